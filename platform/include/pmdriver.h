@@ -1,0 +1,90 @@
+/* pmdriver.h: how a host (and tests) drive the window manager's display backend: the display,
+ * the virtual clock, input, the answering of message boxes, events the platform reports, and
+ * snapshots. Not part of the OS/2 interfaces; a plug-in never includes it. */
+#ifndef KYMO_PMDRIVER_H
+#define KYMO_PMDRIVER_H
+
+#include "os2/os2def.h"
+
+OS2_EXTERN_C_BEGIN
+
+/* ---- Backend ----------------------------------------------------------------------------- */
+#define DRV_BACKEND_HEADLESS 0
+#define DRV_BACKEND_LIVE 1
+/* Chooses the backend before WinInitialize; headless is the default. FALSE when unavailable. */
+OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
+
+/* Display (desktop) size in pels and colour bits per pel, as DevQueryCaps reports them.
+ * Default 1024 x 768, 24 bits. */
+OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
+
+/* ---- Clock (milliseconds) ---------------------------------------------------------------- */
+/* Headless: virtual time since WinInitialize, moved only by DrvAdvanceClock. */
+OS2_API ULONG DrvQueryClock(VOID);
+/* Moves the virtual clock forward by ms, in steps: each timer that falls due posts its
+ * WM_TIMER at its due time and the messages are dispatched before time moves on. */
+OS2_API VOID DrvAdvanceClock(ULONG ms);
+/* The due time of the next timer of hwnd (any id when usId is 0); FALSE when none runs. */
+OS2_API BOOL DrvQueryNextTimer(HWND hwnd, USHORT usId, PULONG pulDue);
+
+/* ---- Message processing ------------------------------------------------------------------ */
+/* Dispatches every queued message and pending paint of the calling thread's queue, then
+ * returns (without calling the idle driver). */
+OS2_API VOID DrvProcessPending(VOID);
+
+/* Called by every message loop (the host's, WinProcessDlg's, WinMessageBox's) whenever its
+ * queue is empty and nothing is due: the driver feeds input or time. It returns FALSE when it
+ * has nothing more to give; a modal loop then ends as by its default answer (a message box:
+ * MBID_OK; a dialog: DID_CANCEL), and WinGetMsg returns FALSE (as after WM_QUIT). */
+typedef BOOL(EXPENTRY DRVIDLEPROC)(PVOID pCtx);
+OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx);
+
+/* ---- Input ------------------------------------------------------------------------------- */
+/* Mouse messages at desktop coordinates (origin bottom-left): WM_BUTTON1DOWN, WM_BUTTON1UP,
+ * WM_BUTTON1DBLCLK, WM_MOUSEMOVE... go to the window under the point, with the position in that
+ * window's coordinates in mp1 and the KC_* flags (KC_SHIFT, KC_CTRL, KC_ALT) in the high word
+ * of mp2. The message is posted; returns the target window (0 when none). */
+OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys);
+/* A character or virtual key (WM_CHAR) for the focus window. */
+OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags);
+
+/* ---- Message boxes ------------------------------------------------------------------------ */
+typedef struct _DRVMSGBOXINFO {
+    HWND hwndBox;      /* the box window (its id is the id given to WinMessageBox) */
+    HWND hwndOwner;
+    ULONG idWindow;
+    ULONG flStyle;
+    PCSZ pszTitle;
+    PCSZ pszText;
+} DRVMSGBOXINFO, *PDRVMSGBOXINFO;
+#define DRV_MBANSWER_HOLD 0 /* keep the box open: its modal loop runs the idle driver */
+/* Otherwise an MBID_* value; DRV_MBANSWER_HELP presses Help first (a help request with the
+ * box's id as topic goes to the HK_HELP hooks), then OK. */
+#define DRV_MBANSWER_HELP 0x7FFF
+typedef ULONG(EXPENTRY DRVMSGBOXPROC)(PVOID pCtx, PDRVMSGBOXINFO pInfo);
+/* Asked when a box opens; without a proc every box is answered MBID_OK at once. */
+OS2_API VOID DrvSetMsgBoxProc(DRVMSGBOXPROC *pfn, PVOID pCtx);
+/* Answers the innermost open box (MBID_* or DRV_MBANSWER_HELP); FALSE when none is open. */
+OS2_API BOOL DrvAnswerMsgBox(ULONG ulAnswer);
+/* Called when a box has closed, with the answer it returned. */
+typedef VOID(EXPENTRY DRVMSGBOXDONEPROC)(PVOID pCtx, PDRVMSGBOXINFO pInfo, ULONG ulAnswer);
+OS2_API VOID DrvSetMsgBoxDoneProc(DRVMSGBOXDONEPROC *pfn, PVOID pCtx);
+
+/* ---- Events the platform reports ---------------------------------------------------------- */
+/* DosBeep(hz, ms): reported instead of a sound in headless mode. */
+typedef VOID(EXPENTRY DRVBEEPPROC)(PVOID pCtx, ULONG ulHz, ULONG ulMs);
+OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx);
+
+/* ---- Snapshots ------------------------------------------------------------------------------ */
+/* Writes a PNG of hwnd and its children as the screen shows them (HWND_DESKTOP: all). */
+OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile);
+
+/* ---- Modules -------------------------------------------------------------------------------- */
+/* Makes DosQueryProcAddr on hmod fail with ERROR_PROC_NOT_FOUND for pszName. */
+OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName);
+/* Handle of the running executable (DosQueryModuleName gives its full path). */
+OS2_API HMODULE DrvQueryExecutableModule(VOID);
+
+OS2_EXTERN_C_END
+
+#endif
