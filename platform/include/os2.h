@@ -7,5 +7,6 @@
 #include "os2/bsedos.h"
 #include "os2/pmwin.h"
 #include "os2/pmgpi.h"
+#include "os2/resources.h"
 
 #endif

@@ -1,0 +1,66 @@
+/* w_rkymr.h: the instance record of one widget and the handlers that the parts of the widget
+ * and the exits share. */
+#ifndef QUAVLET_W_RKYMR_H
+#define QUAVLET_W_RKYMR_H
+
+#include "../settings/setup.h"
+
+OS2_EXTERN_C_BEGIN
+
+#define RWGT_SERIES 3
+#define RWGT_TIMER_ID 1
+
+typedef struct _RwgtHistoryPair {
+    PLONG raw;
+    PLONG averaged;
+} RwgtHistoryPair;
+
+typedef struct _RwgtPrivate {
+    PHostWidget widget;
+    RwgtSetup setup;
+    CHAR clickXText[16];
+    CHAR clickYText[16];
+    CHAR clickKeysText[16];
+    CHAR windowIdText[16];
+    LONG currentSample[RWGT_SERIES];
+    BOOL ScriptRunGuard;
+    BOOL tooltipShown;
+    CHAR displayText[100];
+    CHAR tooltipText[250];
+    ULONG timerId;
+    PVOID scriptImage;
+    ULONG scriptImageLength;
+    CHAR userValue[100];
+    USHORT userValueLength;
+    LONG textColorOverride;
+    LONG backgroundColorOverride;
+    LONG seriesColorOverride[RWGT_SERIES];
+    PHostMemoryBitmap memoryBitmap;
+    HBITMAP backgroundBitmap;
+    CHAR bitmapFileName[250];
+    BOOL graphDirty;
+    ULONG historyLength;
+    RwgtHistoryPair seriesHistory[RWGT_SERIES];
+} RwgtPrivate, *PRwgtPrivate;
+
+/* Window procedure handlers. */
+BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget);
+VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget);
+MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2);
+VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget);
+VOID RwgtPaint(HWND hwnd, PHostWidget pWidget);
+MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2);
+BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget);
+VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+/* Sample history. */
+VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate);
+VOID RwgtFreeHistory(PRwgtPrivate pPrivate);
+
+/* Background picture named by the script (exchange/). */
+VOID RwgtLoadScriptBitmap(HWND hwnd, PRwgtPrivate pPrivate);
+APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName);
+
+OS2_EXTERN_C_END
+
+#endif
