@@ -10,11 +10,6 @@ OS2_EXTERN_C_BEGIN
 #define RWGT_SERIES 3
 #define RWGT_TIMER_ID 1
 
-typedef struct _RwgtHistoryPair {
-    PLONG raw;
-    PLONG averaged;
-} RwgtHistoryPair;
-
 typedef struct _RwgtPrivate {
     PHostWidget widget;
     RwgtSetup setup;
@@ -40,7 +35,7 @@ typedef struct _RwgtPrivate {
     CHAR bitmapFileName[250];
     BOOL graphDirty;
     ULONG historyLength;
-    RwgtHistoryPair seriesHistory[RWGT_SERIES];
+    PLONG seriesHistory[RWGT_SERIES][2]; /* per series {raw, averaged}; `average` indexes it */
 } RwgtPrivate, *PRwgtPrivate;
 
 /* Window procedure handlers. */
