@@ -85,6 +85,16 @@ OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName);
 /* Handle of the running executable (DosQueryModuleName gives its full path). */
 OS2_API HMODULE DrvQueryExecutableModule(VOID);
 
+/* ---- Appended by libdoscalls: modules and the command environment ------------------------ */
+/* Handle of the loaded module (the executable or a shared object) that pAddr lies in; 0 when
+ * the address belongs to none. The same module always gives the same handle. */
+OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
+/* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
+ * closed, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
+ * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
+ * TRUE when the environment is registered. */
+OS2_API BOOL DrvRegisterCommandEnvironment(VOID);
+
 OS2_EXTERN_C_END
 
 #endif
