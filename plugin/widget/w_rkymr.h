@@ -56,6 +56,20 @@ VOID RwgtFreeHistory(PRwgtPrivate pPrivate);
 VOID RwgtLoadScriptBitmap(HWND hwnd, PRwgtPrivate pPrivate);
 APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName);
 
+/* ---- Shared by the widget's own sources ---------------------------------------------------- */
+/* REXX error number that a fault caught inside the interpreter call counts as ("Interpreter
+ * failure"): the run has failed, the sampling widget stops and the error box tells the user. */
+#define RWGT_FAULT_ERROR 49
+
+PRwgtPrivate RwgtQueryPrivate(HWND hwnd);
+VOID RwgtStartTimer(HWND hwnd, PRwgtPrivate pPrivate);
+VOID RwgtStopTimer(HWND hwnd, PRwgtPrivate pPrivate);
+VOID RwgtSendSetupToHost(HWND hwnd, PRwgtPrivate pPrivate);
+PCSZ RwgtTooltipSource(const RwgtPrivate *pPrivate);
+LONG RwgtBackgroundColor(const RwgtPrivate *pPrivate);
+LONG RwgtTextColor(const RwgtPrivate *pPrivate);
+LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int iSeries);
+
 OS2_EXTERN_C_END
 
 #endif

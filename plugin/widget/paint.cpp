@@ -1,0 +1,216 @@
+/* paint.cpp: painting the widget (frame, graph copy, text) and rendering the graph into its
+ * off-screen memory bitmap. */
+#include "w_rkymr.h"
+
+#include <string.h>
+
+/* Effective colours: the script's override unless -1, else the setting. */
+LONG RwgtBackgroundColor(const RwgtPrivate *pPrivate)
+{
+    return pPrivate->backgroundColorOverride != -1 ? pPrivate->backgroundColorOverride
+                                                   : pPrivate->setup.bgndColor;
+}
+
+LONG RwgtTextColor(const RwgtPrivate *pPrivate)
+{
+    return pPrivate->textColorOverride != -1 ? pPrivate->textColorOverride
+                                             : pPrivate->setup.textColor;
+}
+
+LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int k)
+{
+    const LONG alSettings[RWGT_SERIES] = {pPrivate->setup.color1, pPrivate->setup.color2,
+                                          pPrivate->setup.color3};
+    LONG lOverride = pPrivate->seriesColorOverride[k];
+    return lOverride != -1 ? lOverride : alSettings[k];
+}
+
+/* Background colour fill of the graph area, then the script's picture, scaled or clipped. */
+static VOID DrawGraphBackground(HPS hps, const RwgtPrivate *pPrivate, LONG cx, LONG cy)
+{
+    RECTL rcl = {0, 0, cx, cy};
+
+    GpiSetColor(hps, RwgtBackgroundColor(pPrivate));
+    pgpihBox(hps, DRO_FILL, &rcl);
+    if (pPrivate->backgroundBitmap) {
+        if (pPrivate->setup.bmpScale) {
+            WinDrawBitmap(hps, pPrivate->backgroundBitmap, NULL, (PPOINTL)&rcl, 0, 0,
+                          DBM_STRETCH);
+        } else {
+            POINTL ptl = {0, 0};
+            WinDrawBitmap(hps, pPrivate->backgroundBitmap, NULL, &ptl, 0, 0, DBM_NORMAL);
+        }
+    }
+}
+
+/* Largest magnitude in the shown arrays over the first cScan entries; 0 when all are 0. */
+static int64_t ScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan)
+{
+    int64_t llMax = 0;
+    for (int k = 0; k < RWGT_SERIES; k++) {
+        const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
+        for (ULONG x = 0; x < cScan; x++) {
+            int64_t v = pl[x];
+            if (v < 0)
+                v = -v;
+            if (v > llMax)
+                llMax = v;
+        }
+    }
+    return llMax;
+}
+
+/* y of value v for a graph of height cy with baseline b and scale maximum M, truncated toward
+ * zero; values far beyond the scale are held to a coordinate well outside the bitmap. */
+static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax)
+{
+    int64_t y = b + ((int64_t)(cy - b) * v) / llMax;
+    const int64_t llLimit = 0x3FFFFFFF;
+    if (y > llLimit)
+        y = llLimit;
+    if (y < -llLimit)
+        y = -llLimit;
+    return (LONG)y;
+}
+
+/* One series: bars from the baseline (filled) or a polyline through the points. */
+static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw, LONG cy,
+                       LONG b, int64_t llMax)
+{
+    const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
+    LONG lColor = RwgtSeriesColor(pPrivate, k);
+    POINTL ptl = {0, b};
+
+    GpiMove(hps, &ptl);
+    for (ULONG x = 0; x < cDraw; x++) {
+        int64_t v = pl[x];
+        if (v < 0 && !pPrivate->setup.blMode)
+            v = -v;
+        GpiSetColor(hps, lColor);
+        if (pPrivate->setup.filled) {
+            ptl.x = (LONG)x;
+            ptl.y = b;
+            GpiMove(hps, &ptl);
+        }
+        ptl.x = (LONG)x;
+        ptl.y = ScaledY(v, cy, b, llMax);
+        if (ptl.y != b) {
+            GpiLine(hps, &ptl);
+        } else {
+            POINTL ptlCurrent;
+            ptl.y = b;
+            if (GpiQueryCurrentPosition(hps, &ptlCurrent) && ptlCurrent.y == b)
+                GpiMove(hps, &ptl);
+            else
+                GpiLine(hps, &ptl);
+        }
+    }
+}
+
+/* Renders the graph into the memory bitmap, creating it at the graph area's size. */
+static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
+{
+    RECTL rcl;
+    LONG cx, cy, b;
+    ULONG cDraw;
+    int64_t llMax;
+    HPS hps;
+
+    memset(&rcl, 0, sizeof rcl);
+    WinQueryWindowRect(hwnd, &rcl);
+    cx = rcl.xRight - rcl.xLeft - 2;
+    cy = rcl.yTop - rcl.yBottom - 2;
+    /* A window of 2 pels or less has no graph area: nothing to render, nothing to copy. */
+    if (cx < 1 || cy < 1) {
+        if (pPrivate->memoryBitmap)
+            pgpihDestroyXBitmap(&pPrivate->memoryBitmap);
+        pPrivate->graphDirty = FALSE;
+        return;
+    }
+
+    if (!pPrivate->memoryBitmap)
+        pPrivate->memoryBitmap = pgpihCreateXBitmap(pPrivate->widget->habWidget, cx, cy);
+    if (!pPrivate->memoryBitmap) {
+        pPrivate->graphDirty = FALSE;
+        return;
+    }
+    hps = pPrivate->memoryBitmap->hpsMem;
+
+    if (pPrivate->historyLength == 0) {
+        DrawGraphBackground(hps, pPrivate, cx, cy);
+        pPrivate->graphDirty = FALSE;
+        return;
+    }
+
+    cDraw = pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
+    llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, cDraw) : 100;
+    b = pPrivate->setup.blMode ? cy / 2 : 0;
+
+    DrawGraphBackground(hps, pPrivate, cx, cy);
+    if (llMax != 0) {
+        for (int k = RWGT_SERIES - 1; k >= 0; k--)
+            DrawSeries(hps, pPrivate, k, cDraw, cy, b, llMax);
+    }
+
+    if (b > 0) {
+        POINTL ptl = {0, b};
+        GpiMove(hps, &ptl);
+        GpiSetColor(hps, pPrivate->widget->pGlobals ? pPrivate->widget->pGlobals->lcol3DDark : 0);
+        ptl.x = (LONG)pPrivate->historyLength - 1;
+        GpiLine(hps, &ptl);
+    }
+    pPrivate->graphDirty = FALSE;
+}
+
+VOID RwgtPaint(HWND hwnd, PHostWidget pWidget)
+{
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, NULL);
+    PRwgtPrivate pPrivate;
+    RECTL rcl, rclFrame;
+    PCHostGlobals pGlobals;
+    LONG lBackground;
+
+    if (!hps)
+        return;
+    pPrivate = pWidget ? (PRwgtPrivate)pWidget->pUser : NULL;
+    if (!pPrivate) {
+        WinEndPaint(hps);
+        return;
+    }
+
+    memset(&rcl, 0, sizeof rcl);
+    WinQueryWindowRect(hwnd, &rcl);
+    pgpihSwitchToRGB(hps);
+
+    pGlobals = pWidget->pGlobals;
+    lBackground = RwgtBackgroundColor(pPrivate);
+    rclFrame.xLeft = 0;
+    rclFrame.yBottom = 0;
+    rclFrame.xRight = rcl.xRight - 1;
+    rclFrame.yTop = rcl.yTop - 1;
+    if (pGlobals && (pGlobals->flDisplayStyle & HOST_DISPLAY_3DFRAME))
+        pgpihDraw3DFrame(hps, &rclFrame, 1, pGlobals->lcol3DDark, pGlobals->lcol3DLight);
+    else
+        pgpihDraw3DFrame(hps, &rclFrame, 1, lBackground, lBackground);
+
+    if (pPrivate->graphDirty)
+        RenderGraph(hwnd, pPrivate);
+
+    if (pPrivate->memoryBitmap) {
+        POINTL ptl = {1, 1};
+        WinDrawBitmap(hps, pPrivate->memoryBitmap->hbm, NULL, &ptl, 0, 0, DBM_NORMAL);
+    } else if (rcl.xRight > 2 && rcl.yTop > 2) {
+        /* No memory bitmap (it could not be created): the graph area shows the background. */
+        RECTL rclGraph = {1, 1, rcl.xRight - 2, rcl.yTop - 2};
+        GpiSetColor(hps, lBackground);
+        pgpihBox(hps, DRO_FILL, &rclGraph);
+    }
+
+    if (pPrivate->displayText[0] != '\0') {
+        RECTL rclText = {1, 1, rcl.xRight - 1, rcl.yTop - 1};
+        LONG cch = (LONG)strnlen(pPrivate->displayText, sizeof pPrivate->displayText - 1);
+        WinDrawText(hps, cch, pPrivate->displayText, &rclText,
+                    RwgtTextColor(pPrivate), 0, DT_CENTER | DT_VCENTER);
+    }
+    WinEndPaint(hps);
+}
