@@ -103,4 +103,33 @@ ULONG EXPENTRY RwgtShowSettingsDlg(PHostSettingsDlgData pData);
 
 OS2_EXTERN_C_END
 
+
+/* ---- Text formatting and the help library path ----------------------------------------- */
+OS2_EXTERN_C_BEGIN
+/* One value for RwgtFormatText: chKind 'd' takes lNumber (decimal), 's' takes pcszText. */
+typedef struct _RwgtFormatArg {
+    CHAR chKind;
+    LONG lNumber;
+    PCSZ pcszText;
+} RwgtFormatArg;
+/* Copies pcszText into pszOut (cbOut bytes; always terminated when cbOut > 0; cut to fit),
+ * replacing the directives "%d" / "%s" in order of appearance by paArgs[0..cArgs-1], each
+ * argument filling the next directive of its kind. Every other character, '%' included, is
+ * copied as it is, so that a text holding a path or an error text can never be misread as a
+ * format. Returns the length written without the terminator. */
+ULONG RwgtFormatText(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const RwgtFormatArg *paArgs,
+                     ULONG cArgs);
+/* The same for texts whose directives are all "%d" (the error texts, the cursor line). */
+ULONG RwgtFormatNumbers(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const LONG *alNumbers,
+                        ULONG cNumbers);
+/* The help library's path for a module path: its last character becomes 'P' and its
+ * third-last 'H' (X:\DIR\NAME.DLL gives X:\DIR\NAME.HLP). A path of fewer than three
+ * characters gives an empty text and FALSE. pszHelpLibrary has cbHelpLibrary bytes. */
+BOOL RwgtDeriveHelpLibrary(PCSZ pcszModulePath, PSZ pszHelpLibrary, ULONG cbHelpLibrary);
+/* Resolves HostImportTable from hmodHost in table order; at the first name that cannot be
+ * found writes "Import <name> failed." into pszErrorMsg (cbErrorMsg bytes) and returns FALSE.
+ * Every pointer of the table is null before its lookup. */
+BOOL RwgtResolveImports(HMODULE hmodHost, PSZ pszErrorMsg, ULONG cbErrorMsg);
+OS2_EXTERN_C_END
+
 #endif
