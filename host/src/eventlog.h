@@ -1,0 +1,48 @@
+// eventlog.h: the host's event log: one JSON object a line, written and flushed at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Appends s to out as a JSON string literal. '"' and '\\' are escaped with a backslash; every
+// control character, 127 and every byte from 128 to 255 becomes \u00xx of its own value, so that
+// a reader gets every byte back (the text is bytes, not UTF-8).
+void AppendJsonString(std::string &out, std::string_view s);
+
+// One event under construction: {"ev":NAME, ...fields in the order added}.
+class Event {
+public:
+    explicit Event(std::string_view name);
+    Event &Str(std::string_view key, std::string_view value);
+    Event &Str(std::string_view key, const char *value); // null: JSON null
+    Event &Num(std::string_view key, int64_t value);
+    Event &Bool(std::string_view key, bool value);
+    Event &Widget(long index) { return Num("widget", index); }
+    std::string Text() const { return text_ + "}"; }
+
+private:
+    void Key(std::string_view key);
+    std::string text_;
+};
+
+// The log file (none: events are dropped). Each line is flushed when written, so a killed bar
+// leaves every event before the kill in the file.
+class EventLog {
+public:
+    EventLog() = default;
+    ~EventLog();
+    EventLog(const EventLog &) = delete;
+    EventLog &operator=(const EventLog &) = delete;
+    bool Open(const std::string &path);
+    void Close();
+    void Write(const Event &event);
+
+private:
+    std::FILE *file_ = nullptr;
+};
+
+} // namespace host

@@ -1,0 +1,30 @@
+// options.h: the command line of kymobar.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool hasDuration = false;
+    unsigned long durationMs = 0;
+    std::string snapshot;   // PNG written at the end; empty: none
+    std::string log;        // event log; empty: none
+    std::string bar;        // bar file; empty: none
+    std::string scenario;   // scenario file; empty: none
+    std::string plugins;    // plug-in folder; empty: plugins/ beside bin/
+    std::string className;  // widget class of script widgets; empty: the first loaded
+    std::vector<std::string> hiddenHelpers;
+    std::vector<std::string> scripts;
+};
+
+// Parses argv (without argv[0]). On a mistake returns false with a message in `error`.
+bool ParseOptions(int argc, char **argv, Options &options, std::string &error);
+
+// The text that --help prints.
+const char *UsageText();
+
+} // namespace host

@@ -1,0 +1,46 @@
+// scenario.h: scenario files: one command a line, parsed and checked before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class Cmd {
+    // bar and widget commands
+    Widget, Class, Setup, Resize, Move, Tick, Advance, DblClick, PresParam, Tooltip, Answer,
+    Box, Settings, End, Display, BarFlags, FrameColors, Snapshot, Destroy,
+    // commands inside settings ... end, acting on the open dialog
+    Text, Type, Click, Focus, Cursor, Wait, Color, Key, Close, Show,
+};
+
+enum class PresParamKind { Font, Background, Foreground };
+enum class AnswerKind { Ok, Help, Hold };
+
+struct Command {
+    int line = 0;
+    Cmd cmd = Cmd::Widget;
+    long target = -1;             // @N: widget index; -1: the newest widget
+    std::vector<long long> num;   // numeric arguments in order
+    std::string text;             // setup string, file, font, class, key name, quoted text
+    uint32_t keys = 0;            // dblclick: KC_SHIFT 8, KC_CTRL 16, KC_ALT 32
+    int kind = 0;                 // PresParamKind, AnswerKind, tooltip 1 show / 0 hide, box
+    bool inSettings = false;      // lies between settings and end
+};
+
+// Parses the scenario text. On a mistake returns false with "line N: ..." in `error`.
+bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error);
+
+// Undoes the escapes of a quoted text argument: \n line break, \t tab, \" and \\.
+bool UnquoteText(const std::string &quoted, std::string &text);
+
+// The key names that `key NAME` accepts, and their virtual key and character.
+struct KeyName {
+    const char *name;
+    unsigned short vkey;
+    unsigned short ch;
+};
+const KeyName *FindKeyName(const std::string &name);
+
+} // namespace host

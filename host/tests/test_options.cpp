@@ -1,0 +1,77 @@
+// test_options.cpp: kymobar's command line.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> args, host::Options &o, std::string &error) {
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    return host::ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(HostOptions, AllOptions) {
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--duration", "30000", "--snapshot", "b.png", "--log", "b.log",
+                       "--bar", "my.bar", "--plugins", "/p", "--hide-helper", "gpihBox",
+                       "--hide-helper", "xstrcat", "--class", "RexxKymr", "a.rexx", "b.rexx"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.hasDuration);
+    EXPECT_EQ(o.durationMs, 30000u);
+    EXPECT_EQ(o.snapshot, "b.png");
+    EXPECT_EQ(o.log, "b.log");
+    EXPECT_EQ(o.bar, "my.bar");
+    EXPECT_EQ(o.plugins, "/p");
+    EXPECT_EQ(o.className, "RexxKymr");
+    EXPECT_EQ(o.hiddenHelpers, (std::vector<std::string>{"gpihBox", "xstrcat"}));
+    EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.rexx", "b.rexx"}));
+}
+
+TEST(HostOptions, Help) {
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--help"}, o, error));
+    EXPECT_TRUE(o.help);
+    EXPECT_NE(std::string(host::UsageText()).find("--scenario FILE"), std::string::npos);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char *message; // part of the error text
+};
+
+TEST(HostOptions, BadCommandLines) {
+    const BadCase cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--duration"}, "--duration needs a value"},
+        {{"--duration", "12x"}, "number of milliseconds"},
+        {{"--duration", "-5"}, "number of milliseconds"},
+        {{"--duration", "99999999999"}, "number of milliseconds"},
+        {{"--log"}, "--log needs a value"},
+        {{"--scenario", "s.txt"}, "--scenario needs --headless"},
+        {{"--plugins", ""}, "non-empty"},
+    };
+    for (const BadCase &c : cases) {
+        host::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+}
+
+TEST(HostOptions, DoubleDashEndsOptions) {
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--", "--odd-name.rexx"}, o, error));
+    EXPECT_EQ(o.scripts, (std::vector<std::string>{"--odd-name.rexx"}));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// test_scenario_parse.cpp: the scenario parser: every command's syntax and the errors.
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::Cmd;
+
+TEST(HostScenarioParse, CommandsAndArguments) {
+    const char *text = "# comment\n"
+                       "  # indented comment\n"
+                       "widget WIDTH=20;TITLE=a #1;\n"
+                       "@1 setup X=1;\n"
+                       "resize 30 12\n"
+                       "tick\n"
+                       "tick 5\n"
+                       "advance 250\n"
+                       "dblclick 3 4 shift alt\n"
+                       "presparam font 9.WarpSans Bold\n"
+                       "presparam background 00ff00\n"
+                       "tooltip show\n"
+                       "answer hold\n"
+                       "box help\n"
+                       "settings\n"
+                       "text 1004 \"a \\\"q\\\"\\nb\\\\\"\n"
+                       "cursor 1001 3 5\n"
+                       "color 1005 #123456\n"
+                       "key esc\n"
+                       "end\n"
+                       "display 800 600 8\n"
+                       "framecolors 010203 A0B0C0\n"
+                       "snapshot out.png\n"
+                       "@0 destroy\n";
+    std::vector<host::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(host::ParseScenario(text, cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 22u);
+    EXPECT_EQ(cmds[0].cmd, Cmd::Widget);
+    EXPECT_EQ(cmds[0].text, "WIDTH=20;TITLE=a #1;");
+    EXPECT_EQ(cmds[0].line, 3);
+    EXPECT_EQ(cmds[1].target, 1);
+    EXPECT_EQ(cmds[1].text, "X=1;");
+    EXPECT_EQ(cmds[2].num, (std::vector<long long>{30, 12}));
+    EXPECT_EQ(cmds[3].num, (std::vector<long long>{1}));
+    EXPECT_EQ(cmds[4].num, (std::vector<long long>{5}));
+    EXPECT_EQ(cmds[6].keys, 0x28u);
+    EXPECT_EQ(cmds[7].text, "9.WarpSans Bold");
+    EXPECT_EQ(cmds[8].num, (std::vector<long long>{0x00FF00}));
+    EXPECT_EQ(cmds[9].kind, 1);
+    EXPECT_EQ(cmds[10].kind, static_cast<int>(host::AnswerKind::Hold));
+    EXPECT_EQ(cmds[11].kind, static_cast<int>(host::AnswerKind::Help));
+    EXPECT_FALSE(cmds[12].inSettings);
+    EXPECT_TRUE(cmds[13].inSettings);
+    EXPECT_EQ(cmds[13].text, "a \"q\"\nb\\");
+    EXPECT_EQ(cmds[14].num, (std::vector<long long>{1001, 3, 5}));
+    EXPECT_EQ(cmds[15].num, (std::vector<long long>{1005, 0x123456}));
+    EXPECT_EQ(cmds[16].text, "esc");
+    EXPECT_EQ(cmds[17].cmd, Cmd::End);
+    EXPECT_EQ(cmds[18].num, (std::vector<long long>{800, 600, 8}));
+    EXPECT_EQ(cmds[20].text, "out.png");
+    EXPECT_EQ(cmds[21].target, 0);
+}
+
+TEST(HostScenarioParse, ErrorsNameTheLine) {
+    const char *cases[][2] = {
+        {"bogus 1\n", "line 1: unknown command 'bogus'"},
+        {"\n\nresize 10\n", "line 3: 'resize' needs 2 number(s)"},
+        {"tick x\n", "line 1: bad number 'x'"},
+        {"tick 1 2\n", "line 1: unexpected '2'"},
+        {"@x tick\n", "line 1: bad widget index"},
+        {"@2\n", "line 1: a command must follow"},
+        {"@1 barflags 2\n", "line 1: 'barflags' does not act on a widget"},
+        {"click 1\n", "line 1: 'click' is allowed only between settings and end"},
+        {"settings\nclick 1\n", "line 1: settings without end"},
+        {"settings\nsettings\nend\n", "line 2: settings inside settings"},
+        {"end\n", "line 1: 'end' is allowed only"},
+        {"settings\ntext 1 abc\nend\n", "line 2: 'text' needs a text in double quotes"},
+        {"settings\ntext 1 \"a\\x\"\nend\n", "line 2: 'text' needs a text"},
+        {"settings\ntype 1 \"unterminated\nend\n", "line 2: 'type' needs a text"},
+        {"settings\nkey f13\nend\n", "line 2: unknown key 'f13'"},
+        {"settings\ncursor 1001 0 1\nend\n", "line 2: bad number '0'"},
+        {"presparam background red\n", "line 1: 'presparam background' needs a colour"},
+        {"presparam size 3\n", "line 1: 'presparam' needs font"},
+        {"answer maybe\n", "line 1: 'answer' needs ok, help or hold"},
+        {"box hold\n", "line 1: 'box' needs ok or help"},
+        {"dblclick 1 2 meta\n", "line 1: unknown key 'meta'"},
+        {"framecolors 123456\n", "line 1: 'framecolors' needs two colours"},
+        {"display 0 10 8\n", "line 1: bad number '0'"},
+        {"snapshot\n", "line 1: 'snapshot' needs a file name"},
+        {"tooltip blink\n", "line 1: 'tooltip' needs show or hide"},
+    };
+    for (auto &c : cases) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        EXPECT_FALSE(host::ParseScenario(c[0], cmds, error)) << c[0];
+        EXPECT_NE(error.find(c[1]), std::string::npos) << "for: " << c[0] << "got: " << error;
+    }
+}
+
+TEST(HostScenarioParse, CrLfAndEmptySetup) {
+    std::vector<host::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(host::ParseScenario("widget\r\nsetup   A=1; \r\n", cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].text, "");
+    EXPECT_EQ(cmds[1].text, "  A=1; "); // the rest of the line after one blank, kept
+}
+
+} // namespace
