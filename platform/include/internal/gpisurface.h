@@ -5,6 +5,7 @@
 
 #include "../os2/os2def.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gpi {
@@ -31,6 +32,45 @@ OS2_API bool DestroyWindowPS(HPS hps);
 
 // Writes `area` (surface coordinates) of the surface as a PNG file.
 OS2_API bool WritePng(const Surface *surface, RECTL area, PCSZ path);
+
+// ---- Bitmaps with bounded input ------------------------------------------------------------
+// As GpiCreateBitmap(hps, header, CBM_INIT, bits, header), but `header` (the information header
+// followed by its colour table) is read only within `headerBytes` and the pel data only within
+// `bitsBytes`: a header, colour table or pel data that does not fit gives 0.
+OS2_API HBITMAP CreateBitmapBounded(HPS hps, const void *header, size_t headerBytes,
+                                    const void *bits, size_t bitsBytes);
+// Creates a bitmap from the bytes of an OS/2 bitmap file (single "BM" or array "BA": the entry
+// that suits the display best), read only within `bytes`; stretched to cx x cy unless both
+// are 0. 0 when the data is not a bitmap file of a readable kind.
+OS2_API HBITMAP CreateBitmapFromFileImage(HPS hps, const void *data, size_t bytes, LONG cx,
+                                          LONG cy);
+// The pels of a bitmap (for snapshots and tests); null for a bad handle.
+OS2_API const Surface *BitmapSurface(HBITMAP hbm);
+
+// ---- What WinDrawBitmap and WinDrawText do (pmwin's shells call these) -----------------------
+// Copies the bitmap's `src` part (bitmap coordinates, inclusive-exclusive; null: the whole
+// bitmap, cut at its edges) with its lower-left corner at `dst` (space coordinates).
+OS2_API bool DrawBitmapAt(HPS hps, HBITMAP hbm, const RECTL *src, POINTL dst);
+// Scales the bitmap's `src` part (null: whole) into `dst` (inclusive-exclusive), nearest pel.
+OS2_API bool DrawBitmapStretched(HPS hps, HBITMAP hbm, const RECTL *src, RECTL dst);
+
+enum class TextHAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+struct TextFormat {
+    TextHAlign hAlign = TextHAlign::Left;
+    TextVAlign vAlign = TextVAlign::Top;
+    bool eraseRect = false;   // fill the rectangle with the background colour first
+    bool mnemonic = false;    // '~' is not drawn and underlines the character after it
+    bool underscore = false;  // underline the whole line
+    bool strikeout = false;   // strike the whole line through
+    bool queryExtent = false; // draw nothing; shrink the rectangle to the text's box
+    bool useAttrs = false;    // colours of the space instead of fg/bg
+};
+// One line of `count` characters (code page 437; -1: up to the NUL) laid out in `rect`
+// (inclusive-exclusive) in the space's font; drawing is clipped to `rect`. Stops at a carriage
+// return or line feed. Returns the number of characters of `text` taken (0 on error).
+OS2_API LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
+                          const TextFormat &format);
 
 // Display capabilities reported by DevQueryCaps for the display device.
 OS2_API void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount);

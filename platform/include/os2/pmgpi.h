@@ -415,11 +415,13 @@ OS2_API BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 p
 OS2_API HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth,
                                        LONG lHeight);
 
-/* Copies between spaces: aptlPoints holds target lower-left, target upper-right (inclusive)
- * and source lower-left (lCount 3), or also the source upper-right (lCount 4: stretched). */
+/* Copies between spaces: aptlPoints holds the target's lower-left and upper-right corners and
+ * the source's lower-left (lCount 3), or also the source's upper-right (lCount 4: scaled to
+ * the nearest pel). Upper-right corners are exclusive. ROP_SRCCOPY, ROP_ZERO, ROP_ONE. */
 OS2_API LONG APIENTRY GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints,
                                 LONG lRop, ULONG flOptions);
-/* As GpiBitBlt with a bitmap as the source; the target points are inclusive-exclusive. */
+/* As GpiBitBlt with a bitmap as the source, but the target's upper-right corner is
+ * inclusive. */
 OS2_API LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount,
                                   PPOINTL aptlPoints, LONG lRop, ULONG flOptions);
 

@@ -1,0 +1,47 @@
+// font.h: fonts of presentation spaces: PP_FONTNAMESIZE texts resolved through fontconfig,
+// glyphs rendered by FreeType (8-bit coverage) and kept per font.
+#pragma once
+
+#include "gpi.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace gpi {
+
+struct Glyph {
+    bool loaded = false;
+    int width = 0, rows = 0;  // coverage bitmap size
+    int left = 0, top = 0;    // from the pen position on the base line to the bitmap's top left
+    int advance = 0;          // whole pels
+    std::vector<uint8_t> coverage; // rows top first, 0..255
+};
+
+struct Font {
+    std::string file;      // the font file fontconfig chose
+    std::string family;    // its family name
+    double points = 0;
+    int ascender = 0;      // pels above the base line (cell)
+    int descender = 0;     // pels below the base line (cell), positive
+    int underlineOffset = 1;    // pels below the base line
+    int underlineThickness = 1;
+    bool embolden = false;
+    void *face = nullptr;  // FT_Face
+    std::array<Glyph, 256> glyphs; // by code page 437 byte
+};
+
+// Text sizes: points at 96 pels per inch.
+constexpr double kPelsPerInch = 96.0;
+// The font of a space that names none: PM's default.
+constexpr const char *kDefaultFont = "10.System Proportional";
+
+// The font for a PP_FONTNAMESIZE text ("9.WarpSans", "10.Helvetica Bold", "8.Helv.Bold");
+// fonts stay loaded for the life of the process. Null only when no font file can be opened.
+Font *OpenFont(const std::string &spec);
+// The glyph of a code page 437 character.
+const Glyph &GlyphOf(Font &font, uint8_t ch);
+// Code page 437 to Unicode.
+uint32_t UnicodeOf(uint8_t ch);
+
+} // namespace gpi

@@ -1,0 +1,181 @@
+// text.cpp: character strings: GpiCharStringAt, GpiCharString, GpiQueryTextBox, and the
+// one-line layout that WinDrawText uses.
+#include "font.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gpi {
+namespace {
+
+struct Run {
+    std::string chars;           // the characters drawn
+    std::vector<bool> underline; // per drawn character (mnemonic)
+};
+
+int64_t Width(Font &font, const std::string &chars) {
+    int64_t w = 0;
+    for (unsigned char ch : chars)
+        w += GlyphOf(font, ch).advance;
+    return w;
+}
+
+int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// Draws `chars` with the pen starting at (x, baseline), anti-aliased in rgb; returns the pen's
+// x behind the last character.
+int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t baseline,
+                uint32_t rgb) {
+    for (size_t i = 0; i < run.chars.size(); ++i) {
+        const Glyph &g = GlyphOf(font, uint8_t(run.chars[i]));
+        for (int r = 0; r < g.rows; ++r) {
+            const int64_t y = baseline + g.top - 1 - r;
+            const uint8_t *row = g.coverage.data() + size_t(r) * size_t(g.width);
+            for (int c = 0; c < g.width; ++c)
+                if (row[c])
+                    BlendPel(t, x + g.left + c, y, rgb, row[c]);
+        }
+        if (i < run.underline.size() && run.underline[i] && g.advance > 0)
+            FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
+                    baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
+        x += g.advance;
+    }
+    return x;
+}
+
+bool TextColor(const PresentationSpace &ps, uint32_t *rgb) {
+    return ps.mix != FM_LEAVEALONE && ResolveColor(ps, ps.color, true, rgb);
+}
+
+} // namespace
+
+LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
+                  const TextFormat &format) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || !text || !rect)
+        return 0;
+    const size_t length = count < 0 ? std::strlen(text) : size_t(count);
+    Font *font = FontOf(*ps);
+    if (!font)
+        return 0;
+    uint32_t fore = 0, back = 0;
+    if (!ResolveColor(*ps, format.useAttrs ? ps->color : fg, true, &fore) ||
+        !ResolveColor(*ps, format.useAttrs ? ps->backColor : bg, false, &back))
+        return 0;
+
+    // One line: up to a carriage return or line feed; with mnemonics '~' marks the next
+    // character and is not drawn.
+    Run run;
+    size_t taken = 0;
+    bool mark = false;
+    for (; taken < length; ++taken) {
+        const char ch = text[taken];
+        if (ch == '\r' || ch == '\n')
+            break;
+        if (format.mnemonic && ch == '~' && !mark) {
+            mark = true;
+            continue;
+        }
+        run.chars.push_back(ch);
+        run.underline.push_back(mark);
+        mark = false;
+    }
+
+    const int64_t width = Width(*font, run.chars);
+    const int64_t cell = font->ascender + font->descender;
+    const int64_t left = rect->xLeft, right = rect->xRight;
+    const int64_t bottom = rect->yBottom, top = rect->yTop;
+    int64_t x = left, baseline = top - font->ascender;
+    if (format.hAlign == TextHAlign::Center)
+        x = left + FloorHalf(right - left - width);
+    else if (format.hAlign == TextHAlign::Right)
+        x = right - width;
+    if (format.vAlign == TextVAlign::Center)
+        baseline = bottom + FloorHalf(top - bottom - cell) + font->descender;
+    else if (format.vAlign == TextVAlign::Bottom)
+        baseline = bottom + font->descender;
+
+    if (format.queryExtent) {
+        auto clamp = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        rect->xLeft = clamp(x);
+        rect->xRight = clamp(x + width);
+        rect->yBottom = clamp(baseline - font->descender);
+        rect->yTop = clamp(baseline + font->ascender);
+        return LONG(taken);
+    }
+
+    Target t = TargetOf(*ps);
+    t.clip = Intersect(t.clip, Rect{left + t.ox, bottom + t.oy, right + t.ox, top + t.oy});
+    if (format.eraseRect)
+        FillBox(t, left, bottom, right - 1, top - 1, back);
+    if (ps->mix != FM_LEAVEALONE) {
+        DrawRun(t, *font, run, x, baseline, fore);
+        if (format.underscore)
+            FillBox(t, x, baseline - font->underlineOffset, x + width - 1,
+                    baseline - font->underlineOffset - (font->underlineThickness - 1), fore);
+        if (format.strikeout) {
+            const int64_t y = baseline + font->ascender / 3;
+            FillBox(t, x, y, x + width - 1, y, fore);
+        }
+    }
+    return LONG(taken);
+}
+
+} // namespace gpi
+
+using namespace gpi;
+
+extern "C" {
+
+OS2_API LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCH pchString) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || !pptlPoint || lCount < 0 || (lCount > 0 && !pchString))
+        return GPI_ERROR;
+    Font *font = FontOf(*ps);
+    if (!font)
+        return GPI_ERROR;
+    Run run;
+    run.chars.assign(pchString ? pchString : "", size_t(lCount));
+    const int64_t x = pptlPoint->x, y = pptlPoint->y;
+    const int64_t width = Width(*font, run.chars);
+    const Target t = TargetOf(*ps);
+    uint32_t back = 0, fore = 0;
+    if (ps->backMix == BM_OVERPAINT && ResolveColor(*ps, ps->backColor, false, &back) && width)
+        FillBox(t, x, y - font->descender, x + width - 1, y + font->ascender - 1, back);
+    if (TextColor(*ps, &fore))
+        DrawRun(t, *font, run, x, y, fore);
+    ps->position.x = LONG(std::clamp<int64_t>(x + width, INT32_MIN, INT32_MAX));
+    ps->position.y = pptlPoint->y;
+    return GPI_OK;
+}
+
+OS2_API LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCH pchString) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps)
+        return GPI_ERROR;
+    POINTL at = ps->position;
+    return GpiCharStringAt(hps, &at, lCount, pchString);
+}
+
+OS2_API BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2,
+                                      PPOINTL aptlPoints) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || lCount1 < 0 || (lCount1 > 0 && !pchString) || lCount2 < 0 ||
+        (lCount2 > 0 && !aptlPoints))
+        return FALSE;
+    Font *font = FontOf(*ps);
+    if (!font)
+        return FALSE;
+    const LONG w = LONG(std::min<int64_t>(
+        Width(*font, std::string(pchString ? pchString : "", size_t(lCount1))), INT32_MAX));
+    const POINTL box[TXTBOX_COUNT] = {{0, font->ascender},
+                                      {0, -font->descender},
+                                      {w, font->ascender},
+                                      {w, -font->descender},
+                                      {w, 0}};
+    for (LONG i = 0; i < lCount2 && i < TXTBOX_COUNT; ++i)
+        aptlPoints[i] = box[i];
+    return TRUE;
+}
+
+} // extern "C"
