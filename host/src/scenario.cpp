@@ -7,14 +7,9 @@ namespace host {
 
 namespace {
 
-// Virtual key codes as PM numbers them.
-const KeyName Keys[] = {
-    {"esc", 0x0F, 0x1B},     {"enter", 0x08, 0x0D},   {"newline", 0x08, 0x0D},
-    {"tab", 0x06, 0x09},     {"backspace", 0x05, 0x08}, {"delete", 0x1B, 0},
-    {"left", 0x14, 0},       {"right", 0x16, 0},      {"up", 0x15, 0},
-    {"down", 0x17, 0},       {"home", 0x13, 0},       {"end", 0x12, 0},
-    {"space", 0x0C, 0x20},
-};
+// Key names of `key NAME`; the runner maps them to PM's virtual keys.
+const char *const KeyNames[] = {"esc",   "enter", "newline", "tab",  "backspace", "delete", "left",
+                                "right", "up",    "down",    "home", "end",       "space"};
 
 struct Cursor {
     const std::string &s;
@@ -81,11 +76,11 @@ bool TakesWidget(Cmd c) {
 
 } // namespace
 
-const KeyName *FindKeyName(const std::string &name) {
-    for (const KeyName &k : Keys)
-        if (name == k.name)
-            return &k;
-    return nullptr;
+bool IsKeyName(const std::string &name) {
+    for (const char *k : KeyNames)
+        if (name == k)
+            return true;
+    return false;
 }
 
 bool UnquoteText(const std::string &quoted, std::string &text) {
@@ -349,7 +344,7 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         }
         case Cmd::Key:
             cmd.text = c.Word();
-            if (FindKeyName(cmd.text) == nullptr)
+            if (!IsKeyName(cmd.text))
                 ok = fail("unknown key '" + cmd.text + "' (esc, enter, tab, backspace, delete, "
                           "left, right, up, down, home, end, space)");
             else

@@ -35,12 +35,8 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
 // Undoes the escapes of a quoted text argument: \n line break, \t tab, \" and \\.
 bool UnquoteText(const std::string &quoted, std::string &text);
 
-// The key names that `key NAME` accepts, and their virtual key and character.
-struct KeyName {
-    const char *name;
-    unsigned short vkey;
-    unsigned short ch;
-};
-const KeyName *FindKeyName(const std::string &name);
+// True for the key names that `key NAME` accepts: esc, enter, newline, tab, backspace, delete,
+// left, right, up, down, home, end, space.
+bool IsKeyName(const std::string &name);
 
 } // namespace host

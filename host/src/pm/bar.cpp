@@ -1,0 +1,299 @@
+// bar.cpp: the bar window, its widgets (creation, layout, destruction), their setup strings
+// and the bar file, and the host's default widget procedure.
+#include "hoststate.h"
+
+#include "barfile.h"
+
+#include <pmdriver.h>
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+const char BarClass[] = "KymoBar";
+const ULONG WidgetIdBase = 100;
+WidgetRec *Creating = nullptr; // the widget whose WM_CREATE is running
+
+// Receives what a widget does not handle itself, and WM_DESTROY after the widget's clean-up.
+MRESULT EXPENTRY DefWidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_DESTROY) {
+        if (WidgetRec *w = WidgetFromWindow(hwnd)) {
+            w->alive = false;
+            w->hwnd = NULLHANDLE;
+        }
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void PaintBar(HWND hwnd) {
+    RECTL rcl;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+    if (hps == NULLHANDLE)
+        return;
+    gpihSwitchToRGB(hps);
+    WinFillRect(hps, &rcl, WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0));
+    WinEndPaint(hps);
+}
+
+MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Host &h = TheHost();
+    switch (msg) {
+    case HOSTM_RECALC:
+        h.log.Write(Event("post")
+                        .Num("msg", msg)
+                        .Num("mp1", static_cast<int64_t>(LONGFROMMP(mp1)))
+                        .Num("mp2", static_cast<int64_t>(LONGFROMMP(mp2))));
+        LayoutBar();
+        return 0;
+    case HOSTM_SAVESETUP: {
+        WidgetRec *w = WidgetFromWindow(HWNDFROMMP(mp1));
+        const char *setup = static_cast<const char *>(PVOIDFROMMP(mp2));
+        if (w == nullptr || setup == nullptr)
+            return MRFROMLONG(FALSE);
+        h.log.Write(Event("save-setup").Widget(w->index).Str("setup", setup));
+        StoreSetup(*w, setup);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_PAINT:
+        PaintBar(hwnd);
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace
+
+Host &TheHost() {
+    static Host host;
+    return host;
+}
+
+void Complain(const std::string &text) { std::fprintf(stderr, "kymobar: %s\n", text.c_str()); }
+
+bool CreateBarWindows(std::string &error) {
+    Host &h = TheHost();
+    if (!WinRegisterClass(h.hab, BarClass, BarWndProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0) ||
+        !RegisterTooltipClass(h.hab)) {
+        error = "cannot register the bar's window classes";
+        return false;
+    }
+    h.hwndBar = WinCreateWindow(HWND_DESKTOP, BarClass, "kymobar", WS_VISIBLE | WS_CLIPCHILDREN,
+                                0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    if (h.hwndBar == NULLHANDLE) {
+        error = "cannot create the bar window";
+        return false;
+    }
+    h.hwndTooltip = WinCreateWindow(HWND_DESKTOP, "KymoTooltip", "", 0, 0, 0, 0, 0, h.hwndBar,
+                                    HWND_TOP, 2, nullptr, nullptr);
+    if (h.hwndTooltip == NULLHANDLE) {
+        error = "cannot create the tooltip window";
+        return false;
+    }
+    HostGlobals &g = h.globals;
+    g.hab = h.hab;
+    g.hmq = h.hmq;
+    g.hwndBar = h.hwndBar;
+    g.hwndFrame = h.hwndBar;
+    g.pvXTimerSet = &h.timers;
+    g.hwndTooltip = h.hwndTooltip;
+    return true;
+}
+
+void DestroyBarWindows() {
+    Host &h = TheHost();
+    if (h.hwndTooltip != NULLHANDLE)
+        WinDestroyWindow(h.hwndTooltip);
+    if (h.hwndBar != NULLHANDLE)
+        WinDestroyWindow(h.hwndBar);
+    h.hwndTooltip = h.hwndBar = NULLHANDLE;
+}
+
+WidgetRec *WidgetFromWindow(HWND hwnd) {
+    Host &h = TheHost();
+    if (hwnd == NULLHANDLE)
+        return nullptr;
+    for (auto &w : h.widgets)
+        if (w->hwnd == hwnd)
+            return w.get();
+    // A message from a widget whose WM_CREATE is still running (WinCreateWindow has not
+    // told its handle yet): the one child of the bar that is not known.
+    if (Creating != nullptr && Creating->hwnd == NULLHANDLE &&
+        WinQueryWindow(hwnd, QW_PARENT) == h.hwndBar) {
+        Creating->hwnd = hwnd;
+        Creating->hw.hwndWidget = hwnd;
+        return Creating;
+    }
+    return nullptr;
+}
+
+WidgetRec *WidgetFromIndex(long index) {
+    Host &h = TheHost();
+    if (index < 0 || static_cast<size_t>(index) >= h.widgets.size())
+        return nullptr;
+    return h.widgets[static_cast<size_t>(index)].get();
+}
+
+WidgetRec *NewestWidget() {
+    Host &h = TheHost();
+    for (auto it = h.widgets.rbegin(); it != h.widgets.rend(); ++it)
+        if ((*it)->alive)
+            return it->get();
+    return nullptr;
+}
+
+WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className,
+                        const std::string &setup) {
+    Host &h = TheHost();
+    auto rec = std::make_unique<WidgetRec>();
+    WidgetRec *w = rec.get();
+    w->index = static_cast<long>(h.widgets.size());
+    w->className = className;
+    w->setup = setup;
+    w->cls = cls;
+    h.widgets.push_back(std::move(rec));
+    if (cls == nullptr)
+        return w; // kept for the bar file until its class is there again
+
+    HostWidget &hw = w->hw;
+    hw.habWidget = h.hab;
+    hw.pfnwpDefWidgetProc = DefWidgetProc;
+    hw.pGlobals = &h.globals;
+    hw.pWidgetClass = cls;
+    hw.pcszWidgetClass = cls->pcszWidgetClass;
+    hw.ulWidgetIndex = static_cast<ULONG>(w->index);
+    hw.pcszSetupString = w->setup.c_str();
+
+    SWP swp{};
+    WinQueryWindowPos(h.hwndBar, &swp);
+    WidgetRec *outer = Creating;
+    Creating = w;
+    HWND hwnd = WinCreateWindow(h.hwndBar, cls->pcszPMClass, "", WS_VISIBLE, swp.cx, 0, 0, 0,
+                                h.hwndBar, HWND_TOP, WidgetIdBase + static_cast<ULONG>(w->index),
+                                &hw, nullptr);
+    Creating = outer;
+    if (hwnd == NULLHANDLE) {
+        w->hwnd = NULLHANDLE;
+        Complain("widget " + std::to_string(w->index) + " of class " + className +
+                 " refused to be created");
+        return nullptr;
+    }
+    w->hwnd = hwnd;
+    hw.hwndWidget = hwnd;
+    w->alive = true;
+    LayoutBar();
+    SaveBarFile();
+    return w;
+}
+
+void DestroyWidget(WidgetRec &w) {
+    Host &h = TheHost();
+    if (!w.alive)
+        return;
+    if (h.tooltipWidget == &w)
+        HideTooltip();
+    WinDestroyWindow(w.hwnd);
+    w.alive = false;
+    w.hwnd = NULLHANDLE;
+    w.cls = nullptr;
+    w.className.clear(); // destroyed on purpose: no longer part of the bar file
+    h.log.Write(Event("destroy").Widget(w.index));
+    LayoutBar();
+    SaveBarFile();
+}
+
+void DestroyAllWidgets() {
+    Host &h = TheHost();
+    HideTooltip();
+    for (auto &w : h.widgets) {
+        if (!w->alive)
+            continue;
+        WinDestroyWindow(w->hwnd);
+        w->alive = false;
+        w->hwnd = NULLHANDLE;
+        h.log.Write(Event("destroy").Widget(w->index));
+    }
+}
+
+void LayoutBar() {
+    Host &h = TheHost();
+    if (h.inLayout) {
+        h.layoutAgain = true; // a size query or move caused another request: run once more
+        return;
+    }
+    h.inLayout = true;
+    do {
+        h.layoutAgain = false;
+        LONG x = 0, cyMax = 0;
+        for (auto &wp : h.widgets) {
+            WidgetRec &w = *wp;
+            if (!w.alive)
+                continue;
+            SIZEL szl{w.size.cx, w.size.cy};
+            if (LONGFROMMR(WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSIZE),
+                                      MPFROMP(&szl))) == FALSE)
+                szl = w.size; // no answer: keep what it has
+            if (szl.cx < 0)
+                szl.cx = 0;
+            if (szl.cy < 0)
+                szl.cy = 0;
+            if (!w.sizeKnown || szl.cx != w.size.cx || szl.cy != w.size.cy)
+                h.log.Write(Event("size").Widget(w.index).Num("cx", szl.cx).Num("cy", szl.cy));
+            w.sizeKnown = true;
+            w.size = szl;
+            SWP swp{};
+            WinQueryWindowPos(w.hwnd, &swp);
+            if (swp.x != x || swp.y != 0 || swp.cx != szl.cx || swp.cy != szl.cy)
+                WinSetWindowPos(w.hwnd, NULLHANDLE, x, 0, szl.cx, szl.cy, SWP_MOVE | SWP_SIZE);
+            if (!w.alive) // destroyed itself meanwhile
+                continue;
+            x += szl.cx;
+            if (szl.cy > cyMax)
+                cyMax = szl.cy;
+        }
+        h.globals.cxBar = static_cast<ULONG>(x);
+        h.globals.cyBar = static_cast<ULONG>(cyMax);
+        WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    } while (h.layoutAgain);
+    h.inLayout = false;
+}
+
+void StoreSetup(WidgetRec &w, const std::string &setup) {
+    w.setup = setup;
+    w.hw.pcszSetupString = w.setup.c_str();
+    SaveBarFile();
+}
+
+void SaveBarFile() {
+    Host &h = TheHost();
+    if (h.barFile.empty())
+        return;
+    BarFileData data;
+    data.displayFlags = h.globals.flDisplayStyle;
+    data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
+    data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    for (auto &w : h.widgets)
+        if (!w->className.empty())
+            data.widgets.push_back({w->className, w->setup});
+    std::string error;
+    if (!WriteBarFile(h.barFile, data, error))
+        Complain(error);
+}
+
+void RefreshBar() {
+    Host &h = TheHost();
+    WinInvalidateRect(h.hwndBar, nullptr, TRUE);
+}
+
+LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
+
+WidgetRec *WidgetFromSettingsHandle(LHANDLE handle) {
+    if (handle == 0)
+        return nullptr;
+    WidgetRec *w = WidgetFromIndex(static_cast<long>(handle) - 1);
+    return (w != nullptr && w->alive) ? w : nullptr;
+}
+
+} // namespace host

@@ -1,0 +1,105 @@
+// hoststate.h: the state of the running bar: anchor block, bar and tooltip windows, the
+// HostGlobals record, widgets with their setup strings, loaded modules and the event log.
+#pragma once
+
+#define KYMO_HOST_IMPLEMENTATION
+#include <kymohost.h>
+
+#include "eventlog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// One widget of the bar. Heap-allocated so that the HostWidget record handed to the widget
+// keeps its address for the window's life.
+struct WidgetRec {
+    long index = 0;                      // creation order, never reused
+    HostWidget hw{};
+    std::string className;
+    std::string setup;                   // the widget's current setup string
+    const HostWidgetClass *cls = nullptr; // null: class not loaded (kept for the bar file)
+    HWND hwnd = NULLHANDLE;
+    bool alive = false;                  // window exists
+    bool sizeKnown = false;
+    SIZEL size{0, 0};                    // last answer of the size query
+};
+
+struct LoadedModule {
+    std::string path;
+    HMODULE hmod = NULLHANDLE;
+    PPLUGINUNINITMODULE uninit = nullptr;
+    std::vector<const HostWidgetClass *> classes;
+};
+
+// The host's timer set: what HostGlobals hands to tmrStartXTimer / tmrStopXTimer.
+struct TimerSet {
+    ULONG magic = 0x54494D52; // 'TIMR'
+};
+
+struct Host {
+    bool headless = true;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND hwndBar = NULLHANDLE;
+    HWND hwndTooltip = NULLHANDLE;
+    HostGlobals globals{};
+    TimerSet timers;
+    EventLog log;
+    std::string barFile;                 // empty: no bar file
+    std::vector<std::unique_ptr<WidgetRec>> widgets;
+    std::vector<LoadedModule> modules;
+    WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
+    std::string tooltipText;
+    bool inLayout = false;
+    bool layoutAgain = false;
+};
+
+Host &TheHost();
+
+// ---- bar.cpp ---------------------------------------------------------------------------
+bool CreateBarWindows(std::string &error);
+void DestroyBarWindows();
+// Creates a widget of class `cls` (may be null: kept for the bar file only). Returns it, or
+// null when the widget refused creation (reported on standard error).
+WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className,
+                        const std::string &setup);
+void DestroyWidget(WidgetRec &w);
+void DestroyAllWidgets();
+// Widgets side by side from x 0 at y 0, each as its size query answers; the bar as wide as
+// their sum and as high as the tallest.
+void LayoutBar();
+WidgetRec *WidgetFromWindow(HWND hwnd);
+WidgetRec *WidgetFromIndex(long index);
+WidgetRec *NewestWidget();
+// Replaces a widget's setup string (and keeps the bar file up to date).
+void StoreSetup(WidgetRec &w, const std::string &setup);
+// Rewrites the bar file when there is one; a failure is reported on standard error.
+void SaveBarFile();
+// Repaints every widget (display flags or frame colours changed).
+void RefreshBar();
+// Settings handles of ctrSetSetupString.
+LHANDLE SettingsHandleOf(const WidgetRec &w);
+WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
+
+// ---- tooltip.cpp -----------------------------------------------------------------------
+bool RegisterTooltipClass(HAB hab);
+void ShowTooltip(WidgetRec &w);
+void HideTooltip();
+
+// ---- modules.cpp -----------------------------------------------------------------------
+// The default plug-in folder: plugins/ beside the folder that holds the executable.
+std::string DefaultPluginFolder();
+// Loads every *.dll of `folder` (sorted by name). Failed modules are reported and skipped.
+void LoadModules(const std::string &folder);
+void UnloadModules();
+const HostWidgetClass *FindClass(const std::string &name);
+const HostWidgetClass *FirstClass();
+
+// ---- report ----------------------------------------------------------------------------
+// "kymobar: " + text on standard error.
+void Complain(const std::string &text);
+
+} // namespace host

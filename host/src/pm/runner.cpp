@@ -1,0 +1,408 @@
+// runner.cpp: the scenario runner: the commands on the bar and its widgets, message-box
+// answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
+#include "runner.h"
+
+#include "signals.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+Runner *ActiveRunner = nullptr;
+
+const char *AnswerName(ULONG answer) {
+    switch (answer) {
+    case MBID_OK: return "ok";
+    case MBID_CANCEL: return "cancel";
+    case MBID_ABORT: return "abort";
+    case MBID_RETRY: return "retry";
+    case MBID_IGNORE: return "ignore";
+    case MBID_YES: return "yes";
+    case MBID_NO: return "no";
+    case MBID_HELP: return "help";
+    case MBID_ENTER: return "enter";
+    default: return "error";
+    }
+}
+
+ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
+    return ActiveRunner ? ActiveRunner->AnswerBox(info) : MBID_OK;
+}
+
+// Boxes answered with Help by the runner, so that their log line says so (the platform
+// presses Help, then OK).
+std::vector<HWND> HelpAnswered;
+
+VOID EXPENTRY MsgBoxDoneProc(PVOID, PDRVMSGBOXINFO info, ULONG answer) {
+    if (ActiveRunner)
+        ActiveRunner->BoxClosed(info, answer);
+    bool help = false;
+    for (size_t i = 0; i < HelpAnswered.size(); ++i)
+        if (HelpAnswered[i] == info->hwndBox) {
+            help = true;
+            HelpAnswered.erase(HelpAnswered.begin() + static_cast<long>(i));
+            break;
+        }
+    Event ev("msgbox");
+    if (WidgetRec *w = WidgetFromWindow(info->hwndOwner))
+        ev.Widget(w->index);
+    TheHost().log.Write(ev.Num("id", info->idWindow)
+                            .Str("title", info->pszTitle)
+                            .Str("text", info->pszText)
+                            .Num("style", info->flStyle)
+                            .Str("answer", help ? "help" : AnswerName(answer)));
+}
+
+VOID EXPENTRY BeepProc(PVOID, ULONG hz, ULONG ms) {
+    TheHost().log.Write(Event("beep").Num("hz", hz).Num("ms", ms));
+}
+
+} // namespace
+
+void InstallDriverProcs(Runner *runner) {
+    ActiveRunner = runner;
+    DrvSetMsgBoxProc(MsgBoxProc, nullptr);
+    DrvSetMsgBoxDoneProc(MsgBoxDoneProc, nullptr);
+    DrvSetBeepProc(BeepProc, nullptr);
+}
+
+void AdvanceClock(unsigned long ms) {
+    const unsigned long step = 100;
+    while (ms > 0 && !StopRequested()) {
+        unsigned long now = ms < step ? ms : step;
+        DrvAdvanceClock(static_cast<ULONG>(now));
+        ms -= now;
+        EnsureSignalHandlers();
+    }
+}
+
+Runner::Runner(std::vector<Command> commands) : commands_(std::move(commands)) {}
+
+Runner::~Runner() {
+    if (ActiveRunner == this)
+        InstallDriverProcs(nullptr);
+    DrvSetIdleProc(nullptr, nullptr);
+}
+
+bool Runner::Run() {
+    InstallDriverProcs(this);
+    DrvSetIdleProc(Idle, this);
+    while (next_ < commands_.size() && !failed_ && !StopRequested()) {
+        const Command &c = commands_[next_++];
+        Exec(c);
+        DrvProcessPending();
+        EnsureSignalHandlers();
+    }
+    DrvSetIdleProc(nullptr, nullptr);
+    return !failed_ && !StopRequested();
+}
+
+bool Runner::Fail(const Command &c, const std::string &what) {
+    if (!failed_)
+        Complain("scenario line " + std::to_string(c.line) + ": " + what);
+    failed_ = true;
+    return false;
+}
+
+BOOL EXPENTRY Runner::Idle(PVOID self) { return static_cast<Runner *>(self)->OnIdle(); }
+
+// A modal loop has nothing to do: run the next line inside it. FALSE ends the loop as by its
+// default answer (no lines left, a failed line, a signal).
+BOOL Runner::OnIdle() {
+    EnsureSignalHandlers();
+    if (failed_ || StopRequested() || next_ >= commands_.size() || contexts_.empty())
+        return FALSE;
+    const Command &c = commands_[next_];
+    Context &top = contexts_.back();
+    if (c.cmd == Cmd::End) {
+        if (top.kind == Context::Box)
+            return Fail(c, "a message box is still held open (answer it with box ok or box help)");
+        ++next_;
+        top.ended = true;
+        HWND dlg = DialogOf(top);
+        if (dlg != NULLHANDLE) // still open at end: closed as by Cancel
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        return TRUE;
+    }
+    ++next_;
+    return Exec(c) ? TRUE : FALSE;
+}
+
+ULONG Runner::AnswerBox(PDRVMSGBOXINFO info) {
+    if (failed_ || StopRequested())
+        return MBID_OK;
+    switch (answer_) {
+    case AnswerKind::Help:
+        HelpAnswered.push_back(info->hwndBox);
+        return DRV_MBANSWER_HELP;
+    case AnswerKind::Hold: {
+        Context ctx{Context::Box};
+        ctx.hwndBox = info->hwndBox;
+        contexts_.push_back(ctx);
+        return DRV_MBANSWER_HOLD;
+    }
+    default:
+        return MBID_OK;
+    }
+}
+
+void Runner::BoxClosed(PDRVMSGBOXINFO info, ULONG) {
+    for (size_t i = contexts_.size(); i-- > 0;)
+        if (contexts_[i].kind == Context::Box && contexts_[i].hwndBox == info->hwndBox) {
+            contexts_.erase(contexts_.begin() + static_cast<long>(i));
+            break;
+        }
+}
+
+WidgetRec *Runner::Target(const Command &c) {
+    if (c.target < 0) {
+        WidgetRec *w = NewestWidget();
+        if (w == nullptr)
+            Fail(c, "there is no widget");
+        return w;
+    }
+    WidgetRec *w = WidgetFromIndex(c.target);
+    if (w == nullptr) {
+        Fail(c, "there is no widget " + std::to_string(c.target));
+        return nullptr;
+    }
+    if (!w->alive) {
+        Fail(c, "widget " + std::to_string(c.target) + " has no window (destroyed or refused)");
+        return nullptr;
+    }
+    return w;
+}
+
+Runner::Context *Runner::InnermostSettings() {
+    for (size_t i = contexts_.size(); i-- > 0;)
+        if (contexts_[i].kind == Context::Settings)
+            return &contexts_[i];
+    return nullptr;
+}
+
+// The open settings dialog: the top-level window owned by the bar (the tooltip aside).
+HWND Runner::DialogOf(Context &ctx) {
+    Host &h = TheHost();
+    if (ctx.hwndDlg != NULLHANDLE && WinIsWindow(h.hab, ctx.hwndDlg))
+        return ctx.hwndDlg;
+    ctx.hwndDlg = NULLHANDLE;
+    HENUM henum = WinBeginEnumWindows(HWND_DESKTOP);
+    HWND hwnd;
+    while ((hwnd = WinGetNextWindow(henum)) != NULLHANDLE) {
+        if (hwnd != h.hwndTooltip && hwnd != h.hwndBar &&
+            WinQueryWindow(hwnd, QW_OWNER) == h.hwndBar) {
+            ctx.hwndDlg = hwnd;
+            break;
+        }
+    }
+    WinEndEnumWindows(henum);
+    return ctx.hwndDlg;
+}
+
+bool Runner::ExecTick(const Command &c, WidgetRec &w) {
+    for (long long i = 0; i < c.num[0] && w.alive && !StopRequested() && !failed_; ++i) {
+        ULONG due = 0;
+        if (!DrvQueryNextTimer(w.hwnd, 0, &due))
+            break; // no timer runs: nothing to deliver
+        ULONG now = DrvQueryClock();
+        AdvanceClock(due > now ? due - now : 0);
+        if (due <= now)
+            DrvProcessPending();
+    }
+    return !failed_;
+}
+
+bool Runner::ExecSettings(const Command &c) {
+    WidgetRec *w = Target(c);
+    if (w == nullptr)
+        return false;
+    if (w->cls->pShowSettingsDlg == nullptr)
+        return Fail(c, "the class of widget " + std::to_string(w->index) + " has no settings dialog");
+    Host &h = TheHost();
+    // The dialog keeps this text for its whole life (Reset parses it again), while the
+    // widget's string may be replaced meanwhile: hand it a copy of its own.
+    std::string opened = w->setup;
+    HostSettingsDlgData data{};
+    data.hwndOwner = h.hwndBar;
+    data.pcszSetupString = opened.c_str();
+    data.hSettings = SettingsHandleOf(*w);
+    data.pGlobals = &h.globals;
+    Context ctx{Context::Settings};
+    ctx.line = c.line;
+    ctx.widget = w;
+    contexts_.push_back(ctx);
+    size_t depth = contexts_.size();
+    ULONG result = w->cls->pShowSettingsDlg(&data);
+    bool ended = contexts_.size() >= depth && contexts_[depth - 1].ended;
+    contexts_.resize(depth - 1);
+    h.log.Write(Event("settings").Widget(w->index).Num("result", result));
+    EnsureSignalHandlers();
+    if (failed_)
+        return false;
+    if (!ended) {
+        if (next_ < commands_.size() && commands_[next_].cmd == Cmd::End) {
+            ++next_;
+        } else if (next_ < commands_.size()) {
+            return Fail(commands_[next_], "the settings dialog of line " + std::to_string(c.line) +
+                                              " has closed; only end may follow");
+        }
+    }
+    return true;
+}
+
+bool Runner::Exec(const Command &c) {
+    Host &h = TheHost();
+    if (c.inSettings && c.cmd != Cmd::End) {
+        switch (c.cmd) {
+        case Cmd::Text: case Cmd::Type: case Cmd::Click: case Cmd::Focus: case Cmd::Cursor:
+        case Cmd::Wait: case Cmd::Color: case Cmd::Key: case Cmd::Close: case Cmd::Show:
+        case Cmd::Snapshot:
+            return ExecDialog(c);
+        default:
+            break;
+        }
+    }
+    switch (c.cmd) {
+    case Cmd::Widget: {
+        const HostWidgetClass *cls = class_ ? class_ : FirstClass();
+        if (cls == nullptr)
+            return Fail(c, "no widget class is loaded");
+        CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "", c.text);
+        return true;
+    }
+    case Cmd::Class:
+        class_ = FindClass(c.text);
+        if (class_ == nullptr)
+            return Fail(c, "no widget class '" + c.text + "' is loaded");
+        return true;
+    case Cmd::Setup: {
+        WidgetRec *w = Target(c);
+        return w && ctrSetSetupString(SettingsHandleOf(*w), c.text.c_str());
+    }
+    case Cmd::Resize: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        if (!w->hw.fSizeable)
+            return Fail(c, "widget " + std::to_string(w->index) + " is not sizeable");
+        WinSetWindowPos(w->hwnd, NULLHANDLE, 0, 0, static_cast<LONG>(c.num[0]),
+                        static_cast<LONG>(c.num[1]), SWP_SIZE);
+        LayoutBar();
+        return true;
+    }
+    case Cmd::Move: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        WinSetWindowPos(w->hwnd, NULLHANDLE, static_cast<LONG>(c.num[0]),
+                        static_cast<LONG>(c.num[1]), 0, 0, SWP_MOVE);
+        return true;
+    }
+    case Cmd::Tick: {
+        WidgetRec *w = Target(c);
+        return w && ExecTick(c, *w);
+    }
+    case Cmd::Advance:
+        AdvanceClock(static_cast<unsigned long>(c.num[0]));
+        return true;
+    case Cmd::DblClick: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        POINTL pt{static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1])};
+        WinMapWindowPoints(w->hwnd, HWND_DESKTOP, &pt, 1);
+        HWND target = DrvPostMouse(WM_BUTTON1DBLCLK, pt.x, pt.y, c.keys);
+        if (target != w->hwnd)
+            return Fail(c, "point " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]) +
+                               " is not on widget " + std::to_string(w->index));
+        DrvProcessPending();
+        return true;
+    }
+    case Cmd::PresParam: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        if (c.kind == static_cast<int>(PresParamKind::Font)) {
+            WinSetPresParam(w->hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(c.text.size() + 1),
+                            const_cast<char *>(c.text.c_str()));
+        } else {
+            LONG rgb = static_cast<LONG>(c.num[0]);
+            WinSetPresParam(w->hwnd,
+                            c.kind == static_cast<int>(PresParamKind::Background) ? PP_BACKGROUNDCOLOR
+                                                                                 : PP_FOREGROUNDCOLOR,
+                            sizeof rgb, &rgb);
+        }
+        DrvProcessPending();
+        return true;
+    }
+    case Cmd::Tooltip: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        if (c.kind)
+            ShowTooltip(*w);
+        else if (h.tooltipWidget == w)
+            HideTooltip();
+        return true;
+    }
+    case Cmd::Answer:
+        answer_ = static_cast<AnswerKind>(c.kind);
+        return true;
+    case Cmd::Box: {
+        bool held = false;
+        for (const Context &ctx : contexts_)
+            held = held || ctx.kind == Context::Box;
+        if (!held)
+            return Fail(c, "no message box is held open");
+        bool help = c.kind == static_cast<int>(AnswerKind::Help);
+        if (help)
+            for (size_t i = contexts_.size(); i-- > 0;)
+                if (contexts_[i].kind == Context::Box) {
+                    HelpAnswered.push_back(contexts_[i].hwndBox);
+                    break;
+                }
+        if (!DrvAnswerMsgBox(help ? DRV_MBANSWER_HELP : MBID_OK))
+            return Fail(c, "no message box is open");
+        return true;
+    }
+    case Cmd::Settings:
+        return ExecSettings(c);
+    case Cmd::End:
+        return true; // consumed by the settings command
+    case Cmd::Display:
+        DrvSetDisplay(static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1]),
+                      static_cast<LONG>(c.num[2]));
+        RefreshBar();
+        return true;
+    case Cmd::BarFlags:
+        h.globals.flDisplayStyle = static_cast<ULONG>(c.num[0]);
+        RefreshBar();
+        SaveBarFile();
+        return true;
+    case Cmd::FrameColors:
+        h.globals.lcol3DDark = static_cast<LONG>(c.num[0]);
+        h.globals.lcol3DLight = static_cast<LONG>(c.num[1]);
+        RefreshBar();
+        SaveBarFile();
+        return true;
+    case Cmd::Snapshot:
+        DrvProcessPending();
+        if (!DrvSnapshotWindow(h.hwndBar, c.text.c_str()))
+            return Fail(c, "cannot write the snapshot " + c.text);
+        h.log.Write(Event("snapshot").Str("file", c.text));
+        return true;
+    case Cmd::Destroy: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        DestroyWidget(*w);
+        return true;
+    }
+    default:
+        return Fail(c, "this command is allowed only between settings and end");
+    }
+}
+
+} // namespace host

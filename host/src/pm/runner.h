@@ -1,0 +1,65 @@
+// runner.h: runs a parsed scenario against the bar, also inside nested modal loops (message
+// boxes held open, the settings dialog) through the platform's idle procedure.
+#pragma once
+
+#include "hoststate.h"
+#include "scenario.h"
+
+#include <pmdriver.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+class Runner {
+public:
+    explicit Runner(std::vector<Command> commands);
+    ~Runner();
+    // Runs every command; false when one failed (the message names its line and is on
+    // standard error) or a signal stopped the run.
+    bool Run();
+    bool Failed() const { return failed_; }
+
+    // How the platform's message boxes are answered while the runner is active.
+    ULONG AnswerBox(PDRVMSGBOXINFO info);
+    void BoxClosed(PDRVMSGBOXINFO info, ULONG answer);
+
+private:
+    struct Context {
+        enum Kind { Box, Settings } kind;
+        HWND hwndBox = NULLHANDLE;  // Box: the box held open
+        bool help = false;          // Box: answered with Help
+        int line = 0;               // Settings: the settings line
+        WidgetRec *widget = nullptr; // Settings: whose dialog
+        HWND hwndDlg = NULLHANDLE;  // Settings: the dialog once found
+        bool ended = false;         // Settings: its end line has run
+    };
+
+    static BOOL EXPENTRY Idle(PVOID self);
+    BOOL OnIdle();
+    bool Exec(const Command &c);
+    bool Fail(const Command &c, const std::string &what);
+    WidgetRec *Target(const Command &c);
+    Context *InnermostSettings();
+    HWND DialogOf(Context &ctx);
+    bool ExecSettings(const Command &c);
+    bool ExecDialog(const Command &c);
+    bool ExecTick(const Command &c, WidgetRec &w);
+
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+    bool failed_ = false;
+    AnswerKind answer_ = AnswerKind::Ok;
+    const HostWidgetClass *class_ = nullptr;
+    std::vector<Context> contexts_;
+};
+
+// Moves the virtual clock forward in steps, stopping early when a signal asks the bar to end.
+void AdvanceClock(unsigned long ms);
+
+// The event-reporting procedures of the platform (message boxes, beeps); `runner` (may be
+// null) answers the boxes, otherwise every box is answered OK.
+void InstallDriverProcs(Runner *runner);
+
+} // namespace host

@@ -1,0 +1,153 @@
+// runner_dialog.cpp: the scenario commands between settings and end, acting on the open
+// settings dialog through window calls and the platform's input.
+#include "runner.h"
+
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+struct KeyCode {
+    const char *name;
+    USHORT vkey;
+    USHORT ch;
+};
+
+const KeyCode Keys[] = {
+    {"esc", VK_ESC, 0},          {"enter", VK_NEWLINE, '\r'}, {"newline", VK_NEWLINE, '\r'},
+    {"tab", VK_TAB, '\t'},       {"backspace", VK_BACKSPACE, 8}, {"delete", VK_DELETE, 0},
+    {"left", VK_LEFT, 0},        {"right", VK_RIGHT, 0},      {"up", VK_UP, 0},
+    {"down", VK_DOWN, 0},        {"home", VK_HOME, 0},        {"end", VK_END, 0},
+    {"space", VK_SPACE, ' '},
+};
+
+void PostKey(USHORT vkey, USHORT ch) {
+    DrvPostChar(ch, vkey, KC_VIRTUALKEY | (ch ? KC_CHAR : 0));
+}
+
+void PostText(const std::string &text) {
+    for (char c : text) {
+        if (c == '\n')
+            PostKey(VK_NEWLINE, '\r');
+        else if (c == '\t')
+            PostKey(VK_TAB, '\t');
+        else
+            DrvPostChar(static_cast<unsigned char>(c), 0, KC_CHAR);
+    }
+}
+
+bool IsDescendant(HWND hwnd, HWND ancestor) {
+    for (; hwnd != NULLHANDLE && hwnd != HWND_DESKTOP; hwnd = WinQueryWindow(hwnd, QW_PARENT))
+        if (hwnd == ancestor)
+            return true;
+    return false;
+}
+
+bool IsCheckable(HWND hwnd) {
+    char cls[16] = "";
+    WinQueryClassName(hwnd, sizeof cls, cls);
+    if (std::strcmp(cls, "#3") != 0)
+        return false;
+    ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE) & BS_PRIMARYSTYLES;
+    return style == BS_CHECKBOX || style == BS_AUTOCHECKBOX || style == BS_RADIOBUTTON ||
+           style == BS_AUTORADIOBUTTON || style == BS_3STATE || style == BS_AUTO3STATE;
+}
+
+} // namespace
+
+bool Runner::ExecDialog(const Command &c) {
+    Context *ctx = InnermostSettings();
+    if (ctx == nullptr)
+        return Fail(c, "no settings dialog is open");
+    HWND dlg = DialogOf(*ctx);
+    if (dlg == NULLHANDLE)
+        return Fail(c, "the settings dialog of line " + std::to_string(ctx->line) + " is not open");
+    Host &h = TheHost();
+
+    if (c.cmd == Cmd::Wait) {
+        AdvanceClock(static_cast<unsigned long>(c.num[0]));
+        return true;
+    }
+    if (c.cmd == Cmd::Key) {
+        for (const KeyCode &k : Keys)
+            if (c.text == k.name)
+                PostKey(k.vkey, k.ch);
+        return true;
+    }
+    if (c.cmd == Cmd::Close) {
+        WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+        return true;
+    }
+    if (c.cmd == Cmd::Snapshot) {
+        DrvProcessPending();
+        if (!DrvSnapshotWindow(dlg, c.text.c_str()))
+            return Fail(c, "cannot write the snapshot " + c.text);
+        h.log.Write(Event("snapshot").Str("file", c.text));
+        return true;
+    }
+
+    ULONG id = static_cast<ULONG>(c.num[0]) & 0xFFFF;
+    HWND ctl = WinWindowFromID(dlg, id);
+    if (ctl == NULLHANDLE)
+        return Fail(c, "the dialog has no control " + std::to_string(c.num[0]));
+    switch (c.cmd) {
+    case Cmd::Text:
+        WinSetWindowText(ctl, c.text.c_str());
+        return true;
+    case Cmd::Type:
+        WinSetFocus(HWND_DESKTOP, ctl);
+        PostText(c.text);
+        return true;
+    case Cmd::Focus:
+        WinSetFocus(HWND_DESKTOP, ctl);
+        return true;
+    case Cmd::Click: {
+        RECTL rcl;
+        WinQueryWindowRect(ctl, &rcl);
+        POINTL pt{(rcl.xLeft + rcl.xRight) / 2, (rcl.yBottom + rcl.yTop) / 2};
+        WinMapWindowPoints(ctl, HWND_DESKTOP, &pt, 1);
+        HWND target = DrvPostMouse(WM_BUTTON1DOWN, pt.x, pt.y, 0);
+        if (!IsDescendant(target, ctl))
+            return Fail(c, "control " + std::to_string(c.num[0]) +
+                               " is not under the pointer (hidden or covered)");
+        DrvPostMouse(WM_BUTTON1UP, pt.x, pt.y, 0);
+        return true;
+    }
+    case Cmd::Cursor: {
+        IPT start = static_cast<IPT>(LONGFROMMR(
+            WinSendMsg(ctl, MLM_CHARFROMLINE, MPFROMLONG(c.num[1] - 1), MPVOID)));
+        LONG lines = static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, MLM_QUERYLINECOUNT, MPVOID, MPVOID)));
+        if (start < 0 || c.num[1] > lines)
+            return Fail(c, "control " + std::to_string(c.num[0]) + " has no line " +
+                               std::to_string(c.num[1]));
+        IPT ipt = start + static_cast<IPT>(c.num[2] - 1);
+        WinSendMsg(ctl, MLM_SETSEL, MPFROMLONG(ipt), MPFROMLONG(ipt));
+        return true;
+    }
+    case Cmd::Color: {
+        LONG rgb = static_cast<LONG>(c.num[1]);
+        WinSetPresParam(ctl, PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+        return true;
+    }
+    case Cmd::Show: {
+        LONG length = WinQueryWindowTextLength(ctl);
+        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+        WinQueryWindowText(ctl, static_cast<LONG>(text.size()), text.data());
+        LONG checked = IsCheckable(ctl)
+                           ? static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, BM_QUERYCHECK, MPVOID, MPVOID)))
+                           : 0;
+        h.log.Write(Event("control")
+                        .Num("id", c.num[0])
+                        .Str("text", std::string_view(text.data()))
+                        .Num("checked", checked)
+                        .Bool("visible", WinIsWindowVisible(ctl) != FALSE));
+        return true;
+    }
+    default:
+        return Fail(c, "not a dialog command");
+    }
+}
+
+} // namespace host

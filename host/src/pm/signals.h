@@ -1,0 +1,17 @@
+// signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly. The handlers only note the
+// signal; the bar checks the note between steps. The REXX interpreter installs handlers of its
+// own for these signals at its first use in a thread, so the bar puts its own back after
+// every step that may have used the interpreter.
+#pragma once
+
+namespace host {
+
+void InstallSignalHandlers();
+// Puts the bar's handlers back where someone replaced them.
+void EnsureSignalHandlers();
+bool StopRequested();
+// The signal that asked the bar to stop (0: none).
+int StopSignal();
+const char *SignalName(int sig);
+
+} // namespace host
