@@ -48,7 +48,7 @@ void PackTime(const struct timespec &ts, FDATE &date, FTIME &time)
 // Fills out from a status; ERROR_INVALID_DATA when the size does not fit the 32-bit field.
 APIRET StatusFromStat(const struct statx &st, FILESTATUS3 &out)
 {
-    if (st.stx_size > 0xFFFFFFFFull)
+    if (!S_ISDIR(st.stx_mode) && st.stx_size > 0xFFFFFFFFull)
         return ERROR_INVALID_DATA;
     FILESTATUS3 fs{};
     const auto ts = [](const struct statx_timestamp &x) {
@@ -61,12 +61,14 @@ APIRET StatusFromStat(const struct statx &st, FILESTATUS3 &out)
     PackTime((st.stx_mask & STATX_BTIME) ? ts(st.stx_btime) : written, fs.fdateCreation, fs.ftimeCreation);
     PackTime(ts(st.stx_atime), fs.fdateLastAccess, fs.ftimeLastAccess);
     PackTime(written, fs.fdateLastWrite, fs.ftimeLastWrite);
-    fs.cbFile = static_cast<ULONG>(st.stx_size);
-    const unsigned long long alloc = static_cast<unsigned long long>(st.stx_blocks) * 512ull;
-    fs.cbFileAlloc = alloc > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(alloc);
     fs.attrFile = FILE_NORMAL;
-    if (S_ISDIR(st.stx_mode))
-        fs.attrFile |= FILE_DIRECTORY;
+    if (S_ISDIR(st.stx_mode)) {
+        fs.attrFile |= FILE_DIRECTORY; // a directory has no size of its own
+    } else {
+        fs.cbFile = static_cast<ULONG>(st.stx_size);
+        const unsigned long long alloc = static_cast<unsigned long long>(st.stx_blocks) * 512ull;
+        fs.cbFileAlloc = alloc > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(alloc);
+    }
     if ((st.stx_mode & 0222) == 0)
         fs.attrFile |= FILE_READONLY;
     out = fs;
