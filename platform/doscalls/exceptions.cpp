@@ -99,9 +99,8 @@ void FillReport(int sig, const siginfo_t *si, const ucontext_t *uc, EXCEPTIONREP
     switch (sig) {
     case SIGSEGV: rep.ExceptionNum = XCPT_ACCESS_VIOLATION; break;
     case SIGBUS:
-        rep.ExceptionNum = si->si_code == BUS_ADRALN ? XCPT_DATATYPE_MISALIGNMENT
-                           : si->si_code == BUS_OBJERR ? XCPT_IN_PAGE_ERROR
-                                                       : XCPT_ACCESS_VIOLATION;
+        // A page that cannot be brought in (a mapping beyond the end of its file, an I/O error).
+        rep.ExceptionNum = si->si_code == BUS_ADRALN ? XCPT_DATATYPE_MISALIGNMENT : XCPT_IN_PAGE_ERROR;
         break;
     case SIGFPE:
         switch (si->si_code) {
