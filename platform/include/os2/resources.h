@@ -38,11 +38,14 @@
 #ifndef ERROR_NOT_ENOUGH_MEMORY
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #endif
-#ifndef ERROR_BAD_FORMAT
-#define ERROR_BAD_FORMAT 11 /* the module file or its resource section is malformed */
+#ifndef ERROR_READ_FAULT
+#define ERROR_READ_FAULT 30
 #endif
 #ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87 /* a null output pointer */
+#endif
+#ifndef ERROR_BAD_EXE_FORMAT
+#define ERROR_BAD_EXE_FORMAT 193 /* the module file or its resource section is malformed */
 #endif
 #ifndef ERROR_INVALID_ADDRESS
 #define ERROR_INVALID_ADDRESS 487 /* DosFreeResource: not the address of a resource */
@@ -58,9 +61,11 @@ OS2_EXTERN_C_BEGIN
 /* Finds resource (idType, idName) of hmod (NULLHANDLE: the executable) and stores the address
  * of its bytes in *ppb. The bytes stay valid for the life of the process and must not be
  * written. Errors: ERROR_INVALID_PARAMETER (ppb null), ERROR_INVALID_HANDLE (no such module),
- * ERROR_FILE_NOT_FOUND / ERROR_ACCESS_DENIED (the module file cannot be read),
- * ERROR_BAD_FORMAT (malformed module file or resource section), ERROR_NOT_ENOUGH_MEMORY,
- * ERROR_RESOURCE_NOT_FOUND (no such resource; also a module without resources). */
+ * ERROR_FILE_NOT_FOUND / ERROR_ACCESS_DENIED / ERROR_READ_FAULT (the module file cannot be
+ * read), ERROR_BAD_EXE_FORMAT (malformed module file or resource section),
+ * ERROR_NOT_ENOUGH_MEMORY (a section above RESBLOB_MAXSIZE), ERROR_RESOURCE_NOT_FOUND (no such
+ * resource; also a module without resources). The module file is read once, at the first
+ * lookup in it. */
 OS2_API APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
 /* Releases a resource got by DosGetResource: NO_ERROR, or ERROR_INVALID_ADDRESS when pb is
  * not the address of a resource. The bytes are owned by the module's resource table. */
