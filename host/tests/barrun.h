@@ -1,0 +1,52 @@
+// barrun.h: running kymobar from the tests and reading its event log.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bartest {
+
+// One log line: every field as text (strings decoded, numbers and literals as written).
+struct LogEvent {
+    std::map<std::string, std::string> f;
+    bool has(const std::string &k) const { return f.count(k) != 0; }
+    std::string operator[](const std::string &k) const {
+        auto it = f.find(k);
+        return it == f.end() ? std::string("<absent>") : it->second;
+    }
+};
+
+// Parses a JSON object of scalar fields; false on malformed text.
+bool ParseLogLine(const std::string &line, LogEvent &ev);
+std::vector<LogEvent> ReadLog(const std::string &path);
+std::vector<LogEvent> Events(const std::vector<LogEvent> &log, const std::string &name);
+
+struct Result {
+    int status = -1; // exit status, or 128 + signal
+    std::string out, err;
+};
+
+// A scratch folder removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    void write(const std::string &name, const std::string &content) const;
+
+private:
+    std::string path_;
+};
+
+// Runs kymobar with the arguments and waits for it.
+Result RunBar(const std::vector<std::string> &args);
+// Starts kymobar in the background; returns its pid (output into files of `dir`).
+int StartBar(const std::vector<std::string> &args, const TempDir &dir);
+// Waits for pid; returns the status as RunBar does.
+int WaitBar(int pid);
+
+std::string ReadFile(const std::string &path);
+
+} // namespace bartest

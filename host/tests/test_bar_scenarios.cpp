@@ -1,0 +1,496 @@
+// test_bar_scenarios.cpp: kymobar run as a program with the test plug-in HOSTTEST (and the
+// failing HOSTBAD): command line, module loading, layout, setup strings, notifications and
+// messages in both directions, tooltip, message boxes, help, beeps, faults, settings, the bar
+// file across a kill, signals, and the log for each event.
+#include "barrun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <png.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace bartest;
+
+namespace {
+
+struct BarRun {
+    Result result;
+    std::vector<LogEvent> log;
+};
+
+BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra = {}) {
+    dir.write("s.txt", scenario);
+    std::vector<std::string> args{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log", dir.file("log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    BarRun r;
+    r.result = RunBar(args);
+    r.log = ReadLog(dir.file("log"));
+    return r;
+}
+
+std::string Dump(const std::vector<LogEvent> &log) {
+    std::string s;
+    for (const LogEvent &e : log) {
+        for (auto &kv : e.f)
+            s += kv.first + "=" + kv.second + " ";
+        s += "\n";
+    }
+    return s;
+}
+
+// The pels of a PNG file, top row first, 0x00RRGGBB.
+struct Picture {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> pels;
+    uint32_t at(int x, int yFromBottom) const { return pels[static_cast<size_t>((cy - 1 - yFromBottom) * cx + x)]; }
+};
+
+bool ReadPng(const std::string &path, Picture &pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
+        return false;
+    pic.cx = static_cast<int>(image.width);
+    pic.cy = static_cast<int>(image.height);
+    pic.pels.resize(static_cast<size_t>(pic.cx * pic.cy));
+    for (size_t i = 0; i < pic.pels.size(); ++i)
+        pic.pels[i] = (buffer[3 * i] << 16) | (buffer[3 * i + 1] << 8) | buffer[3 * i + 2];
+    return true;
+}
+
+// ---- command line -------------------------------------------------------------------------
+
+TEST(HostBarCli, HelpPrintsUsageAndExitsZero) {
+    Result r = RunBar({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: kymobar"), std::string::npos);
+    EXPECT_NE(r.out.find("--hide-helper NAME"), std::string::npos);
+}
+
+struct BadRun {
+    std::vector<std::string> args;
+    int status;
+    const char *message;
+};
+
+TEST(HostBarCli, MistakesGiveAMessageAndAnErrorStatus) {
+    TempDir dir;
+    dir.write("bad.txt", "widget\n\n  bogus 3\n");
+    dir.write("runtime.txt", "widget\n@7 tick\n");
+    dir.write("bar", "widget\n");
+    const BadRun cases[] = {
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--duration", "soon"}, 2, "number of milliseconds"},
+        {{"--headless", "--hide-helper", "noSuchHelper"}, 2, "'noSuchHelper' is not one of"},
+        {{"--headless", dir.file("missing.rexx")}, 1, "cannot read"},
+        {{"--headless", "--scenario", dir.file("missing.txt")}, 1, "cannot read"},
+        {{"--headless", "--scenario", dir.file("bad.txt")}, 1, "line 3: unknown command 'bogus'"},
+        {{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario", dir.file("runtime.txt")}, 1,
+         "scenario line 2: there is no widget 7"},
+        {{"--headless", "--bar", dir.file("bar")}, 1, ":1: widget needs a class"},
+    };
+    for (const BadRun &c : cases) {
+        Result r = RunBar(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
+    }
+}
+
+// ---- modules -----------------------------------------------------------------------------
+
+TEST(HostBarModules, InitAndClassEventsAndFailedModuleSkipped) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto inits = Events(r.log, "init");
+    ASSERT_EQ(inits.size(), 2u) << Dump(r.log);
+    EXPECT_NE(inits[0]["module"].find("HOSTBAD.DLL"), std::string::npos);
+    EXPECT_EQ(inits[0]["result"], "0");
+    EXPECT_EQ(inits[0]["error"], "HOSTBAD refuses to start.");
+    EXPECT_NE(inits[1]["module"].find("HOSTTEST.DLL"), std::string::npos);
+    EXPECT_EQ(inits[1]["result"], "1");
+    EXPECT_EQ(inits[1]["error"], "");
+    auto classes = Events(r.log, "class");
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0]["pmclass"], "HostTestWidget");
+    EXPECT_EQ(classes[0]["class"], "HostTest");
+    EXPECT_EQ(classes[0]["title"], "Host test widget");
+    EXPECT_EQ(classes[0]["flags"], "16");
+    EXPECT_NE(r.result.err.find("HOSTBAD refuses to start."), std::string::npos);
+    auto uninit = Events(r.log, "uninit");
+    ASSERT_EQ(uninit.size(), 1u);
+    EXPECT_NE(uninit[0]["module"].find("HOSTTEST.DLL"), std::string::npos);
+}
+
+TEST(HostBarModules, HiddenHelperFailsTheModule) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget\n", {"--hide-helper", "winhCenterWindow"});
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("scenario line 1: no widget class is loaded"), std::string::npos)
+        << r.result.err;
+    auto inits = Events(r.log, "init");
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[1]["result"], "0");
+    EXPECT_EQ(inits[1]["error"], "Import winhCenterWindow failed.");
+    EXPECT_TRUE(Events(r.log, "class").empty());
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+TEST(HostBarLayout, SideBySideNoGapsTallestDecides) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=30;HEIGHT=10;BG=FF0000;\n"
+                          "widget WIDTH=50;HEIGHT=16;BG=00FF00;\n"
+                          "widget WIDTH=20;HEIGHT=5;BG=0000FF;\n"
+                          "snapshot " + dir.file("bar.png") + "\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sizes = Events(r.log, "size");
+    ASSERT_EQ(sizes.size(), 3u) << Dump(r.log);
+    EXPECT_EQ(sizes[0]["widget"], "0");
+    EXPECT_EQ(sizes[0]["cx"], "30");
+    EXPECT_EQ(sizes[1]["cy"], "16");
+    EXPECT_EQ(sizes[2]["cx"], "20");
+    ASSERT_EQ(Events(r.log, "snapshot").size(), 1u);
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
+    EXPECT_EQ(pic.cx, 100);
+    EXPECT_EQ(pic.cy, 16);
+    struct Pel {
+        int x, y;
+        uint32_t rgb;
+    } pels[] = {{0, 0, 0xFF0000},  {29, 9, 0xFF0000}, {30, 0, 0x00FF00}, {79, 15, 0x00FF00},
+                {80, 0, 0x0000FF}, {99, 4, 0x0000FF}};
+    for (const Pel &p : pels)
+        EXPECT_EQ(pic.at(p.x, p.y), p.rgb) << p.x << "," << p.y;
+    EXPECT_NE(pic.at(0, 12), 0xFF0000u) << "first widget is 10 high";
+    EXPECT_NE(pic.at(99, 8), 0x0000FFu) << "third widget is 5 high";
+}
+
+TEST(HostBarLayout, ResizeSizeableWidgetAndRefuseFixed) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=30;\n"
+                          "widget WIDTH=10;\n"
+                          "@0 resize 60 12\n"
+                          "snapshot " + dir.file("bar.png") + "\n"
+                          "@1 resize 20 12\n");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("scenario line 5: widget 1 is not sizeable"), std::string::npos);
+    auto saves = Events(r.log, "save-setup");
+    ASSERT_FALSE(saves.empty()) << Dump(r.log);
+    EXPECT_EQ(saves.back()["setup"], "SIZEABLE=1;WIDTH=60;");
+    auto sizes = Events(r.log, "size");
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_EQ(sizes.back()["widget"], "0");
+    EXPECT_EQ(sizes.back()["cx"], "60");
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
+    EXPECT_EQ(pic.cx, 70);
+}
+
+// ---- setup strings and notifications --------------------------------------------------------
+
+TEST(HostBarSetup, SetupChangeNotifiesWidgetAndWidgetPostsRecalc) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=30;\nsetup WIDTH=45;TIMER=250;\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sets = Events(r.log, "set-setup");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]["widget"], "0");
+    EXPECT_EQ(sets[0]["setup"], "WIDTH=45;TIMER=250;");
+    auto posts = Events(r.log, "post");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]["msg"], "4097");
+    EXPECT_EQ(posts[0]["mp1"], "9");
+    EXPECT_EQ(posts[0]["mp2"], "0");
+    auto starts = Events(r.log, "timer-start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0]["id"], "1");
+    EXPECT_EQ(starts[0]["ms"], "250");
+    auto sizes = Events(r.log, "size");
+    ASSERT_EQ(sizes.size(), 2u) << "the recalc re-queries the size";
+    EXPECT_EQ(sizes[1]["cx"], "45");
+}
+
+TEST(HostBarTimer, TickDeliversTicksAndDestroyStopsTimer) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget TIMER=250;ONTICK=recalc;\ntick 3\ndestroy\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(Events(r.log, "post").size(), 3u) << Dump(r.log);
+    auto stops = Events(r.log, "timer-stop");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0]["widget"], "0");
+    EXPECT_EQ(stops[0]["stopped"], "true");
+    auto destroys = Events(r.log, "destroy");
+    ASSERT_EQ(destroys.size(), 1u);
+    EXPECT_EQ(destroys[0]["widget"], "0");
+}
+
+TEST(HostBarTooltip, RequestShownUpdatesHidden) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget TOOLTIP=Hello \"you\";TIMER=100;ONTICK=tipupdate;\n"
+                          "tick\n"
+                          "tooltip show\n"
+                          "tick 2\n"
+                          "tooltip hide\n"
+                          "tick\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto tips = Events(r.log, "tooltip");
+    ASSERT_EQ(tips.size(), 3u) << Dump(r.log);
+    EXPECT_EQ(tips[0]["text"], "Hello \"you\"");
+    EXPECT_EQ(tips[0]["source"], "request");
+    EXPECT_EQ(tips[1]["text"], "tick 2");
+    EXPECT_EQ(tips[1]["source"], "update");
+    EXPECT_EQ(tips[2]["text"], "tick 3");
+    EXPECT_EQ(tips[2]["widget"], "0");
+}
+
+TEST(HostBarPresParam, DroppedParametersReachWidgetAndComeBackAsSetup) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget X=1;\n"
+                          "presparam background 112233\n"
+                          "presparam foreground 445566\n"
+                          "presparam font 12.Courier Bold\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto saves = Events(r.log, "save-setup");
+    ASSERT_EQ(saves.size(), 3u) << Dump(r.log);
+    EXPECT_NE(saves[0]["setup"].find("PP=3;"), std::string::npos);
+    EXPECT_NE(saves[0]["setup"].find("BGPP=112233;"), std::string::npos);
+    EXPECT_NE(saves[1]["setup"].find("PP=1;FG=445566;"), std::string::npos);
+    EXPECT_NE(saves[2]["setup"].find("PP=15;"), std::string::npos);
+    EXPECT_NE(saves[2]["setup"].find("PPFONT=12.Courier Bold;"), std::string::npos);
+}
+
+TEST(HostBarInput, DoubleClickPositionAndKeys) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=40;\nwidget WIDTH=40;\n"
+                          "@1 dblclick 5 6 shift ctrl\n@0 dblclick 0 0\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto saves = Events(r.log, "save-setup");
+    ASSERT_EQ(saves.size(), 2u) << Dump(r.log);
+    EXPECT_EQ(saves[0]["widget"], "1");
+    EXPECT_EQ(saves[0]["setup"], "WIDTH=40;CLICK=5,6,24;");
+    EXPECT_EQ(saves[1]["widget"], "0");
+    EXPECT_EQ(saves[1]["setup"], "WIDTH=40;CLICK=0,0,0;");
+}
+
+// ---- message boxes, help, beeps, faults ---------------------------------------------------
+
+TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=msgbox;\n"
+                          "dblclick 1 1\n"
+                          "answer help\n"
+                          "dblclick 1 1\n"
+                          "answer hold\n"
+                          "dblclick 1 1\n"
+                          "setup ONDBLCLK=msgbox;SEEN=inside;\n"
+                          "box ok\n"
+                          "setup AFTER=1;\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto boxes = Events(r.log, "msgbox");
+    ASSERT_EQ(boxes.size(), 3u) << Dump(r.log);
+    EXPECT_EQ(boxes[0]["widget"], "0");
+    EXPECT_EQ(boxes[0]["id"], "1004");
+    EXPECT_EQ(boxes[0]["title"], "HostTest box");
+    EXPECT_EQ(boxes[0]["text"], "Something \"happened\".");
+    EXPECT_EQ(boxes[0]["style"], "24624");
+    EXPECT_EQ(boxes[0]["answer"], "ok");
+    EXPECT_EQ(boxes[1]["answer"], "help");
+    EXPECT_EQ(boxes[2]["answer"], "ok");
+    // The line after the held box's dblclick ran while the box was open.
+    size_t inside = 0, box3 = 0, after = 0;
+    for (size_t i = 0; i < r.log.size(); ++i) {
+        if (r.log[i]["ev"] == "set-setup" && r.log[i]["setup"].find("SEEN=inside") != std::string::npos)
+            inside = i;
+        if (r.log[i]["ev"] == "set-setup" && r.log[i]["setup"] == "AFTER=1;")
+            after = i;
+        if (r.log[i]["ev"] == "msgbox")
+            box3 = i;
+    }
+    EXPECT_LT(inside, box3);
+    EXPECT_LT(box3, after);
+}
+
+TEST(HostBarMsgBox, BoxWithoutHeldBoxIsAnError) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget\nbox ok\n");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("scenario line 2: no message box is held open"), std::string::npos);
+}
+
+TEST(HostBarHelp, PanelTitleFromTheLibrary) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=help;PANEL=1001;\ndblclick 1 1\n"
+                          "setup ONDBLCLK=help;PANEL=1234;\ndblclick 1 1\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto helps = Events(r.log, "help");
+    ASSERT_EQ(helps.size(), 2u);
+    EXPECT_NE(helps[0]["library"].find("HOSTTEST.HLP"), std::string::npos);
+    EXPECT_EQ(helps[0]["panel"], "1001");
+    EXPECT_EQ(helps[0]["title"], "Test widget \"quoted\" \\ title");
+    EXPECT_EQ(helps[1]["panel"], "1234");
+    EXPECT_EQ(helps[1]["title"], "null");
+    EXPECT_EQ(helps[1]["error"], "no such panel");
+}
+
+TEST(HostBarEvents, BeepAndFaultReported) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=beep;\ndblclick 1 1\nsetup ONDBLCLK=fault;\ndblclick 1 1\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto beeps = Events(r.log, "beep");
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0]["hz"], "440");
+    EXPECT_EQ(beeps[0]["ms"], "50");
+    auto faults = Events(r.log, "fault");
+    ASSERT_EQ(faults.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(faults[0]["exception"], "C0000005");
+    EXPECT_NE(faults[0]["text"].find("access violation"), std::string::npos);
+    auto saves = Events(r.log, "save-setup");
+    ASSERT_FALSE(saves.empty());
+    EXPECT_NE(saves.back()["setup"].find("FAULT=resumed;"), std::string::npos);
+    EXPECT_NE(r.result.err.find("fault in a plug-in"), std::string::npos);
+}
+
+TEST(HostBarHelpers, WidgetSelfTestThroughResolvedHelpers) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=selftest;\ndblclick 1 1\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto saves = Events(r.log, "save-setup");
+    ASSERT_EQ(saves.size(), 1u) << Dump(r.log);
+    EXPECT_NE(saves[0]["setup"].find("SELFTEST=ok;"), std::string::npos) << saves[0]["setup"];
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+TEST(HostBarSettings, EntryCalledWithHandleAndResultLogged) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget A=1;\nwidget B=2;\n@0 settings\nend\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sets = Events(r.log, "set-setup");
+    ASSERT_EQ(sets.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(sets[0]["widget"], "0");
+    EXPECT_EQ(sets[0]["setup"], "A=1;CHANGED=1;");
+    auto helps = Events(r.log, "help");
+    ASSERT_EQ(helps.size(), 1u);
+    EXPECT_EQ(helps[0]["title"], "Test widget settings");
+    auto settings = Events(r.log, "settings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0]["widget"], "0");
+    EXPECT_EQ(settings[0]["result"], "7");
+    EXPECT_EQ(Events(r.log, "post").size(), 1u) << "the widget followed the new string";
+}
+
+TEST(HostBarSettings, LineAfterClosedDialogIsAnError) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget\nsettings\nwait 100\nend\n");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("scenario line 3: the settings dialog of line 2 has closed"),
+              std::string::npos)
+        << r.result.err;
+}
+
+// ---- bar file, scripts, display settings ----------------------------------------------------
+
+TEST(HostBarFile, SetupStringSurvivesAKill) {
+    TempDir dir;
+    dir.write("s.txt", "widget TOOLTIP=first;\n"
+                       "setup TOOLTIP=second \xe4;TIMER=100;ONTICK=hang;\n"
+                       "tick\n");
+    int pid = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                        "--scenario", dir.file("s.txt"), "--log", dir.file("log")},
+                       dir);
+    ASSERT_GT(pid, 0);
+    bool hanging = false;
+    for (int i = 0; i < 200 && !hanging; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        hanging = !Events(ReadLog(dir.file("log")), "set-setup").empty();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitBar(pid), 128 + SIGKILL);
+    ASSERT_TRUE(hanging);
+    std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("widget HostTest TOOLTIP=second \xe4;TIMER=100;ONTICK=hang;\n"), std::string::npos)
+        << bar;
+
+    BarRun r = Scenario(dir, "tooltip show\n", {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto tips = Events(r.log, "tooltip");
+    ASSERT_EQ(tips.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(tips[0]["text"], "second \xe4");
+}
+
+TEST(HostBarFile, ScriptFilesBecomeWidgetsAndDisplaySettingsAreKept) {
+    TempDir dir;
+    dir.write("a.rexx", "say 1; x = 50%\r\n");
+    dir.write("s.txt", "barflags 2\nframecolors FF0000 00FF00\nsnapshot " + dir.file("bar.png") + "\n");
+    Result r = RunBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                       "--scenario", dir.file("s.txt"), dir.file("a.rexx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("barflags 2\n"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("framecolors FF0000 00FF00\n"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("widget HostTest SCRIPT=say 1%3B x %3D 50%25%0D%0A;\n"), std::string::npos)
+        << bar;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
+    ASSERT_EQ(pic.cx, 40);
+    ASSERT_EQ(pic.cy, 12);
+    EXPECT_EQ(pic.at(0, 5), 0xFF0000u) << "left edge in the first frame colour";
+    EXPECT_EQ(pic.at(10, 11), 0xFF0000u) << "top edge in the first frame colour";
+    EXPECT_EQ(pic.at(39, 5), 0x00FF00u) << "right edge in the second frame colour";
+    EXPECT_EQ(pic.at(10, 0), 0x00FF00u) << "bottom edge in the second frame colour";
+    EXPECT_EQ(pic.at(10, 5), 0x0000FFu) << "inside the widget's own colour";
+}
+
+TEST(HostBarLog, EveryByteOfASetupStringSurvivesTheLog) {
+    TempDir dir;
+    std::string odd = "T=";
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n' && b != '\r' && b != ';')
+            odd += static_cast<char>(b);
+    odd += ";";
+    BarRun r = Scenario(dir, "widget\nsetup " + odd + "\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sets = Events(r.log, "set-setup");
+    ASSERT_EQ(sets.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(sets[0]["setup"], odd);
+    for (const LogEvent &e : r.log)
+        EXPECT_NE(e["ev"], "<malformed>") << e["line"];
+}
+
+// ---- signals -------------------------------------------------------------------------------
+
+TEST(HostBarSignals, TermIntHupEndTheBarCleanly) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDir dir;
+        dir.write("s.txt", "widget TIMER=1000;\nadvance 4000000000\n");
+        int pid = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                            "--scenario", dir.file("s.txt"), "--log", dir.file("log")},
+                           dir);
+        ASSERT_GT(pid, 0);
+        bool running = false;
+        for (int i = 0; i < 200 && !running; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            running = !Events(ReadLog(dir.file("log")), "timer-start").empty();
+        }
+        ASSERT_TRUE(running);
+        kill(pid, sig);
+        EXPECT_EQ(WaitBar(pid), 0) << "signal " << sig << ": " << ReadFile(dir.file("err"));
+        auto log = ReadLog(dir.file("log"));
+        auto signals = Events(log, "signal");
+        ASSERT_EQ(signals.size(), 1u) << sig;
+        EXPECT_EQ(Events(log, "destroy").size(), 1u) << sig;
+        EXPECT_EQ(Events(log, "uninit").size(), 1u) << sig;
+        EXPECT_NE(ReadFile(dir.file("bar")).find("widget HostTest TIMER=1000;"), std::string::npos);
+    }
+}
+
+} // namespace
