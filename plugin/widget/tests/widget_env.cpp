@@ -1,0 +1,408 @@
+// widget_env.cpp: the recording host and the window system set-up of the widget's unit tests,
+// and the link-time wrappers (-Wl,--wrap) that log the widget's drawing, message boxes and
+// interpreter calls.
+#define KYMO_HOST_IMPLEMENTATION /* the host's helpers, linked in from the host's objects */
+#include "widget_env.h"
+
+#include <pmdriver.h>
+
+#include <setjmp.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+
+namespace wt {
+
+const char *const kScriptErrorText =
+    "An interpreter error occured while executing the script.  The error code was %d.  You can "
+    "find more information on this error in the REXX Information online guide.  The gauge is "
+    "stopped.  To restart it, you must fix the script.";
+const char *const kDblClkErrorText =
+    "An interpreter error occured while executing the double click script.  The error code was "
+    "%d.  You can find more information on this error in the REXX Information online guide.";
+const char *const kAlreadyRunningText =
+    "An instance of this script is already running.  Please wait for its completion before "
+    "running it again.";
+
+namespace {
+
+Record g_record;
+MsgBoxHook g_msgBoxHook;
+int g_callocFailAfter = 0;
+bool g_failXcptRegistration = false;
+int g_xcptRegistered = 0;
+HAB g_hab = NULLHANDLE;
+std::map<std::string, RexxFunction> g_functions;
+int g_timerSet; // its address stands for the host's timer set
+
+// ---- Host helpers: the host's own, with a record of the calls the tests look at ------------
+BOOL EXPENTRY tDisplayHelp(PCHostGlobals, PCSZ, ULONG) { return TRUE; }
+BOOL EXPENTRY tSetSetupString(LHANDLE, PCSZ) { return TRUE; }
+
+VOID EXPENTRY tDraw3DFrame(HPS hps, PRECTL prcl, USHORT usWidth, LONG lLeft, LONG lRight)
+{
+    g_record.frames.push_back({hps, *prcl, lLeft, lRight});
+    gpihDraw3DFrame(hps, prcl, usWidth, lLeft, lRight);
+}
+
+PHostMemoryBitmap EXPENTRY tCreateXBitmap(HAB hab, LONG cx, LONG cy)
+{
+    PHostMemoryBitmap p = gpihCreateXBitmap(hab, cx, cy);
+    if (p)
+        g_record.xbitmapsCreated++;
+    return p;
+}
+
+LONG EXPENTRY tBox(HPS hps, LONG lControl, PRECTL prcl)
+{
+    g_record.boxes.push_back({hps, lControl, *prcl});
+    return gpihBox(hps, lControl, prcl);
+}
+
+VOID EXPENTRY tDestroyXBitmap(PHostMemoryBitmap *pp)
+{
+    if (pp && *pp)
+        g_record.xbitmapsDestroyed++;
+    gpihDestroyXBitmap(pp);
+}
+
+USHORT EXPENTRY tStartXTimer(PVOID pSet, HWND hwnd, USHORT usId, ULONG ulMs)
+{
+    EXPECT_EQ(pSet, (PVOID)&g_timerSet);
+    g_record.timers.push_back({hwnd, usId, ulMs, true});
+    return (USHORT)WinStartTimer(g_hab, hwnd, usId, ulMs);
+}
+
+BOOL EXPENTRY tStopXTimer(PVOID pSet, HWND hwnd, USHORT usId)
+{
+    EXPECT_EQ(pSet, (PVOID)&g_timerSet);
+    g_record.timers.push_back({hwnd, usId, 0, false});
+    return WinStopTimer(g_hab, hwnd, usId);
+}
+
+BOOL EXPENTRY tSetWindowFont(HWND hwnd, PCSZ pcszFont)
+{
+    g_record.fonts.push_back(pcszFont ? pcszFont : "(null)");
+    return winhSetWindowFont(hwnd, pcszFont);
+}
+
+ULONG EXPENTRY tExcHandlerLoud(PEXCEPTIONREPORTRECORD pReport, PEXCEPTIONREGISTRATIONRECORD pRegRec,
+                               PCONTEXTRECORD, PVOID)
+{
+    if (pReport->fHandlerFlags & (EH_UNWINDING | EH_EXIT_UNWIND))
+        return XCPT_CONTINUE_SEARCH;
+    g_record.faults++;
+    longjmp(((PHostExceptionRecord)pRegRec)->jmpThread, 1);
+}
+
+// ---- Recording windows ---------------------------------------------------------------------
+MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == HOSTM_RECALC || msg == HOSTM_SAVESETUP) {
+        BarMessage m{msg, (uintptr_t)mp1, ""};
+        if (msg == HOSTM_SAVESETUP && mp2)
+            m.text = (const char *)mp2;
+        g_record.barMessages.push_back(m);
+        return (MRESULT)0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY TooltipProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == HOSTM_TOOLTIPUPDATE) {
+        g_record.tooltipUpdates.push_back(mp1 ? (const char *)mp1 : "(null)");
+        return (MRESULT)0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG EXPENTRY AnswerBox(PVOID, PDRVMSGBOXINFO)
+{
+    if (g_record.msgBoxes.empty() || !g_msgBoxHook)
+        return MBID_OK;
+    return g_msgBoxHook(g_record.msgBoxes.back());
+}
+
+VOID EXPENTRY RecordBeep(PVOID, ULONG ulHz, ULONG ulMs) { g_record.beeps.push_back({ulHz, ulMs}); }
+
+REXXULONG APIENTRY CallTestFunction(PCSZ name, REXXULONG argc, PRXSTRING argv, PCSZ,
+                                    PRXSTRING ret)
+{
+    auto it = g_functions.find(name);
+    if (it == g_functions.end())
+        return 40;
+    std::vector<std::string> args;
+    for (REXXULONG i = 0; i < argc; i++)
+        args.emplace_back(argv[i].strptr ? std::string(argv[i].strptr, argv[i].strlength) : "");
+    std::string result = it->second(args);
+    if (result.size() >= ret->strlength)
+        result.resize(ret->strlength - 1);
+    memcpy(ret->strptr, result.data(), result.size());
+    ret->strlength = result.size();
+    return 0;
+}
+
+void InstallModuleState()
+{
+    static bool fDone = false;
+    if (fDone)
+        return;
+    fDone = true;
+    pcmnQueryDefaultFont = cmnQueryDefaultFont;
+    pcmnSetControlsFont = cmnSetControlsFont;
+    pctrDisplayHelp = tDisplayHelp;
+    pctrFreeSetupValue = ctrFreeSetupValue;
+    pctrParseColorString = ctrParseColorString;
+    pctrScanSetupString = ctrScanSetupString;
+    pctrSetSetupString = tSetSetupString;
+    pgpihDraw3DFrame = tDraw3DFrame;
+    pgpihSwitchToRGB = gpihSwitchToRGB;
+    pgpihCreateXBitmap = tCreateXBitmap;
+    pgpihBox = tBox;
+    pgpihDestroyXBitmap = tDestroyXBitmap;
+    ptmrStartXTimer = tStartXTimer;
+    ptmrStopXTimer = tStopXTimer;
+    pwinhFree = winhFree;
+    pwinhQueryPresColor = winhQueryPresColor;
+    pwinhQueryWindowFont = winhQueryWindowFont;
+    pwinhSetWindowFont = tSetWindowFont;
+    pwinhCenterWindow = winhCenterWindow;
+    pxstrcat = xstrcat;
+    pxstrClear = xstrClear;
+    pxstrInit = xstrInit;
+    pxstrEncode = xstrEncode;
+    pxstrDecode = xstrDecode;
+    pexcHandlerLoud = tExcHandlerLoud;
+
+    ModuleHandle = DrvQueryExecutableModule();
+    ScriptErrorText = strdup(kScriptErrorText);
+    DblClkErrorText = strdup(kDblClkErrorText);
+    AlreadyRunningText = strdup(kAlreadyRunningText);
+    ScriptExitList[0].sysexit_name = (PSZ) "KYMRINIT";
+    ScriptExitList[0].sysexit_code = RXINI;
+    ScriptExitList[1].sysexit_name = (PSZ) "KYMRSTEM";
+    ScriptExitList[1].sysexit_code = RXTER;
+    ScriptExitList[2].sysexit_name = NULL;
+    ScriptExitList[2].sysexit_code = RXENDLST;
+    RexxRegisterExitExe("KYMRINIT", RwgtInitializeKymrStem, NULL);
+    RexxRegisterExitExe("KYMRSTEM", RwgtExtractKymrStem, NULL);
+
+    g_hab = WinInitialize(0);
+    WinCreateMsgQueue(g_hab, 0);
+    WinRegisterClass(g_hab, QUAVLET_PMCLASS, RwgtWidgetWndProc,
+                     CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, 4);
+    WinRegisterClass(g_hab, "WidgetTestBar", BarProc, 0, 0);
+    WinRegisterClass(g_hab, "WidgetTestTooltip", TooltipProc, 0, 0);
+    DrvSetMsgBoxProc(AnswerBox, NULL);
+    DrvSetBeepProc(RecordBeep, NULL);
+}
+
+} // namespace
+
+Record &Rec() { return g_record; }
+void SetMsgBoxHook(MsgBoxHook hook) { g_msgBoxHook = std::move(hook); }
+void FailCallocAfter(int n) { g_callocFailAfter = n; }
+void FailExceptionRegistration(bool fFail) { g_failXcptRegistration = fFail; }
+
+void RegisterRexxFunction(const char *name, RexxFunction fn)
+{
+    if (g_functions.find(name) == g_functions.end())
+        RexxRegisterFunctionExe(name, CallTestFunction);
+    g_functions[name] = std::move(fn);
+}
+
+// ---- Fixture -------------------------------------------------------------------------------
+void WidgetTest::SetUp()
+{
+    InstallModuleState();
+    g_record = Record{};
+    g_msgBoxHook = nullptr;
+    g_callocFailAfter = 0;
+    g_failXcptRegistration = false;
+    HelpOwnerWindow = NULLHANDLE;
+    hab = g_hab;
+    hwndBar = WinCreateWindow(HWND_DESKTOP, "WidgetTestBar", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                              HWND_TOP, 1, NULL, NULL);
+    hwndTooltip = WinCreateWindow(HWND_DESKTOP, "WidgetTestTooltip", "", 0, 0, 0, 0, 0,
+                                  NULLHANDLE, HWND_TOP, 2, NULL, NULL);
+    globals = HostGlobals{};
+    globals.hab = hab;
+    globals.hwndBar = hwndBar;
+    globals.lcol3DDark = 0x404040;
+    globals.lcol3DLight = 0xF0F0F0;
+    globals.pvXTimerSet = &g_timerSet;
+    globals.hwndTooltip = hwndTooltip;
+}
+
+void WidgetTest::TearDown()
+{
+    for (auto &w : widgets)
+        if (w->hwnd && WinIsWindow(hab, w->hwnd))
+            WinDestroyWindow(w->hwnd);
+    widgets.clear();
+    WinDestroyWindow(hwndBar);
+    WinDestroyWindow(hwndTooltip);
+    Pump();
+    g_msgBoxHook = nullptr;
+}
+
+struct WidgetWithSetup : Widget {
+    std::string setup;
+};
+
+Widget *WidgetTest::CreateWidget(const std::string &setup, LONG cx, LONG cy, LONG x)
+{
+    auto w = std::make_unique<WidgetWithSetup>();
+    w->setup = setup;
+    w->host.habWidget = hab;
+    w->host.pfnwpDefWidgetProc = WinDefWindowProc;
+    w->host.pGlobals = &globals;
+    w->host.pcszWidgetClass = QUAVLET_WIDGETCLASS;
+    w->host.pcszSetupString = w->setup.c_str();
+    w->hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", WS_VISIBLE, x, 0, cx, cy,
+                              NULLHANDLE, HWND_TOP, 100 + (ULONG)widgets.size(), &w->host, NULL);
+    if (!w->hwnd)
+        return nullptr;
+    w->host.hwndWidget = w->hwnd;
+    widgets.push_back(std::move(w));
+    return widgets.back().get();
+}
+
+void WidgetTest::DestroyWidget(Widget *w)
+{
+    WinDestroyWindow(w->hwnd);
+    w->hwnd = NULLHANDLE;
+}
+
+void WidgetTest::Resize(Widget *w, LONG cx, LONG cy)
+{
+    WinSetWindowPos(w->hwnd, NULLHANDLE, 0, 0, cx, cy, SWP_SIZE);
+}
+
+void WidgetTest::Pump() { DrvProcessPending(); }
+
+void WidgetTest::Paint(Widget *w)
+{
+    WinInvalidateRect(w->hwnd, NULL, FALSE);
+    WinUpdateWindow(w->hwnd);
+}
+
+ULONG WidgetTest::ScreenPel(Widget *w, LONG x, LONG y)
+{
+    HPS hps = WinGetPS(w->hwnd);
+    gpihSwitchToRGB(hps);
+    POINTL ptl = {x, y};
+    ULONG ul = (ULONG)GpiQueryPel(hps, &ptl);
+    WinReleasePS(hps);
+    return ul;
+}
+
+ULONG WidgetTest::MemoryPel(Widget *w, LONG x, LONG y)
+{
+    PRwgtPrivate p = w->Private();
+    if (!p || !p->memoryBitmap)
+        return ~0u;
+    POINTL ptl = {x, y};
+    return (ULONG)GpiQueryPel(p->memoryBitmap->hpsMem, &ptl);
+}
+
+} // namespace wt
+
+// ---- Link-time wrappers of the calls the widget makes -----------------------------------------
+using namespace wt;
+
+extern "C" {
+ULONG __real_WinMessageBox(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG);
+BOOL __real_WinDrawBitmap(HPS, HBITMAP, PRECTL, PPOINTL, LONG, LONG, ULONG);
+LONG __real_WinDrawText(HPS, LONG, PCCH, PRECTL, LONG, LONG, ULONG);
+REXXULONG __real_RexxStart(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG, PRXSYSEXIT,
+                           PSHORT, PRXSTRING);
+APIRET __real_DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
+APIRET __real_DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
+void *__real_calloc(size_t, size_t);
+
+ULONG __wrap_WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                           ULONG idWindow, ULONG flStyle)
+{
+    g_record.msgBoxes.push_back({hwndParent, hwndOwner, idWindow, flStyle,
+                                 pszCaption ? pszCaption : "(null)", pszText ? pszText : "(null)",
+                                 HelpOwnerWindow});
+    return __real_WinMessageBox(hwndParent, hwndOwner, pszText, pszCaption, idWindow, flStyle);
+}
+
+BOOL __wrap_WinDrawBitmap(HPS hps, HBITMAP hbm, PRECTL prclSrc, PPOINTL pptl, LONG lFore,
+                          LONG lBack, ULONG fl)
+{
+    DrawBitmapCall c{hps, hbm, prclSrc != NULL, {0, 0, 0, 0}, lFore, lBack, fl};
+    if (pptl) {
+        if (fl & DBM_STRETCH)
+            c.rclTarget = *(PRECTL)pptl;
+        else
+            c.rclTarget = {pptl->x, pptl->y, 0, 0};
+    }
+    g_record.drawBitmaps.push_back(c);
+    return __real_WinDrawBitmap(hps, hbm, prclSrc, pptl, lFore, lBack, fl);
+}
+
+LONG __wrap_WinDrawText(HPS hps, LONG cch, PCCH pch, PRECTL prcl, LONG lFore, LONG lBack,
+                        ULONG fl)
+{
+    g_record.drawTexts.push_back({hps, std::string(pch, cch > 0 ? (size_t)cch : 0), *prcl, lFore,
+                                  lBack, fl});
+    return __real_WinDrawText(hps, cch, pch, prcl, lFore, lBack, fl);
+}
+
+REXXULONG __wrap_RexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXSTRING paInstore,
+                           PCSZ pcszEnv, REXXLONG lCallType, PRXSYSEXIT pExits, PSHORT psRc,
+                           PRXSTRING prxResult)
+{
+    RexxStartCall c;
+    c.cArgs = cArgs;
+    for (REXXLONG i = 0; i < cArgs; i++)
+        c.args.emplace_back(paArgs[i].strptr, paArgs[i].strlength);
+    c.procName = pcszName ? pcszName : "(null)";
+    c.source = paInstore[0].strptr ? std::string(paInstore[0].strptr, paInstore[0].strlength) : "";
+    c.pImageIn = paInstore[1].strptr;
+    c.cbImageIn = paInstore[1].strlength;
+    c.env = pcszEnv ? pcszEnv : "(null)";
+    c.callType = lCallType;
+    c.pExits = pExits;
+    c.pResultBuffer = prxResult ? prxResult->strptr : NULL;
+    c.cbResultBuffer = prxResult ? prxResult->strlength : 0;
+    c.fGuardRegistered = g_xcptRegistered > 0;
+    c.rc = 0;
+    size_t i = g_record.rexxStarts.size();
+    g_record.rexxStarts.push_back(c);
+    REXXULONG rc = __real_RexxStart(cArgs, paArgs, pcszName, paInstore, pcszEnv, lCallType, pExits,
+                                    psRc, prxResult);
+    g_record.rexxStarts[i].rc = (long)rc;
+    return rc;
+}
+
+APIRET __wrap_DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD p)
+{
+    if (g_failXcptRegistration)
+        return ERROR_INVALID_PARAMETER;
+    APIRET rc = __real_DosSetExceptionHandler(p);
+    if (rc == NO_ERROR)
+        g_xcptRegistered++;
+    return rc;
+}
+
+APIRET __wrap_DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD p)
+{
+    APIRET rc = __real_DosUnsetExceptionHandler(p);
+    if (rc == NO_ERROR)
+        g_xcptRegistered--;
+    return rc;
+}
+
+void *__wrap_calloc(size_t n, size_t cb)
+{
+    if (g_callocFailAfter > 0 && --g_callocFailAfter == 0)
+        return NULL;
+    return __real_calloc(n, cb);
+}
+}
