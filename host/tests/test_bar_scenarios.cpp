@@ -363,8 +363,8 @@ TEST(HostBarHelpers, WidgetSelfTestThroughResolvedHelpers) {
     BarRun r = Scenario(dir, "widget ONDBLCLK=selftest;\ndblclick 1 1\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
-    ASSERT_EQ(saves.size(), 1u) << Dump(r.log);
-    EXPECT_NE(saves[0]["setup"].find("SELFTEST=ok;"), std::string::npos) << saves[0]["setup"];
+    ASSERT_EQ(saves.size(), 2u) << Dump(r.log); // the click, then the self test
+    EXPECT_NE(saves[1]["setup"].find("SELFTEST=ok;"), std::string::npos) << saves[1]["setup"];
 }
 
 // ---- settings ------------------------------------------------------------------------------
