@@ -1,0 +1,50 @@
+// backend_headless.cpp: the headless display: one memory surface as the screen and a virtual
+// clock that only DrvAdvanceClock moves.
+#include "backend.h"
+
+namespace pmwin {
+namespace {
+
+gpi::Surface *screen = nullptr;
+uint64_t clockMs = 0;
+
+bool Open(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
+    if (screen)
+        gpi::DestroySurface(screen);
+    screen = gpi::CreateSurface(cx, cy, fill);
+    gpi::SetDisplayCaps(cx, cy, bitCount);
+    clockMs = 0;
+    return screen != nullptr;
+}
+
+void Close() {
+    if (screen)
+        gpi::DestroySurface(screen);
+    screen = nullptr;
+}
+
+gpi::Surface *Screen() { return screen; }
+
+bool Resize(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
+    gpi::SetDisplayCaps(cx, cy, bitCount);
+    if (!screen)
+        return true; // takes effect when the display opens
+    return gpi::ResizeSurface(screen, cx, cy, fill);
+}
+
+uint64_t Now() { return clockMs; }
+
+void SetNow(uint64_t ms) {
+    if (ms > clockMs)
+        clockMs = ms;
+}
+
+} // namespace
+
+const Backend &HeadlessBackend() {
+    static const Backend backend{"headless", Open,   Close,  Screen, Resize,
+                                 Now,        SetNow, nullptr, nullptr};
+    return backend;
+}
+
+} // namespace pmwin

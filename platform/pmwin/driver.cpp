@@ -1,0 +1,136 @@
+// driver.cpp: how a host and tests drive the display (pmdriver.h): backend choice, display
+// size, pending work, the idle proc, mouse and keyboard input, and PNG snapshots.
+#include "wm.h"
+
+namespace pmwin {
+namespace {
+
+constexpr LONG kMaxDisplaySide = 16384;
+constexpr int kMaxPaintRounds = 100000;
+
+bool IsMouseMessage(ULONG msg) {
+    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_EXTMOUSEFIRST && msg <= WM_EXTMOUSELAST);
+}
+
+void PaintEverything(Queue *q) {
+    for (int round = 0; q && round < kMaxPaintRounds; ++round) {
+        Window *w = NextWindowToPaint(q, NULLHANDLE);
+        if (!w)
+            return;
+        DispatchPaint(w);
+    }
+    PMWIN_TRACE("paints do not run out; snapshot taken as it is");
+}
+
+} // namespace
+} // namespace pmwin
+
+using namespace pmwin;
+
+extern "C" {
+
+OS2_API BOOL DrvSelectBackend(ULONG ulBackend) {
+    // FIXME: the live (X11) backend does not exist yet.
+    if (ulBackend != DRV_BACKEND_HEADLESS)
+        return FALSE;
+    Driver().backend = ulBackend;
+    return TRUE;
+}
+
+OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
+    if (cx <= 0 || cy <= 0 || cx > kMaxDisplaySide || cy > kMaxDisplaySide)
+        return FALSE;
+    switch (lBitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return FALSE;
+    }
+    DriverConfig &d = Driver();
+    d.cx = cx;
+    d.cy = cy;
+    d.bitCount = lBitCount;
+    if (!Initialized()) {
+        gpi::SetDisplayCaps(cx, cy, lBitCount);
+        return TRUE;
+    }
+    if (!Display().resize(cx, cy, lBitCount,
+                          static_cast<ULONG>(SysColor(SYSCLR_BACKGROUND)) & 0xFFFFFF))
+        return FALSE;
+    Window *desktop = Win(HWND_DESKTOP);
+    desktop->cx = cx;
+    desktop->cy = cy;
+    UpdateWindowPS(desktop);
+    Invalidate(desktop, nullptr, true);
+    return TRUE;
+}
+
+OS2_API VOID DrvProcessPending(VOID) { ProcessPending(CurrentQueue()); }
+
+OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx) {
+    Driver().idleProc = pfn;
+    Driver().idleCtx = pCtx;
+}
+
+OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
+    if (!Initialized() || !IsMouseMessage(msg))
+        return NULLHANDLE;
+    State &s = S();
+    s.pointer = POINTL{x, y};
+    Window *desktop = Win(HWND_DESKTOP);
+    Window *target = Win(s.capture);
+    if (!target) {
+        if (x < 0 || y < 0 || x >= desktop->cx || y >= desktop->cy)
+            return NULLHANDLE;
+        target = WindowFromPoint(desktop, POINTL{x, y}, true);
+    }
+    if (!target || target->isRoot || (target->style & WS_DISABLED))
+        return NULLHANDLE; // the desktop and disabled windows take no mouse input
+    POINTL o = DesktopOrigin(target);
+    const SHORT wx = static_cast<SHORT>(x - o.x);
+    const SHORT wy = static_cast<SHORT>(y - o.y);
+    Queue *q = QueueOf(target->hmq);
+    if (!Post(q, target->hwnd, msg, MPFROM2SHORT(wx, wy),
+              MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer))
+        return NULLHANDLE;
+    PMWIN_TRACE("mouse 0x%04lx at %ld,%ld -> %08lx (%d,%d)", static_cast<unsigned long>(msg),
+                static_cast<long>(x), static_cast<long>(y),
+                static_cast<unsigned long>(target->hwnd), wx, wy);
+    return target->hwnd;
+}
+
+OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags) {
+    if (!Initialized())
+        return NULLHANDLE;
+    Window *target = Win(S().focus);
+    if (!target)
+        return NULLHANDLE;
+    USHORT fs = static_cast<USHORT>(fsFlags);
+    if (usChar)
+        fs |= KC_CHAR;
+    if (usVKey)
+        fs |= KC_VIRTUALKEY;
+    if (!Post(QueueOf(target->hmq), target->hwnd, WM_CHAR, MPFROMSH2CH(fs, 1, 0),
+              MPFROM2SHORT(usChar, usVKey), S().pointer))
+        return NULLHANDLE;
+    return target->hwnd;
+}
+
+OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile) {
+    if (!Initialized() || !pszPngFile)
+        return FALSE;
+    Window *w = Win(hwnd ? hwnd : HWND_DESKTOP);
+    if (!w)
+        return FALSE;
+    PaintEverything(CurrentQueue());
+    w = Win(hwnd ? hwnd : HWND_DESKTOP);
+    gpi::Surface *screen = Screen();
+    if (!w || !screen)
+        return FALSE;
+    RECTL all{0, 0, gpi::SurfaceWidth(screen), gpi::SurfaceHeight(screen)};
+    RECTL area = Intersect(DesktopRect(w), all);
+    if (RectEmpty(area))
+        return FALSE;
+    return gpi::WritePng(screen, area, pszPngFile) ? TRUE : FALSE;
+}
+
+} // extern "C"

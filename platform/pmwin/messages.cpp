@@ -1,0 +1,256 @@
+// messages.cpp: sending (a direct, re-entrant call of the window procedure), posting (the
+// thread's queue, first in first out), retrieval in PM's order (posted and input messages, then
+// WM_PAINT for invalid windows, then WM_TIMER), dispatch, nested modal loops and the idle
+// driver.
+#include "wm.h"
+
+#include <algorithm>
+
+namespace pmwin {
+
+namespace {
+
+bool MsgInRange(ULONG msg, ULONG first, ULONG last) {
+    if (first == 0 && last == 0)
+        return true;
+    if (first <= last)
+        return msg >= first && msg <= last;
+    return msg >= first || msg <= last; // PM: a reversed range names what lies outside it
+}
+
+bool HwndMatches(HWND hwnd, HWND filter) {
+    if (!filter)
+        return true;
+    Window *w = Win(hwnd);
+    Window *f = Win(filter);
+    return w && f && IsDescendant(w, f);
+}
+
+constexpr int kMaxPendingRounds = 1000000; // a window that invalidates itself in every paint
+
+} // namespace
+
+MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (!w || !w->proc)
+        return 0;
+    WindowRef keep = WinRef(w->hwnd);
+    if (!keep)
+        return 0;
+    State &s = S();
+    ++s.sendDepth;
+    MRESULT r = w->proc(w->hwnd, msg, mp1, mp2);
+    --s.sendDepth;
+    return r;
+}
+
+bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl) {
+    if (!q)
+        return false;
+    QMSG m{};
+    m.hwnd = hwnd;
+    m.msg = msg;
+    m.mp1 = mp1;
+    m.mp2 = mp2;
+    m.time = static_cast<ULONG>(Now());
+    m.ptl = ptl;
+    std::lock_guard<std::mutex> hold(q->lock);
+    q->posted.push_back(m);
+    return true;
+}
+
+void PurgeMessages(HWND hwnd) {
+    S().queues.ForEach([&](ULONG, Queue *q) {
+        std::lock_guard<std::mutex> hold(q->lock);
+        auto &p = q->posted;
+        p.erase(std::remove_if(p.begin(), p.end(), [&](const QMSG &m) { return m.hwnd == hwnd; }),
+                p.end());
+    });
+}
+
+bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove) {
+    if (!q || !pqmsg)
+        return false;
+    MarkDueTimers(q);
+    {
+        std::lock_guard<std::mutex> hold(q->lock);
+        for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+            if (!MsgInRange(it->msg, first, last) || !HwndMatches(it->hwnd, filter))
+                continue;
+            *pqmsg = *it;
+            if (remove)
+                q->posted.erase(it);
+            return true;
+        }
+    }
+    if (MsgInRange(WM_PAINT, first, last))
+        if (Window *w = NextWindowToPaint(q, filter)) {
+            QMSG m{};
+            m.hwnd = w->hwnd;
+            m.msg = WM_PAINT;
+            m.time = static_cast<ULONG>(Now());
+            m.ptl = S().pointer;
+            *pqmsg = m;
+            return true;
+        }
+    return TakeTimer(q, filter, first, last, remove, pqmsg);
+}
+
+MRESULT Dispatch(const QMSG &qmsg) {
+    if (!qmsg.hwnd)
+        return 0;
+    Window *w = Win(qmsg.hwnd);
+    if (!w)
+        return 0;
+    if (qmsg.msg == WM_PAINT) {
+        DispatchPaint(w);
+        return 0;
+    }
+    return Send(w, qmsg.msg, qmsg.mp1, qmsg.mp2);
+}
+
+bool RunIdle() {
+    DriverConfig &cfg = Driver();
+    if (!cfg.idleProc)
+        return false;
+    return cfg.idleProc(cfg.idleCtx) != FALSE;
+}
+
+LoopEnd RunModalLoop(const std::function<bool()> &done) {
+    Queue *q = CurrentQueue();
+    if (!q)
+        return LoopEnd::Idle;
+    while (!done()) {
+        QMSG m;
+        if (Peek(q, &m, NULLHANDLE, 0, 0, true)) {
+            if (m.msg == WM_QUIT) {
+                Post(q, m.hwnd, WM_QUIT, m.mp1, m.mp2, m.ptl); // for the loop outside
+                return LoopEnd::Quit;
+            }
+            Dispatch(m);
+            continue;
+        }
+        if (!RunIdle())
+            return done() ? LoopEnd::Done : LoopEnd::Idle;
+    }
+    return LoopEnd::Done;
+}
+
+void ProcessPending(Queue *q) {
+    for (int round = 0; q && round < kMaxPendingRounds; ++round) {
+        QMSG m;
+        if (!Peek(q, &m, NULLHANDLE, 0, 0, false) || m.msg == WM_QUIT)
+            return; // WM_QUIT stays for the application's loop
+        Peek(q, &m, NULLHANDLE, 0, 0, true);
+        Dispatch(m);
+    }
+    PMWIN_TRACE("pending messages do not run out; stopped");
+}
+
+} // namespace pmwin
+
+using namespace pmwin;
+
+extern "C" {
+
+OS2_API MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window *w = Win(hwnd);
+    if (!w) {
+        Fail(PMERR_INVALID_HWND);
+        return 0;
+    }
+    return Send(w, msg, mp1, mp2);
+}
+
+OS2_API BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Queue *q = nullptr;
+    if (hwnd) {
+        Window *w = Win(hwnd);
+        if (!w)
+            return Fail(PMERR_INVALID_HWND);
+        hwnd = w->hwnd;
+        q = w->hmq ? QueueOf(w->hmq) : CurrentQueue();
+    } else {
+        q = CurrentQueue();
+    }
+    if (!q)
+        return Fail(PMERR_INVALID_HMQ);
+    return Post(q, hwnd, msg, mp1, mp2, S().pointer);
+}
+
+OS2_API BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Queue *q = QueueOf(hmq);
+    if (!q)
+        return Fail(PMERR_INVALID_HMQ);
+    return Post(q, NULLHANDLE, msg, mp1, mp2, S().pointer);
+}
+
+OS2_API BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
+                                 ULONG msgFilterLast, ULONG fl) {
+    (void)hab;
+    return Peek(CurrentQueue(), pqmsg, hwndFilter, msgFilterFirst, msgFilterLast,
+                (fl & PM_REMOVE) != 0);
+}
+
+OS2_API BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
+                                ULONG msgFilterLast) {
+    (void)hab;
+    Queue *q = CurrentQueue();
+    if (!q || !pqmsg)
+        return FALSE;
+    for (;;) {
+        if (Peek(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true))
+            return pqmsg->msg != WM_QUIT;
+        // Nothing queued and nothing due: the driver feeds input or time, or the loop ends as
+        // after WM_QUIT.
+        if (!RunIdle()) {
+            QMSG quit{};
+            quit.msg = WM_QUIT;
+            quit.time = static_cast<ULONG>(Now());
+            *pqmsg = quit;
+            return FALSE;
+        }
+    }
+}
+
+OS2_API MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
+    (void)hab;
+    return pqmsg ? Dispatch(*pqmsg) : 0;
+}
+
+OS2_API BOOL APIENTRY WinInSendMsg(HAB hab) {
+    (void)hab;
+    return FALSE; // messages are sent only within the thread
+}
+
+OS2_API BOOL APIENTRY WinBroadcastMsg(HWND hwndParent, ULONG msg, MPARAM mp1, MPARAM mp2,
+                                      ULONG rgf) {
+    Window *p = Win(hwndParent);
+    if (!p)
+        return Fail(PMERR_INVALID_HWND);
+    std::vector<HWND> targets;
+    auto add = [&](Window *w) {
+        if (w == p)
+            return;
+        if ((rgf & BMSG_FRAMEONLY) && !(w->cls->style & CS_FRAME))
+            return;
+        targets.push_back(w->hwnd);
+    };
+    if (rgf & BMSG_DESCENDANTS)
+        ForSubtree(p, add);
+    else
+        for (HWND c : p->children)
+            if (Window *w = Win(c))
+                add(w);
+    for (HWND h : targets) {
+        Window *w = Win(h);
+        if (!w)
+            continue;
+        if (rgf & BMSG_SEND)
+            Send(w, msg, mp1, mp2);
+        else
+            Post(w->hmq ? QueueOf(w->hmq) : CurrentQueue(), h, msg, mp1, mp2, S().pointer);
+    }
+    return TRUE;
+}
+
+} // extern "C"

@@ -1,0 +1,288 @@
+// position.cpp: window geometry: WinSetWindowPos (WM_ADJUSTWINDOWPOS, WM_SHOW and
+// WM_WINDOWPOSCHANGED with the new and the old SWP), visibility, enabling, coordinates and the
+// window under a point.
+//
+// Parts of a request that change nothing (the same size, the same place, showing a visible
+// window...) are dropped from the flags; a request that changes nothing sends nothing.
+#include "wm.h"
+
+#include <algorithm>
+
+namespace pmwin {
+
+namespace {
+
+HWND Above(const Window *w) {
+    Window *p = Parent(w);
+    if (!p)
+        return HWND_TOP;
+    auto &c = p->children;
+    auto it = std::find(c.begin(), c.end(), w->hwnd);
+    return it == c.end() || it == c.begin() ? HWND_TOP : *(it - 1);
+}
+
+SWP Current(const Window *w, ULONG fl) {
+    SWP swp{};
+    swp.fl = fl;
+    swp.cy = w->cy;
+    swp.cx = w->cx;
+    swp.y = w->y;
+    swp.x = w->x;
+    swp.hwndInsertBehind = Above(w);
+    swp.hwnd = w->hwnd;
+    return swp;
+}
+
+// Moves w in its parent's z-order; false when that leaves it where it is.
+bool Restack(Window *w, HWND behind) {
+    Window *p = Parent(w);
+    if (!p)
+        return false;
+    auto &c = p->children;
+    std::vector<HWND> before = c;
+    c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+    auto it = std::find(c.begin(), c.end(), behind);
+    if (behind == HWND_BOTTOM)
+        c.push_back(w->hwnd);
+    else if (behind != HWND_TOP && it != c.end())
+        c.insert(it + 1, w->hwnd);
+    else
+        c.insert(c.begin(), w->hwnd);
+    return c != before;
+}
+
+} // namespace
+
+POINTL DesktopOrigin(const Window *w) {
+    POINTL pt{0, 0};
+    for (; w && !w->isRoot; w = Parent(w)) {
+        pt.x += w->x;
+        pt.y += w->y;
+    }
+    return pt;
+}
+
+bool IsShowing(const Window *w) {
+    for (; w; w = Parent(w)) {
+        if (!(w->style & WS_VISIBLE))
+            return false;
+        if (w->isRoot)
+            return w->hwnd == S().desktop;
+    }
+    return false;
+}
+
+RECTL DesktopRect(const Window *w) {
+    POINTL o = DesktopOrigin(w);
+    return RECTL{o.x, o.y, o.x + w->cx, o.y + w->cy};
+}
+
+RECTL VisibleRect(const Window *w) {
+    if (!IsShowing(w))
+        return RECTL{0, 0, 0, 0};
+    RECTL r = DesktopRect(w);
+    for (const Window *p = Parent(w); p; p = Parent(p))
+        r = Intersect(r, DesktopRect(p));
+    return r;
+}
+
+bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+    if (!w || w->isRoot)
+        return Fail(PMERR_INVALID_HWND);
+    HWND hwnd = w->hwnd;
+    WindowRef keep = WinRef(hwnd);
+    const SWP old = Current(w, fl);
+    SWP now = old;
+    if (fl & SWP_SIZE) {
+        now.cx = cx;
+        now.cy = cy;
+    }
+    if (fl & SWP_MOVE) {
+        now.x = x;
+        now.y = y;
+    }
+    if (fl & SWP_ZORDER)
+        now.hwndInsertBehind = behind;
+    if ((fl & (SWP_SIZE | SWP_MOVE)) && !(fl & SWP_NOADJUST)) {
+        Send(w, WM_ADJUSTWINDOWPOS, MPFROMP(&now), MPVOID);
+        if (!Win(hwnd))
+            return FALSE;
+    }
+    now.cx = std::max<LONG>(now.cx, 0);
+    now.cy = std::max<LONG>(now.cy, 0);
+    now.fl = fl;
+    if (now.cx == old.cx && now.cy == old.cy)
+        now.fl &= ~SWP_SIZE;
+    if (now.x == old.x && now.y == old.y)
+        now.fl &= ~SWP_MOVE;
+    const bool visible = (w->style & WS_VISIBLE) != 0;
+    if (now.fl & SWP_SHOW)
+        now.fl &= ~SWP_HIDE;
+    if ((now.fl & SWP_SHOW) && visible)
+        now.fl &= ~SWP_SHOW;
+    if ((now.fl & SWP_HIDE) && !visible)
+        now.fl &= ~SWP_HIDE;
+
+    const bool wasShowing = IsShowing(w);
+    const RECTL oldArea{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    if ((now.fl & SWP_ZORDER) && !Restack(w, now.hwndInsertBehind))
+        now.fl &= ~SWP_ZORDER;
+    const ULONG changes = now.fl & (SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_HIDE);
+    if (!changes)
+        return TRUE;
+    if (now.fl & SWP_SIZE) {
+        w->cx = now.cx;
+        w->cy = now.cy;
+    }
+    if (now.fl & SWP_MOVE) {
+        w->x = now.x;
+        w->y = now.y;
+    }
+    if (now.fl & SWP_SHOW)
+        w->style |= WS_VISIBLE;
+    if (now.fl & SWP_HIDE)
+        w->style &= ~WS_VISIBLE;
+    now.hwndInsertBehind = Above(w);
+
+    if (!(now.fl & SWP_NOREDRAW)) {
+        if (wasShowing && (changes & (SWP_SIZE | SWP_MOVE | SWP_HIDE | SWP_ZORDER)))
+            if (Window *p = Parent(w))
+                Invalidate(p, &oldArea, true);
+        if (IsShowing(w))
+            Invalidate(w, nullptr, true);
+    }
+    if (changes & (SWP_SIZE | SWP_MOVE))
+        UpdateWindowPS(w);
+    PMWIN_TRACE("position %08lx: fl 0x%04lx -> %ld,%ld %ldx%ld", static_cast<unsigned long>(hwnd),
+                static_cast<unsigned long>(now.fl), static_cast<long>(w->x),
+                static_cast<long>(w->y), static_cast<long>(w->cx), static_cast<long>(w->cy));
+    if (changes & (SWP_SHOW | SWP_HIDE)) {
+        Send(w, WM_SHOW, MPFROMLONG((changes & SWP_SHOW) ? TRUE : FALSE), MPVOID);
+        if (!Win(hwnd))
+            return TRUE;
+    }
+    SWP pair[2] = {now, old};
+    pair[1].fl = now.fl;
+    Send(w, WM_WINDOWPOSCHANGED, MPFROMP(pair), MPFROMLONG(0));
+    return TRUE;
+}
+
+Window *WindowFromPoint(Window *parent, POINTL pt, bool children) {
+    for (HWND h : parent->children) {
+        Window *c = Win(h);
+        if (!c || !(c->style & WS_VISIBLE))
+            continue;
+        if (pt.x < c->x || pt.y < c->y || pt.x >= c->x + c->cx || pt.y >= c->y + c->cy)
+            continue;
+        if (!children)
+            return c;
+        return WindowFromPoint(c, POINTL{pt.x - c->x, pt.y - c->y}, true);
+    }
+    return parent;
+}
+
+} // namespace pmwin
+
+using namespace pmwin;
+
+extern "C" {
+
+OS2_API BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+    Window *w = Win(hwnd);
+    if (!w || !prclDest)
+        return Fail(PMERR_INVALID_HWND);
+    *prclDest = RECTL{0, 0, w->cx, w->cy};
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+    Window *w = Win(hwnd);
+    if (!w || !pswp)
+        return Fail(PMERR_INVALID_HWND);
+    *pswp = Current(w, (w->style & WS_VISIBLE) ? 0 : SWP_HIDE);
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
+                                      LONG cy, ULONG fl) {
+    return SetWindowPos(Win(hwnd), hwndInsertBehind, x, y, cx, cy, fl);
+}
+
+OS2_API BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp) {
+    (void)hab;
+    if (!pswp)
+        return FALSE;
+    BOOL ok = TRUE;
+    for (ULONG i = 0; i < cswp; ++i) {
+        const SWP &s = pswp[i];
+        if (!SetWindowPos(Win(s.hwnd), s.hwndInsertBehind, s.x, s.y, s.cx, s.cy, s.fl))
+            ok = FALSE;
+    }
+    return ok;
+}
+
+OS2_API BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+    return SetWindowPos(Win(hwnd), NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE);
+}
+
+OS2_API BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
+    Window *w = Win(hwnd);
+    return w && IsShowing(w);
+}
+
+OS2_API BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+    Window *w = Win(hwnd);
+    if (!w)
+        return Fail(PMERR_INVALID_HWND);
+    bool enabled = !(w->style & WS_DISABLED);
+    if (enabled == (fEnable != FALSE))
+        return TRUE;
+    if (fEnable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    Send(w, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), MPVOID);
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+    Window *w = Win(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+OS2_API BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt) {
+    Window *from = Win(hwndFrom ? hwndFrom : HWND_DESKTOP);
+    Window *to = Win(hwndTo ? hwndTo : HWND_DESKTOP);
+    if (!from || !to)
+        return Fail(PMERR_INVALID_HWND);
+    if (cwpt < 0 || (cwpt > 0 && !prgptl))
+        return Fail(PMERR_PARAMETER_OUT_OF_RANGE);
+    POINTL a = DesktopOrigin(from);
+    POINTL b = DesktopOrigin(to);
+    for (LONG i = 0; i < cwpt; ++i) {
+        prgptl[i].x += a.x - b.x;
+        prgptl[i].y += a.y - b.y;
+    }
+    return TRUE;
+}
+
+OS2_API HWND APIENTRY WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
+    Window *p = Win(hwndParent);
+    if (!p || !pptl) {
+        Fail(PMERR_INVALID_HWND);
+        return NULLHANDLE;
+    }
+    if (pptl->x < 0 || pptl->y < 0 || pptl->x >= p->cx || pptl->y >= p->cy)
+        return NULLHANDLE;
+    return WindowFromPoint(p, *pptl, fChildren != FALSE)->hwnd;
+}
+
+OS2_API BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
+    (void)hwndDesktop;
+    if (!pptl)
+        return FALSE;
+    *pptl = S().pointer;
+    return TRUE;
+}
+
+} // extern "C"

@@ -1,0 +1,247 @@
+// wm.h: the window manager's internal records (anchor blocks, queues, classes, windows, timers,
+// hooks, window presentation spaces) and the helpers its files share. The dialog and control
+// files of this folder use these helpers too.
+#pragma once
+
+#include <os2.h>
+#include <pmdriver.h>
+
+#include "backend.h"
+#include "handles.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pmwin {
+
+// ---- Tracing (KYMO_TRACE=pmwin, or a comma list holding it) ----------------------------------
+bool TraceOn();
+void TraceLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+#define PMWIN_TRACE(...)                                                                           \
+    do {                                                                                           \
+        if (::pmwin::TraceOn())                                                                    \
+            ::pmwin::TraceLine(__VA_ARGS__);                                                       \
+    } while (0)
+
+// ---- Records ---------------------------------------------------------------------------------
+struct Anchor {
+    HAB hab = 0;
+    std::thread::id thread;
+    ERRORID lastError = 0;
+    HMQ hmq = 0;
+};
+
+struct Queue {
+    HMQ hmq = 0;
+    HAB hab = 0;
+    std::thread::id thread;
+    std::mutex lock; // guards `posted`: WinPostMsg may come from another thread
+    std::deque<QMSG> posted;
+};
+
+struct ClassRec {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWords = 0;
+};
+
+struct PresParam {
+    ULONG id = 0;
+    std::vector<BYTE> value;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    std::shared_ptr<const ClassRec> cls;
+    PFNWP proc = nullptr;
+    HWND parent = 0;
+    HWND owner = 0;
+    std::vector<HWND> children; // z-order: front is the top child
+    ULONG style = 0;
+    USHORT id = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0; // in the parent's coordinates
+    std::vector<BYTE> words;
+    std::map<LONG, void *> ptrWords; // full-width pointers stored with WinSetWindowPtr
+    std::vector<PresParam> presParams;
+    HMQ hmq = 0;
+    HAB hab = 0;
+    // Painting: the update area is kept as one rectangle (window coordinates).
+    bool invalid = false;
+    RECTL update{};
+    bool updateChildren = false; // the children are repainted after this window
+    int paintDepth = 0;          // WM_PAINT calls in progress
+    bool paintBegun = false;     // WinBeginPaint was called during the current WM_PAINT
+    bool destroying = false;
+    bool isRoot = false; // the desktop or the object desktop
+};
+using WindowRef = std::shared_ptr<Window>;
+
+struct Timer {
+    HWND hwnd = 0;
+    HMQ hmq = 0;
+    USHORT id = 0;
+    ULONG interval = 0;  // milliseconds
+    uint64_t due = 0;    // clock time of the next tick
+    bool pending = false; // a WM_TIMER waits to be retrieved
+    uint64_t firedAt = 0; // clock time the pending tick fell due
+    uint64_t order = 0;   // start order, for ties
+};
+
+struct Hook {
+    LONG type = 0;
+    HMQ hmq = 0; // 0: a system hook
+    PFN pfn = nullptr;
+    HMODULE hmod = 0;
+    HAB hab = 0;
+};
+
+struct WindowPS {
+    HPS hps = 0;
+    HWND hwnd = 0;
+    bool paint = false; // from WinBeginPaint
+    bool borrowed = false; // WinBeginPaint re-used a PS from WinGetPS
+    RECTL paintArea{};  // window coordinates; the part WinBeginPaint draws into
+};
+
+struct MsgBox; // msgbox.cpp
+
+// ---- The window manager's state (one per process) --------------------------------------------
+struct State {
+    int anchorsAlive = 0;
+    HandleTable<Anchor> anchors{0x20000000u, 0x1fffu};
+    HandleTable<Queue> queues{0x10000000u, 0x0fffu};
+    HandleTable<Window> windows{0x80000000u, 0x7fffu};
+    HandleTable<std::vector<HWND>> enums{0x40000000u, 0x3fffu};
+    std::vector<std::shared_ptr<const ClassRec>> classes;
+    HWND desktop = 0;
+    HWND object = 0;
+    std::vector<Timer> timers;
+    uint64_t timerOrder = 0;
+    std::vector<Hook> hooks;
+    std::vector<WindowPS> windowPS;
+    HWND focus = 0;
+    HWND capture = 0;
+    HWND active = 0;
+    POINTL pointer{};
+    std::array<LONG, SYSCLR_CSYSCOLORS> sysColors{};
+    std::vector<MsgBox *> boxes; // open message boxes, innermost last
+    int sendDepth = 0;
+};
+State &S();
+
+// Host-side settings that outlive WinTerminate (pmdriver.h).
+struct DriverConfig {
+    ULONG backend = DRV_BACKEND_HEADLESS;
+    LONG cx = 1024, cy = 768, bitCount = 24;
+    DRVIDLEPROC *idleProc = nullptr;
+    PVOID idleCtx = nullptr;
+    DRVMSGBOXPROC *boxProc = nullptr;
+    PVOID boxCtx = nullptr;
+    DRVMSGBOXDONEPROC *boxDoneProc = nullptr;
+    PVOID boxDoneCtx = nullptr;
+};
+DriverConfig &Driver();
+const Backend &Display();
+
+// ---- Anchor blocks, queues, errors (anchor.cpp) ----------------------------------------------
+Anchor *CurrentAnchor();
+Queue *CurrentQueue();
+Queue *QueueOf(HMQ hmq);
+Anchor *AnchorOf(HAB hab);
+bool Initialized();
+// Records err as the calling thread's last error; returns false for use in `return Fail(...)`.
+bool Fail(ERRORID err);
+uint64_t Now(); // milliseconds of the display's clock
+
+// ---- Windows (windows.cpp) -------------------------------------------------------------------
+// Resolves HWND_DESKTOP / HWND_OBJECT and real handles; null for anything else.
+Window *Win(HWND hwnd);
+WindowRef WinRef(HWND hwnd);
+Window *Parent(const Window *w);
+bool IsDescendant(const Window *w, const Window *ancestor); // w == ancestor counts
+// Calls f for w and its descendants, parents before children, the bottom sibling first.
+void ForSubtree(Window *w, const std::function<void(Window *)> &f);
+bool DestroyWindow(Window *w);
+std::string ClassNameFor(PCSZ pszClass); // "#5" for WC_STATIC, the text otherwise
+std::shared_ptr<const ClassRec> FindClass(const std::string &name);
+void ResetClasses();
+void CreateRoots();
+void DestroyAllWindows();
+
+// ---- Messages (messages.cpp) -----------------------------------------------------------------
+MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
+bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl);
+void PurgeMessages(HWND hwnd);
+bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
+MRESULT Dispatch(const QMSG &qmsg);
+// Calls the driver's idle proc; false when there is none or it has nothing more to give.
+bool RunIdle();
+// A nested modal loop: dispatches the thread's messages until done() is true. Returns
+// LoopEnd::Idle when the driver has nothing more to give first, LoopEnd::Quit on WM_QUIT
+// (which is posted again for the outer loop).
+enum class LoopEnd { Done, Idle, Quit };
+LoopEnd RunModalLoop(const std::function<bool()> &done);
+void ProcessPending(Queue *q);
+
+// ---- Geometry (position.cpp) -----------------------------------------------------------------
+POINTL DesktopOrigin(const Window *w);  // the window's lower-left corner on the desktop
+bool IsShowing(const Window *w);        // it and all its parents are visible, up to the desktop
+RECTL VisibleRect(const Window *w);     // desktop coordinates; empty when not showing
+RECTL DesktopRect(const Window *w);     // the window's whole rectangle, desktop coordinates
+bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
+
+// ---- Rectangles (rects.cpp) ------------------------------------------------------------------
+bool RectEmpty(const RECTL &r);
+RECTL Intersect(const RECTL &a, const RECTL &b);
+RECTL Union(const RECTL &a, const RECTL &b);
+RECTL Offset(const RECTL &r, LONG dx, LONG dy);
+
+// ---- Painting (paint.cpp) --------------------------------------------------------------------
+void Invalidate(Window *w, const RECTL *rect, bool includeChildren);
+Window *NextWindowToPaint(Queue *q, HWND filter);
+void DispatchPaint(Window *w); // sends WM_PAINT and validates what the window left
+void UpdateWindowPS(const Window *w); // the window (or a parent) moved: re-place its PSs
+void UpdateWindowPSFont(const Window *w);
+void ForgetWindowPS(HWND hwnd);
+gpi::Surface *Screen();
+
+// ---- Timers (timers.cpp) ---------------------------------------------------------------------
+void MarkDueTimers(Queue *q);
+bool TakeTimer(Queue *q, HWND filter, ULONG first, ULONG last, bool remove, PQMSG pqmsg);
+void StopWindowTimers(HWND hwnd);
+void ResetTimers();
+
+// ---- Presentation parameters, colours (presparams.cpp, syscolors.cpp) ------------------------
+const PresParam *FindPresParam(const Window *w, ULONG id, bool inherit);
+std::string WindowFont(const Window *w); // inherited PP_FONTNAMESIZE, "" when none
+void SetPresParamsFromBlock(Window *w, const void *block);
+LONG SysColor(LONG index);
+// The RGB value of a colour index: SYSCLR_* values and the default CLR_* table.
+LONG IndexToRGB(LONG index);
+void ResetSysColors();
+
+// ---- Focus (focus.cpp) -----------------------------------------------------------------------
+bool SetFocus(HWND hwnd);
+void WindowGoing(Window *w); // focus, capture and activation leave a window being destroyed
+
+// ---- Hooks and help (hooks.cpp) --------------------------------------------------------------
+// A help request: the HK_HELP hooks of the calling thread's queue, then the system's, newest
+// first, until one returns TRUE. TRUE when one did.
+bool CallHelpHooks(HAB hab, SHORT mode, USHORT topic, USHORT subtopic, PRECTL rect);
+void ResetHooks();
+
+// ---- Message boxes (msgbox.cpp) --------------------------------------------------------------
+bool AnswerInnermostBox(ULONG answer);
+void ResetBoxes();
+
+} // namespace pmwin
