@@ -16,6 +16,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace doscalls_test;
 
 namespace {
@@ -36,10 +40,18 @@ bool GuardedRun(const std::string &source, TestRecord &r, RexxRun &run)
     InitRecord(r, 1, true);
     EXPECT_EQ(DosSetExceptionHandler(&r.reg), NO_ERROR);
     volatile bool faulted = false;
+#if defined(__SANITIZE_ADDRESS__)
+    // What the interpreter allocated for a run abandoned at a fault is never freed: not a leak
+    // of the code under test.
+    __lsan_disable();
+#endif
     if (setjmp(r.jump) == 0)
         run = RunRexx(source);
     else
         faulted = true;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     EXPECT_EQ(DosUnsetExceptionHandler(&r.reg), NO_ERROR);
     return faulted;
 }
