@@ -85,7 +85,7 @@ typedef struct _FILESTATUS3 {
     ULONG attrFile;
 } FILESTATUS3, *PFILESTATUS3;
 
-/* Extended attributes are not supported: pass NULL. */
+/* Extended attributes are not supported: DosOpen ignores its EAOP2 argument. */
 typedef struct _EAOP2 {
     PVOID fpGEA2List;
     PVOID fpFEA2List;
@@ -94,6 +94,7 @@ typedef struct _EAOP2 {
 
 #define FIL_STANDARD 1
 #define FIL_QUERYEASIZE 2
+#define FIL_QUERYFULLNAME 5 /* DosQueryPathInfo: the absolute, normalised path as text */
 
 /* attrFile */
 #define FILE_NORMAL 0x0000
@@ -138,12 +139,18 @@ typedef struct _EAOP2 {
 #define FILE_CURRENT 0x0001
 #define FILE_END 0x0002
 
+/* FIL_STANDARD fills a FILESTATUS3 (local times; a directory has cbFile 0). Errors:
+ * ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BUFFER_OVERFLOW (cbInfoBuf too small, buffer
+ * untouched), ERROR_INVALID_LEVEL, ERROR_INVALID_DATA (a size beyond 32 bits). */
 OS2_API APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf,
                                          ULONG cbInfoBuf);
 OS2_API APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf,
                                          ULONG cbInfoBuf);
 /* Sharing modes are enforced between the opens of this process; other processes are not held
- * back (advisory only). */
+ * back (advisory only). Errors: ERROR_OPEN_FAILED when the open action says fail (the file
+ * exists / does not exist), ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (no permission, a
+ * directory, creating or replacing without write access), ERROR_SHARING_VIOLATION,
+ * ERROR_INVALID_PARAMETER / ERROR_INVALID_ACCESS (bad flags or modes, null pointers). */
 OS2_API APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
                                 ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode,
                                 PEAOP2 peaop2);
@@ -245,10 +252,15 @@ typedef struct _EXCEPTIONREGISTRATIONRECORD {
 
 #define END_OF_CHAIN ((PEXCEPTIONREGISTRATIONRECORD)-1)
 
-/* Registers pERegRec at the head of the calling thread's chain. A fault (SIGSEGV, SIGBUS,
- * SIGFPE, SIGILL) while records are registered calls their handlers, newest first; a handler
- * may leave with longjmp to a point saved in its record. */
+/* Registers pERegRec at the head of the calling thread's chain (ERROR_INVALID_PARAMETER for null
+ * or for a record already in it). A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) while records are
+ * registered calls their handlers, newest first, on an alternate signal stack; a handler may
+ * leave with longjmp to a point saved in its record (the signal is unblocked first), answer
+ * XCPT_CONTINUE_EXECUTION to retry the instruction, or XCPT_CONTINUE_SEARCH to pass it on. When
+ * none resumes, the fault goes to the signal handler installed before, or ends the process. */
 OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
+/* Removes the record from wherever it is in the chain; ERROR_INVALID_PARAMETER when it is not
+ * there. A handler that resumes with longjmp has taken the newer records out already. */
 OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
 
 OS2_EXTERN_C_END
