@@ -8,7 +8,8 @@ read only the generated text. Usage: make_bmp_reference.py CORPUS_DIR > bmp_refe
 Each line: path display verdict [width height [fnv1a64 samples...]]. The verdict is "ok" for a
 file the OS/2 format allows (information header 12 or 16..64 bytes, one plane, 1/4/8/24 bits,
 no compression, bottom-up rows, RGB colour encoding, pel data inside the file) and "refused"
-otherwise; "drawn" for an allowed file that the decoder refuses (no reference pels). The hash is FNV-1a 64 over the pels' R, G, B bytes, bottom row first; samples are
+otherwise; "drawn" for an allowed file without reference pels (pel values past the colour
+table, on which the decoders disagree). The hash is FNV-1a 64 over the pels' R, G, B bytes, bottom row first; samples are
 x,y=RRGGBB with y counted from the bottom. For arrays the entry is chosen for the display
 WIDTHxHEIGHTxBITS by the selection rule of the module's loader, then cut out as a single file
 for the decoders. Every file goes to the decoders in the Windows form (see single_image).
@@ -127,6 +128,24 @@ def choose_entry(b, disp):
     return None
 
 
+def indexes_past_table(image):
+    """Whether a pel of the Windows-form file indexes past its colour table."""
+    w, h, _, bits = struct.unpack_from('<iiHH', image, 18)
+    colors = u32(image, 46)
+    if bits > 8:
+        return False
+    off = u32(image, 10)
+    row = (w * bits + 31) // 32 * 4
+    for y in range(h):
+        for x in range(w):
+            bit = x * bits
+            byte = image[off + y * row + bit // 8]
+            value = (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1)
+            if value >= colors:
+                return True
+    return False
+
+
 def decode_pillow(image):
     from PIL import Image
     im = Image.open(io.BytesIO(image))
@@ -145,6 +164,10 @@ def line(path, disp, image):
     if image is None:
         return '%s %s refused' % (path, disp), None
     w, h = struct.unpack_from('<ii', image, 18)
+    if indexes_past_table(image):
+        # The decoders disagree on pel values past the colour table (Pillow shows greys,
+        # ImageMagick refuses the file): only the size is kept.
+        return '%s %s drawn %d %d' % (path, disp, w, h), 'indexes past the colour table'
     try:
         w, h, top_first = decode_pillow(image)
     except Exception:
