@@ -126,6 +126,8 @@ std::string ReadFile(const std::string &path) {
 namespace {
 
 int Spawn(const std::vector<std::string> &args, const std::string &out, const std::string &err) {
+    // Leaks of the graphics library's font cache are reported elsewhere; keep the bar's own.
+    setenv("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS, 0);
     std::vector<std::string> all{KYMOBAR_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;

@@ -12,12 +12,19 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace host;
 
 namespace {
+
+// An address whose every access faults: a page without access rights.
+volatile int *FaultAddress() {
+    static void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return static_cast<volatile int *>(page);
+}
 
 // ---- a recording window class -------------------------------------------------------------
 
@@ -253,7 +260,7 @@ TEST_F(HostPm, ExceptionHandlerResumesAtJumpPoint) {
         ASSERT_EQ(DosSetExceptionHandler(&rec.RegRec2), 0u);
         volatile int resumed = 0;
         if (setjmp(rec.jmpThread) == 0) {
-            volatile int *p = nullptr;
+            volatile int *p = FaultAddress();
             *p = 42;
         } else {
             resumed = 1;

@@ -15,11 +15,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// An address whose every access faults: a page without access rights.
+volatile int *FaultAddress() {
+    static void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return static_cast<volatile int *>(page);
+}
 
 struct Helpers {
     PCMNQUERYDEFAULTFONT cmnQueryDefaultFont;
@@ -170,7 +177,7 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
         volatile int resumed = 0;
         if (DosSetExceptionHandler(&rec.RegRec2) == 0) {
             if (setjmp(rec.jmpThread) == 0) {
-                volatile int *p = nullptr;
+                volatile int *p = FaultAddress();
                 *p = 1;
             } else {
                 resumed = 1;
