@@ -62,9 +62,9 @@ constexpr ULONG kFileInfo = 14;
 /* TRUE when the information header at ulInfo is one GpiCreateBitmap takes (12 bytes, or 16 to
  * 64) and when it, its colour table and every pel row it implies (uncompressed, from ulBits)
  * lie inside the data. GpiCreateBitmap is given no lengths, so this must hold before it is
- * called. The colour table has cclrUsed entries when the header gives that number, otherwise
- * 2^bits for up to 8 bits per pel and none above; 3-byte entries after a 12-byte header, 4-byte
- * entries after the longer ones. */
+ * called. Up to 8 bits per pel the colour table has cclrUsed entries when the header gives
+ * that number, otherwise 2^bits; above 8 bits there is none. Entries are 3 bytes after a
+ * 12-byte header and 4 bytes after the longer ones. */
 bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits)
 {
     ULONG cbFix;
@@ -108,11 +108,11 @@ bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits)
     if (ulCompression != BCA_UNCOMP)
         return false;
 
-    uint64_t colours = cclrUsed ? cclrUsed : (cBitCount <= 8 ? (uint64_t)1 << cBitCount : 0);
+    uint64_t colours = cBitCount > 8 ? 0 : cclrUsed ? cclrUsed : (uint64_t)1 << cBitCount;
     if (!file.Contains((uint64_t)ulInfo + cbFix, colours * entrySize))
         return false;
 
-    /* At most 16384 * 32 bits a row and 16384 rows: no overflow in 64 bits. */
+    /* At most 32768 * 32 bits a row and 32768 rows: no overflow in 64 bits. */
     uint64_t rowBytes = ((cx * cBitCount + 31) / 32) * 4;
     return file.Contains(ulBits, rowBytes * cy);
 }

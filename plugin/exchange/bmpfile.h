@@ -10,7 +10,7 @@ OS2_EXTERN_C_BEGIN
 /* Most array headers walked in one file; a longer chain is cut there. */
 #define RWGT_BITMAP_MAX_ARRAY_ENTRIES 1024
 /* Largest width and height in pels of a bitmap the loader creates. */
-#define RWGT_BITMAP_MAX_EXTENT 16384
+#define RWGT_BITMAP_MAX_EXTENT 32768
 
 /* Creates the bitmap that the cbData bytes of pbData (a whole bitmap file) describe, for hps,
  * and stores its handle through phbm; results as RwgtLoadBitmapFile: 0 also when the data is

@@ -23,6 +23,8 @@ constexpr ULONG kUserCapacity = sizeof(((RwgtPrivate *)0)->userValue);          
 bool PoolRequest(UCHAR shvcode, PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity,
                  ULONG *pulLength)
 {
+    /* Whatever the pool leaves undelivered reads as an empty text. */
+    std::memset(pchBuffer, 0, ulCapacity + 1);
     SHVBLOCK block;
     std::memset(&block, 0, sizeof block);
     block.shvnext = NULL;
@@ -36,7 +38,6 @@ bool PoolRequest(UCHAR shvcode, PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity
     RexxVariablePool(&block);
 
     *pulLength = 0;
-    pchBuffer[0] = '\0';
     /* A missing argument comes back as a null pointer; a value elsewhere is none of ours. */
     if (block.shvvalue.strptr != pchBuffer)
         return false;
