@@ -13,6 +13,7 @@
 /* What one interpreter call was given and gave back. */
 typedef struct _RUNPARAMS {
     PCSZ pcszProcName;
+    REXXLONG lCallType;
     LONG cArgs;
     PRXSTRING paArgs;
     PCH pchSource;
@@ -78,7 +79,7 @@ static VOID GuardedRexxStart(PRUNPARAMS pRun)
 
     if (setjmp(xcpt.jmpThread) == 0) {
         REXXULONG rc = RexxStart(pRun->cArgs, pRun->paArgs, pRun->pcszProcName, aInstore, "CMD",
-                                 RXCOMMAND, ScriptExitList, &sReturnCode, &pRun->rxResult);
+                                 pRun->lCallType, ScriptExitList, &sReturnCode, &pRun->rxResult);
         pRun->lRc = (LONG)(REXXLONG)rc;
         pRun->fFaulted = FALSE;
     }
@@ -135,6 +136,7 @@ BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
     rxArg.strptr = pPrivate->windowIdText;
     rxArg.strlength = 8;
     run.pcszProcName = "RexxKymrTimer";
+    run.lCallType = RXCOMMAND;
     run.cArgs = 1;
     run.paArgs = &rxArg;
     run.pchSource = pPrivate->setup.script;
@@ -226,6 +228,9 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
 
     memset(&run, 0, sizeof run);
     run.pcszProcName = "RexxKymrDblClk";
+    /* A command takes at most one argument: the interpreter refuses a command call with four
+     * (RexxStart answers 3 and runs nothing), so the four arguments go to a subroutine call. */
+    run.lCallType = RXSUBROUTINE;
     run.cArgs = 4;
     run.paArgs = aArgs;
     run.pchSource = pPrivate->setup.dblClk;

@@ -164,17 +164,21 @@ TEST_F(WidgetHistory, HeightChangeRebuildsOnlyTheBitmap)
     auto before = Array(w, 0, 0);
     LONG lWidth = p->setup.width;
     Rec().barMessages.clear();
-    WinValidateRect(w->hwnd, NULL, FALSE);
+    Rec().boxes.clear();
+    int cDestroyed = Rec().xbitmapsDestroyed;
+    size_t cPaints = Rec().frames.size();
 
     PosChanged(w, SWP_SIZE, 100, 20, 100, 10);
 
-    EXPECT_EQ(p->memoryBitmap, nullptr);
+    EXPECT_EQ(Rec().xbitmapsDestroyed, cDestroyed + 1);
     EXPECT_EQ(Array(w, 0, 0), before);
     EXPECT_EQ(p->setup.width, lWidth);
     EXPECT_TRUE(Rec().barMessages.empty());
-    EXPECT_TRUE(p->graphDirty);
-    RECTL rcl;
-    EXPECT_TRUE(WinQueryUpdateRect(w->hwnd, &rcl));
+    // Repainted at once (the class paints synchronously), with a new render.
+    EXPECT_GT(Rec().frames.size(), cPaints);
+    ASSERT_NE(p->memoryBitmap, nullptr);
+    ASSERT_FALSE(Rec().boxes.empty());
+    EXPECT_EQ(Rec().boxes[0].hps, p->memoryBitmap->hpsMem);
 }
 
 TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing)
@@ -185,8 +189,8 @@ TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing)
     PRwgtPrivate p = w->Private();
     PHostMemoryBitmap pBitmap = p->memoryBitmap;
     ASSERT_NE(pBitmap, nullptr);
-    WinValidateRect(w->hwnd, NULL, FALSE);
     Rec().barMessages.clear();
+    size_t cPaints = Rec().frames.size();
 
     PosChanged(w, SWP_MOVE | SWP_ZORDER, 150, 20, 100, 10);
 
@@ -194,8 +198,7 @@ TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing)
     EXPECT_FALSE(p->graphDirty);
     EXPECT_EQ(p->historyLength, 98u);
     EXPECT_TRUE(Rec().barMessages.empty());
-    RECTL rcl;
-    EXPECT_FALSE(WinQueryUpdateRect(w->hwnd, &rcl));
+    EXPECT_EQ(Rec().frames.size(), cPaints) << "not repainted";
 }
 
 TEST_F(WidgetHistory, WidthChangeBeforeTheFirstRunOnlyStoresTheWidth)

@@ -68,8 +68,8 @@ TEST_F(WidgetPaint, LineModeDrawsAPolylineAndSkipsRunsOfZeros)
     SetSeries(w, 0, {0, 50, 0, 0, 0});
     Paint(w);
     ASSERT_NE(w->Private()->memoryBitmap, nullptr);
-    // End points of the two strokes.
-    EXPECT_EQ(MemoryPel(w, 0, 0), kBack) << "the first zero only moves the pen";
+    // The first zero only moves the pen; the strokes (0,0)-(1,10)-(2,0) include their ends.
+    EXPECT_EQ(MemoryPel(w, 0, 0), kSeries[0]);
     EXPECT_EQ(MemoryPel(w, 1, 10), kSeries[0]);
     EXPECT_EQ(MemoryPel(w, 2, 0), kSeries[0]);
     // Every row between the end points of a stroke is covered in one of its two columns.
@@ -368,6 +368,7 @@ TEST_F(WidgetPaint, BackgroundPictureScaledOrClipped)
         PRwgtPrivate p = w->Private();
         p->backgroundBitmap = MakePicture(w->hwnd);
         ASSERT_NE(p->backgroundBitmap, NULLHANDLE);
+        p->graphDirty = TRUE;
         Rec().drawBitmaps.clear();
         Paint(w); // no history yet: background and picture only
         ASSERT_NE(p->memoryBitmap, nullptr);
@@ -412,6 +413,7 @@ TEST_F(WidgetPaint, WithoutMemoryBitmapTheGraphAreaShowsTheBackground)
 {
     Widget *w = Make("", 20, 12);
     SetSeries(w, 0, {100, 100});
+    pgpihDestroyXBitmap(&w->Private()->memoryBitmap); // as a size change does
     PGPIHCREATEXBITMAP pfnSaved = pgpihCreateXBitmap;
     pgpihCreateXBitmap = NoBitmap;
     Rec().drawBitmaps.clear();

@@ -39,11 +39,8 @@ protected:
                   (MRESULT)TRUE);
     }
 
-    static bool Invalid(Widget *w)
-    {
-        RECTL rcl;
-        return WinQueryUpdateRect(w->hwnd, &rcl) != FALSE;
-    }
+    // Paints so far: the class paints at once when the widget invalidates itself.
+    static size_t Paints() { return Rec().frames.size(); }
 
     std::vector<std::vector<std::string>> calls; // arguments of every TESTRECORD call
 };
@@ -58,16 +55,19 @@ TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun)
         const char *setup;
         bool fRun;
     } cases[] = {{"", false}, {"SCRIPT=a;", false}, {"SCRIPT=nop ;", false},
-                 {"SCRIPT=/*a*/;", true}, {"SCRIPT=xx*/ nop;", true}};
+                 {"SCRIPT=abcd;", false}, {"SCRIPT=/**/x;", true}, {"SCRIPT=xx*/ nop;", true}};
+    RegisterRexxFunction("X", [](const std::vector<std::string> &) { return std::string(); });
     for (const Case &c : cases) {
         Widget *w = CreateWidget(c.setup);
         ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Private()->historyLength != 0, c.fRun) << c.setup;
         size_t cRuns = Rec().rexxStarts.size();
-        WinValidateRect(w->hwnd, NULL, FALSE);
+        size_t cPaints = Paints();
         EXPECT_TRUE(Tick(w)) << c.setup;
         EXPECT_EQ(Rec().rexxStarts.size(), cRuns + (c.fRun ? 1 : 0)) << c.setup;
         EXPECT_EQ(w->Private()->historyLength != 0, c.fRun) << c.setup;
-        EXPECT_EQ(Invalid(w), c.fRun) << c.setup;
+        EXPECT_EQ(Paints() > cPaints, c.fRun) << c.setup;
+        EXPECT_NE(w->Private()->timerId, 0u) << c.setup;
         EXPECT_TRUE(Rec().msgBoxes.empty()) << c.setup << ": " << Rec().msgBoxes[0].text;
         DestroyWidget(w);
     }
@@ -169,8 +169,6 @@ TEST_F(WidgetScript, ErrorInTheFirstRunShowsTheBoxAndStartsNoTimer)
         EXPECT_EQ(p->timerId, 0u);
         EXPECT_FALSE(p->ScriptRunGuard);
         EXPECT_EQ(p->historyLength, 98u) << "the history still gets its sample";
-        EXPECT_TRUE(Invalid(w));
-        EXPECT_TRUE(p->graphDirty);
         DestroyWidget(w);
     }
 }
@@ -188,7 +186,9 @@ TEST_F(WidgetScript, AnErrorOnATickStopsTheTimer)
     ULONG idTimer = p->timerId;
     DrvAdvanceClock(1000);
     EXPECT_TRUE(Rec().msgBoxes.empty());
+    size_t cPaints = Paints();
     DrvAdvanceClock(1000);
+    EXPECT_GT(Paints(), cPaints) << "a failed run repaints too";
     ASSERT_EQ(Rec().msgBoxes.size(), 1u);
     EXPECT_EQ(Rec().msgBoxes[0].text, Formatted(kScriptErrorText, 42));
     EXPECT_EQ(p->timerId, 0u);
@@ -215,11 +215,11 @@ TEST_F(WidgetScript, ARunBehindAnotherRunOfTheWidgetIsSkipped)
         if (w && !fNested) {
             fNested = true;
             size_t before = Rec().rexxStarts.size();
-            WinValidateRect(w->hwnd, NULL, FALSE);
+            size_t cPaints = Paints();
             EXPECT_TRUE(Tick(w)) << "a skipped tick counts as success";
             WinSendMsg(w->hwnd, WM_TIMER, MPFROMSHORT(1), 0);
             cRunsInside = Rec().rexxStarts.size() - before;
-            EXPECT_FALSE(Invalid(w)) << "a skipped tick does not repaint";
+            EXPECT_EQ(Paints(), cPaints) << "a skipped tick does not repaint";
             DoubleClick(w, 10, 5);
         }
         return std::string("0");
@@ -350,6 +350,7 @@ TEST_F(WidgetScript, DoubleClickArguments)
         const RexxStartCall &run = Rec().rexxStarts[0];
         EXPECT_EQ(run.procName, "RexxKymrDblClk");
         EXPECT_EQ(run.cArgs, 4);
+        EXPECT_EQ(run.callType, (long)RXSUBROUTINE);
         EXPECT_EQ(run.pImageIn, nullptr);
         EXPECT_EQ(run.env, "CMD");
         EXPECT_EQ(run.pExits, (const void *)ScriptExitList);
@@ -371,9 +372,10 @@ TEST_F(WidgetScript, DoubleClickChangesNothingOnTheScreen)
         auto raw = std::vector<LONG>(p->seriesHistory[0][0], p->seriesHistory[0][0] + 98);
         Rec().timers.clear();
         Rec().tooltipUpdates.clear();
+        size_t cPaints = Paints();
         DoubleClick(w, 1, 1);
         DoubleClick(w, 2, 2);
-        EXPECT_FALSE(Invalid(w)) << dblclk;
+        EXPECT_EQ(Paints(), cPaints) << dblclk;
         EXPECT_FALSE(p->graphDirty) << dblclk;
         EXPECT_EQ(std::vector<LONG>(p->seriesHistory[0][0], p->seriesHistory[0][0] + 98), raw);
         EXPECT_TRUE(Rec().timers.empty());
@@ -409,18 +411,28 @@ TEST_F(WidgetScript, ShortDoubleClickScriptsAreNotRun)
 
 TEST_F(WidgetScript, TooltipFollowsEveryRunWhileShown)
 {
-    Widget *w = CreateWidget("SCRIPT=/* */ nop;TITLE=Mem;");
+    // The script hands back a tooltip from its third run on.
+    Widget *w = CreateWidget("SCRIPT=/* */ if testrecord() > 2 then kymr.tooltip %3D 'free' "
+                             "testrecord();TITLE=Mem;");
     ASSERT_NE(w, nullptr);
-    PRwgtPrivate p = w->Private();
     Tick(w);
     EXPECT_TRUE(Rec().tooltipUpdates.empty()) << "not while hidden";
     WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7001, 1001), 0);
     Tick(w);
-    strcpy(p->tooltipText, "512 MB free");
-    Tick(w);
     WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7001, 1002), 0);
     Tick(w);
-    EXPECT_EQ(Rec().tooltipUpdates, (std::vector<std::string>{"Mem", "512 MB free"}));
+    WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7001, 1001), 0);
+    Tick(w);
+    EXPECT_EQ(Rec().tooltipUpdates, (std::vector<std::string>{"free 4", "free 8"}));
+}
+
+TEST_F(WidgetScript, TooltipFallsBackToTheTitle)
+{
+    Widget *w = CreateWidget("SCRIPT=/* */ nop;TITLE=Mem;");
+    ASSERT_NE(w, nullptr);
+    WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7001, 1001), 0);
+    Tick(w);
+    EXPECT_EQ(Rec().tooltipUpdates, (std::vector<std::string>{"Mem"}));
 }
 
 TEST_F(WidgetScript, LongResultsAreReleased)

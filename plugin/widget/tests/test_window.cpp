@@ -182,7 +182,6 @@ TEST_F(WidgetWindow, SetupChangeRereadsSettingsAndRestartsTheTimer)
     ULONG idOld = p->timerId;
     Rec().timers.clear();
     Rec().barMessages.clear();
-    strcpy(p->displayText, "kept");
 
     std::string next = "SCRIPT=/* other */ y = 2;REFRESH=700;SIZEABLE=1;TITLE=New;";
     EXPECT_EQ(Control(w, HOST_ID_HOST, HOSTN_SETUPCHANGED, (PVOID)next.c_str()), (MRESULT)0);
@@ -199,12 +198,32 @@ TEST_F(WidgetWindow, SetupChangeRereadsSettingsAndRestartsTheTimer)
     EXPECT_EQ(Rec().rexxStarts[1].pImageIn, nullptr);
     EXPECT_EQ(Rec().rexxStarts[1].source, "/* other */ y = 2");
     EXPECT_NE(p->scriptImage, nullptr);
-    EXPECT_STREQ(p->displayText, "kept") << "what the script left stays";
 
     Pump();
     ASSERT_EQ(Rec().barMessages.size(), 1u);
     EXPECT_EQ(Rec().barMessages[0].msg, (ULONG)HOSTM_RECALC);
     EXPECT_EQ(Rec().barMessages[0].mp1, 9u);
+}
+
+TEST_F(WidgetWindow, SetupChangeKeepsWhatTheScriptLeft)
+{
+    Widget *w = CreateWidget(kQuietScript);
+    ASSERT_NE(w, nullptr);
+    PRwgtPrivate p = w->Private();
+    strcpy(p->displayText, "kept");
+    strcpy(p->tooltipText, "tip");
+    p->seriesColorOverride[1] = 0x123456;
+    p->seriesHistory[0][0][97] = 77;
+    std::string next = "SCRIPT=abc;TITLE=Other;"; // too short to run
+    Control(w, HOST_ID_HOST, HOSTN_SETUPCHANGED, (PVOID)next.c_str());
+    EXPECT_STREQ(p->displayText, "kept");
+    EXPECT_STREQ(p->tooltipText, "tip");
+    EXPECT_EQ(p->seriesColorOverride[1], 0x123456);
+    EXPECT_EQ(p->historyLength, 98u);
+    EXPECT_EQ(p->seriesHistory[0][0][97], 77);
+    EXPECT_EQ(p->scriptImage, nullptr) << "the old image is released";
+    EXPECT_EQ(p->scriptImageLength, 0u);
+    EXPECT_NE(p->timerId, 0u);
 }
 
 TEST_F(WidgetWindow, WidgetStartedWithoutTimerStartsOnAGoodSetupChange)
@@ -265,9 +284,9 @@ TEST_F(WidgetWindow, PresentationParameterChanges)
         p->setup.bgndColor = 0x222222;
         free(p->setup.font);
         p->setup.font = strdup("marker");
-        WinValidateRect(w->hwnd, NULL, FALSE);
         p->graphDirty = FALSE;
         Rec().barMessages.clear();
+        size_t cPaints = Rec().frames.size();
 
         WinSendMsg(w->hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(c.ulAttr), 0);
 
@@ -276,8 +295,8 @@ TEST_F(WidgetWindow, PresentationParameterChanges)
         EXPECT_EQ(p->setup.textColor, c.fText ? lExpectedText : 0x111111) << c.name;
         EXPECT_EQ(p->setup.bgndColor, c.fBackground ? lExpectedBack : 0x222222) << c.name;
         EXPECT_STREQ(p->setup.font, c.fFont ? "10.Helv" : "marker") << c.name;
-        RECTL rcl;
-        EXPECT_EQ(WinQueryUpdateRect(w->hwnd, &rcl) != FALSE, c.fHandled) << c.name;
+        // The class paints at once when invalidated: a handled change repaints.
+        EXPECT_EQ(Rec().frames.size() > cPaints, c.fHandled) << c.name;
         EXPECT_FALSE(p->graphDirty) << c.name << ": the graph is not rendered again for it";
         if (c.fHandled) {
             ASSERT_EQ(Rec().barMessages.size(), 1u) << c.name;
