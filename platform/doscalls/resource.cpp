@@ -33,11 +33,16 @@ std::vector<std::unique_ptr<ResourceTable>> g_tables; // newest last; older ones
 
 APIRET StatusToError(res::Status s) {
     switch (s) {
-    case res::Status::ok: return NO_ERROR;
-    case res::Status::notFound: return ERROR_RESOURCE_NOT_FOUND; // no resources at all
-    case res::Status::tooLarge: return ERROR_NOT_ENOUGH_MEMORY;
-    case res::Status::ioError: return ERROR_READ_FAULT;
-    default: return ERROR_BAD_EXE_FORMAT;
+    case res::Status::ok:
+        return NO_ERROR;
+    case res::Status::notFound:
+        return ERROR_RESOURCE_NOT_FOUND; // no resources at all
+    case res::Status::tooLarge:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case res::Status::ioError:
+        return ERROR_READ_FAULT;
+    default:
+        return ERROR_BAD_EXE_FORMAT;
     }
 }
 
@@ -55,8 +60,8 @@ class File {
     bool read(std::uint64_t offset, std::span<std::uint8_t> out) const {
         std::size_t done = 0;
         while (done < out.size()) {
-            ssize_t n = pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset + done));
+            ssize_t n =
+                pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -84,7 +89,8 @@ APIRET LoadTable(const std::string &path, ResourceTable &table) {
         return file.read(off, out);
     };
     res::Section sec;
-    res::Status s = res::findElfSection(static_cast<std::uint64_t>(st.st_size), reader, ".os2res", sec);
+    res::Status s =
+        res::findElfSection(static_cast<std::uint64_t>(st.st_size), reader, ".os2res", sec);
     if (s == res::Status::notFound)
         return NO_ERROR;
     if (s != res::Status::ok)

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer)
-{
+OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
     (void)hab; // strings do not depend on the anchor block
     if (!pchBuffer || cchMax <= 0)
         return 0;

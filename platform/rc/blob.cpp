@@ -53,7 +53,9 @@ std::string assemblerSource(std::string_view blobPath) {
     return "# Resources compiled by kymorc, placed in the section .os2res of the module.\n"
            "\t.section .os2res,\"a\",@progbits\n"
            "\t.balign 8\n"
-           "\t.incbin \"" + quoted + "\"\n"
+           "\t.incbin \"" +
+           quoted +
+           "\"\n"
            "\t.section .note.GNU-stack,\"\",@progbits\n";
 }
 

@@ -29,12 +29,18 @@ std::string where(const Lexed &lx, Location loc) {
 
 const char *typeName(std::uint32_t type) {
     switch (type) {
-    case 1: return "POINTER";
-    case 2: return "BITMAP";
-    case 4: return "DLGTEMPLATE";
-    case 5: return "string";
-    case 11: return "DLGINCLUDE";
-    default: return "resource";
+    case 1:
+        return "POINTER";
+    case 2:
+        return "BITMAP";
+    case 4:
+        return "DLGTEMPLATE";
+    case 5:
+        return "string";
+    case 11:
+        return "DLGINCLUDE";
+    default:
+        return "resource";
     }
 }
 

@@ -22,9 +22,21 @@ constexpr std::uint32_t BS_RADIOBUTTON = 3, BS_AUTORADIOBUTTON = 4, BS_DEFAULT =
 constexpr std::uint32_t ES_LEFT = 0, MLS_BORDER = 0x0002, CBS_SIMPLE = 0x0001;
 
 enum : std::uint16_t {
-    kFrame = 1, kComboBox = 2, kButton = 3, kMenu = 4, kStatic = 5, kEntryField = 6,
-    kListBox = 7, kScrollBar = 8, kTitleBar = 9, kMle = 10, kSpinButton = 32,
-    kContainer = 37, kSlider = 38, kValueSet = 39, kNotebook = 40
+    kFrame = 1,
+    kComboBox = 2,
+    kButton = 3,
+    kMenu = 4,
+    kStatic = 5,
+    kEntryField = 6,
+    kListBox = 7,
+    kScrollBar = 8,
+    kTitleBar = 9,
+    kMle = 10,
+    kSpinButton = 32,
+    kContainer = 37,
+    kSlider = 38,
+    kValueSet = 39,
+    kNotebook = 40
 };
 
 // The given style of a keyword statement is OR-ed into these (NOT removes bits).
@@ -53,11 +65,21 @@ struct ClassName {
     std::uint16_t number;
 };
 const std::array<ClassName, 15> kClasses{{
-    {"WC_FRAME", kFrame}, {"WC_COMBOBOX", kComboBox}, {"WC_BUTTON", kButton},
-    {"WC_MENU", kMenu}, {"WC_STATIC", kStatic}, {"WC_ENTRYFIELD", kEntryField},
-    {"WC_LISTBOX", kListBox}, {"WC_SCROLLBAR", kScrollBar}, {"WC_TITLEBAR", kTitleBar},
-    {"WC_MLE", kMle}, {"WC_SPINBUTTON", kSpinButton}, {"WC_CONTAINER", kContainer},
-    {"WC_SLIDER", kSlider}, {"WC_VALUESET", kValueSet}, {"WC_NOTEBOOK", kNotebook},
+    {"WC_FRAME", kFrame},
+    {"WC_COMBOBOX", kComboBox},
+    {"WC_BUTTON", kButton},
+    {"WC_MENU", kMenu},
+    {"WC_STATIC", kStatic},
+    {"WC_ENTRYFIELD", kEntryField},
+    {"WC_LISTBOX", kListBox},
+    {"WC_SCROLLBAR", kScrollBar},
+    {"WC_TITLEBAR", kTitleBar},
+    {"WC_MLE", kMle},
+    {"WC_SPINBUTTON", kSpinButton},
+    {"WC_CONTAINER", kContainer},
+    {"WC_SLIDER", kSlider},
+    {"WC_VALUESET", kValueSet},
+    {"WC_NOTEBOOK", kNotebook},
 }};
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -120,12 +142,15 @@ std::optional<Bytes> buildDialogTemplate(const DialogTemplate &dlg) {
 
     // Fits when every offset stays below 0xFFFF, which means "none".
     auto fits = [&] { return b.size() < 0xFFFF; };
-    auto item = [&](std::size_t i, std::size_t field) { return kHeaderSize + kItemSize * i + field; };
+    auto item = [&](std::size_t i, std::size_t field) {
+        return kHeaderSize + kItemSize * i + field;
+    };
 
     for (std::size_t i = 0; i < n; ++i) {
         const DialogItem &it = dlg.items[i];
         put16(b, item(i, offsetof(DLGTITEM, fsItemStatus)), 0);
-        put16(b, item(i, offsetof(DLGTITEM, cChildren)), i == 0 ? static_cast<std::uint32_t>(n - 1) : 0);
+        put16(b, item(i, offsetof(DLGTITEM, cChildren)),
+              i == 0 ? static_cast<std::uint32_t>(n - 1) : 0);
         put32(b, item(i, offsetof(DLGTITEM, flStyle)), it.style);
         put16(b, item(i, offsetof(DLGTITEM, x)), static_cast<std::uint16_t>(it.x));
         put16(b, item(i, offsetof(DLGTITEM, y)), static_cast<std::uint16_t>(it.y));
@@ -147,8 +172,10 @@ std::optional<Bytes> buildDialogTemplate(const DialogTemplate &dlg) {
         } else {
             if (it.className.size() >= 0xFFFF)
                 return std::nullopt;
-            put16(b, item(i, offsetof(DLGTITEM, cchClassName)), static_cast<std::uint32_t>(it.className.size()));
-            put16(b, item(i, offsetof(DLGTITEM, offClassName)), static_cast<std::uint32_t>(b.size()));
+            put16(b, item(i, offsetof(DLGTITEM, cchClassName)),
+                  static_cast<std::uint32_t>(it.className.size()));
+            put16(b, item(i, offsetof(DLGTITEM, offClassName)),
+                  static_cast<std::uint32_t>(b.size()));
             b.insert(b.end(), it.className.begin(), it.className.end());
             b.push_back(0);
         }

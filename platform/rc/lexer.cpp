@@ -9,8 +9,12 @@ namespace {
 bool isIdentStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isIdentChar(unsigned char c) {
+    return isIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9')
@@ -213,14 +217,41 @@ class Lexer {
     void escape(std::string &outText) {
         char e = peek(0);
         switch (e) {
-        case 't': outText.push_back('\t'); ++pos_; return;
-        case 'n': outText.push_back('\n'); ++pos_; return;
-        case 'r': outText.push_back('\r'); ++pos_; return;
-        case 'a': outText.push_back('\x08'); ++pos_; return; // rc's right-alignment mark
-        case 'b': outText.push_back('\b'); ++pos_; return;
-        case 'f': outText.push_back('\f'); ++pos_; return;
-        case 'v': outText.push_back('\v'); ++pos_; return;
-        case '\\': case '"': case '\'': case '?': outText.push_back(e); ++pos_; return;
+        case 't':
+            outText.push_back('\t');
+            ++pos_;
+            return;
+        case 'n':
+            outText.push_back('\n');
+            ++pos_;
+            return;
+        case 'r':
+            outText.push_back('\r');
+            ++pos_;
+            return;
+        case 'a':
+            outText.push_back('\x08');
+            ++pos_;
+            return; // rc's right-alignment mark
+        case 'b':
+            outText.push_back('\b');
+            ++pos_;
+            return;
+        case 'f':
+            outText.push_back('\f');
+            ++pos_;
+            return;
+        case 'v':
+            outText.push_back('\v');
+            ++pos_;
+            return;
+        case '\\':
+        case '"':
+        case '\'':
+        case '?':
+            outText.push_back(e);
+            ++pos_;
+            return;
         case 'x': {
             int v = 0, n = 0;
             while (n < 2 && hexValue(static_cast<unsigned char>(peek(1 + n))) >= 0) {

@@ -28,10 +28,14 @@ bool kw(const Token &t, std::string_view word) {
 
 std::string describe(const Token &t) {
     switch (t.kind) {
-    case Tok::End: return "end of file";
-    case Tok::String: return "a string";
-    case Tok::Number: return "'" + t.text + "'";
-    default: return "'" + t.text + "'";
+    case Tok::End:
+        return "end of file";
+    case Tok::String:
+        return "a string";
+    case Tok::Number:
+        return "'" + t.text + "'";
+    default:
+        return "'" + t.text + "'";
     }
 }
 
@@ -71,9 +75,7 @@ class Parser {
   private:
     // ---- Cursor ----------------------------------------------------------------------
     const Token &cur() const { return toks_[pos_]; }
-    const Token &ahead(std::size_t n) const {
-        return toks_[std::min(pos_ + n, toks_.size() - 1)];
-    }
+    const Token &ahead(std::size_t n) const { return toks_[std::min(pos_ + n, toks_.size() - 1)]; }
     void next() {
         if (pos_ + 1 < toks_.size())
             ++pos_;
@@ -317,9 +319,9 @@ class Parser {
 
     // ---- Statements ----------------------------------------------------------------------
     void loadOptions() {
-        static constexpr std::string_view words[] = {"PRELOAD", "LOADONCALL", "MOVEABLE",
-                                                     "FIXED", "DISCARDABLE", "PURE", "IMPURE",
-                                                     "SEGALIGN"};
+        static constexpr std::string_view words[] = {"PRELOAD", "LOADONCALL",  "MOVEABLE",
+                                                     "FIXED",   "DISCARDABLE", "PURE",
+                                                     "IMPURE",  "SEGALIGN"};
         for (;;) {
             bool any = false;
             for (auto w : words)
@@ -355,8 +357,8 @@ class Parser {
             return true;
         }
         static constexpr std::string_view unsupported[] = {
-            "MENU", "ACCELTABLE", "RCDATA", "HELPTABLE", "HELPSUBTABLE", "ASSOCTABLE",
-            "FONT", "MESSAGETABLE", "RCINCLUDE", "WINDOWTEMPLATE"};
+            "MENU",       "ACCELTABLE", "RCDATA",       "HELPTABLE", "HELPSUBTABLE",
+            "ASSOCTABLE", "FONT",       "MESSAGETABLE", "RCINCLUDE", "WINDOWTEMPLATE"};
         for (auto u : unsupported)
             if (kw(t, u))
                 return fail(t, "statement " + t.text + " is not supported");
@@ -396,7 +398,8 @@ class Parser {
         if (p.is_absolute())
             return p;
         std::filesystem::path from(lexed_.files[static_cast<std::size_t>(loc.file)].name);
-        std::filesystem::path dir = from.has_parent_path() ? from.parent_path() : std::filesystem::path(baseDir_);
+        std::filesystem::path dir =
+            from.has_parent_path() ? from.parent_path() : std::filesystem::path(baseDir_);
         return dir / p;
     }
     bool readFile(const std::string &name, const Token &at, Bytes &bytes) {
@@ -434,11 +437,11 @@ class Parser {
         if (!readFile(name, nameTok, bytes))
             return false;
         if (checkMagic) {
-            std::string magic = bytes.size() >= 2 ? std::string(bytes.begin(), bytes.begin() + 2) : "";
-            bool okMagic = type == RT_BITMAP
-                               ? (magic == "BM" || magic == "BA")
-                               : (magic == "IC" || magic == "CI" || magic == "PT" ||
-                                  magic == "CP" || magic == "BA");
+            std::string magic =
+                bytes.size() >= 2 ? std::string(bytes.begin(), bytes.begin() + 2) : "";
+            bool okMagic = type == RT_BITMAP ? (magic == "BM" || magic == "BA")
+                                             : (magic == "IC" || magic == "CI" || magic == "PT" ||
+                                                magic == "CP" || magic == "BA");
             if (!okMagic)
                 return fail(nameTok, "'" + name + "' is not an OS/2 " +
                                          (type == RT_BITMAP ? "bitmap" : "icon or pointer") +

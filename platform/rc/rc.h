@@ -94,7 +94,8 @@ struct ControlKeyword {
 const ControlKeyword *findControlKeyword(std::string_view name);
 // WC_FRAME... by name: the number of the predefined class, 0 when unknown.
 std::uint16_t predefinedClassByName(std::string_view name);
-inline constexpr std::uint32_t kDialogDefaultStyle = 0x16000080; // WS_SYNCPAINT | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER
+inline constexpr std::uint32_t kDialogDefaultStyle =
+    0x16000080; // WS_SYNCPAINT | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER
 
 // ---- Output ------------------------------------------------------------------------------
 // The .os2res blob of the resources (sorted by type and id); the caller has rejected doubles.
@@ -106,8 +107,8 @@ std::string depfileText(std::string_view target, const std::vector<std::string> 
 
 // ---- Driver ------------------------------------------------------------------------------
 struct Options {
-    std::string cpp = "cc";   // preprocessor program, run as PROGRAM -E -x c
-    bool preprocess = true;   // false: the script is parsed as it is
+    std::string cpp = "cc"; // preprocessor program, run as PROGRAM -E -x c
+    bool preprocess = true; // false: the script is parsed as it is
     std::vector<std::string> includeDirs;
     std::vector<std::string> defines; // NAME or NAME=VALUE
     std::uint16_t codepage = 437;

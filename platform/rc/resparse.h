@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kymo::res {
@@ -59,7 +59,10 @@ Status findElfSection(std::uint64_t fileSize, Read &&read, std::string_view name
         return Status::truncated;
     if (!read(0, std::span<std::uint8_t>(eh, fileSize < 64 ? 52 : 64)))
         return Status::ioError;
-    if (std::memcmp(eh, "\x7f" "ELF", 4) != 0)
+    if (std::memcmp(eh,
+                    "\x7f"
+                    "ELF",
+                    4) != 0)
         return Status::malformed;
     const bool is64 = eh[4] == 2;
     if (eh[4] != 1 && eh[4] != 2)
@@ -201,10 +204,9 @@ inline Status parseBlobs(std::span<const std::uint8_t> sec, std::vector<Entry> &
         return a.type != b.type ? a.type < b.type : a.id < b.id;
     };
     std::stable_sort(out.begin(), out.end(), less);
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const Entry &a, const Entry &b) {
-                              return a.type == b.type && a.id == b.id;
-                          }),
+    out.erase(std::unique(
+                  out.begin(), out.end(),
+                  [](const Entry &a, const Entry &b) { return a.type == b.type && a.id == b.id; }),
               out.end());
     return Status::ok;
 }
@@ -212,10 +214,11 @@ inline Status parseBlobs(std::span<const std::uint8_t> sec, std::vector<Entry> &
 // The entry of (type, id) in entries sorted by parseBlobs; null when there is none.
 inline const Entry *findEntry(const std::vector<Entry> &entries, std::uint32_t type,
                               std::uint32_t id) {
-    auto it = std::lower_bound(entries.begin(), entries.end(), std::pair(type, id),
-                               [](const Entry &e, const std::pair<std::uint32_t, std::uint32_t> &k) {
-                                   return e.type != k.first ? e.type < k.first : e.id < k.second;
-                               });
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), std::pair(type, id),
+                         [](const Entry &e, const std::pair<std::uint32_t, std::uint32_t> &k) {
+                             return e.type != k.first ? e.type < k.first : e.id < k.second;
+                         });
     if (it == entries.end() || it->type != type || it->id != id)
         return nullptr;
     return &*it;

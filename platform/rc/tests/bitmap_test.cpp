@@ -13,10 +13,10 @@ namespace {
 // A 2 x 2 OS/2 bitmap file, 1 bit per pel: file header, 12-byte info header, two palette
 // entries, two rows of 4 bytes.
 constexpr unsigned char kOneBit[] = {
-    'B', 'M', 40, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, // usType, cbSize, hotspot, offBits
-    12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,            // cbFix, cx, cy, cPlanes, cBitCount
-    0, 0, 0, 255, 255, 255,                         // black, white
-    0x80, 0, 0, 0, 0x40, 0, 0, 0,                   // rows, bottom first
+    'B',  'M', 40, 0,   0,    0,   0, 0, 0, 0, 32, 0, 0, 0, // usType, cbSize, hotspot, offBits
+    12,   0,   0,  0,   2,    0,   2, 0, 1, 0, 1,  0,       // cbFix, cx, cy, cPlanes, cBitCount
+    0,    0,   0,  255, 255,  255,                          // black, white
+    0x80, 0,   0,  0,   0x40, 0,   0, 0,                    // rows, bottom first
 };
 static_assert(sizeof(kOneBit) == 40, "14 + 12 + 6 + 8 bytes");
 
@@ -74,7 +74,8 @@ TEST(RcBitmap, BadFilesAreErrorsOnTheirLine) {
         {"\nPOINTER 1 \"one.bmp\"\n", "is not an OS/2 icon or pointer file"},
         {"\nBITMAP 1 one.bmp\n", "expected a file name"},
         {"\nBITMAP 70000 \"one.bmp\"\n", "resource id 70000 out of range"},
-        {"BITMAP 1 \"one.bmp\"\nBITMAP 1 \"one.bmp\"\n", "BITMAP 1 defined twice (first at test.rc:1)"},
+        {"BITMAP 1 \"one.bmp\"\nBITMAP 1 \"one.bmp\"\n",
+         "BITMAP 1 defined twice (first at test.rc:1)"},
     };
     for (const auto &c : cases) {
         auto r = compile(c.script, dir.path().string());

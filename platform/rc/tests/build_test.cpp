@@ -40,8 +40,12 @@ void touchLater(const std::string &path, int step) {
 }
 
 Bytes bitmap(std::uint8_t pel) {
-    Bytes b = Le{}.raw(Bytes{'B', 'M'}).u32(40).u16(0).u16(0).u32(32).u32(12).u16(2).u16(2)
-                  .u16(1).u16(1).raw(Bytes{0, 0, 0, 255, 255, 255}).b;
+    Bytes b = Le{}.raw(Bytes{'B', 'M'})
+                  .u32s({40, 0, 32})  // cbSize, hotspot, offBits
+                  .u32(12)            // cbFix
+                  .u16s({2, 2, 1, 1}) // cx, cy, planes, bits per pel
+                  .raw(Bytes{0, 0, 0, 255, 255, 255})
+                  .b;
     Bytes rows = {pel, 0, 0, 0, pel, 0, 0, 0};
     b.insert(b.end(), rows.begin(), rows.end());
     return b;
@@ -51,7 +55,7 @@ TEST(RcBuild, ChangedBitmapOrHeaderRebuildsTheModule) {
     TempDir dir;
     writeFile(dir.file("CMakeLists.txt"),
               "cmake_minimum_required(VERSION 3.25)\n"
-              "project(RcBuildProbe LANGUAGES C CXX ASM)\n"
+              "project(RcBuildProbe LANGUAGES C ASM)\n"
               "add_library(kymo_os2_headers INTERFACE)\n"
               "target_include_directories(kymo_os2_headers INTERFACE " KYMO_OS2_INCLUDE ")\n"
               "add_subdirectory(" RC_SOURCE_DIR " rc)\n"
@@ -59,26 +63,31 @@ TEST(RcBuild, ChangedBitmapOrHeaderRebuildsTheModule) {
               "kymo_add_resources(probe probe.rc)\n");
     writeFile(dir.file("probe.c"), std::string("int probe(void) { return 1; }\n"));
     writeFile(dir.file("probe.h"), std::string("#define ID_PIC 10\n"));
-    writeFile(dir.file("probe.rc"), std::string("#include \"probe.h\"\nBITMAP ID_PIC \"pic.bmp\"\n"));
+    writeFile(dir.file("probe.rc"),
+              std::string("#include \"probe.h\"\nBITMAP ID_PIC \"pic.bmp\"\n"));
     writeFile(dir.file("pic.bmp"), bitmap(0x80));
     const std::string build = dir.file("build");
     const std::string quiet = " >" + dir.file("log.txt") + " 2>&1";
     ASSERT_EQ(run(std::string(KYMO_CMAKE) + " -S " + dir.path().string() + " -B " + build +
-                  " -DKYMORC_EXECUTABLE=" KYMORC_PATH " -DCMAKE_C_COMPILER=" KYMO_C_COMPILER + quiet),
+                  " -DKYMORC_EXECUTABLE=" KYMORC_PATH " -DCMAKE_C_COMPILER=" KYMO_C_COMPILER +
+                  quiet),
               0)
         << readFile(dir.file("log.txt"));
-    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0) << readFile(dir.file("log.txt"));
+    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0)
+        << readFile(dir.file("log.txt"));
     const std::string lib = build + "/libprobe.so";
     EXPECT_EQ(hex(resourcesOf(lib)[Key(RT_BITMAP, 10)]), hex(bitmap(0x80)));
 
     writeFile(dir.file("pic.bmp"), bitmap(0x40));
     touchLater(dir.file("pic.bmp"), 1);
-    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0) << readFile(dir.file("log.txt"));
+    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0)
+        << readFile(dir.file("log.txt"));
     EXPECT_EQ(hex(resourcesOf(lib)[Key(RT_BITMAP, 10)]), hex(bitmap(0x40))) << "bitmap changed";
 
     writeFile(dir.file("probe.h"), std::string("#define ID_PIC 11\n"));
     touchLater(dir.file("probe.h"), 2);
-    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0) << readFile(dir.file("log.txt"));
+    ASSERT_EQ(run(std::string(KYMO_CMAKE) + " --build " + build + quiet), 0)
+        << readFile(dir.file("log.txt"));
     auto m = resourcesOf(lib);
     EXPECT_EQ(m.count(Key(RT_BITMAP, 10)), 0u) << "header changed";
     EXPECT_EQ(m.count(Key(RT_BITMAP, 11)), 1u) << "header changed";

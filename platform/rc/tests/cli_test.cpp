@@ -80,8 +80,9 @@ TEST(RcCli, ErrorInAnIncludedDialogFileNamesThatFileAndLine) {
     TempDir dir;
     writeFile(dir.file("main.rc"), std::string("#include <os2.h>\nSTRINGTABLE BEGIN 1 \"a\" END\n"
                                                "#include \"dlg.dlg\"\n"));
-    writeFile(dir.file("dlg.dlg"), std::string("DLGTEMPLATE 1\nBEGIN\n  DIALOG \"\", 1, 0, 0, 9, 9\n"
-                                               "  BEGIN\n    LTEXT \"x\" 1, 0, 0, 1, 1\n  END\nEND\n"));
+    writeFile(dir.file("dlg.dlg"),
+              std::string("DLGTEMPLATE 1\nBEGIN\n  DIALOG \"\", 1, 0, 0, 9, 9\n"
+                          "  BEGIN\n    LTEXT \"x\" 1, 0, 0, 1, 1\n  END\nEND\n"));
     CliRun r = kymorc(dir, "-o " + dir.file("out.bin") + " " + dir.file("main.rc"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("dlg.dlg:5: error: expected ','"), std::string::npos) << r.err;
@@ -93,7 +94,7 @@ TEST(RcCli, DependencyFileListsScriptHeadersAndBitmapAndAsmNamesTheBlob) {
     writeFile(dir.file("pic.bmp"), readFile(RC_TESTDATA "/onebit.bmp"));
     writeFile(dir.file("pics.rc"), std::string("#include \"ids.h\"\nBITMAP IDB_PIC \"pic.bmp\"\n"));
     CliRun r = kymorc(dir, "-o " + dir.file("pics.bin") + " --depfile " + dir.file("pics.d") +
-                            " --asm " + dir.file("pics.s") + " " + dir.file("pics.rc"));
+                               " --asm " + dir.file("pics.s") + " " + dir.file("pics.rc"));
     ASSERT_EQ(r.status, 0) << r.err;
     std::string dep = readFile(dir.file("pics.d"));
     EXPECT_EQ(dep.rfind(dir.file("pics.bin") + ":", 0), 0u) << dep;
@@ -119,8 +120,8 @@ TEST(RcCli, UsageErrorsExitWithTwo) {
     TempDir dir;
     writeFile(dir.file("ok.rc"), std::string("STRINGTABLE BEGIN 1 \"a\" END\n"));
     const std::string cases[] = {
-        "",                                  // no script
-        dir.file("ok.rc"),                   // no -o
+        "",                // no script
+        dir.file("ok.rc"), // no -o
         "--bogus -o x.bin " + dir.file("ok.rc"),
         "-o " + dir.file("x.bin") + " " + dir.file("ok.rc") + " " + dir.file("ok.rc"),
         "--codepage 0 -o " + dir.file("x.bin") + " " + dir.file("ok.rc"),

@@ -10,7 +10,8 @@ using namespace rctest;
 
 namespace {
 
-constexpr std::uint32_t kDialogStyle = 0x16000080; // WS_SYNCPAINT|WS_CLIPSIBLINGS|WS_SAVEBITS|FS_DLGBORDER
+constexpr std::uint32_t kDialogStyle =
+    0x16000080; // WS_SYNCPAINT|WS_CLIPSIBLINGS|WS_SAVEBITS|FS_DLGBORDER
 
 Bytes dialogBytes(const std::string &script, std::uint32_t id = 1) {
     auto r = compile(script);
@@ -38,11 +39,12 @@ std::string textOf(const Bytes &t, const DLGTITEM &it) {
 
 TEST(RcDialog, EmptyDialogGivesThisExactTemplate) {
     Bytes t = dialogBytes("DLGTEMPLATE 1\nBEGIN\n DIALOG \"\", 1, 0, 0, 0, 0\n BEGIN\n END\nEND\n");
-    Bytes expected = Le{}
-                         .u16(45).u16(0).u16(437).u16(14).u16(0).u16(0xFFFF).u16(0)
-                         // frame: status, children, class #1, text at 44, style, geometry, id
-                         .u16(0).u16(0).u16(0).u16(1).u16(0).u16(44).u32(kDialogStyle)
-                         .u16(0).u16(0).u16(0).u16(0).u16(1).u16(0xFFFF).u16(0xFFFF)
+    Bytes expected = Le{}.u16s({45, 0, 437, 14, 0, 0xFFFF, 0})
+                         // frame: status, children, class #1, no text (at 44), style
+                         .u16s({0, 0, 0, 1, 0, 44})
+                         .u32(kDialogStyle)
+                         // geometry, id, no presentation parameters, no control data
+                         .u16s({0, 0, 0, 0, 1, 0xFFFF, 0xFFFF})
                          .u8(0)
                          .b;
     EXPECT_EQ(hex(t), hex(expected));
@@ -58,18 +60,23 @@ TEST(RcDialog, FrameFlagsAndOneControlGiveThisExactTemplate) {
                           " END\nEND\n",
                           65535);
     const std::uint32_t frameStyle = (kDialogStyle & ~0x02000000u) | 0x10;
-    Bytes expected =
-        Le{}
-            .u16(106).u16(0).u16(850).u16(14).u16(0).u16(0xFFFF).u16(0)
-            .u16(0).u16(1).u16(0).u16(1).u16(2).u16(74).u32(frameStyle)
-            .u16(125).u16(63).u16(325).u16(195).u16(1000).u16(0xFFFF).u16(96)
-            .u16(0).u16(0).u16(0).u16(3).u16(2).u16(77).u32(0x80030000)
-            .u16(6).u16(0xFFFC).u16(40).u16(14).u16(1).u16(80).u16(0xFFFF)
-            .str("Ti").str("OK").pad(4)              // 74, 77; then 80
-            .u32(12).u32(3).u32(4).u32(0x00FF00)      // PRESPARAMS at 80
-                                                      // FRAMECDATA at 96
-            .u16(10).u32(0x04000003).u16(0).u16(1000)
-            .b;
+    Bytes expected = Le{}.u16s({106, 0, 850, 14, 0, 0xFFFF, 0})
+                         // frame: one child, class #1, "Ti" at 74
+                         .u16s({0, 1, 0, 1, 2, 74})
+                         .u32(frameStyle)
+                         .u16s({125, 63, 325, 195, 1000, 0xFFFF, 96}) // FRAMECDATA at 96
+                         // button: class #3, "OK" at 77, PRESPARAMS at 80
+                         .u16s({0, 0, 0, 3, 2, 77})
+                         .u32(0x80030000)
+                         .u16s({6, 0xFFFC, 40, 14, 1, 80, 0xFFFF})
+                         .str("Ti")
+                         .str("OK")
+                         .pad(4)
+                         .u32s({12, 3, 4, 0x00FF00}) // cb, PARAM {id, cb, value}
+                         .u16(10)                    // FRAMECDATA {cb, flags, hmod, id}
+                         .u32(0x04000003)
+                         .u16s({0, 1000})
+                         .b;
     EXPECT_EQ(hex(t), hex(expected));
 }
 
@@ -110,8 +117,9 @@ TEST(RcDialog, KeywordClassesAndDefaultStyles) {
         {"CONTROL 12, 1, 0, 0, 1, 1, WC_STATIC, 3", 5, 3, "#12"},
     };
     for (const auto &c : cases) {
-        Bytes t = dialogBytes(std::string("DLGTEMPLATE 1 BEGIN DIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n") +
-                              c.statement + "\nEND END");
+        Bytes t =
+            dialogBytes(std::string("DLGTEMPLATE 1 BEGIN DIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n") +
+                        c.statement + "\nEND END");
         ASSERT_FALSE(t.empty()) << c.statement;
         DLGTITEM it = item(t, 1);
         EXPECT_EQ(it.cchClassName, 0) << c.statement;
@@ -143,7 +151,8 @@ TEST(RcDialog, PresentationParametersAndControlData) {
     ASSERT_NE(it.offCtlData, 0xFFFF);
     EXPECT_EQ(it.offPresParams % 4, 0);
     Bytes pp(t.begin() + it.offPresParams, t.begin() + it.offPresParams + 4 + 12 + 15);
-    EXPECT_EQ(hex(pp), hex(Le{}.u32(27).u32(3).u32(4).u32(0x00FF00).u32(15).u32(7).str("8.Helv").b));
+    EXPECT_EQ(hex(pp),
+              hex(Le{}.u32(27).u32(3).u32(4).u32(0x00FF00).u32(15).u32(7).str("8.Helv").b));
     Bytes cd(t.begin() + it.offCtlData, t.end());
     EXPECT_EQ(hex(cd), hex(Le{}.u16(1).u16(0xFFFE).str("z").b));
     EXPECT_EQ(item(t, 0).offPresParams, 0xFFFF);
@@ -179,22 +188,28 @@ struct ErrorLike {
 
 TEST(RcDialog, Errors) {
     const ErrorLike cases[] = {
-        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n CONTROL \"x\", 1, 0, 0, 1, 1, 5, 0\nEND END", 3,
-         "window class must be"},
-        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n BUTTONX \"x\", 1, 0, 0, 1, 1\nEND END", 3,
-         "expected a control statement"},
-        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"x\", 1, 0, 40000, 1, 1\nEND END", 3,
-         "coordinate 40000 out of range"},
-        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"x\", 1, 0, 0, 1, 1\n BEGIN END\nEND END", 4,
-         "child windows"},
+        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n CONTROL \"x\", 1, 0, 0, 1, 1, 5, "
+         "0\nEND END",
+         3, "window class must be"},
+        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n BUTTONX \"x\", 1, 0, 0, 1, "
+         "1\nEND END",
+         3, "expected a control statement"},
+        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"x\", 1, 0, 40000, 1, "
+         "1\nEND END",
+         3, "coordinate 40000 out of range"},
+        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"x\", 1, 0, 0, 1, 1\n "
+         "BEGIN END\nEND END",
+         4, "child windows"},
         {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9, 0, 1 CTLDATA 5\nBEGIN END END", 2,
          "CTLDATA and frame flags"},
         {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n", 3, "DIALOG without END"},
         {"DLGTEMPLATE 1 BEGIN\n LTEXT \"\", 1, 0, 0, 9, 9\nEND", 2, "expected DIALOG"},
         {"DLGTEMPLATE 1 BEGIN DIALOG \"\", 1, 0, 0, 9, 9 BEGIN END END\n"
-         "DLGTEMPLATE 1 BEGIN DIALOG \"\", 1, 0, 0, 9, 9 BEGIN END END", 2, "DLGTEMPLATE 1 defined twice"},
-        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"" + std::string(70000, 'x') +
-             "\", 1, 0, 0, 1, 1\nEND END", 1, "larger than 64 KiB"},
+         "DLGTEMPLATE 1 BEGIN DIALOG \"\", 1, 0, 0, 9, 9 BEGIN END END",
+         2, "DLGTEMPLATE 1 defined twice"},
+        {"DLGTEMPLATE 1 BEGIN\nDIALOG \"\", 1, 0, 0, 9, 9 BEGIN\n LTEXT \"" +
+             std::string(70000, 'x') + "\", 1, 0, 0, 1, 1\nEND END",
+         1, "larger than 64 KiB"},
     };
     for (const auto &c : cases) {
         auto r = compile(c.script);

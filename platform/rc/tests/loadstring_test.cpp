@@ -16,8 +16,8 @@ struct LoadCase {
     const char *name;
     ULONG id;
     LONG cchMax;
-    LONG result;          // characters copied
-    const char *buffer;   // the buffer's text afterwards; null: untouched
+    LONG result;        // characters copied
+    const char *buffer; // the buffer's text afterwards; null: untouched
 };
 
 TEST(RcLoadString, CopiesTruncatesAndNeverWritesPastTheMaximum) {
@@ -34,7 +34,9 @@ TEST(RcLoadString, CopiesTruncatesAndNeverWritesPastTheMaximum) {
         {"negative maximum", IDS_TITLE, -5, 0, nullptr},
         {"lowest id", IDS_LOWEST, 500, 6, "lowest"},
         {"highest id", IDS_HIGHEST, 500, 7, "highest"},
-        {"code page 437 bytes", IDS_CP437, 500, 7, "Gr\x81\xE1" "e \x82"},
+        {"code page 437 bytes", IDS_CP437, 500, 7,
+         "Gr\x81\xE1"
+         "e \x82"},
         {"empty string", IDS_EMPTY, 500, 0, ""},
         {"percent signs kept", IDS_LONG, 500, 24, "Line %d of %d  Column %d"},
         {"missing id", 4711, 500, 0, ""},

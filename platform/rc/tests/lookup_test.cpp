@@ -46,7 +46,8 @@ TEST_F(RcLookup, ModuleCarriesWhatTheScriptCompilesTo) {
         EXPECT_EQ(hex(get(key.first, key.second)), hex(bytes)) << key.first << "/" << key.second;
     EXPECT_EQ(get(RT_STRING, IDS_LOWEST), text("lowest"));
     EXPECT_EQ(get(RT_STRING, IDS_HIGHEST), text("highest"));
-    EXPECT_EQ(get(RT_STRING, IDS_CP437), text("Gr\x81\xE1" "e \x82"));
+    EXPECT_EQ(get(RT_STRING, IDS_CP437), text("Gr\x81\xE1"
+                                              "e \x82"));
     EXPECT_EQ(get(RT_STRING, IDS_EMPTY), text(""));
     const std::string bmp = readFile(RC_TESTDATA "/onebit.bmp");
     EXPECT_EQ(get(RT_BITMAP, IDB_ONEBIT), Bytes(bmp.begin(), bmp.end()));

@@ -53,7 +53,8 @@ TEST(RcReader, ContradictoryFieldsAreRefused) {
     for (const auto &c : cases) {
         Bytes bad = blob;
         for (int i = 0; i < 4; ++i)
-            bad[c.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+            bad[c.offset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(c.value >> (8 * i));
         std::vector<Entry> entries;
         EXPECT_EQ(kymo::res::parseBlobs(bad, entries), c.expected) << c.name;
     }
@@ -95,8 +96,8 @@ struct Elf {
         static_assert(sizeof(names) == 19, "section names with their NULs");
         Le f;
         f.raw(Bytes{0x7f, 'E', 'L', 'F', cls, data, 1, 0}).raw(Bytes(8, 0));
-        f.u16(3).u16(62).u32(1);          // ET_DYN, x86-64, version
-        f.u32(0).u32(0).u32(0).u32(0);    // entry, phoff
+        f.u16(3).u16(62).u32(1);       // ET_DYN, x86-64, version
+        f.u32(0).u32(0).u32(0).u32(0); // entry, phoff
         const std::uint64_t namesAt = 64, payloadAt = 64 + sizeof(names);
         const std::uint64_t shoff = (payloadAt + payload.size() + 7) / 8 * 8;
         f.u32(static_cast<std::uint32_t>(shoff + shoffDelta)).u32(0);
@@ -105,7 +106,8 @@ struct Elf {
         EXPECT_EQ(f.b.size(), 64u);
         f.raw(Bytes(names, names + sizeof(names)));
         f.raw(payload).pad(8);
-        auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t off, std::uint64_t size) {
+        auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t off,
+                           std::uint64_t size) {
             f.u32(name).u32(type).u32(0).u32(0).u32(0).u32(0);
             f.u32(static_cast<std::uint32_t>(off)).u32(static_cast<std::uint32_t>(off >> 32));
             f.u32(static_cast<std::uint32_t>(size)).u32(static_cast<std::uint32_t>(size >> 32));
@@ -150,15 +152,69 @@ struct ElfCase {
 TEST(RcReader, MalformedElfFilesAreRefused) {
     const Bytes blob = sampleBlob();
     const ElfCase cases[] = {
-        {"big-endian", [] { Elf e; e.data = 2; return e; }(), Status::unsupported},
-        {"bad class", [] { Elf e; e.cls = 7; return e; }(), Status::malformed},
-        {"entry size too small", [] { Elf e; e.shentsize = 20; return e; }(), Status::malformed},
-        {"name table index out of range", [] { Elf e; e.shstrndx = 3; return e; }(), Status::malformed},
-        {"table beyond the file", [] { Elf e; e.shoffDelta = 1000; return e; }(), Status::truncated},
-        {"section beyond the file", [] { Elf e; e.resSizeDelta = 4096; return e; }(), Status::truncated},
-        {"section without bytes", [] { Elf e; e.resType = 8; return e; }(), Status::malformed},
-        {"no such section", [] { Elf e; e.shnum = 2; return e; }(), Status::notFound},
-        {"larger entries", [] { Elf e; e.shentsize = 80; return e; }(), Status::ok},
+        {"big-endian",
+         [] {
+             Elf e;
+             e.data = 2;
+             return e;
+         }(),
+         Status::unsupported},
+        {"bad class",
+         [] {
+             Elf e;
+             e.cls = 7;
+             return e;
+         }(),
+         Status::malformed},
+        {"entry size too small",
+         [] {
+             Elf e;
+             e.shentsize = 20;
+             return e;
+         }(),
+         Status::malformed},
+        {"name table index out of range",
+         [] {
+             Elf e;
+             e.shstrndx = 3;
+             return e;
+         }(),
+         Status::malformed},
+        {"table beyond the file",
+         [] {
+             Elf e;
+             e.shoffDelta = 1000;
+             return e;
+         }(),
+         Status::truncated},
+        {"section beyond the file",
+         [] {
+             Elf e;
+             e.resSizeDelta = 4096;
+             return e;
+         }(),
+         Status::truncated},
+        {"section without bytes",
+         [] {
+             Elf e;
+             e.resType = 8;
+             return e;
+         }(),
+         Status::malformed},
+        {"no such section",
+         [] {
+             Elf e;
+             e.shnum = 2;
+             return e;
+         }(),
+         Status::notFound},
+        {"larger entries",
+         [] {
+             Elf e;
+             e.shentsize = 80;
+             return e;
+         }(),
+         Status::ok},
     };
     for (const auto &c : cases) {
         Section sec;

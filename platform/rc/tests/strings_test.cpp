@@ -12,14 +12,14 @@ TEST(RcStringTable, LowestAndHighestIdsGiveThisExactBlob) {
     auto r = compile("STRINGTABLE\nBEGIN\n  65535, \"hi\"\n  0, \"lo\"\nEND\n");
     ASSERT_TRUE(r.ok) << r.diagnostics;
     // Header, two entries sorted by id, then the texts (4-byte aligned), padded to 8.
-    Bytes expected = Le{}
-                         .raw(Bytes{'O', 'S', '2', 'R', 'E', 'S', 0x1A, 0})
-                         .u32(2)
-                         .u32(56)
-                         .u32(RT_STRING).u32(0).u32(48).u32(3)
-                         .u32(RT_STRING).u32(65535).u32(52).u32(3)
-                         .str("lo").pad(4)
-                         .str("hi").pad(8)
+    Bytes expected = Le{}.raw(Bytes{'O', 'S', '2', 'R', 'E', 'S', 0x1A, 0})
+                         .u32s({2, 56})               // entries, size
+                         .u32s({RT_STRING, 0, 48, 3}) // type, id, offset, size
+                         .u32s({RT_STRING, 65535, 52, 3})
+                         .str("lo")
+                         .pad(4)
+                         .str("hi")
+                         .pad(8)
                          .b;
     EXPECT_EQ(hex(r.blob), hex(expected));
 }
@@ -44,7 +44,10 @@ TEST(RcStringTable, EscapesAndCodePageBytes) {
         {"doubled quote", R"("say ""hi""")", "say \"hi\""},
         {"tab newline return", R"("a\tb\nc\rd")", "a\tb\nc\rd"},
         {"backslash and quote", R"("\\ \"")", "\\ \""},
-        {"hex and octal", R"("\x41\101\0101")", "AA" "\x08" "1"},
+        {"hex and octal", R"("\x41\101\0101")",
+         "AA"
+         "\x08"
+         "1"},
         {"unknown escape kept", R"("C:\OS2\q")", "C:\\OS2\\q"},
         {"cp437 bytes kept", "\"caf\x82 \xE1\xFF\"", "caf\x82 \xE1\xFF"},
         {"adjacent strings join", R"("ab" "cd")", "abcd"},
@@ -75,14 +78,12 @@ struct ExprCase {
 
 TEST(RcExpressions, IdsAreEvaluated) {
     const ExprCase cases[] = {
-        {"1007", 1007},          {"(1000+7)", 1007},     {"0x3E8|7", 1007},
-        {"2*500+7", 1007},       {"1007L", 1007},        {"1007U", 1007},
-        {"1007UL", 1007},        {"010", 8},             {"-1+1008", 1007},
-        {"~0 & 0xFF", 255},      {"NOT 0 & 7", 7},       {"(ULONG)1007", 1007},
-        {"100 / 3", 33},         {"100 % 7", 2},         {"1 << 10", 1024},
-        {"0x400 >> 2", 256},     {"6 ^ 3", 5},           {"'A'", 65},
-        {"2 + 3 * 4", 14},       {"(2 + 3) * 4", 20},    {"-(-5)", 5},
-        {"0xFFFF", 65535},       {"0", 0},
+        {"1007", 1007},    {"(1000+7)", 1007}, {"0x3E8|7", 1007}, {"2*500+7", 1007},
+        {"1007L", 1007},   {"1007U", 1007},    {"1007UL", 1007},  {"010", 8},
+        {"-1+1008", 1007}, {"~0 & 0xFF", 255}, {"NOT 0 & 7", 7},  {"(ULONG)1007", 1007},
+        {"100 / 3", 33},   {"100 % 7", 2},     {"1 << 10", 1024}, {"0x400 >> 2", 256},
+        {"6 ^ 3", 5},      {"'A'", 65},        {"2 + 3 * 4", 14}, {"(2 + 3) * 4", 20},
+        {"-(-5)", 5},      {"0xFFFF", 65535},  {"0", 0},
     };
     for (const auto &c : cases) {
         auto r = compile(std::string("STRINGTABLE BEGIN ") + c.expr + ", \"x\" END");
@@ -113,8 +114,10 @@ TEST(RcErrors, SyntaxErrorsNameTheLine) {
          "string 7 defined twice (first at test.rc:3)"},
         {"bad number", "STRINGTABLE\nBEGIN\n 12ab \"a\"\nEND\n", 3, "malformed number"},
         {"too big number", "STRINGTABLE BEGIN\n 0x100000000 \"a\"\nEND\n", 2, "32 bits"},
-        {"unexpected character", "STRINGTABLE BEGIN\n\n 1 @ \"a\" END\n", 3, "unexpected character '@'"},
-        {"undefined symbol", "STRINGTABLE BEGIN\n IDS_NOPE \"a\" END\n", 2, "undefined symbol 'IDS_NOPE'"},
+        {"unexpected character", "STRINGTABLE BEGIN\n\n 1 @ \"a\" END\n", 3,
+         "unexpected character '@'"},
+        {"undefined symbol", "STRINGTABLE BEGIN\n IDS_NOPE \"a\" END\n", 2,
+         "undefined symbol 'IDS_NOPE'"},
         {"division by zero", "STRINGTABLE BEGIN\n 1/0 \"a\" END\n", 2, "division by zero"},
         {"missing text", "STRINGTABLE BEGIN\n 1\n 2 \"a\" END\n", 3, "expected the text"},
         {"unterminated comment", "/* abc\n\n", 1, "unterminated comment"},
@@ -126,7 +129,8 @@ TEST(RcErrors, SyntaxErrorsNameTheLine) {
         EXPECT_TRUE(r.blob.empty()) << c.name;
         std::string where = ":" + std::to_string(c.line) + ": error: ";
         EXPECT_NE(r.diagnostics.find(where), std::string::npos) << c.name << ": " << r.diagnostics;
-        EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << c.name << ": " << r.diagnostics;
+        EXPECT_NE(r.diagnostics.find(c.message), std::string::npos)
+            << c.name << ": " << r.diagnostics;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -94,6 +95,16 @@ struct Le {
     }
     Le &u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
     Le &u32(std::uint32_t v) { return u16(v).u16(v >> 16); }
+    Le &u16s(std::initializer_list<std::uint32_t> vs) {
+        for (auto v : vs)
+            u16(v);
+        return *this;
+    }
+    Le &u32s(std::initializer_list<std::uint32_t> vs) {
+        for (auto v : vs)
+            u32(v);
+        return *this;
+    }
     Le &str(const std::string &s) {
         b.insert(b.end(), s.begin(), s.end());
         return u8(0);
