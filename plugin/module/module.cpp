@@ -29,6 +29,12 @@ HostWidgetClass RwgtWidgetClass = {
 static CHAR szInitExit[] = "KYMRINIT";
 static CHAR szStemExit[] = "KYMRSTEM";
 
+/* The help hook as the hook calls take it (void (*)(void) converts to any function type). */
+static PFN HelpHookProc(VOID)
+{
+    return (PFN)(void (*)(void))RwgtHelpHook;
+}
+
 static const CHAR szMissingString[] =
     "RwgtInitModule error: string resource %d not found in module %s";
 
@@ -113,9 +119,9 @@ ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
         return 0;
     }
 
-    /* The first window word holds the widget's HostWidget pointer (pointer-sized here). */
+    /* One window word (QWL_USER): the widget's HostWidget pointer. */
     if (!WinRegisterClass(hab, QUAVLET_PMCLASS, RwgtWidgetWndProc,
-                          CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, sizeof(PVOID))) {
+                          CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, 4)) {
         CopyBounded(pszErrorMsg, HOST_ERROR_BUFFER_SIZE, "WinRegisterClass failed.");
         return 0;
     }
@@ -137,7 +143,7 @@ ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
     LoadTexts(hab);
     RwgtWidgetClass.pcszClassTitle = ClassTitleText;
 
-    WinSetHook(hab, NULLHANDLE, HK_HELP, (PFN)RwgtHelpHook, ModuleHandle);
+    WinSetHook(hab, NULLHANDLE, HK_HELP, HelpHookProc(), ModuleHandle);
     ModuleAnchor = hab;
     return 1;
 }
@@ -149,5 +155,5 @@ VOID EXPENTRY RwgtUnInitModule(VOID)
     /* The title goes with its text; the host no longer uses the class record. */
     RwgtWidgetClass.pcszClassTitle = NULL;
     FreeTexts();
-    WinReleaseHook(ModuleAnchor, NULLHANDLE, HK_HELP, (PFN)RwgtHelpHook, ModuleHandle);
+    WinReleaseHook(ModuleAnchor, NULLHANDLE, HK_HELP, HelpHookProc(), ModuleHandle);
 }

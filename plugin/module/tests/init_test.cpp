@@ -21,13 +21,10 @@ Loaded &Host(const char *pszName)
     static Loaded full(HostFile("quavlet_testhost"));
     static Loaded noCenter(HostFile("quavlet_testhost_nocenter"));
     static Loaded noFont(HostFile("quavlet_testhost_nofont"));
-    static Loaded hideable(HostFile("quavlet_testhost_hideable"));
     if (strcmp(pszName, "nocenter") == 0)
         return noCenter;
     if (strcmp(pszName, "nofont") == 0)
         return noFont;
-    if (strcmp(pszName, "hideable") == 0)
-        return hideable;
     return full;
 }
 
@@ -107,9 +104,12 @@ TEST(QuavletInit, HostLackingAHelperFailsWithItsName)
 
 // Hiding the helpers from the last to the first: each time the newly hidden one is the first
 // that is missing, so the report names the helpers in exactly the module's lookup order.
+// The host is loaded for this test only, so that its hidden names go with it.
 TEST(QuavletInit, FirstMissingHelperIsReportedInTableOrder)
 {
-    const Loaded &host = Host("hideable");
+    Loaded host(HostFile("quavlet_testhost_hideable"));
+    ASSERT_EQ(Init(Module(), host.handle(), Anchor()).ulResult, 1u);
+    EntryPoints(Module()).uninit();
     for (int i = 24; i >= 0; i--) {
         ASSERT_TRUE(DrvHideProcName(host.handle(), HelperNames[i])) << HelperNames[i];
         InitOutcome out = Init(Module(), host.handle(), Anchor());
@@ -117,6 +117,18 @@ TEST(QuavletInit, FirstMissingHelperIsReportedInTableOrder)
         EXPECT_EQ(out.error, std::string("Import ") + HelperNames[i] + " failed.");
         EXPECT_EQ(out.pClasses, ClassSentinel) << HelperNames[i];
     }
+}
+
+TEST(QuavletInit, ClassRegistrationFailureIsReported)
+{
+    const HAB habInvalid = 0x7FFF0001; // no anchor block of this thread
+    InitOutcome out = Init(Module(), Host("full").handle(), habInvalid);
+    EXPECT_EQ(out.ulResult, 0u);
+    EXPECT_EQ(out.error, "WinRegisterClass failed.");
+    EXPECT_TRUE(out.errorBufferTailUntouched);
+    EXPECT_EQ(out.pClasses, ClassSentinel);
+    EXPECT_EQ(QueryExit("KYMRINIT", Module().QueriedPath()), (ULONG)RXEXIT_NOTREG);
+    EXPECT_EQ(QueryExit("KYMRSTEM", Module().QueriedPath()), (ULONG)RXEXIT_NOTREG);
 }
 
 TEST(QuavletInit, NullErrorBufferAndClassPointerAreNotWritten)
@@ -141,13 +153,12 @@ TEST(QuavletInit, SuccessHandsOverTheClassRecord)
     EXPECT_EQ(cls.ulClassFlags, 0x210u);
     EXPECT_NE(cls.pShowSettingsDlg, nullptr);
 
-    // The PM class: the module's styles and room for the HostWidget pointer.
+    // The PM class: the module's styles and one window word for the HostWidget pointer.
     CLASSINFO ci;
     memset(&ci, 0, sizeof ci);
     ASSERT_TRUE(WinQueryClassInfo(Anchor(), "XWPCenterRexxKymrWidget", &ci));
-    EXPECT_EQ(ci.flClassStyle & (CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW),
-              (ULONG)(CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW));
-    EXPECT_GE(ci.cbWindowData, sizeof(PVOID));
+    EXPECT_EQ(ci.flClassStyle, (ULONG)(CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW));
+    EXPECT_EQ(ci.cbWindowData, 4u);
     UnInit(Module());
 }
 

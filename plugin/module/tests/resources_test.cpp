@@ -188,46 +188,46 @@ TEST(QuavletResources, SettingsDialogTemplate)
     const unsigned char *pb = static_cast<const unsigned char *>(pv);
     DLGTEMPLATE head;
     ASSERT_TRUE(ReadAt(pb, cb, 0, head));
-    EXPECT_EQ(head.cbTemplate, cb);
-    EXPECT_EQ(head.codepage, 437);
-    EXPECT_EQ(head.iItemFocus, DLGT_NONE);
+    EXPECT_EQ(ULONG{head.cbTemplate}, cb);
+    EXPECT_EQ(USHORT{head.codepage}, 437);
+    EXPECT_EQ(USHORT{head.iItemFocus}, DLGT_NONE);
 
     DLGTITEM frame;
     ASSERT_TRUE(ReadAt(pb, cb, head.offadlgti, frame));
-    EXPECT_EQ(frame.cchClassName, 0);
-    EXPECT_EQ(frame.offClassName, 1); // frame
+    EXPECT_EQ(+frame.cchClassName, 0);
+    EXPECT_EQ(+frame.offClassName, 1); // frame
     EXPECT_EQ(TextAt(pb, cb, frame.offText, frame.cchText), "REXX Kymo - Settings");
-    EXPECT_EQ(frame.id, 1000);
-    EXPECT_EQ(frame.x, 125);
-    EXPECT_EQ(frame.y, 63);
-    EXPECT_EQ(frame.cx, 325);
-    EXPECT_EQ(frame.cy, 195);
+    EXPECT_EQ(+frame.id, 1000);
+    EXPECT_EQ(+frame.x, 125);
+    EXPECT_EQ(+frame.y, 63);
+    EXPECT_EQ(+frame.cx, 325);
+    EXPECT_EQ(+frame.cy, 195);
     EXPECT_EQ(frame.flStyle & FS_DLGBORDER, (ULONG)FS_DLGBORDER);
     EXPECT_EQ(frame.flStyle & WS_VISIBLE, 0u) << "the dialog is created invisible";
-    EXPECT_EQ(frame.cChildren, 38);
+    EXPECT_EQ(+frame.cChildren, 38);
     FRAMECDATA fcd;
-    ASSERT_NE(frame.offCtlData, DLGT_NONE);
+    ASSERT_NE(+frame.offCtlData, DLGT_NONE);
     ASSERT_TRUE(ReadAt(pb, cb, frame.offCtlData, fcd));
-    EXPECT_EQ(fcd.flCreateFlags, (ULONG)(FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON));
+    EXPECT_EQ(ULONG{fcd.flCreateFlags}, (ULONG)(FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON));
 
     for (int i = 0; i < 38; i++) {
         const ExpectedItem &e = Controls[i];
         DLGTITEM item;
         ASSERT_TRUE(ReadAt(pb, cb, head.offadlgti + (ULONG)(i + 1) * sizeof(DLGTITEM), item)) << i;
-        EXPECT_EQ(item.id, e.id) << "item " << i;
-        EXPECT_EQ(item.cchClassName, 0) << "item " << i;
-        EXPECT_EQ(item.offClassName, e.classNumber) << "item " << i;
+        EXPECT_EQ(+item.id, e.id) << "item " << i;
+        EXPECT_EQ(+item.cchClassName, 0) << "item " << i;
+        EXPECT_EQ(+item.offClassName, e.classNumber) << "item " << i;
         EXPECT_EQ(TextAt(pb, cb, item.offText, item.cchText), e.text) << "item " << i;
-        EXPECT_EQ(item.x, e.x) << "item " << i;
-        EXPECT_EQ(item.y, e.y) << "item " << i;
-        EXPECT_EQ(item.cx, e.cx) << "item " << i;
-        EXPECT_EQ(item.cy, e.cy) << "item " << i;
-        EXPECT_EQ(item.flStyle, e.style) << "item " << i << " id " << e.id;
-        EXPECT_EQ(item.cChildren, 0) << "item " << i;
+        EXPECT_EQ(+item.x, e.x) << "item " << i;
+        EXPECT_EQ(+item.y, e.y) << "item " << i;
+        EXPECT_EQ(+item.cx, e.cx) << "item " << i;
+        EXPECT_EQ(+item.cy, e.cy) << "item " << i;
+        EXPECT_EQ(ULONG{item.flStyle}, e.style) << "item " << i << " id " << e.id;
+        EXPECT_EQ(+item.cChildren, 0) << "item " << i;
         ULONG idParam = 0;
         LONG lValue = 0;
         if (e.background == -1) {
-            EXPECT_EQ(item.offPresParams, DLGT_NONE) << "item " << i;
+            EXPECT_EQ(+item.offPresParams, DLGT_NONE) << "item " << i;
         } else {
             ASSERT_TRUE(FirstPresParam(pb, cb, item.offPresParams, idParam, lValue)) << i;
             EXPECT_EQ(idParam, (ULONG)PP_BACKGROUNDCOLOR) << "item " << i;

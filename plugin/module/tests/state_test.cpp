@@ -164,6 +164,30 @@ TEST_F(QuavletState, FailedImportStopsBeforeTheClass)
     EXPECT_EQ(QueryExit("KYMRINIT", Probe().QueriedPath()), (ULONG)RXEXIT_NOTREG);
 }
 
+// A failed class registration leaves every helper resolved and nothing registered.
+TEST_F(QuavletState, FailedClassRegistrationKeepsTheHelpers)
+{
+    EntryPoints ep(Probe());
+    ep.uninit();
+    initialised_ = false;
+    CHAR achError[HOST_ERROR_BUFFER_SIZE] = "";
+    PHostWidgetClass pClasses = nullptr;
+    ASSERT_EQ(ep.init(0x7FFF0001, Probe().handle(), FullHost().handle(), &pClasses, achError), 0u);
+    EXPECT_STREQ(achError, "WinRegisterClass failed.");
+    EXPECT_EQ(pClasses, nullptr);
+    const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
+    ASSERT_NE(pTable, nullptr);
+    for (int i = 0; i < 25; i++) {
+        PFN pfn = nullptr;
+        memcpy(&pfn, pTable[i].ppFuncAddress, sizeof pfn);
+        EXPECT_EQ(reinterpret_cast<void *>(pfn), FullHost().Address(HelperNames[i]))
+            << HelperNames[i];
+    }
+    EXPECT_EQ(Text("ClassTitleText"), nullptr);
+    EXPECT_EQ(Text("CursorPosFormat"), nullptr);
+    EXPECT_EQ(QueryExit("KYMRINIT", Probe().QueriedPath()), (ULONG)RXEXIT_NOTREG);
+}
+
 TEST_F(QuavletState, HelpLibraryIsDerivedOnceFromTheModulePath)
 {
     auto query = Probe().Proc<PSZ (*)(VOID)>("RwgtQueryHelpLibrary");
@@ -192,7 +216,7 @@ MRESULT EXPENTRY OwnerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 struct OwnerWindow {
     OwnerWindow()
     {
-        WinRegisterClass(Anchor(), "QuavletTestOwner", OwnerWndProc, 0, sizeof(PVOID));
+        WinRegisterClass(Anchor(), "QuavletTestOwner", OwnerWndProc, 0, 4);
         hwnd = WinCreateWindow(HWND_DESKTOP, "QuavletTestOwner", "", 0, 0, 0, 20, 10, NULLHANDLE,
                                HWND_TOP, 77, nullptr, nullptr);
         EXPECT_NE(hwnd, NULLHANDLE);
