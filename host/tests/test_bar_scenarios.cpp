@@ -494,3 +494,59 @@ TEST(HostBarSignals, TermIntHupEndTheBarCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostBarWidgets, RefusedCreationIsReportedAndHasNoWindow) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget REFUSE=1;\nwidget WIDTH=20;\n@0 tick\n");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("widget 0 of class HostTest refused to be created"), std::string::npos)
+        << r.result.err;
+    EXPECT_NE(r.result.err.find("scenario line 3: widget 0 has no window"), std::string::npos);
+    auto sizes = Events(r.log, "size");
+    ASSERT_EQ(sizes.size(), 1u) << "only the second widget is in the bar";
+    EXPECT_EQ(sizes[0]["widget"], "1");
+}
+
+TEST(HostBarWidgets, MoveWithoutSizeAndDisplayChange) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=20;\n"
+                          "move 5 0\n"
+                          "display 640 480 8\n"
+                          "snapshot " + dir.file("bar.png") + "\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    // The move changes no width: the widget saves nothing beyond its first sizing.
+    EXPECT_EQ(Events(r.log, "save-setup").size(), 1u) << Dump(r.log);
+    EXPECT_EQ(Events(r.log, "snapshot").size(), 1u);
+}
+
+TEST(HostBarTimedRun, DurationTicksAndSnapshotAtTheEnd) {
+    TempDir dir;
+    dir.write("bar", "widget HostTest TIMER=300;ONTICK=recalc;WIDTH=33;\n");
+    Result r = RunBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                       "--duration", "1000", "--snapshot", dir.file("end.png"), "--log",
+                       dir.file("log")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto log = ReadLog(dir.file("log"));
+    EXPECT_EQ(Events(log, "post").size(), 3u) << Dump(log);
+    auto snaps = Events(log, "snapshot");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0]["file"], dir.file("end.png"));
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("end.png"), pic));
+    EXPECT_EQ(pic.cx, 33);
+    EXPECT_EQ(log.back()["ev"], "uninit");
+}
+
+TEST(HostBarFile, UnknownClassKeptInTheBarFile) {
+    TempDir dir;
+    dir.write("bar", "widget Elsewhere K=1;\nwidget HostTest WIDTH=10;\n");
+    BarRun r = Scenario(dir, "setup WIDTH=12;\n", {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_NE(r.result.err.find("no widget class Elsewhere is loaded"), std::string::npos);
+    std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("widget Elsewhere K=1;\nwidget HostTest WIDTH=12;\n"), std::string::npos) << bar;
+}
+
+} // namespace
