@@ -85,11 +85,15 @@ bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden
         return false;
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
     FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * kPelsPerInch / 72.0);
+    // The configuration's aliases of the face come first, DejaVu Sans after them.
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcValue fallback;
+    fallback.type = FcTypeString;
+    fallback.u.s = reinterpret_cast<const FcChar8 *>("DejaVu Sans");
+    FcPatternAddWeak(pattern, FC_FAMILY, fallback, FcTrue);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
