@@ -1,12 +1,11 @@
 // parser.cpp: the statements of a resource script (STRINGTABLE, BITMAP, POINTER, RESOURCE,
-// DLGTEMPLATE/DIALOG with controls, CODEPAGE) and their expressions, into resources.
-#include "rc.h"
+// DLGTEMPLATE/DIALOG with controls, CODEPAGE) into resources.
+#include "cursor.h"
 
 #include <os2/resources.h>
 
 #include <filesystem>
 #include <fstream>
-#include <limits>
 
 namespace kymorc {
 namespace {
@@ -14,29 +13,7 @@ namespace {
 constexpr std::uintmax_t kMaxFileResource = 16u * 1024u * 1024u; // bytes
 
 bool kw(const Token &t, std::string_view word) {
-    if (t.kind != Tok::Ident || t.text.size() != word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = t.text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
-
-std::string describe(const Token &t) {
-    switch (t.kind) {
-    case Tok::End:
-        return "end of file";
-    case Tok::String:
-        return "a string";
-    case Tok::Number:
-        return "'" + t.text + "'";
-    default:
-        return "'" + t.text + "'";
-    }
+    return keyword(t, word);
 }
 
 void append16(Bytes &b, std::uint32_t v) {
@@ -53,53 +30,31 @@ Bytes textBytes(const std::string &s) {
     return b;
 }
 
-class Parser {
+class Parser : private Cursor {
   public:
     Parser(const Lexed &lexed, const std::string &baseDir, std::uint16_t codepage, Compiled &out)
-        : lexed_(lexed), baseDir_(baseDir), codepage_(codepage), out_(out) {
-        // Declarations from headers are not resource statements: only the script's tokens
-        // (macro expansions included, the preprocessor puts them where they are used).
-        for (const Token &t : lexed.tokens)
-            if (t.kind == Tok::End || !lexed.files[static_cast<std::size_t>(t.loc.file)].header)
-                toks_.push_back(t);
-    }
+        : Cursor(scriptTokens(lexed)), lexed_(lexed), baseDir_(baseDir), codepage_(codepage),
+          out_(out) {}
 
     std::optional<Error> run() {
         while (cur().kind != Tok::End) {
             if (!statement())
-                return error_;
+                return error();
         }
         return std::nullopt;
     }
 
   private:
-    // ---- Cursor ----------------------------------------------------------------------
-    const Token &cur() const { return toks_[pos_]; }
-    const Token &ahead(std::size_t n) const { return toks_[std::min(pos_ + n, toks_.size() - 1)]; }
-    void next() {
-        if (pos_ + 1 < toks_.size())
-            ++pos_;
+    // Declarations from headers are not resource statements: only the script's tokens
+    // (macro expansions included: the preprocessor puts them where they are used).
+    static std::vector<Token> scriptTokens(const Lexed &lexed) {
+        std::vector<Token> toks;
+        for (const Token &t : lexed.tokens)
+            if (t.kind == Tok::End || !lexed.files[static_cast<std::size_t>(t.loc.file)].header)
+                toks.push_back(t);
+        return toks;
     }
-    bool isPunct(const Token &t, std::string_view p) const {
-        return t.kind == Tok::Punct && t.text == p;
-    }
-    bool accept(std::string_view p) {
-        if (isPunct(cur(), p)) {
-            next();
-            return true;
-        }
-        return false;
-    }
-    bool fail(const Token &at, std::string message) {
-        if (!error_)
-            error_ = Error{at.loc, std::move(message)};
-        return false;
-    }
-    bool expect(std::string_view p) {
-        if (accept(p))
-            return true;
-        return fail(cur(), "expected '" + std::string(p) + "' but found " + describe(cur()));
-    }
+
     bool beginBlock() {
         if (kw(cur(), "BEGIN") || isPunct(cur(), "{")) {
             next();
@@ -116,175 +71,17 @@ class Parser {
         return true;
     }
 
-    // ---- Expressions -------------------------------------------------------------------
-    // C precedence, 64-bit wrapping arithmetic; NOT is the complement. Values end up 32-bit.
-    bool startsUnary(const Token &t) const {
-        return t.kind == Tok::Number || t.kind == Tok::Ident || isPunct(t, "(") ||
-               isPunct(t, "-") || isPunct(t, "+") || isPunct(t, "~") || isPunct(t, "!");
-    }
-    bool primary(std::int64_t &v) {
-        const Token &t = cur();
-        if (t.kind == Tok::Number) {
-            v = t.value;
-            next();
-            return true;
-        }
-        if (isPunct(t, "(")) {
-            // A cast such as (PCSZ)0xffff0005L or (ULONG)5: the type name is ignored.
-            if (ahead(1).kind == Tok::Ident && !kw(ahead(1), "NOT") && isPunct(ahead(2), ")") &&
-                predefinedClassByName(ahead(1).text) == 0 && startsUnary(ahead(3))) {
-                next();
-                next();
-                next();
-                return unary(v);
-            }
-            next();
-            return orExpr(v) && expect(")");
-        }
-        if (t.kind == Tok::Ident) {
-            if (std::uint16_t cls = predefinedClassByName(t.text)) {
-                v = 0xFFFF0000 | cls; // the value of PM's WC_* pointers
-                next();
-                return true;
-            }
-            return fail(t, "undefined symbol '" + t.text + "'");
-        }
-        return fail(t, "expected a number but found " + describe(t));
-    }
-    bool unary(std::int64_t &v) {
-        const Token &t = cur();
-        if (isPunct(t, "-") || isPunct(t, "+") || isPunct(t, "~") || isPunct(t, "!") ||
-            kw(t, "NOT")) {
-            std::string op = t.kind == Tok::Ident ? "~" : t.text;
-            next();
-            if (!unary(v))
-                return false;
-            auto u = static_cast<std::uint64_t>(v);
-            if (op == "-")
-                v = static_cast<std::int64_t>(0 - u);
-            else if (op == "~")
-                v = static_cast<std::int64_t>(~u);
-            else if (op == "!")
-                v = v == 0 ? 1 : 0;
-            return true;
-        }
-        return primary(v);
-    }
-    bool mulExpr(std::int64_t &v) {
-        if (!unary(v))
-            return false;
-        while (isPunct(cur(), "*") || isPunct(cur(), "/") || isPunct(cur(), "%")) {
-            const Token op = cur();
-            next();
-            std::int64_t r;
-            if (!unary(r))
-                return false;
-            if (op.text == "*") {
-                v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) *
-                                              static_cast<std::uint64_t>(r));
-                continue;
-            }
-            if (r == 0)
-                return fail(op, "division by zero");
-            if (v == std::numeric_limits<std::int64_t>::min() && r == -1)
-                return fail(op, "arithmetic overflow");
-            v = op.text == "/" ? v / r : v % r;
-        }
-        return true;
-    }
-    bool addExpr(std::int64_t &v) {
-        if (!mulExpr(v))
-            return false;
-        while (isPunct(cur(), "+") || isPunct(cur(), "-")) {
-            bool plus = cur().text == "+";
-            next();
-            std::int64_t r;
-            if (!mulExpr(r))
-                return false;
-            auto a = static_cast<std::uint64_t>(v), b = static_cast<std::uint64_t>(r);
-            v = static_cast<std::int64_t>(plus ? a + b : a - b);
-        }
-        return true;
-    }
-    bool shiftExpr(std::int64_t &v) {
-        if (!addExpr(v))
-            return false;
-        while (isPunct(cur(), "<<") || isPunct(cur(), ">>")) {
-            const Token op = cur();
-            next();
-            std::int64_t r;
-            if (!addExpr(r))
-                return false;
-            if (r < 0 || r > 63)
-                return fail(op, "shift count out of range");
-            auto a = static_cast<std::uint64_t>(v);
-            v = op.text == "<<" ? static_cast<std::int64_t>(a << r) : (v >> r);
-        }
-        return true;
-    }
-    bool andExpr(std::int64_t &v) {
-        if (!shiftExpr(v))
-            return false;
-        while (accept("&")) {
-            std::int64_t r;
-            if (!shiftExpr(r))
-                return false;
-            v &= r;
-        }
-        return true;
-    }
-    bool xorExpr(std::int64_t &v) {
-        if (!andExpr(v))
-            return false;
-        while (accept("^")) {
-            std::int64_t r;
-            if (!andExpr(r))
-                return false;
-            v ^= r;
-        }
-        return true;
-    }
-    bool orExpr(std::int64_t &v) {
-        if (!xorExpr(v))
-            return false;
-        while (accept("|")) {
-            std::int64_t r;
-            if (!xorExpr(r))
-                return false;
-            v |= r;
-        }
-        return true;
-    }
-    // A value that must fit in 32 bits, signed or unsigned.
-    bool value32(std::uint32_t &out) {
-        const Token start = cur();
-        std::int64_t v;
-        if (!orExpr(v))
-            return false;
-        if (v < std::numeric_limits<std::int32_t>::min() || v > 0xFFFFFFFFll)
-            return fail(start, "value " + std::to_string(v) + " does not fit in 32 bits");
-        out = static_cast<std::uint32_t>(v);
-        return true;
-    }
-    bool ranged(std::int64_t lo, std::int64_t hi, const char *what, std::int64_t &out) {
-        const Token start = cur();
-        if (!orExpr(out))
-            return false;
-        if (out < lo || out > hi)
-            return fail(start, std::string(what) + " " + std::to_string(out) + " out of range (" +
-                                   std::to_string(lo) + ".." + std::to_string(hi) + ")");
-        return true;
-    }
+    // ---- Numbers of statements -----------------------------------------------------------
     bool resourceId(std::uint32_t &id, const char *what = "resource id") {
         std::int64_t v;
-        if (!ranged(0, 0xFFFF, what, v))
+        if (!ranged(*this, 0, 0xFFFF, what, v))
             return false;
         id = static_cast<std::uint32_t>(v);
         return true;
     }
     bool coord(std::int16_t &out) {
         std::int64_t v;
-        if (!ranged(-32768, 32767, "coordinate", v))
+        if (!ranged(*this, -32768, 32767, "coordinate", v))
             return false;
         out = static_cast<std::int16_t>(v);
         return true;
@@ -292,28 +89,9 @@ class Parser {
     // Window ids are 16-bit; -1 (DID none) is stored as 0xFFFF.
     bool windowId(std::uint16_t &out) {
         std::int64_t v;
-        if (!ranged(-32768, 0xFFFF, "window id", v))
+        if (!ranged(*this, -32768, 0xFFFF, "window id", v))
             return false;
         out = static_cast<std::uint16_t>(v);
-        return true;
-    }
-    // Style: terms joined by |, each OR-ed into the defaults; "NOT term" removes its bits.
-    bool style(std::uint32_t &st) {
-        do {
-            bool remove = false;
-            if (kw(cur(), "NOT")) {
-                remove = true;
-                next();
-            }
-            const Token start = cur();
-            std::int64_t v;
-            if (!xorExpr(v))
-                return false;
-            if (v < std::numeric_limits<std::int32_t>::min() || v > 0xFFFFFFFFll)
-                return fail(start, "style does not fit in 32 bits");
-            auto bits = static_cast<std::uint32_t>(v);
-            st = remove ? (st & ~bits) : (st | bits);
-        } while (accept("|"));
         return true;
     }
 
@@ -351,7 +129,7 @@ class Parser {
         if (kw(t, "CODEPAGE")) {
             next();
             std::int64_t cp;
-            if (!ranged(1, 0xFFFF, "code page", cp))
+            if (!ranged(*this, 1, 0xFFFF, "code page", cp))
                 return false;
             codepage_ = static_cast<std::uint16_t>(cp);
             return true;
@@ -526,10 +304,10 @@ class Parser {
         bool haveFlags = false;
         std::uint32_t fcf = 0;
         if (accept(",")) {
-            if (!style(frame.style))
+            if (!style(*this, frame.style))
                 return false;
             if (accept(",")) {
-                if (!value32(fcf))
+                if (!value32(*this, fcf))
                     return false;
                 haveFlags = true;
             }
@@ -595,7 +373,7 @@ class Parser {
         }
         const Token start = cur();
         std::int64_t v;
-        if (!orExpr(v))
+        if (!expression(*this, v))
             return false;
         if ((static_cast<std::uint64_t>(v) & 0xFFFFFFFFFFFF0000ull) != 0xFFFF0000ull ||
             (v & 0xFFFF) == 0)
@@ -609,7 +387,7 @@ class Parser {
         if (kw(t, "CONTROL")) {
             next();
             if (!controlText(it.text) || !expect(",") || !itemGeometry(it) || !expect(",") ||
-                !windowClass(it) || !expect(",") || !style(it.style))
+                !windowClass(it) || !expect(",") || !style(*this, it.style))
                 return false;
             return itemAttributes(it) && noChildren();
         }
@@ -625,7 +403,7 @@ class Parser {
         }
         if (!itemGeometry(it))
             return false;
-        if (accept(",") && !style(it.style))
+        if (accept(",") && !style(*this, it.style))
             return false;
         return itemAttributes(it) && noChildren();
     }
@@ -660,7 +438,7 @@ class Parser {
     // PRESPARAMS id, value[, value...]: one PARAM; numbers are 4 bytes, texts end with NUL.
     bool presParam(Bytes &pp) {
         std::uint32_t id;
-        if (!value32(id) || !expect(","))
+        if (!value32(*this, id) || !expect(","))
             return false;
         Bytes data;
         do {
@@ -670,7 +448,7 @@ class Parser {
                 next();
             } else {
                 std::uint32_t v;
-                if (!value32(v))
+                if (!value32(*this, v))
                     return false;
                 append32(data, v);
             }
@@ -690,7 +468,7 @@ class Parser {
                 next();
             } else {
                 std::int64_t v;
-                if (!ranged(-32768, 0xFFFF, "CTLDATA word", v))
+                if (!ranged(*this, -32768, 0xFFFF, "CTLDATA word", v))
                     return false;
                 append16(cd, static_cast<std::uint32_t>(v));
             }
@@ -699,12 +477,9 @@ class Parser {
     }
 
     const Lexed &lexed_;
-    std::vector<Token> toks_;
-    std::size_t pos_ = 0;
     std::string baseDir_;
     std::uint16_t codepage_;
     Compiled &out_;
-    std::optional<Error> error_;
 };
 
 } // namespace

@@ -119,6 +119,8 @@ TEST(RcErrors, SyntaxErrorsNameTheLine) {
         {"undefined symbol", "STRINGTABLE BEGIN\n IDS_NOPE \"a\" END\n", 2,
          "undefined symbol 'IDS_NOPE'"},
         {"division by zero", "STRINGTABLE BEGIN\n 1/0 \"a\" END\n", 2, "division by zero"},
+        {"not a type name", "STRINGTABLE BEGIN\n (NOPE)-1 \"a\" END\n", 2,
+         "undefined symbol 'NOPE'"},
         {"missing text", "STRINGTABLE BEGIN\n 1\n 2 \"a\" END\n", 3, "expected the text"},
         {"unterminated comment", "/* abc\n\n", 1, "unterminated comment"},
         {"line marker", "# 40 \"other.rc\"\nFOO\n", 40, "expected a resource statement"},
