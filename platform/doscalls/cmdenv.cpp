@@ -127,7 +127,8 @@ bool HasWord(const char *options, const char *word)
     return false;
 }
 
-// Unknown routines become error 43 on every run, unless the user chose either way himself.
+// Unknown routines become error 43 on every run, not commands. A user's own choice either way
+// is left alone (the registered CMD handler makes them error 43 even so).
 void EnsureReginaOptions()
 {
     const char *current = std::getenv("REGINA_OPTIONS");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -290,6 +291,45 @@ TEST(DoscallsCmdEnvironment, UnknownRoutineIsError43OnEveryRun)
     }
     if (image.strptr)
         DosFreeMem(image.strptr);
+}
+
+// The options are settled when the library loads: each case runs the probe program in a fresh
+// process that starts with the given REGINA_OPTIONS.
+std::string RunOptionsProbe(const char *given)
+{
+    std::string command = given ? "REGINA_OPTIONS='" + std::string(given) + "' " : "env -u REGINA_OPTIONS ";
+    command += DOSCALLS_OPTIONS_PROBE " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "popen failed";
+    // The last line: with STDOUT_FOR_STDERR the error message comes before it.
+    char line[512] = {};
+    std::string out;
+    while (std::fgets(line, sizeof line, pipe))
+        out = line;
+    pclose(pipe);
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+TEST(DoscallsCmdEnvironment, ReginaOptionsGetNoExtCommandsAsFuncs)
+{
+    struct Case {
+        const char *given; // null: not set
+        const char *expected;
+    } cases[] = {
+        {nullptr, "NOEXT_COMMANDS_AS_FUNCS|-43"},
+        {"", "NOEXT_COMMANDS_AS_FUNCS|-43"},
+        {"STDOUT_FOR_STDERR", "STDOUT_FOR_STDERR NOEXT_COMMANDS_AS_FUNCS|-43"},
+        {"noext_commands_as_funcs", "noext_commands_as_funcs|-43"},
+        // The user's own choice stays; the registered CMD handler still makes it error 43.
+        {"EXT_COMMANDS_AS_FUNCS", "EXT_COMMANDS_AS_FUNCS|-43"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "(unset)");
+        EXPECT_EQ(RunOptionsProbe(c.given), c.expected);
+    }
 }
 
 TEST(DoscallsCmdEnvironment, OtherThreadsRegisterExplicitly)
