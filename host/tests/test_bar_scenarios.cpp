@@ -391,7 +391,7 @@ TEST(HostBarSettings, LineAfterClosedDialogIsAnError) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget\nsettings\nwait 100\nend\n");
     EXPECT_EQ(r.result.status, 1);
-    EXPECT_NE(r.result.err.find("scenario line 3: the settings dialog of line 2 has closed"),
+    EXPECT_NE(r.result.err.find("scenario line 3: the settings dialog of line 2 is closed (the entry returned 7)"),
               std::string::npos)
         << r.result.err;
 }

@@ -246,7 +246,8 @@ bool Runner::ExecSettings(const Command &c) {
             ++next_;
         } else if (next_ < commands_.size()) {
             return Fail(commands_[next_], "the settings dialog of line " + std::to_string(c.line) +
-                                              " has closed; only end may follow");
+                                              " is closed (the entry returned " +
+                                              std::to_string(result) + "); only end may follow");
         }
     }
     return true;
