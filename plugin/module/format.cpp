@@ -5,8 +5,7 @@
 
 /* Appends cch bytes of pch to the output, as far as room remains (one byte is kept for the
  * terminator). */
-static VOID PutChars(PSZ pszOut, ULONG cbOut, ULONG *pulPos, PCSZ pch, size_t cch)
-{
+static VOID PutChars(PSZ pszOut, ULONG cbOut, ULONG *pulPos, PCSZ pch, size_t cch) {
     while (cch > 0 && *pulPos + 1 < cbOut) {
         pszOut[(*pulPos)++] = *pch++;
         cch--;
@@ -14,8 +13,7 @@ static VOID PutChars(PSZ pszOut, ULONG cbOut, ULONG *pulPos, PCSZ pch, size_t cc
 }
 
 /* Decimal text of a signed 32-bit value, without the C library's format engine. */
-static ULONG NumberText(LONG lNumber, CHAR achText[12])
-{
+static ULONG NumberText(LONG lNumber, CHAR achText[12]) {
     CHAR achDigits[12];
     ULONG cDigits = 0;
     /* The magnitude as unsigned, so that the most negative value has one too. */
@@ -34,8 +32,7 @@ static ULONG NumberText(LONG lNumber, CHAR achText[12])
 }
 
 ULONG RwgtFormatText(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const RwgtFormatArg *paArgs,
-                     ULONG cArgs)
-{
+                     ULONG cArgs) {
     if (pszOut == NULL || cbOut == 0)
         return 0;
     ULONG ulPos = 0;
@@ -63,8 +60,7 @@ ULONG RwgtFormatText(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const RwgtFormatArg
 }
 
 ULONG RwgtFormatNumbers(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const LONG *alNumbers,
-                        ULONG cNumbers)
-{
+                        ULONG cNumbers) {
     RwgtFormatArg aArgs[8];
     if (cNumbers > sizeof aArgs / sizeof aArgs[0])
         cNumbers = sizeof aArgs / sizeof aArgs[0];

@@ -6,8 +6,7 @@
 CHAR HelpLibraryPath[QUAVLET_PATHSIZE] = "";
 HWND HelpOwnerWindow = NULLHANDLE;
 
-BOOL RwgtDeriveHelpLibrary(PCSZ pcszModulePath, PSZ pszHelpLibrary, ULONG cbHelpLibrary)
-{
+BOOL RwgtDeriveHelpLibrary(PCSZ pcszModulePath, PSZ pszHelpLibrary, ULONG cbHelpLibrary) {
     if (pszHelpLibrary == NULL || cbHelpLibrary == 0)
         return FALSE;
     pszHelpLibrary[0] = '\0';
@@ -24,8 +23,7 @@ BOOL RwgtDeriveHelpLibrary(PCSZ pcszModulePath, PSZ pszHelpLibrary, ULONG cbHelp
     return TRUE;
 }
 
-PSZ RwgtQueryHelpLibrary(VOID)
-{
+PSZ RwgtQueryHelpLibrary(VOID) {
     if (HelpLibraryPath[0] == '\0') {
         CHAR achModule[QUAVLET_PATHSIZE];
         if (DosQueryModuleName(ModuleHandle, sizeof achModule, achModule) != NO_ERROR)
@@ -38,8 +36,7 @@ PSZ RwgtQueryHelpLibrary(VOID)
 }
 
 BOOL EXPENTRY RwgtHelpHook(HAB hab, ULONG ulMode, ULONG idTopic, ULONG idSubTopic,
-                           PRECTL prcPosition)
-{
+                           PRECTL prcPosition) {
     (void)hab;
     (void)ulMode;
     (void)idSubTopic;

@@ -59,8 +59,7 @@ const HostImportEntry HostImportTable[HOST_IMPORT_COUNT] = {
     {"excHandlerLoud", (PFN *)&pexcHandlerLoud},
 };
 
-BOOL RwgtResolveImports(HMODULE hmodHost, PSZ pszErrorMsg, ULONG cbErrorMsg)
-{
+BOOL RwgtResolveImports(HMODULE hmodHost, PSZ pszErrorMsg, ULONG cbErrorMsg) {
     for (ULONG i = 0; i < HOST_IMPORT_COUNT; i++) {
         /* Copied as bytes: the pointers have their own function types. */
         PFN pfnNone = NULL;

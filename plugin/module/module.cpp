@@ -30,8 +30,7 @@ static CHAR szInitExit[] = "KYMRINIT";
 static CHAR szStemExit[] = "KYMRSTEM";
 
 /* The help hook as the hook calls take it (void (*)(void) converts to any function type). */
-static PFN HelpHookProc(VOID)
-{
+static PFN HelpHookProc(VOID) {
     return (PFN)(void (*)(void))RwgtHelpHook;
 }
 
@@ -43,14 +42,13 @@ static const struct {
     ULONG idString;
     PSZ *ppszText;
 } StringTexts[] = {
-    {IDS_CLASSTITLE, &ClassTitleText},     {IDS_DBLCLKERROR, &DblClkErrorText},
-    {IDS_SCRIPTERROR, &ScriptErrorText},   {IDS_ALREADYRUNNING, &AlreadyRunningText},
+    {IDS_CLASSTITLE, &ClassTitleText},   {IDS_DBLCLKERROR, &DblClkErrorText},
+    {IDS_SCRIPTERROR, &ScriptErrorText}, {IDS_ALREADYRUNNING, &AlreadyRunningText},
     {IDS_CURSORPOS, &CursorPosFormat},
 };
 
 /* Copies at most cbOut - 1 bytes of pcszText, always terminated. */
-static VOID CopyBounded(PSZ pszOut, ULONG cbOut, PCSZ pcszText)
-{
+static VOID CopyBounded(PSZ pszOut, ULONG cbOut, PCSZ pcszText) {
     if (pszOut == NULL || cbOut == 0)
         return;
     size_t cch = strnlen(pcszText, cbOut - 1);
@@ -58,8 +56,7 @@ static VOID CopyBounded(PSZ pszOut, ULONG cbOut, PCSZ pcszText)
     pszOut[cch] = '\0';
 }
 
-static PSZ DuplicateText(PCSZ pcszText)
-{
+static PSZ DuplicateText(PCSZ pcszText) {
     size_t cb = strlen(pcszText) + 1;
     PSZ psz = (PSZ)malloc(cb);
     if (psz != NULL)
@@ -69,8 +66,7 @@ static PSZ DuplicateText(PCSZ pcszText)
 
 /* Loads each text of the string table into its global; a missing string becomes the
  * missing-string text with its id and the module's path. */
-static VOID LoadTexts(HAB hab)
-{
+static VOID LoadTexts(HAB hab) {
     CHAR achText[QUAVLET_TEXTSIZE];
     for (const auto &entry : StringTexts) {
         achText[0] = '\0';
@@ -86,16 +82,14 @@ static VOID LoadTexts(HAB hab)
     }
 }
 
-static VOID FreeTexts(VOID)
-{
+static VOID FreeTexts(VOID) {
     for (const auto &entry : StringTexts) {
         free(*entry.ppszText);
         *entry.ppszText = NULL;
     }
 }
 
-VOID EXPENTRY RwgtQueryVersion(PULONG pulMajor, PULONG pulMinor, PULONG pulRevision)
-{
+VOID EXPENTRY RwgtQueryVersion(PULONG pulMajor, PULONG pulMinor, PULONG pulRevision) {
     /* Host version 0.9.19 or later. */
     if (pulMajor != NULL)
         *pulMajor = 0;
@@ -106,8 +100,7 @@ VOID EXPENTRY RwgtQueryVersion(PULONG pulMajor, PULONG pulMinor, PULONG pulRevis
 }
 
 ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
-                              PHostWidgetClass *ppaClasses, PSZ pszErrorMsg)
-{
+                              PHostWidgetClass *ppaClasses, PSZ pszErrorMsg) {
     ModuleHandle = hmodPlugin;
     if (DosQueryModuleName(hmodPlugin, sizeof ModulePath, ModulePath) != NO_ERROR)
         ModulePath[0] = '\0';
@@ -148,8 +141,7 @@ ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
     return 1;
 }
 
-VOID EXPENTRY RwgtUnInitModule(VOID)
-{
+VOID EXPENTRY RwgtUnInitModule(VOID) {
     RexxDeregisterExit(szInitExit, ModulePath);
     RexxDeregisterExit(szStemExit, ModulePath);
     /* The title goes with its text; the host no longer uses the class record. */

@@ -7,15 +7,14 @@ OS2_EXTERN_C_BEGIN
 
 /* FIXME: stand-in until the widget window procedure is linked in: plain default handling. */
 __attribute__((weak)) MRESULT EXPENTRY RwgtWidgetWndProc(HWND hwnd, ULONG msg, MPARAM mp1,
-                                                         MPARAM mp2)
-{
+                                                         MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 /* FIXME: stand-ins until the KYMR exits are linked in: the script runs without them. */
-__attribute__((weak)) REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG lExit, REXXLONG lSubfunction,
-                                                               PEXIT pParms)
-{
+__attribute__((weak)) REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG lExit,
+                                                               REXXLONG lSubfunction,
+                                                               PEXIT pParms) {
     (void)lExit;
     (void)lSubfunction;
     (void)pParms;
@@ -23,8 +22,7 @@ __attribute__((weak)) REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG lExit, R
 }
 
 __attribute__((weak)) REXXLONG APIENTRY RwgtExtractKymrStem(REXXLONG lExit, REXXLONG lSubfunction,
-                                                            PEXIT pParms)
-{
+                                                            PEXIT pParms) {
     (void)lExit;
     (void)lSubfunction;
     (void)pParms;
@@ -32,8 +30,7 @@ __attribute__((weak)) REXXLONG APIENTRY RwgtExtractKymrStem(REXXLONG lExit, REXX
 }
 
 /* FIXME: stand-in until the settings dialog is linked in: no dialog can be loaded. */
-__attribute__((weak)) ULONG EXPENTRY RwgtShowSettingsDlg(PHostSettingsDlgData pData)
-{
+__attribute__((weak)) ULONG EXPENTRY RwgtShowSettingsDlg(PHostSettingsDlgData pData) {
     (void)pData;
     return 0;
 }

@@ -12,14 +12,12 @@
 static const CHAR HexDigits[] = "0123456789ABCDEF";
 
 /* Bytes that never appear raw in an escaped value: controls and the string's own syntax. */
-static BOOL NeedsEscape(UCHAR uch)
-{
+static BOOL NeedsEscape(UCHAR uch) {
     return uch < 32 || uch == '%' || uch == ';' || uch == '=';
 }
 
 /* Value of an upper-case hexadecimal digit, or -1 (lower case is no digit here). */
-static int HexValue(UCHAR uch)
-{
+static int HexValue(UCHAR uch) {
     if (uch >= '0' && uch <= '9')
         return uch - '0';
     if (uch >= 'A' && uch <= 'F')
@@ -27,8 +25,7 @@ static int HexValue(UCHAR uch)
     return -1;
 }
 
-PSZ RwgtEncodeSetupValue(PCSZ pcszText)
-{
+PSZ RwgtEncodeSetupValue(PCSZ pcszText) {
     if (pcszText == NULL)
         return NULL;
     size_t cch = strlen(pcszText);
@@ -53,8 +50,7 @@ PSZ RwgtEncodeSetupValue(PCSZ pcszText)
     return pszOut;
 }
 
-PSZ RwgtDecodeSetupValue(PCSZ pcszText)
-{
+PSZ RwgtDecodeSetupValue(PCSZ pcszText) {
     if (pcszText == NULL)
         return NULL;
     size_t cch = strlen(pcszText);
@@ -103,8 +99,7 @@ PSZ RwgtDecodeSetupValue(PCSZ pcszText)
 
 /* ---- Parsing --------------------------------------------------------------------------- */
 
-static PSZ DuplicateText(PCSZ pcszText)
-{
+static PSZ DuplicateText(PCSZ pcszText) {
     size_t cb = strlen(pcszText) + 1;
     PSZ psz = (PSZ)malloc(cb);
     if (psz != NULL)
@@ -113,23 +108,20 @@ static PSZ DuplicateText(PCSZ pcszText)
 }
 
 /* The host's heap copy of a key's value, or null when the key is absent. */
-static PSZ ScanKey(PCSZ pcszSetup, PCSZ pcszKey)
-{
+static PSZ ScanKey(PCSZ pcszSetup, PCSZ pcszKey) {
     if (pcszSetup == NULL || pctrScanSetupString == NULL)
         return NULL;
     return pctrScanSetupString(pcszSetup, pcszKey);
 }
 
-static VOID FreeValue(PSZ pszValue)
-{
+static VOID FreeValue(PSZ pszValue) {
     if (pszValue != NULL && pctrFreeSetupValue != NULL)
         pctrFreeSetupValue(pszValue);
 }
 
 /* Decimal number: white space, one sign, digits up to the first other character; wraps
  * modulo 2^32 instead of checking for overflow. */
-static ULONG ReadNumber(PCSZ pcszValue)
-{
+static ULONG ReadNumber(PCSZ pcszValue) {
     const UCHAR *p = (const UCHAR *)pcszValue;
     while (*p == ' ' || (*p >= 9 && *p <= 13))
         p++;
@@ -142,8 +134,7 @@ static ULONG ReadNumber(PCSZ pcszValue)
     return fNegative ? 0u - ulValue : ulValue;
 }
 
-static LONG ParseColor(PCSZ pcszSetup, PCSZ pcszKey, LONG lDefault)
-{
+static LONG ParseColor(PCSZ pcszSetup, PCSZ pcszKey, LONG lDefault) {
     PSZ pszValue = ScanKey(pcszSetup, pcszKey);
     if (pszValue == NULL)
         return lDefault;
@@ -152,8 +143,7 @@ static LONG ParseColor(PCSZ pcszSetup, PCSZ pcszKey, LONG lDefault)
     return lColor;
 }
 
-static ULONG ParseNumber(PCSZ pcszSetup, PCSZ pcszKey, ULONG ulDefault)
-{
+static ULONG ParseNumber(PCSZ pcszSetup, PCSZ pcszKey, ULONG ulDefault) {
     PSZ pszValue = ScanKey(pcszSetup, pcszKey);
     if (pszValue == NULL)
         return ulDefault;
@@ -163,8 +153,7 @@ static ULONG ParseNumber(PCSZ pcszSetup, PCSZ pcszKey, ULONG ulDefault)
 }
 
 /* A flag is set by exactly the text "1". */
-static BOOL ParseFlag(PCSZ pcszSetup, PCSZ pcszKey, BOOL fDefault)
-{
+static BOOL ParseFlag(PCSZ pcszSetup, PCSZ pcszKey, BOOL fDefault) {
     PSZ pszValue = ScanKey(pcszSetup, pcszKey);
     if (pszValue == NULL)
         return fDefault;
@@ -174,8 +163,7 @@ static BOOL ParseFlag(PCSZ pcszSetup, PCSZ pcszKey, BOOL fDefault)
 }
 
 /* An escaped text; empty when the key is absent. Null only when memory runs out. */
-static PSZ ParseText(PCSZ pcszSetup, PCSZ pcszKey)
-{
+static PSZ ParseText(PCSZ pcszSetup, PCSZ pcszKey) {
     PSZ pszValue = ScanKey(pcszSetup, pcszKey);
     PSZ pszText = NULL;
     if (pszValue != NULL) {
@@ -187,8 +175,7 @@ static PSZ ParseText(PCSZ pcszSetup, PCSZ pcszKey)
     return pszText;
 }
 
-VOID RwgtParseSetup(PCSZ pcszSetupString, PRwgtSetup pSetup)
-{
+VOID RwgtParseSetup(PCSZ pcszSetupString, PRwgtSetup pSetup) {
     if (pSetup == NULL)
         return;
     PCSZ s = pcszSetupString;
@@ -231,15 +218,13 @@ VOID RwgtParseSetup(PCSZ pcszSetupString, PRwgtSetup pSetup)
 
 /* ---- Composing ------------------------------------------------------------------------- */
 
-static VOID AppendItem(PHostXString pstr, PCSZ pcszItem, size_t cch)
-{
+static VOID AppendItem(PHostXString pstr, PCSZ pcszItem, size_t cch) {
     if (cch > 0)
         pxstrcat(pstr, pcszItem, (ULONG)cch);
 }
 
 /* "KEY=value;" for a text value of any length, built whole before it is appended. */
-static VOID AppendTextItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszValue)
-{
+static VOID AppendTextItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszValue) {
     size_t cchKey = strlen(pcszKey);
     size_t cchValue = strlen(pcszValue);
     PSZ pszItem = (PSZ)malloc(cchKey + cchValue + 3);
@@ -254,8 +239,7 @@ static VOID AppendTextItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszValue)
     free(pszItem);
 }
 
-static VOID AppendEscapedItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszText)
-{
+static VOID AppendEscapedItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszText) {
     if (pcszText == NULL || pcszText[0] == '\0')
         return;
     PSZ pszEscaped = RwgtEncodeSetupValue(pcszText);
@@ -265,22 +249,19 @@ static VOID AppendEscapedItem(PHostXString pstr, PCSZ pcszKey, PCSZ pcszText)
     free(pszEscaped);
 }
 
-static VOID AppendColorItem(PHostXString pstr, PCSZ pcszKey, LONG lColor)
-{
+static VOID AppendColorItem(PHostXString pstr, PCSZ pcszKey, LONG lColor) {
     CHAR achItem[32];
     int cch = snprintf(achItem, sizeof achItem, "%s=%06X;", pcszKey, (unsigned)(ULONG)lColor);
     AppendItem(pstr, achItem, (size_t)cch);
 }
 
-static VOID AppendNumberItem(PHostXString pstr, PCSZ pcszKey, LONG lNumber)
-{
+static VOID AppendNumberItem(PHostXString pstr, PCSZ pcszKey, LONG lNumber) {
     CHAR achItem[32];
     int cch = snprintf(achItem, sizeof achItem, "%s=%d;", pcszKey, (int)lNumber);
     AppendItem(pstr, achItem, (size_t)cch);
 }
 
-VOID RwgtComposeSetup(PHostXString pstrSetup, const RwgtSetup *pSetup)
-{
+VOID RwgtComposeSetup(PHostXString pstrSetup, const RwgtSetup *pSetup) {
     if (pstrSetup == NULL || pxstrInit == NULL || pxstrcat == NULL)
         return;
     pxstrInit(pstrSetup, 500);
@@ -316,8 +297,7 @@ VOID RwgtComposeSetup(PHostXString pstrSetup, const RwgtSetup *pSetup)
     AppendNumberItem(pstrSetup, "REFRESH", (LONG)pSetup->refresh);
 }
 
-VOID RwgtFreeSetup(PRwgtSetup pSetup)
-{
+VOID RwgtFreeSetup(PRwgtSetup pSetup) {
     if (pSetup == NULL)
         return;
     free(pSetup->font);

@@ -19,8 +19,7 @@ struct ModuleDefinition {
     std::map<std::string, int> exports; // name -> ordinal
 };
 
-ModuleDefinition ReadDefinition(const std::string &path)
-{
+ModuleDefinition ReadDefinition(const std::string &path) {
     ModuleDefinition def;
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
@@ -47,8 +46,7 @@ ModuleDefinition ReadDefinition(const std::string &path)
 }
 
 // Names of the defined dynamic symbols of an ELF object, as the tool lists them.
-std::set<std::string> DefinedDynamicSymbols(const std::string &path, std::string &listing)
-{
+std::set<std::string> DefinedDynamicSymbols(const std::string &path, std::string &listing) {
     std::set<std::string> names;
     std::string command = std::string(QUAVLET_NM) + " -D --defined-only '" + path + "'";
     FILE *pipe = popen(command.c_str(), "r");
@@ -69,19 +67,17 @@ std::set<std::string> DefinedDynamicSymbols(const std::string &path, std::string
 
 } // namespace
 
-TEST(QuavletExports, DefinitionNamesTheModuleAndItsOrdinals)
-{
+TEST(QuavletExports, DefinitionNamesTheModuleAndItsOrdinals) {
     ModuleDefinition def = ReadDefinition(QUAVLET_DEF_FILE);
     EXPECT_EQ(def.name, "QUAVLET");
     const std::map<std::string, int> expected = {
-        {"RwgtInitModule", 1},       {"RwgtUnInitModule", 2},    {"RwgtQueryVersion", 3},
-        {"RwgtHelpHook", 65},        {"RwgtExtractKymrStem", 66}, {"RwgtInitializeKymrStem", 67},
+        {"RwgtInitModule", 1}, {"RwgtUnInitModule", 2},     {"RwgtQueryVersion", 3},
+        {"RwgtHelpHook", 65},  {"RwgtExtractKymrStem", 66}, {"RwgtInitializeKymrStem", 67},
     };
     EXPECT_EQ(def.exports, expected);
 }
 
-TEST(QuavletExports, ModuleExportsExactlyTheDefinedEntryPoints)
-{
+TEST(QuavletExports, ModuleExportsExactlyTheDefinedEntryPoints) {
     ModuleDefinition def = ReadDefinition(QUAVLET_DEF_FILE);
     std::set<std::string> defined;
     for (const auto &[name, ordinal] : def.exports)
@@ -91,14 +87,13 @@ TEST(QuavletExports, ModuleExportsExactlyTheDefinedEntryPoints)
     EXPECT_EQ(symbols, defined) << listing;
 }
 
-TEST(QuavletExports, EntryPointsResolveAndInternalsDoNot)
-{
+TEST(QuavletExports, EntryPointsResolveAndInternalsDoNot) {
     Loaded module(ModuleFile());
     ModuleDefinition def = ReadDefinition(QUAVLET_DEF_FILE);
     for (const auto &[name, ordinal] : def.exports)
         EXPECT_NE(module.Address(name.c_str()), nullptr) << name;
-    for (const char *internal : {"RwgtQueryHelpLibrary", "RwgtParseSetup", "ModuleHandle",
-                                 "HelpOwnerWindow", "HostImportTable", "RwgtWidgetWndProc",
-                                 "RwgtShowSettingsDlg", "pwinhCenterWindow"})
+    for (const char *internal :
+         {"RwgtQueryHelpLibrary", "RwgtParseSetup", "ModuleHandle", "HelpOwnerWindow",
+          "HostImportTable", "RwgtWidgetWndProc", "RwgtShowSettingsDlg", "pwinhCenterWindow"})
         EXPECT_EQ(module.Address(internal), nullptr) << internal;
 }

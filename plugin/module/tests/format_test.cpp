@@ -11,8 +11,7 @@ using namespace quavlet_test;
 
 namespace {
 
-Loaded &Probe()
-{
+Loaded &Probe() {
     static Loaded probe(ProbeModuleFile());
     return probe;
 }
@@ -25,8 +24,7 @@ constexpr CHAR Sentinel = 0x5A;
 
 } // namespace
 
-TEST(QuavletFormat, DirectivesAreFilledInOrderAndNothingElseIsRead)
-{
+TEST(QuavletFormat, DirectivesAreFilledInOrderAndNothingElseIsRead) {
     FormatTextFn format = Probe().Proc<FormatTextFn>("RwgtFormatText");
     ASSERT_NE(format, nullptr);
     const char *missing = "RwgtInitModule error: string resource %d not found in module %s";
@@ -37,19 +35,34 @@ TEST(QuavletFormat, DirectivesAreFilledInOrderAndNothingElseIsRead)
         ULONG cbOut;
         std::string expected;
     } cases[] = {
-        {"import", "Import %s failed.", {{'s', 0, "winhCenterWindow"}}, 500,
+        {"import",
+         "Import %s failed.",
+         {{'s', 0, "winhCenterWindow"}},
+         500,
          "Import winhCenterWindow failed."},
-        {"missing string", missing, {{'d', 1007, nullptr}, {'s', 0, "D:\\PLUGINS\\QUAVLET.DLL"}},
-         500, "RwgtInitModule error: string resource 1007 not found in module D:\\PLUGINS\\QUAVLET.DLL"},
-        {"path with directives", missing, {{'d', 1002, nullptr}, {'s', 0, "/tmp/%s%n%d%x/Q.DLL"}},
-         500, "RwgtInitModule error: string resource 1002 not found in module /tmp/%s%n%d%x/Q.DLL"},
-        {"only the first %d", "code %d and %d and %s", {{'d', -35, nullptr}}, 500,
+        {"missing string",
+         missing,
+         {{'d', 1007, nullptr}, {'s', 0, "D:\\PLUGINS\\QUAVLET.DLL"}},
+         500,
+         "RwgtInitModule error: string resource 1007 not found in module D:\\PLUGINS\\QUAVLET.DLL"},
+        {"path with directives",
+         missing,
+         {{'d', 1002, nullptr}, {'s', 0, "/tmp/%s%n%d%x/Q.DLL"}},
+         500,
+         "RwgtInitModule error: string resource 1002 not found in module /tmp/%s%n%d%x/Q.DLL"},
+        {"only the first %d",
+         "code %d and %d and %s",
+         {{'d', -35, nullptr}},
+         500,
          "code -35 and %d and %s"},
         {"most negative", "%d", {{'d', INT32_MIN, nullptr}}, 500, "-2147483648"},
         {"zero", "[%d]", {{'d', 0, nullptr}}, 500, "[0]"},
         {"lone percent at the end", "100%", {{'d', 1, nullptr}}, 500, "100%"},
         {"other directives stay", "%x %n %ld %s %d", {{'d', 7, nullptr}}, 500, "%x %n %ld %s 7"},
-        {"%s before the %d it waits for", "%s then %d", {{'d', 4, nullptr}, {'s', 0, "p"}}, 500,
+        {"%s before the %d it waits for",
+         "%s then %d",
+         {{'d', 4, nullptr}, {'s', 0, "p"}},
+         500,
          "%s then 4"},
         {"no arguments", "Line %d of %d", {}, 500, "Line %d of %d"},
         {"null text argument", "in %s.", {{'s', 0, nullptr}}, 500, "in ."},
@@ -72,8 +85,7 @@ TEST(QuavletFormat, DirectivesAreFilledInOrderAndNothingElseIsRead)
     EXPECT_EQ(ch, Sentinel);
 }
 
-TEST(QuavletFormat, NumbersFillTheCursorLineAndTheErrorTexts)
-{
+TEST(QuavletFormat, NumbersFillTheCursorLineAndTheErrorTexts) {
     FormatNumbersFn format = Probe().Proc<FormatNumbersFn>("RwgtFormatNumbers");
     ASSERT_NE(format, nullptr);
     CHAR achOut[500];
@@ -85,12 +97,13 @@ TEST(QuavletFormat, NumbersFillTheCursorLineAndTheErrorTexts)
     EXPECT_STREQ(achOut, "The error code was 41.  50% of %s");
     // A missing-string text used as a format keeps its path as it is.
     format(achOut, sizeof achOut,
-           "RwgtInitModule error: string resource 1002 not found in module /a%s/%n.DLL", alError, 1);
-    EXPECT_STREQ(achOut, "RwgtInitModule error: string resource 1002 not found in module /a%s/%n.DLL");
+           "RwgtInitModule error: string resource 1002 not found in module /a%s/%n.DLL", alError,
+           1);
+    EXPECT_STREQ(achOut,
+                 "RwgtInitModule error: string resource 1002 not found in module /a%s/%n.DLL");
 }
 
-TEST(QuavletHelpLibrary, PathFollowsTheModulePath)
-{
+TEST(QuavletHelpLibrary, PathFollowsTheModulePath) {
     DeriveFn derive = Probe().Proc<DeriveFn>("RwgtDeriveHelpLibrary");
     ASSERT_NE(derive, nullptr);
     const std::string longPath = "/" + std::string(254, 'd') + ".DLL"; // 259 characters

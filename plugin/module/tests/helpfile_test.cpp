@@ -15,8 +15,7 @@ struct Panel {
     std::string body;
 };
 
-std::map<unsigned long, Panel> ReadPanels(const std::string &path, int &cPanelLines)
-{
+std::map<unsigned long, Panel> ReadPanels(const std::string &path, int &cPanelLines) {
     std::map<unsigned long, Panel> panels;
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
@@ -44,8 +43,7 @@ std::map<unsigned long, Panel> ReadPanels(const std::string &path, int &cPanelLi
 
 } // namespace
 
-TEST(QuavletHelpFile, LibraryLiesWhereTheModuleLooksForIt)
-{
+TEST(QuavletHelpFile, LibraryLiesWhereTheModuleLooksForIt) {
     using DeriveFn = BOOL (*)(PCSZ, PSZ, ULONG);
     Loaded probe(ProbeModuleFile());
     DeriveFn derive = probe.Proc<DeriveFn>("RwgtDeriveHelpLibrary");
@@ -56,8 +54,7 @@ TEST(QuavletHelpFile, LibraryLiesWhereTheModuleLooksForIt)
     EXPECT_TRUE(in.good()) << achHelp;
 }
 
-TEST(QuavletHelpFile, PanelsExplainTheWidget)
-{
+TEST(QuavletHelpFile, PanelsExplainTheWidget) {
     std::string path = ModuleFile();
     path.replace(path.size() - 3, 3, "HLP");
     int cPanelLines = 0;
@@ -67,13 +64,20 @@ TEST(QuavletHelpFile, PanelsExplainTheWidget)
         unsigned long panel;
         std::vector<std::string> mentions; // what a user needs from the panel
     } cases[] = {
-        {1000, {"Default title", "Refresh rate", "Kymo colors", "Autoscale", "Averaging",
-                "Baseline Mode", "Filled", "Scaled", "Clipped", "Resizeable", "Fixed", "Apply",
-                "Reset", "Cancel", "500"}},
-        {1001, {"KYMR.1", "KYMR.2", "KYMR.3", "KYMR.COLOR1", "KYMR.COLOR2", "KYMR.COLOR3",
-                "KYMR.BACKGROUND", "KYMR.TEXT", "KYMR.FOREGROUND", "KYMR.TOOLTIP", "KYMR.BITMAP",
-                "KYMR.USER", "99 characters", "249 characters", "100 characters", "-100 .. 100",
-                "ARG(1)", "ARG(2)", "ARG(3)", "ARG(4)", "RRGGBB", "/*"}},
+        {1000,
+         {"Default title", "Refresh rate", "Kymo colors", "Autoscale", "Averaging", "Baseline Mode",
+          "Filled", "Scaled", "Clipped", "Resizeable", "Fixed", "Apply", "Reset", "Cancel", "500"}},
+        {1001, {"KYMR.1",          "KYMR.2",
+                "KYMR.3",          "KYMR.COLOR1",
+                "KYMR.COLOR2",     "KYMR.COLOR3",
+                "KYMR.BACKGROUND", "KYMR.TEXT",
+                "KYMR.FOREGROUND", "KYMR.TOOLTIP",
+                "KYMR.BITMAP",     "KYMR.USER",
+                "99 characters",   "249 characters",
+                "100 characters",  "-100 .. 100",
+                "ARG(1)",          "ARG(2)",
+                "ARG(3)",          "ARG(4)",
+                "RRGGBB",          "/*"}},
         {1002, {"running"}},
         {1003, {"double-click script", "error number"}},
         {1004, {"stopped", "restart", "OK or Apply", "error number"}},

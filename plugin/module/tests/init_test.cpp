@@ -9,14 +9,12 @@ using namespace quavlet_test;
 namespace {
 
 // The product module, loaded once for the process (its hook must never outlive it).
-Loaded &Module()
-{
+Loaded &Module() {
     static Loaded module(ModuleFile());
     return module;
 }
 
-Loaded &Host(const char *pszName)
-{
+Loaded &Host(const char *pszName) {
     // One instance per host file, kept for the process.
     static Loaded full(HostFile("quavlet_testhost"));
     static Loaded noCenter(HostFile("quavlet_testhost_nocenter"));
@@ -39,8 +37,7 @@ struct InitOutcome {
 // A sentinel the module must leave alone when it fails.
 PHostWidgetClass const ClassSentinel = reinterpret_cast<PHostWidgetClass>(0x5EA1F00DUL);
 
-InitOutcome Init(const Loaded &module, HMODULE hmodHost, HAB hab)
-{
+InitOutcome Init(const Loaded &module, HMODULE hmodHost, HAB hab) {
     EntryPoints ep(module);
     InitOutcome out;
     CHAR achError[HOST_ERROR_BUFFER_SIZE];
@@ -56,21 +53,19 @@ InitOutcome Init(const Loaded &module, HMODULE hmodHost, HAB hab)
     return out;
 }
 
-void UnInit(const Loaded &module)
-{
+void UnInit(const Loaded &module) {
     EntryPoints ep(module);
     ep.uninit();
 }
 
 } // namespace
 
-TEST(QuavletInit, QueryVersionWritesOnlyThroughGivenPointers)
-{
+TEST(QuavletInit, QueryVersionWritesOnlyThroughGivenPointers) {
     EntryPoints ep(Module());
     struct Case {
         bool major, minor, revision;
-    } cases[] = {{true, true, true},   {false, false, false}, {false, true, true},
-                 {true, false, true},  {true, true, false},   {false, false, true}};
+    } cases[] = {{true, true, true},  {false, false, false}, {false, true, true},
+                 {true, false, true}, {true, true, false},   {false, false, true}};
     for (const Case &c : cases) {
         ULONG aul[3] = {77, 77, 77};
         ep.version(c.major ? &aul[0] : nullptr, c.minor ? &aul[1] : nullptr,
@@ -81,8 +76,7 @@ TEST(QuavletInit, QueryVersionWritesOnlyThroughGivenPointers)
     }
 }
 
-TEST(QuavletInit, HostLackingAHelperFailsWithItsName)
-{
+TEST(QuavletInit, HostLackingAHelperFailsWithItsName) {
     struct Case {
         const char *host;
         const char *error;
@@ -105,8 +99,7 @@ TEST(QuavletInit, HostLackingAHelperFailsWithItsName)
 // Hiding the helpers from the last to the first: each time the newly hidden one is the first
 // that is missing, so the report names the helpers in exactly the module's lookup order.
 // The host is loaded for this test only, so that its hidden names go with it.
-TEST(QuavletInit, FirstMissingHelperIsReportedInTableOrder)
-{
+TEST(QuavletInit, FirstMissingHelperIsReportedInTableOrder) {
     Loaded host(HostFile("quavlet_testhost_hideable"));
     ASSERT_EQ(Init(Module(), host.handle(), Anchor()).ulResult, 1u);
     EntryPoints(Module()).uninit();
@@ -119,8 +112,7 @@ TEST(QuavletInit, FirstMissingHelperIsReportedInTableOrder)
     }
 }
 
-TEST(QuavletInit, ClassRegistrationFailureIsReported)
-{
+TEST(QuavletInit, ClassRegistrationFailureIsReported) {
     const HAB habInvalid = 0x7FFF0001; // no anchor block of this thread
     InitOutcome out = Init(Module(), Host("full").handle(), habInvalid);
     EXPECT_EQ(out.ulResult, 0u);
@@ -131,16 +123,15 @@ TEST(QuavletInit, ClassRegistrationFailureIsReported)
     EXPECT_EQ(QueryExit("KYMRSTEM", Module().QueriedPath()), (ULONG)RXEXIT_NOTREG);
 }
 
-TEST(QuavletInit, NullErrorBufferAndClassPointerAreNotWritten)
-{
+TEST(QuavletInit, NullErrorBufferAndClassPointerAreNotWritten) {
     EntryPoints ep(Module());
-    EXPECT_EQ(ep.init(Anchor(), Module().handle(), Host("nocenter").handle(), nullptr, nullptr), 0u);
+    EXPECT_EQ(ep.init(Anchor(), Module().handle(), Host("nocenter").handle(), nullptr, nullptr),
+              0u);
     ASSERT_EQ(ep.init(Anchor(), Module().handle(), Host("full").handle(), nullptr, nullptr), 1u);
     ep.uninit();
 }
 
-TEST(QuavletInit, SuccessHandsOverTheClassRecord)
-{
+TEST(QuavletInit, SuccessHandsOverTheClassRecord) {
     InitOutcome out = Init(Module(), Host("full").handle(), Anchor());
     ASSERT_EQ(out.ulResult, 1u) << out.error;
     ASSERT_NE(out.pClasses, ClassSentinel);
@@ -162,8 +153,7 @@ TEST(QuavletInit, SuccessHandsOverTheClassRecord)
     UnInit(Module());
 }
 
-TEST(QuavletInit, ExitsAreRegisteredUnderTheModulePathAndDeregistered)
-{
+TEST(QuavletInit, ExitsAreRegisteredUnderTheModulePathAndDeregistered) {
     const std::string path = Module().QueriedPath();
     ASSERT_FALSE(path.empty());
     InitOutcome out = Init(Module(), Host("full").handle(), Anchor());
@@ -178,8 +168,7 @@ TEST(QuavletInit, ExitsAreRegisteredUnderTheModulePathAndDeregistered)
     EXPECT_EQ(QueryExit("KYMRSTEM", path), (ULONG)RXEXIT_NOTREG);
 }
 
-TEST(QuavletInit, InitialiseAgainAfterTermination)
-{
+TEST(QuavletInit, InitialiseAgainAfterTermination) {
     for (int round = 0; round < 3; round++) {
         InitOutcome out = Init(Module(), Host("full").handle(), Anchor());
         ASSERT_EQ(out.ulResult, 1u) << round << ": " << out.error;
@@ -189,8 +178,7 @@ TEST(QuavletInit, InitialiseAgainAfterTermination)
     }
 }
 
-TEST(QuavletInit, HelpHookDeclinesWithoutAnErrorBox)
-{
+TEST(QuavletInit, HelpHookDeclinesWithoutAnErrorBox) {
     InitOutcome out = Init(Module(), Host("full").handle(), Anchor());
     ASSERT_EQ(out.ulResult, 1u) << out.error;
     auto hook = Module().Proc<BOOL(EXPENTRY *)(HAB, ULONG, ULONG, ULONG, PRECTL)>("RwgtHelpHook");

@@ -12,14 +12,12 @@ using namespace quavlet_test;
 
 namespace {
 
-Loaded &Module()
-{
+Loaded &Module() {
     static Loaded module(ModuleFile());
     return module;
 }
 
-std::vector<unsigned char> ReadFile(const std::string &path)
-{
+std::vector<unsigned char> ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -27,8 +25,7 @@ std::vector<unsigned char> ReadFile(const std::string &path)
 
 } // namespace
 
-TEST(QuavletResources, StringTableTexts)
-{
+TEST(QuavletResources, StringTableTexts) {
     struct Case {
         ULONG id;
         const char *text; // null: not in the table
@@ -43,7 +40,11 @@ TEST(QuavletResources, StringTableTexts)
         {1006, "An instance of this script is already running.  Please wait for its completion "
                "before running it again."},
         {1007, "Line %d of %d  Column %d"},
-        {992, nullptr}, {999, nullptr}, {1003, nullptr}, {1004, nullptr}, {1005, nullptr},
+        {992, nullptr},
+        {999, nullptr},
+        {1003, nullptr},
+        {1004, nullptr},
+        {1005, nullptr},
         {1008, nullptr},
     };
     for (const Case &c : cases) {
@@ -59,23 +60,25 @@ TEST(QuavletResources, StringTableTexts)
 }
 
 // The picture's bytes, built by hand: an OS/2 1.x bitmap file of 2 x 2 pels, 4 bits per pel.
+// clang-format off
 static const unsigned char ExpectedPicture[] = {
     // BITMAPFILEHEADER: "BM", file size 82, hot spot 0,0, pel data at 74
     'B', 'M', 82, 0, 0, 0, 0, 0, 0, 0, 74, 0, 0, 0,
     // BITMAPINFOHEADER: cbFix 12, 2 x 2, 1 plane, 4 bits per pel
     12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 4, 0,
     // 16 palette entries, blue-green-red; entry 0 is black
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x80, 0x00, 0x00, 0x80, 0x80,
-    0x80, 0x00, 0x00, 0x80, 0x00, 0x80, 0x80, 0x80, 0x00, 0xC0, 0xC0, 0xC0,
-    0x80, 0x80, 0x80, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF,
-    0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF,
+    0x00, 0x00, 0x00,  0x00, 0x00, 0x80,  0x00, 0x80, 0x00,  0x00, 0x80, 0x80,
+    0x80, 0x00, 0x00,  0x80, 0x00, 0x80,  0x80, 0x80, 0x00,  0xC0, 0xC0, 0xC0,
+    0x80, 0x80, 0x80,  0x00, 0x00, 0xFF,  0x00, 0xFF, 0x00,  0x00, 0xFF, 0xFF,
+    0xFF, 0x00, 0x00,  0xFF, 0x00, 0xFF,  0xFF, 0xFF, 0x00,  0xFF, 0xFF, 0xFF,
     // two rows of two pels of index 0, each padded to 4 bytes
-    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
 };
+// clang-format on
 static_assert(sizeof ExpectedPicture == 82, "14 + 12 + 48 + 8 bytes");
 
-TEST(QuavletResources, BuiltInPictureIsATwoByTwoBlackBitmap)
-{
+TEST(QuavletResources, BuiltInPictureIsATwoByTwoBlackBitmap) {
     std::vector<unsigned char> file = ReadFile(QUAVLET_BMP_FILE);
     ASSERT_EQ(file.size(), sizeof ExpectedPicture);
     for (size_t i = 0; i < file.size(); i++)
@@ -152,24 +155,21 @@ const ExpectedItem Controls[38] = {
 };
 
 // Reads a value at an offset of the template, bounded by its size.
-template <typename T> bool ReadAt(const unsigned char *pb, ULONG cb, ULONG off, T &value)
-{
+template <typename T> bool ReadAt(const unsigned char *pb, ULONG cb, ULONG off, T &value) {
     if (off > cb || cb - off < sizeof(T))
         return false;
     memcpy(&value, pb + off, sizeof(T));
     return true;
 }
 
-std::string TextAt(const unsigned char *pb, ULONG cb, USHORT off, USHORT cch)
-{
+std::string TextAt(const unsigned char *pb, ULONG cb, USHORT off, USHORT cch) {
     if ((ULONG)off + cch >= cb)
         return "(outside)";
     return std::string(reinterpret_cast<const char *>(pb) + off, cch);
 }
 
 // The first presentation parameter of an item: its id and 4-byte value; false when none.
-bool FirstPresParam(const unsigned char *pb, ULONG cb, USHORT off, ULONG &id, LONG &value)
-{
+bool FirstPresParam(const unsigned char *pb, ULONG cb, USHORT off, ULONG &id, LONG &value) {
     ULONG cbParams = 0, cbValue = 0;
     if (off == DLGT_NONE || !ReadAt(pb, cb, off, cbParams) || !ReadAt(pb, cb, off + 4u, id) ||
         !ReadAt(pb, cb, off + 8u, cbValue) || cbValue != 4 || !ReadAt(pb, cb, off + 12u, value))
@@ -179,8 +179,7 @@ bool FirstPresParam(const unsigned char *pb, ULONG cb, USHORT off, ULONG &id, LO
 
 } // namespace
 
-TEST(QuavletResources, SettingsDialogTemplate)
-{
+TEST(QuavletResources, SettingsDialogTemplate) {
     PVOID pv = nullptr;
     ULONG cb = 0;
     ASSERT_EQ(DosQueryResourceSize(Module().handle(), RT_DIALOG, 1000, &cb), (APIRET)NO_ERROR);

@@ -8,41 +8,35 @@ using namespace quavlet_test;
 
 namespace {
 
-Loaded &Probe()
-{
+Loaded &Probe() {
     static Loaded probe(ProbeModuleFile());
     return probe;
 }
 
-Loaded &FullHost()
-{
+Loaded &FullHost() {
     static Loaded host(HostFile("quavlet_testhost"));
     return host;
 }
 
-Loaded &NoCenterHost()
-{
+Loaded &NoCenterHost() {
     static Loaded host(HostFile("quavlet_testhost_nocenter"));
     return host;
 }
 
-PSZ Text(const char *pszGlobal)
-{
+PSZ Text(const char *pszGlobal) {
     PSZ *ppsz = Probe().Data<PSZ>(pszGlobal);
     EXPECT_NE(ppsz, nullptr) << pszGlobal;
     return ppsz != nullptr ? *ppsz : nullptr;
 }
 
-std::string Str(PCSZ psz)
-{
+std::string Str(PCSZ psz) {
     return psz != nullptr ? psz : "(null)";
 }
 
 // Initialises the test build with the full host for one test, and terminates it afterwards.
 class QuavletState : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         EntryPoints ep(Probe());
         CHAR achError[HOST_ERROR_BUFFER_SIZE] = "";
         classes_ = nullptr;
@@ -50,8 +44,7 @@ protected:
             << achError;
         initialised_ = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (initialised_)
             EntryPoints(Probe()).uninit();
     }
@@ -61,8 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(QuavletState, TextsOfTheStringTableAreLoaded)
-{
+TEST_F(QuavletState, TextsOfTheStringTableAreLoaded) {
     struct Case {
         const char *global;
         std::string text;
@@ -80,16 +72,15 @@ TEST_F(QuavletState, TextsOfTheStringTableAreLoaded)
          "An instance of this script is already running.  Please wait for its completion before "
          "running it again."},
         // This build lacks string 1007: its text names the id and the module's path.
-        {"CursorPosFormat", "RwgtInitModule error: string resource 1007 not found in module " +
-                                Probe().QueriedPath()},
+        {"CursorPosFormat",
+         "RwgtInitModule error: string resource 1007 not found in module " + Probe().QueriedPath()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Str(Text(c.global)), c.text) << c.global;
     EXPECT_EQ(classes_->pcszClassTitle, Text("ClassTitleText"));
 }
 
-TEST_F(QuavletState, ModuleValuesAndExitList)
-{
+TEST_F(QuavletState, ModuleValuesAndExitList) {
     EXPECT_EQ(*Probe().Data<HMODULE>("ModuleHandle"), Probe().handle());
     EXPECT_EQ(*Probe().Data<HAB>("ModuleAnchor"), Anchor());
     EXPECT_EQ(Str(Probe().Data<CHAR>("ModulePath")), Probe().QueriedPath());
@@ -109,24 +100,24 @@ TEST_F(QuavletState, ModuleValuesAndExitList)
     EXPECT_EQ(QueryExit("KYMRSTEM", Probe().QueriedPath()), (ULONG)RXEXIT_OK);
 }
 
-TEST_F(QuavletState, EveryHelperPointsIntoTheHost)
-{
+TEST_F(QuavletState, EveryHelperPointsIntoTheHost) {
     const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
     ASSERT_NE(pTable, nullptr);
     for (int i = 0; i < 25; i++) {
         EXPECT_STREQ(pTable[i].pcszFunctionName, HelperNames[i]) << i;
         PFN pfn = nullptr;
         memcpy(&pfn, pTable[i].ppFuncAddress, sizeof pfn);
-        EXPECT_EQ(reinterpret_cast<void *>(pfn), FullHost().Address(HelperNames[i])) << HelperNames[i];
+        EXPECT_EQ(reinterpret_cast<void *>(pfn), FullHost().Address(HelperNames[i]))
+            << HelperNames[i];
         // The table entry is the module's own pointer of that name.
         std::string pointer = std::string("p") + HelperNames[i];
-        EXPECT_EQ(reinterpret_cast<void *>(pTable[i].ppFuncAddress), Probe().Address(pointer.c_str()))
+        EXPECT_EQ(reinterpret_cast<void *>(pTable[i].ppFuncAddress),
+                  Probe().Address(pointer.c_str()))
             << pointer;
     }
 }
 
-TEST_F(QuavletState, TerminationFreesTheTexts)
-{
+TEST_F(QuavletState, TerminationFreesTheTexts) {
     EntryPoints(Probe()).uninit();
     initialised_ = false;
     for (const char *global : {"ClassTitleText", "DblClkErrorText", "ScriptErrorText",
@@ -138,14 +129,14 @@ TEST_F(QuavletState, TerminationFreesTheTexts)
 
 // A failed import leaves the helpers before the missing one resolved and the rest null, and
 // nothing after the imports done.
-TEST_F(QuavletState, FailedImportStopsBeforeTheClass)
-{
+TEST_F(QuavletState, FailedImportStopsBeforeTheClass) {
     EntryPoints ep(Probe());
     ep.uninit();
     initialised_ = false;
     CHAR achError[HOST_ERROR_BUFFER_SIZE] = "";
     PHostWidgetClass pClasses = nullptr;
-    ASSERT_EQ(ep.init(Anchor(), Probe().handle(), NoCenterHost().handle(), &pClasses, achError), 0u);
+    ASSERT_EQ(ep.init(Anchor(), Probe().handle(), NoCenterHost().handle(), &pClasses, achError),
+              0u);
     EXPECT_STREQ(achError, "Import winhCenterWindow failed.");
     EXPECT_EQ(pClasses, nullptr);
     const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
@@ -165,8 +156,7 @@ TEST_F(QuavletState, FailedImportStopsBeforeTheClass)
 }
 
 // A failed class registration leaves every helper resolved and nothing registered.
-TEST_F(QuavletState, FailedClassRegistrationKeepsTheHelpers)
-{
+TEST_F(QuavletState, FailedClassRegistrationKeepsTheHelpers) {
     EntryPoints ep(Probe());
     ep.uninit();
     initialised_ = false;
@@ -188,8 +178,7 @@ TEST_F(QuavletState, FailedClassRegistrationKeepsTheHelpers)
     EXPECT_EQ(QueryExit("KYMRINIT", Probe().QueriedPath()), (ULONG)RXEXIT_NOTREG);
 }
 
-TEST_F(QuavletState, HelpLibraryIsDerivedOnceFromTheModulePath)
-{
+TEST_F(QuavletState, HelpLibraryIsDerivedOnceFromTheModulePath) {
     auto query = Probe().Proc<PSZ (*)(VOID)>("RwgtQueryHelpLibrary");
     ASSERT_NE(query, nullptr);
     PSZ pszFirst = query();
@@ -207,22 +196,19 @@ TEST_F(QuavletState, HelpLibraryIsDerivedOnceFromTheModulePath)
 
 namespace {
 
-MRESULT EXPENTRY OwnerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY OwnerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 // A window standing for a widget whose message box is on screen.
 struct OwnerWindow {
-    OwnerWindow()
-    {
+    OwnerWindow() {
         WinRegisterClass(Anchor(), "QuavletTestOwner", OwnerWndProc, 0, 4);
         hwnd = WinCreateWindow(HWND_DESKTOP, "QuavletTestOwner", "", 0, 0, 0, 20, 10, NULLHANDLE,
                                HWND_TOP, 77, nullptr, nullptr);
         EXPECT_NE(hwnd, NULLHANDLE);
     }
-    ~OwnerWindow()
-    {
+    ~OwnerWindow() {
         if (hwnd != NULLHANDLE && WinIsWindow(Anchor(), hwnd))
             WinDestroyWindow(hwnd);
     }
@@ -233,8 +219,7 @@ using HelpHookFn = BOOL(EXPENTRY *)(HAB, ULONG, ULONG, ULONG, PRECTL);
 
 } // namespace
 
-TEST_F(QuavletState, HelpHookShowsThePanelsOfTheErrorBoxes)
-{
+TEST_F(QuavletState, HelpHookShowsThePanelsOfTheErrorBoxes) {
     HelpHookFn hook = Probe().Proc<HelpHookFn>("RwgtHelpHook");
     HWND *phwndHelpOwner = Probe().Data<HWND>("HelpOwnerWindow");
     ASSERT_NE(hook, nullptr);
@@ -294,16 +279,14 @@ TEST_F(QuavletState, HelpHookShowsThePanelsOfTheErrorBoxes)
 
 namespace {
 
-ULONG EXPENTRY PressHelp(PVOID, PDRVMSGBOXINFO)
-{
+ULONG EXPENTRY PressHelp(PVOID, PDRVMSGBOXINFO) {
     return DRV_MBANSWER_HELP;
 }
 
 } // namespace
 
 // The installed hook answers the Help button of a real message box of the widget.
-TEST_F(QuavletState, HelpButtonOfAMessageBoxReachesTheHook)
-{
+TEST_F(QuavletState, HelpButtonOfAMessageBoxReachesTheHook) {
     HWND *phwndHelpOwner = Probe().Data<HWND>("HelpOwnerWindow");
     ASSERT_NE(phwndHelpOwner, nullptr);
     HostGlobals globals;

@@ -3,8 +3,7 @@
 
 namespace quavlet_test {
 
-HAB Anchor()
-{
+HAB Anchor() {
     static HAB hab = [] {
         HAB h = WinInitialize(0);
         WinCreateMsgQueue(h, 0);
@@ -13,52 +12,44 @@ HAB Anchor()
     return hab;
 }
 
-std::string ModuleFile()
-{
+std::string ModuleFile() {
     return QUAVLET_MODULE_FILE;
 }
 
-std::string ProbeModuleFile()
-{
+std::string ProbeModuleFile() {
     return QUAVLET_PROBE_FILE;
 }
 
-std::string HostFile(const char *pszName)
-{
+std::string HostFile(const char *pszName) {
     return std::string(QUAVLET_TESTHOST_DIR) + "/lib" + pszName + ".so";
 }
 
-Loaded::Loaded(const std::string &path) : path_(path)
-{
+Loaded::Loaded(const std::string &path) : path_(path) {
     CHAR achFailed[260] = "";
     APIRET rc = DosLoadModule(achFailed, sizeof achFailed, path.c_str(), &hmod_);
     EXPECT_EQ(rc, (APIRET)NO_ERROR) << "DosLoadModule " << path << ": " << achFailed;
 }
 
-Loaded::~Loaded()
-{
+Loaded::~Loaded() {
     if (hmod_ != NULLHANDLE)
         DosFreeModule(hmod_);
 }
 
-std::string Loaded::QueriedPath() const
-{
+std::string Loaded::QueriedPath() const {
     CHAR achPath[300] = "";
     if (DosQueryModuleName(hmod_, sizeof achPath, achPath) != NO_ERROR)
         return "";
     return achPath;
 }
 
-void *Loaded::Address(const char *pszName) const
-{
+void *Loaded::Address(const char *pszName) const {
     PFN pfn = nullptr;
     if (DosQueryProcAddr(hmod_, 0, pszName, &pfn) != NO_ERROR)
         return nullptr;
     return reinterpret_cast<void *>(pfn);
 }
 
-EntryPoints::EntryPoints(const Loaded &module)
-{
+EntryPoints::EntryPoints(const Loaded &module) {
     init = module.Proc<PPLUGININITMODULE>("RwgtInitModule");
     uninit = module.Proc<PPLUGINUNINITMODULE>("RwgtUnInitModule");
     version = module.Proc<PPLUGINQUERYVERSION>("RwgtQueryVersion");
@@ -68,17 +59,16 @@ EntryPoints::EntryPoints(const Loaded &module)
 }
 
 const char *const HelperNames[25] = {
-    "cmnQueryDefaultFont", "cmnSetControlsFont", "ctrDisplayHelp",      "ctrFreeSetupValue",
-    "ctrParseColorString", "ctrScanSetupString", "ctrSetSetupString",   "gpihDraw3DFrame",
-    "gpihSwitchToRGB",     "gpihCreateXBitmap",  "gpihBox",             "gpihDestroyXBitmap",
-    "tmrStartXTimer",      "tmrStopXTimer",      "winhFree",            "winhQueryPresColor",
-    "winhQueryWindowFont", "winhSetWindowFont",  "winhCenterWindow",    "xstrcat",
-    "xstrClear",           "xstrInit",           "xstrEncode",          "xstrDecode",
+    "cmnQueryDefaultFont", "cmnSetControlsFont", "ctrDisplayHelp",    "ctrFreeSetupValue",
+    "ctrParseColorString", "ctrScanSetupString", "ctrSetSetupString", "gpihDraw3DFrame",
+    "gpihSwitchToRGB",     "gpihCreateXBitmap",  "gpihBox",           "gpihDestroyXBitmap",
+    "tmrStartXTimer",      "tmrStopXTimer",      "winhFree",          "winhQueryPresColor",
+    "winhQueryWindowFont", "winhSetWindowFont",  "winhCenterWindow",  "xstrcat",
+    "xstrClear",           "xstrInit",           "xstrEncode",        "xstrDecode",
     "excHandlerLoud",
 };
 
-ULONG QueryExit(const char *pszExit, const std::string &module)
-{
+ULONG QueryExit(const char *pszExit, const std::string &module) {
     USHORT usFlag = 0;
     return (ULONG)RexxQueryExit(pszExit, module.c_str(), &usFlag, nullptr);
 }

@@ -24,7 +24,7 @@ std::string HostFile(const char *pszName); // a test host by target name
 
 // A module or host loaded through DosLoadModule; freed again at the end of the scope.
 class Loaded {
-public:
+  public:
     explicit Loaded(const std::string &path);
     ~Loaded();
     Loaded(const Loaded &) = delete;
@@ -35,16 +35,14 @@ public:
     std::string QueriedPath() const;
     // An exported name's address (DosQueryProcAddr), null when absent.
     void *Address(const char *pszName) const;
-    template <typename T> T *Data(const char *pszName) const
-    {
+    template <typename T> T *Data(const char *pszName) const {
         return static_cast<T *>(Address(pszName));
     }
-    template <typename F> F Proc(const char *pszName) const
-    {
+    template <typename F> F Proc(const char *pszName) const {
         return reinterpret_cast<F>(Address(pszName));
     }
 
-private:
+  private:
     std::string path_;
     HMODULE hmod_ = NULLHANDLE;
 };

@@ -9,19 +9,16 @@
 
 static TestHostHelpCall LastHelp;
 
-TestHostHelpCall *TestHostLastHelp(VOID)
-{
+TestHostHelpCall *TestHostLastHelp(VOID) {
     return &LastHelp;
 }
 
-VOID TestHostReset(VOID)
-{
+VOID TestHostReset(VOID) {
     memset(&LastHelp, 0, sizeof LastHelp);
 }
 
 #ifndef TESTHOST_OMIT_cmnQueryDefaultFont
-PCSZ EXPENTRY cmnQueryDefaultFont(VOID)
-{
+PCSZ EXPENTRY cmnQueryDefaultFont(VOID) {
     return "9.WarpSans";
 }
 #endif
@@ -31,8 +28,7 @@ VOID EXPENTRY cmnSetControlsFont(HWND, SHORT, SHORT) {}
 #endif
 
 #ifndef TESTHOST_OMIT_ctrDisplayHelp
-BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ulPanel)
-{
+BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ulPanel) {
     LastHelp.cCalls++;
     LastHelp.pGlobals = pGlobals;
     LastHelp.szHelpLibrary[0] = '\0';
@@ -47,8 +43,7 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
 
 #ifndef TESTHOST_OMIT_ctrScanSetupString
 /* The value after "KEY=" of the item that starts with the key, up to the next ';'. */
-PSZ EXPENTRY ctrScanSetupString(PCSZ pcszSetupString, PCSZ pcszKeyword)
-{
+PSZ EXPENTRY ctrScanSetupString(PCSZ pcszSetupString, PCSZ pcszKeyword) {
     if (pcszSetupString == NULL || pcszKeyword == NULL)
         return NULL;
     size_t cchKey = strlen(pcszKeyword);
@@ -74,16 +69,14 @@ PSZ EXPENTRY ctrScanSetupString(PCSZ pcszSetupString, PCSZ pcszKeyword)
 #endif
 
 #ifndef TESTHOST_OMIT_ctrFreeSetupValue
-VOID EXPENTRY ctrFreeSetupValue(PSZ pszValue)
-{
+VOID EXPENTRY ctrFreeSetupValue(PSZ pszValue) {
     free(pszValue);
 }
 #endif
 
 #ifndef TESTHOST_OMIT_ctrParseColorString
 /* RRGGBB in hexadecimal digits of either case; 0 for anything else. */
-LONG EXPENTRY ctrParseColorString(PCSZ pcszColor)
-{
+LONG EXPENTRY ctrParseColorString(PCSZ pcszColor) {
     if (pcszColor == NULL)
         return 0;
     ULONG ulColor = 0;
@@ -97,15 +90,13 @@ LONG EXPENTRY ctrParseColorString(PCSZ pcszColor)
 #endif
 
 #ifndef TESTHOST_OMIT_ctrSetSetupString
-BOOL EXPENTRY ctrSetSetupString(LHANDLE, PCSZ)
-{
+BOOL EXPENTRY ctrSetSetupString(LHANDLE, PCSZ) {
     return TRUE;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_gpihSwitchToRGB
-BOOL EXPENTRY gpihSwitchToRGB(HPS)
-{
+BOOL EXPENTRY gpihSwitchToRGB(HPS) {
     return TRUE;
 }
 #endif
@@ -115,79 +106,68 @@ VOID EXPENTRY gpihDraw3DFrame(HPS, PRECTL, USHORT, LONG, LONG) {}
 #endif
 
 #ifndef TESTHOST_OMIT_gpihCreateXBitmap
-PHostMemoryBitmap EXPENTRY gpihCreateXBitmap(HAB, LONG, LONG)
-{
+PHostMemoryBitmap EXPENTRY gpihCreateXBitmap(HAB, LONG, LONG) {
     return NULL;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_gpihBox
-LONG EXPENTRY gpihBox(HPS, LONG, PRECTL)
-{
+LONG EXPENTRY gpihBox(HPS, LONG, PRECTL) {
     return 1;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_gpihDestroyXBitmap
-VOID EXPENTRY gpihDestroyXBitmap(PHostMemoryBitmap *ppBitmap)
-{
+VOID EXPENTRY gpihDestroyXBitmap(PHostMemoryBitmap *ppBitmap) {
     if (ppBitmap != NULL)
         *ppBitmap = NULL;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_tmrStartXTimer
-USHORT EXPENTRY tmrStartXTimer(PVOID, HWND, USHORT usTimerID, ULONG)
-{
+USHORT EXPENTRY tmrStartXTimer(PVOID, HWND, USHORT usTimerID, ULONG) {
     return usTimerID;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_tmrStopXTimer
-BOOL EXPENTRY tmrStopXTimer(PVOID, HWND, USHORT)
-{
+BOOL EXPENTRY tmrStopXTimer(PVOID, HWND, USHORT) {
     return TRUE;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_winhFree
-VOID EXPENTRY winhFree(PVOID p)
-{
+VOID EXPENTRY winhFree(PVOID p) {
     free(p);
 }
 #endif
 
 #ifndef TESTHOST_OMIT_winhQueryPresColor
-LONG EXPENTRY winhQueryPresColor(HWND, ULONG, BOOL, LONG lDefault)
-{
+LONG EXPENTRY winhQueryPresColor(HWND, ULONG, BOOL, LONG lDefault) {
     return lDefault;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_winhQueryWindowFont
-PSZ EXPENTRY winhQueryWindowFont(HWND)
-{
+PSZ EXPENTRY winhQueryWindowFont(HWND) {
     return NULL;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_winhSetWindowFont
-BOOL EXPENTRY winhSetWindowFont(HWND, PCSZ)
-{
+BOOL EXPENTRY winhSetWindowFont(HWND, PCSZ) {
     return TRUE;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_winhCenterWindow
-BOOL EXPENTRY winhCenterWindow(HWND)
-{
+BOOL EXPENTRY winhCenterWindow(HWND) {
     return TRUE;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_xstrInit
-VOID EXPENTRY xstrInit(PHostXString pxstr, ULONG ulPreAllocate)
-{
+VOID EXPENTRY xstrInit(PHostXString pxstr, ULONG ulPreAllocate) {
     memset(pxstr, 0, sizeof *pxstr);
     if (ulPreAllocate > 0) {
         pxstr->psz = (PSZ)malloc(ulPreAllocate);
@@ -200,8 +180,7 @@ VOID EXPENTRY xstrInit(PHostXString pxstr, ULONG ulPreAllocate)
 #endif
 
 #ifndef TESTHOST_OMIT_xstrcat
-ULONG EXPENTRY xstrcat(PHostXString pxstr, PCSZ pcszSource, ULONG ulSourceLength)
-{
+ULONG EXPENTRY xstrcat(PHostXString pxstr, PCSZ pcszSource, ULONG ulSourceLength) {
     if (pxstr == NULL || pcszSource == NULL)
         return 0;
     if (ulSourceLength == 0)
@@ -223,8 +202,7 @@ ULONG EXPENTRY xstrcat(PHostXString pxstr, PCSZ pcszSource, ULONG ulSourceLength
 #endif
 
 #ifndef TESTHOST_OMIT_xstrClear
-VOID EXPENTRY xstrClear(PHostXString pxstr)
-{
+VOID EXPENTRY xstrClear(PHostXString pxstr) {
     if (pxstr == NULL)
         return;
     free(pxstr->psz);
@@ -233,23 +211,20 @@ VOID EXPENTRY xstrClear(PHostXString pxstr)
 #endif
 
 #ifndef TESTHOST_OMIT_xstrEncode
-ULONG EXPENTRY xstrEncode(PHostXString, PCSZ)
-{
+ULONG EXPENTRY xstrEncode(PHostXString, PCSZ) {
     return 0;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_xstrDecode
-ULONG EXPENTRY xstrDecode(PHostXString)
-{
+ULONG EXPENTRY xstrDecode(PHostXString) {
     return 0;
 }
 #endif
 
 #ifndef TESTHOST_OMIT_excHandlerLoud
 ULONG EXPENTRY excHandlerLoud(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD pRegRec,
-                              PCONTEXTRECORD, PVOID)
-{
+                              PCONTEXTRECORD, PVOID) {
     longjmp(((PHostExceptionRecord)pRegRec)->jmpThread, 1);
 }
 #endif

@@ -17,27 +17,25 @@ namespace {
 
 // The host's helpers for the setup code, resolved through the module's own import table.
 class QuavletSetup : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
+  protected:
+    static void SetUpTestSuite() {
         WinInitialize(0);
         CHAR achError[500] = "";
-        HMODULE hmodHost = DrvModuleFromAddress(reinterpret_cast<const void *>(&ctrScanSetupString));
+        HMODULE hmodHost =
+            DrvModuleFromAddress(reinterpret_cast<const void *>(&ctrScanSetupString));
         ASSERT_NE(hmodHost, NULLHANDLE);
         ASSERT_TRUE(RwgtResolveImports(hmodHost, achError, sizeof achError)) << achError;
     }
     void TearDown() override { RwgtFreeSetup(&setup_); }
 
-    RwgtSetup &Parse(const char *pszSetup)
-    {
+    RwgtSetup &Parse(const char *pszSetup) {
         RwgtFreeSetup(&setup_);
         memset(&setup_, 0, sizeof setup_);
         RwgtParseSetup(pszSetup, &setup_);
         return setup_;
     }
 
-    static std::string Compose(const RwgtSetup &setup)
-    {
+    static std::string Compose(const RwgtSetup &setup) {
         HostXString str;
         memset(&str, 0xA5, sizeof str); // what it held before is not looked at
         RwgtComposeSetup(&str, &setup);
@@ -50,8 +48,7 @@ protected:
     RwgtSetup setup_{};
 };
 
-std::string Str(PCSZ psz)
-{
+std::string Str(PCSZ psz) {
     return psz != nullptr ? psz : "(null)";
 }
 
@@ -69,8 +66,7 @@ struct Expected {
     BOOL sizeable = 0, filled = 1, average = 0, autoscale = 0, bmpScale = 0, blMode = 0;
 };
 
-void ExpectRecord(const RwgtSetup &s, const Expected &e, const std::string &what)
-{
+void ExpectRecord(const RwgtSetup &s, const Expected &e, const std::string &what) {
     EXPECT_EQ(s.bgndColor, e.bgndColor) << what;
     EXPECT_EQ(s.textColor, e.textColor) << what;
     if (e.font == nullptr) {
@@ -103,8 +99,7 @@ void ExpectRecord(const RwgtSetup &s, const Expected &e, const std::string &what
 
 // Every edge case of reading a setup string, and what the record composes back to (empty:
 // not checked).
-TEST_F(QuavletSetup, ParseAndComposeCases)
-{
+TEST_F(QuavletSetup, ParseAndComposeCases) {
     const std::string defaults =
         "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;FILLED=1;"
         "HEIGHT=10;WIDTH=100;REFRESH=5000;";
@@ -121,13 +116,17 @@ TEST_F(QuavletSetup, ParseAndComposeCases)
         {"REFRESH=abc", "REFRESH=abc;", {.refresh = 500}, ""},
         {"REFRESH=500", "REFRESH=500;", {.refresh = 500}, ""},
         {"REFRESH=501", "REFRESH=501", {.refresh = 501}, ""},
-        {"REFRESH=-1", "REFRESH=-1;", {.refresh = 4294967295u},
+        {"REFRESH=-1",
+         "REFRESH=-1;",
+         {.refresh = 4294967295u},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;FILLED=1;"
          "HEIGHT=10;WIDTH=100;REFRESH=-1;"},
         {"REFRESH wraps", "REFRESH=4294967797;", {.refresh = 501}, ""},
         {"REFRESH white space and sign", "REFRESH= \t+7000ms;", {.refresh = 7000}, ""},
         {"WIDTH=abc", "WIDTH=abc;", {.width = 0}, ""},
-        {"WIDTH=-5", "WIDTH=-5;", {.width = -5},
+        {"WIDTH=-5",
+         "WIDTH=-5;",
+         {.width = -5},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;FILLED=1;"
          "HEIGHT=10;WIDTH=-5;REFRESH=5000;"},
         {"WIDTH=+120", "WIDTH=+120;", {.width = 120}, ""},
@@ -136,7 +135,9 @@ TEST_F(QuavletSetup, ParseAndComposeCases)
         {"WIDTH two signs", "WIDTH=+-5;", {.width = 0}, ""},
         {"WIDTH wraps", "WIDTH=2147483648;", {.width = (LONG)0x80000000u}, ""},
         {"HEIGHT", "HEIGHT=\n\v\f\r 30;", {.height = 30}, ""},
-        {"FILLED=0", "FILLED=0;", {.filled = 0},
+        {"FILLED=0",
+         "FILLED=0;",
+         {.filled = 0},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;FILLED=0;"
          "HEIGHT=10;WIDTH=100;REFRESH=5000;"},
         {"FILLED empty", "FILLED=;", {.filled = 0}, ""},
@@ -146,19 +147,28 @@ TEST_F(QuavletSetup, ParseAndComposeCases)
         {"SIZEABLE=true", "SIZEABLE=true;", {.sizeable = 0}, ""},
         {"SIZEABLE empty", "SIZEABLE=;", {.sizeable = 0}, ""},
         {"SIZEABLE with blank", "SIZEABLE=1 ;", {.sizeable = 0}, ""},
-        {"every flag", "BLMODE=1;AVERAGE=1;BMPSCALE=1;AUTOSCALE=1;FILLED=1;SIZEABLE=1;",
+        {"every flag",
+         "BLMODE=1;AVERAGE=1;BMPSCALE=1;AUTOSCALE=1;FILLED=1;SIZEABLE=1;",
          {.sizeable = 1, .filled = 1, .average = 1, .autoscale = 1, .bmpScale = 1, .blMode = 1},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;SIZEABLE=1;"
          "FILLED=1;AUTOSCALE=1;BMPSCALE=1;AVERAGE=1;BLMODE=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
-        {"colours", "BGNDCOL=102030;TEXTCOL=ffffff;COLOR1=ABCDEF;COLOR2=00000A;COLOR3=000000;",
-         {.bgndColor = 0x102030, .textColor = 0xFFFFFF, .color1 = 0xABCDEF, .color2 = 0x00000A,
+        {"colours",
+         "BGNDCOL=102030;TEXTCOL=ffffff;COLOR1=ABCDEF;COLOR2=00000A;COLOR3=000000;",
+         {.bgndColor = 0x102030,
+          .textColor = 0xFFFFFF,
+          .color1 = 0xABCDEF,
+          .color2 = 0x00000A,
           .color3 = 0},
          "BGNDCOL=102030;TEXTCOL=FFFFFF;COLOR1=ABCDEF;COLOR2=00000A;COLOR3=000000;FILLED=1;"
          "HEIGHT=10;WIDTH=100;REFRESH=5000;"},
-        {"script with CR LF", "SCRIPT=x%3D1%3B%0D%0Asay x;", {.script = "x=1;\r\nsay x"},
+        {"script with CR LF",
+         "SCRIPT=x%3D1%3B%0D%0Asay x;",
+         {.script = "x=1;\r\nsay x"},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;"
          "SCRIPT=x%3D1%3B%0D%0Asay x;FILLED=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
-        {"title 50%25 load", "TITLE=50%25 load;", {.title = "50% load"},
+        {"title 50%25 load",
+         "TITLE=50%25 load;",
+         {.title = "50% load"},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;"
          "TITLE=50%25 load;FILLED=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
         {"title 50%2 load", "TITLE=50%2 load;", {.title = "50%2 load"}, ""},
@@ -172,23 +182,40 @@ TEST_F(QuavletSetup, ParseAndComposeCases)
         {"escapes back to back", "TITLE=%41%42%43;", {.title = "ABC"}, ""},
         {"%00 in the middle", "SCRIPT=abc%00def;", {.script = "abc"}, ""},
         {"%00 first", "DBLCLK=%00def;", {.dblClk = ""}, ""},
-        {"code-page bytes", "TITLE=\x80\xe9\xff;", {.title = "\x80\xe9\xff"},
+        {"code-page bytes",
+         "TITLE=\x80\xe9\xff;",
+         {.title = "\x80\xe9\xff"},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;"
          "TITLE=\x80\xe9\xff;FILLED=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
         {"empty texts give no items", "SCRIPT=;DBLCLK=;TITLE=;", {}, defaults},
-        {"empty font", "FONT=;", {.font = ""},
+        {"empty font",
+         "FONT=;",
+         {.font = ""},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;FONT=;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;"
          "FILLED=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
         {"font raw", "FONT=9.WarpSans%41;", {.font = "9.WarpSans%41"}, ""},
-        {"double-click script", "DBLCLK=say arg(1)%0A;", {.dblClk = "say arg(1)\n"},
+        {"double-click script",
+         "DBLCLK=say arg(1)%0A;",
+         {.dblClk = "say arg(1)\n"},
          "BGNDCOL=C0C0C0;TEXTCOL=000000;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;"
          "DBLCLK=say arg(1)%0A;FILLED=1;HEIGHT=10;WIDTH=100;REFRESH=5000;"},
         {"all items in order",
          "REFRESH=750;WIDTH=80;HEIGHT=12;BLMODE=1;TITLE=T;DBLCLK=D;SCRIPT=S;COLOR3=000003;"
          "COLOR2=000002;COLOR1=000001;FONT=8.Helv;TEXTCOL=111111;BGNDCOL=222222;SIZEABLE=1;",
-         {.bgndColor = 0x222222, .textColor = 0x111111, .font = "8.Helv", .script = "S",
-          .title = "T", .color1 = 1, .color2 = 2, .color3 = 3, .height = 12, .width = 80,
-          .refresh = 750, .dblClk = "D", .sizeable = 1, .blMode = 1},
+         {.bgndColor = 0x222222,
+          .textColor = 0x111111,
+          .font = "8.Helv",
+          .script = "S",
+          .title = "T",
+          .color1 = 1,
+          .color2 = 2,
+          .color3 = 3,
+          .height = 12,
+          .width = 80,
+          .refresh = 750,
+          .dblClk = "D",
+          .sizeable = 1,
+          .blMode = 1},
          "BGNDCOL=222222;TEXTCOL=111111;FONT=8.Helv;COLOR1=000001;COLOR2=000002;COLOR3=000003;"
          "SCRIPT=S;DBLCLK=D;TITLE=T;SIZEABLE=1;FILLED=1;BLMODE=1;HEIGHT=12;WIDTH=80;"
          "REFRESH=750;"},
@@ -212,8 +239,7 @@ TEST_F(QuavletSetup, ParseAndComposeCases)
     }
 }
 
-TEST_F(QuavletSetup, MissingFontLeavesTheFieldAlone)
-{
+TEST_F(QuavletSetup, MissingFontLeavesTheFieldAlone) {
     RwgtSetup s{};
     PSZ pszFont = strdup("10.System VIO");
     s.font = pszFont;
@@ -222,8 +248,7 @@ TEST_F(QuavletSetup, MissingFontLeavesTheFieldAlone)
     RwgtFreeSetup(&s);
 }
 
-TEST_F(QuavletSetup, FreeReleasesTheTextsOnly)
-{
+TEST_F(QuavletSetup, FreeReleasesTheTextsOnly) {
     RwgtSetup &s = Parse("FONT=8.Helv;SCRIPT=abc;TITLE=t;DBLCLK=d;WIDTH=33;SIZEABLE=1;");
     RwgtFreeSetup(&s);
     EXPECT_EQ(s.font, nullptr);
@@ -238,8 +263,7 @@ TEST_F(QuavletSetup, FreeReleasesTheTextsOnly)
 }
 
 // Every byte from 1 to 255, alone and all together, escapes as the rules say and decodes back.
-TEST_F(QuavletSetup, EscapingRoundTripOfEveryByte)
-{
+TEST_F(QuavletSetup, EscapingRoundTripOfEveryByte) {
     std::string all;
     for (int b = 1; b <= 255; b++) {
         const char text[2] = {(char)b, '\0'};
@@ -284,8 +308,7 @@ TEST_F(QuavletSetup, EscapingRoundTripOfEveryByte)
     free(pszDecoded);
 }
 
-TEST_F(QuavletSetup, UpperCaseEscapesOfEveryByteDecode)
-{
+TEST_F(QuavletSetup, UpperCaseEscapesOfEveryByteDecode) {
     for (int b = 1; b <= 255; b++) {
         char achEscape[4];
         snprintf(achEscape, sizeof achEscape, "%%%02X", b);
@@ -307,8 +330,7 @@ TEST_F(QuavletSetup, UpperCaseEscapesOfEveryByteDecode)
 }
 
 // A long script travels whole: its escaped item is three times its length.
-TEST_F(QuavletSetup, LongTextsAreNeverCut)
-{
+TEST_F(QuavletSetup, LongTextsAreNeverCut) {
     RwgtSetup s{};
     std::string script(6000, ';');
     s.script = strdup(script.c_str());
@@ -325,8 +347,7 @@ TEST_F(QuavletSetup, LongTextsAreNeverCut)
     EXPECT_EQ(Str(back.title), std::string(300, 'x'));
 }
 
-TEST_F(QuavletSetup, NullArgumentsAreHarmless)
-{
+TEST_F(QuavletSetup, NullArgumentsAreHarmless) {
     RwgtParseSetup("WIDTH=5;", nullptr);
     EXPECT_EQ(RwgtEncodeSetupValue(nullptr), nullptr);
     EXPECT_EQ(RwgtDecodeSetupValue(nullptr), nullptr);
