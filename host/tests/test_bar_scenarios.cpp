@@ -318,6 +318,19 @@ TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
     EXPECT_LT(box3, after);
 }
 
+TEST(HostBarMsgBox, DestroyInsideAHeldBoxIsRefused) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=msgbox;\nanswer hold\ndblclick 1 1\ndestroy\n");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("scenario line 4: destroy is not allowed while a message box"),
+              std::string::npos)
+        << r.result.err;
+    auto boxes = Events(r.log, "msgbox");
+    ASSERT_EQ(boxes.size(), 1u) << "the box closes as by OK";
+    EXPECT_EQ(boxes[0]["answer"], "ok");
+    EXPECT_EQ(Events(r.log, "destroy").size(), 1u) << "destroyed at the end, after the box";
+}
+
 TEST(HostBarMsgBox, BoxWithoutHeldBoxIsAnError) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget\nbox ok\n");

@@ -52,8 +52,9 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const char *setup = static_cast<const char *>(PVOIDFROMMP(mp2));
         if (w == nullptr || setup == nullptr)
             return MRFROMLONG(FALSE);
-        h.log.Write(Event("save-setup").Widget(w->index).Str("setup", setup));
-        StoreSetup(*w, setup);
+        std::string text = setup; // may point into the string it replaces
+        h.log.Write(Event("save-setup").Widget(w->index).Str("setup", text));
+        StoreSetup(*w, text);
         return MRFROMLONG(TRUE);
     }
     case WM_PAINT:

@@ -398,6 +398,10 @@ bool Runner::Exec(const Command &c) {
         WidgetRec *w = Target(c);
         if (w == nullptr)
             return false;
+        // Inside a modal loop the widget may be in the middle of one of its own handlers (the
+        // one that opened the box); destroying it there would pull its data away under it.
+        if (!contexts_.empty())
+            return Fail(c, "destroy is not allowed while a message box or the settings dialog is open");
         DestroyWidget(*w);
         return true;
     }
