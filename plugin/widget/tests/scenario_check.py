@@ -135,6 +135,8 @@ def main():
                       words[4:])
 
     log = os.path.join(args.workdir, "events.log")
+    if not os.access(args.kymobar, os.X_OK):
+        fail("kymobar is not built: " + args.kymobar)
     run = subprocess.run([args.kymobar, "--headless", "--scenario", args.scenario, "--log", log],
                          cwd=args.workdir, capture_output=True, text=True, errors="replace",
                          timeout=120)

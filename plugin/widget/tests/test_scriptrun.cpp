@@ -6,6 +6,16 @@
 #include <pmdriver.h>
 
 #include <stdio.h>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define IGNORE_LEAKS_BEGIN() __lsan_disable()
+#define IGNORE_LEAKS_END() __lsan_enable()
+#else
+#define IGNORE_LEAKS_BEGIN() ((void)0)
+#define IGNORE_LEAKS_END() ((void)0)
+#endif
 
 using namespace wt;
 
@@ -458,13 +468,24 @@ TEST_F(WidgetScript, FailedGuardRegistrationBeepsAndRunsUnguarded)
     EXPECT_NE(w->Private()->timerId, 0u);
 }
 
+namespace {
+// A page that may not be written: the store faults like a wild pointer in the interpreter. The
+// function holds nothing that the jump out of it would leave behind.
+void *g_pvGuardPage;
+REXXULONG APIENTRY CrashingFunction(PCSZ, REXXULONG, PRXSTRING, PCSZ, PRXSTRING)
+{
+    *(volatile int *)g_pvGuardPage = 1;
+    return 0;
+}
+} // namespace
+
 TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
 {
-    RegisterRexxFunction("TESTCRASH", [](const std::vector<std::string> &) {
-        volatile int *volatile pi = nullptr;
-        *pi = 1;
-        return std::string();
-    });
+    g_pvGuardPage = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(g_pvGuardPage, MAP_FAILED);
+    RexxRegisterFunctionExe("TESTCRASH", CrashingFunction);
+    // The interpreter's frames that the jump abandons keep their blocks for good.
+    IGNORE_LEAKS_BEGIN();
     Widget *w = CreateWidget("SCRIPT=/* */ call testcrash;DBLCLK=/* */ call testcrash;");
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -478,6 +499,7 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     EXPECT_EQ(p->historyLength, 98u);
 
     DoubleClick(w, 1, 1);
+    IGNORE_LEAKS_END();
     EXPECT_EQ(Rec().faults, 2);
     ASSERT_EQ(Rec().msgBoxes.size(), 2u);
     EXPECT_EQ(Rec().msgBoxes[1].idWindow, 1003u);
@@ -489,4 +511,5 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7000, 2), (MPARAM)next.c_str());
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_NE(p->timerId, 0u);
+    munmap(g_pvGuardPage, 4096);
 }

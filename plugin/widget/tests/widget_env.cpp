@@ -248,13 +248,9 @@ void WidgetTest::TearDown()
     g_msgBoxHook = nullptr;
 }
 
-struct WidgetWithSetup : Widget {
-    std::string setup;
-};
-
 Widget *WidgetTest::CreateWidget(const std::string &setup, LONG cx, LONG cy, LONG x)
 {
-    auto w = std::make_unique<WidgetWithSetup>();
+    auto w = std::make_unique<Widget>();
     w->setup = setup;
     w->host.habWidget = hab;
     w->host.pfnwpDefWidgetProc = WinDefWindowProc;
@@ -358,6 +354,9 @@ REXXULONG __wrap_RexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXS
                            PCSZ pcszEnv, REXXLONG lCallType, PRXSYSEXIT pExits, PSHORT psRc,
                            PRXSTRING prxResult)
 {
+    // Nothing of C++ stays alive across the real call: a fault inside it leaves by longjmp.
+    size_t i = g_record.rexxStarts.size();
+    {
     RexxStartCall c;
     c.cArgs = cArgs;
     for (REXXLONG i = 0; i < cArgs; i++)
@@ -373,8 +372,8 @@ REXXULONG __wrap_RexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXS
     c.cbResultBuffer = prxResult ? prxResult->strlength : 0;
     c.fGuardRegistered = g_xcptRegistered > 0;
     c.rc = 0;
-    size_t i = g_record.rexxStarts.size();
-    g_record.rexxStarts.push_back(c);
+    g_record.rexxStarts.push_back(std::move(c));
+    }
     REXXULONG rc = __real_RexxStart(cArgs, paArgs, pcszName, paInstore, pcszEnv, lCallType, pExits,
                                     psRc, prxResult);
     g_record.rexxStarts[i].rc = (long)rc;

@@ -107,6 +107,7 @@ void FailExceptionRegistration(bool fFail);
 struct Widget {
     HostWidget host{};
     HWND hwnd = NULLHANDLE;
+    std::string setup; // the host's copy of the setup string
     PRwgtPrivate Private() const { return (PRwgtPrivate)host.pUser; }
 };
 
