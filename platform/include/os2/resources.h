@@ -101,7 +101,7 @@ OS2_EXTERN_C_END
 typedef struct _RESBLOBHEADER {
     CHAR achMagic[8]; /* RESBLOB_MAGIC with its NUL */
     ULONG cEntries;
-    ULONG cbBlob; /* header, entries, data and padding */
+    ULONG cbBlob; /* header, entries, data and padding: a multiple of 8 */
 } RESBLOBHEADER, *PRESBLOBHEADER;
 
 typedef struct _RESBLOBENTRY {
