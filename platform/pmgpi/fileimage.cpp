@@ -138,19 +138,11 @@ HBITMAP CreateBitmapFromFileImage(HPS hps, const void *data, size_t bytes, LONG 
 
 using namespace gpi;
 
-// FIXME: weak until libdoscalls carries the resource calls; then plain references again.
-extern "C" APIRET APIENTRY DosGetResource(HMODULE, ULONG, ULONG, PPVOID) __attribute__((weak));
-extern "C" APIRET APIENTRY DosFreeResource(PVOID) __attribute__((weak));
-extern "C" APIRET APIENTRY DosQueryResourceSize(HMODULE, ULONG, ULONG, PULONG)
-    __attribute__((weak));
-
 extern "C" {
 
 OS2_API HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth,
                                        LONG lHeight) {
     if (!LookupPs(hps))
-        return 0;
-    if (!DosGetResource || !DosQueryResourceSize || !DosFreeResource)
         return 0;
     ULONG size = 0;
     PVOID data = nullptr;

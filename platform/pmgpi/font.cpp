@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <algorithm>
 
 namespace gpi {
@@ -78,10 +79,23 @@ FT_Library Library() {
     return library;
 }
 
+// The library's own fontconfig configuration, released when the process ends.
+FcConfig *Config() {
+    struct Holder {
+        FcConfig *config = FcInitLoadConfigAndFonts();
+        ~Holder() {
+            if (config)
+                FcConfigDestroy(config);
+        }
+    };
+    static Holder holder;
+    return holder.config;
+}
+
 // Asks fontconfig for the face; DejaVu Sans stands in when nothing closer is installed.
 bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden) {
-    static bool ready = FcInit();
-    if (!ready)
+    FcConfig *config = Config();
+    if (!config)
         return false;
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
@@ -89,14 +103,14 @@ bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * kPelsPerInch / 72.0);
     // The configuration's aliases of the face come first, DejaVu Sans after them.
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcValue fallback;
     fallback.type = FcTypeString;
     fallback.u.s = reinterpret_cast<const FcChar8 *>("DejaVu Sans");
     FcPatternAddWeak(pattern, FC_FAMILY, fallback, FcTrue);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern *match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return false;
@@ -175,16 +189,21 @@ uint32_t UnicodeOf(uint8_t ch) {
     return ch;
 }
 
+Font::~Font() {
+    if (face)
+        FT_Done_Face(static_cast<FT_Face>(face));
+}
+
 Font *OpenFont(const std::string &spec) {
-    static std::map<std::string, Font *> fonts;
+    static std::map<std::string, std::unique_ptr<Font>> fonts;
     auto it = fonts.find(spec);
     if (it != fonts.end())
-        return it->second;
+        return it->second.get();
     FontRequest r;
     if (!ParseSpec(spec, &r))
         return spec == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
     Font *font = Load(r);
-    fonts[spec] = font;
+    fonts[spec].reset(font);
     return font;
 }
 

@@ -19,6 +19,10 @@ struct Glyph {
 };
 
 struct Font {
+    Font() = default;
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
+    ~Font();
     std::string file;      // the font file fontconfig chose
     std::string family;    // its family name
     double points = 0;
