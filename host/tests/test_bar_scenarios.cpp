@@ -400,6 +400,38 @@ TEST(HostBarSettings, EntryCalledWithHandleAndResultLogged) {
     EXPECT_EQ(Events(r.log, "post").size(), 1u) << "the widget followed the new string";
 }
 
+TEST(HostBarSettings, LinesRunInsideTheEntrysModalLoop) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget SETTINGS=window;\n"
+                             "settings\n"
+                             "click 101\n"
+                             "type 102 \"ab\"\n"
+                             "key esc\n"
+                             "color 101 123456\n"
+                             "wait 250\n"
+                             "snapshot " + dir.file("dlg.png") + "\n"
+                             "close\n"
+                             "end\n"
+                             "settings\n"
+                             "focus 101\n"
+                             "end\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sets = Events(r.log, "set-setup");
+    ASSERT_EQ(sets.size(), 2u) << Dump(r.log);
+    EXPECT_EQ(sets[0]["setup"], "SETTINGS=window;GOT=down101,up101,focus102,char102:a,char102:b,"
+                                "esc102,pp101:123456,tick,tick,close;");
+    EXPECT_EQ(sets[1]["setup"].substr(sets[0]["setup"].size()), "GOT=focus101,cmd2;")
+        << "a dialog still open at end gets Cancel";
+    auto settings = Events(r.log, "settings");
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_EQ(settings[0]["result"], "3");
+    EXPECT_EQ(settings[1]["result"], "2");
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("dlg.png"), pic));
+    EXPECT_EQ(pic.cx, 200);
+    EXPECT_EQ(pic.cy, 100);
+}
+
 TEST(HostBarSettings, LineAfterClosedDialogIsAnError) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget\nsettings\nwait 100\nend\n");

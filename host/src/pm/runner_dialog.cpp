@@ -55,11 +55,21 @@ bool IsCheckable(HWND hwnd) {
            style == BS_AUTORADIOBUTTON || style == BS_3STATE || style == BS_AUTO3STATE;
 }
 
-// The dialog and window-text calls are looked up in the window system's module when first
-// needed, so that the bar also runs on a window system that has no dialogs yet; the dialog
-// commands then fail with a message naming the missing call.
+// The dialog's control with the id: a direct child of the dialog (as WinWindowFromID finds it).
+HWND FindControl(HWND dlg, ULONG id) {
+    HENUM henum = WinBeginEnumWindows(dlg);
+    HWND hwnd, found = NULLHANDLE;
+    while (found == NULLHANDLE && (hwnd = WinGetNextWindow(henum)) != NULLHANDLE)
+        if (WinQueryWindowUShort(hwnd, QWS_ID) == id)
+            found = hwnd;
+    WinEndEnumWindows(henum);
+    return found;
+}
+
+
+
+
 struct DialogCalls {
-    HWND(APIENTRY *windowFromID)(HWND, ULONG) = nullptr;
     BOOL(APIENTRY *setWindowText)(HWND, PCSZ) = nullptr;
     LONG(APIENTRY *queryWindowTextLength)(HWND) = nullptr;
     LONG(APIENTRY *queryWindowText)(HWND, LONG, PCH) = nullptr;
@@ -80,7 +90,6 @@ const DialogCalls &Calls() {
     static DialogCalls calls = [] {
         DialogCalls c;
         HMODULE pmwin = DrvModuleFromAddress(reinterpret_cast<const void *>(&WinSetFocus));
-        Resolve(pmwin, "WinWindowFromID", c.windowFromID, c.missing);
         Resolve(pmwin, "WinSetWindowText", c.setWindowText, c.missing);
         Resolve(pmwin, "WinQueryWindowTextLength", c.queryWindowTextLength, c.missing);
         Resolve(pmwin, "WinQueryWindowText", c.queryWindowText, c.missing);
@@ -123,10 +132,10 @@ bool Runner::ExecDialog(const Command &c) {
     }
 
     const DialogCalls &calls = Calls();
-    if (!calls.missing.empty())
-        return Fail(c, "the window system lacks " + calls.missing + ", which dialog commands need");
+    if ((c.cmd == Cmd::Text || c.cmd == Cmd::Show) && !calls.missing.empty())
+        return Fail(c, "the window system lacks " + calls.missing + ", which this command needs");
     ULONG id = static_cast<ULONG>(c.num[0]) & 0xFFFF;
-    HWND ctl = calls.windowFromID(dlg, id);
+    HWND ctl = FindControl(dlg, id);
     if (ctl == NULLHANDLE)
         return Fail(c, "the dialog has no control " + std::to_string(c.num[0]));
     switch (c.cmd) {

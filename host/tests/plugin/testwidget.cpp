@@ -341,11 +341,97 @@ MRESULT EXPENTRY WidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// SETTINGS=window: a small modal window of the widget's own (a frame with two controls, ids
+// 101 and 102) with a message loop of its own, which records what reaches it.
+struct DialogRun {
+    std::string got;
+    BOOL done;
+    ULONG result;
+} Dlg;
+
+void Record(const std::string &what) { Dlg.got += (Dlg.got.empty() ? "" : ",") + what; }
+
+MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_COMMAND:
+        Record("cmd" + std::to_string(SHORT1FROMMP(mp1)));
+        Dlg.done = TRUE;
+        Dlg.result = SHORT1FROMMP(mp1);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (SHORT1FROMMP(mp1) == SC_CLOSE) {
+            Record("close");
+            Dlg.done = TRUE;
+            Dlg.result = 3;
+        }
+        return 0;
+    case WM_TIMER:
+        Record("tick");
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    std::string id = std::to_string(WinQueryWindowUShort(hwnd, QWS_ID));
+    switch (msg) {
+    case WM_BUTTON1DOWN:
+        Record("down" + id);
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+        Record("up" + id);
+        return MRFROMLONG(TRUE);
+    case WM_SETFOCUS:
+        if (SHORT1FROMMP(mp2))
+            Record("focus" + id);
+        return 0;
+    case WM_CHAR:
+        if (CHARMSG_FS(mp1) & KC_KEYUP)
+            return MRFROMLONG(TRUE);
+        if ((CHARMSG_FS(mp1) & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) == VK_ESC)
+            Record("esc" + id);
+        else if (CHARMSG_FS(mp1) & KC_CHAR)
+            Record("char" + id + ":" + std::string(1, static_cast<char>(CHARMSG_CHR(mp2))));
+        return MRFROMLONG(TRUE);
+    case WM_PRESPARAMCHANGED: {
+        char text[32];
+        std::snprintf(text, sizeof text, "pp%s:%06X", id.c_str(),
+                      H.winhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE, 0));
+        Record(text);
+        return 0;
+    }
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG RunWindowDialog(PHostSettingsDlgData data) {
+    Dlg = DialogRun{"", FALSE, 0};
+    HAB hab = WinQueryAnchorBlock(data->hwndOwner);
+    HWND dlg = WinCreateWindow(HWND_DESKTOP, "HostTestDialog", "Test dialog", WS_VISIBLE, 100, 100,
+                               200, 100, data->hwndOwner, HWND_TOP, 1000, nullptr, nullptr);
+    WinCreateWindow(dlg, "HostTestControl", "", WS_VISIBLE, 10, 10, 50, 20, dlg, HWND_TOP, 101,
+                    nullptr, nullptr);
+    WinCreateWindow(dlg, "HostTestControl", "", WS_VISIBLE, 70, 10, 50, 20, dlg, HWND_TOP, 102,
+                    nullptr, nullptr);
+    WinStartTimer(hab, dlg, 1, 100);
+    QMSG qmsg;
+    while (!Dlg.done && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+        WinDispatchMsg(hab, &qmsg);
+    WinStopTimer(hab, dlg, 1);
+    WinDestroyWindow(dlg);
+    std::string setup = data->pcszSetupString ? data->pcszSetupString : "";
+    H.ctrSetSetupString(data->hSettings, (setup + "GOT=" + Dlg.got + ";").c_str());
+    return Dlg.result;
+}
+
 // The settings entry: stores the setup string with CHANGED=1 added, shows help panel 1000 and
-// returns 7. SETTINGS=keep stores the string the entry was given, unchanged.
+// returns 7. SETTINGS=keep stores the string the entry was given, unchanged; SETTINGS=window
+// runs the modal window above.
 ULONG EXPENTRY ShowSettings(PHostSettingsDlgData data) {
     std::string setup = data->pcszSetupString ? data->pcszSetupString : "";
     std::string mode = Value(setup, "SETTINGS", "");
+    if (mode == "window")
+        return RunWindowDialog(data);
     if (mode != "keep")
         setup += "CHANGED=1;";
     H.ctrSetSetupString(data->hSettings, setup.c_str());
@@ -383,7 +469,9 @@ EXPORT ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmod, HMODULE hmodHost,
         }
         std::memcpy(imp.slot, &pfn, sizeof pfn);
     }
-    if (!WinRegisterClass(hab, PMClass, WidgetProc, CS_SIZEREDRAW, sizeof(PVOID))) {
+    if (!WinRegisterClass(hab, PMClass, WidgetProc, CS_SIZEREDRAW, sizeof(PVOID)) ||
+        !WinRegisterClass(hab, "HostTestDialog", DialogProc, 0, 0) ||
+        !WinRegisterClass(hab, "HostTestControl", ControlProc, 0, 0)) {
         std::snprintf(error, HOST_ERROR_BUFFER_SIZE, "WinRegisterClass failed.");
         return 0;
     }
