@@ -15,15 +15,13 @@ PVOID g_ctx = nullptr;
 
 extern "C" {
 
-OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx)
-{
+OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx) {
     std::lock_guard lock(g_mutex);
     g_proc = pfn;
     g_ctx = pCtx;
 }
 
-OS2_API APIRET APIENTRY DosBeep(ULONG ulFrequency, ULONG ulDuration)
-{
+OS2_API APIRET APIENTRY DosBeep(ULONG ulFrequency, ULONG ulDuration) {
     if (ulFrequency < 37 || ulFrequency > 32767)
         return ERROR_INVALID_FREQUENCY;
     DRVBEEPPROC *proc;

@@ -34,8 +34,7 @@ constexpr const char *kNoExtCommands = "NOEXT_COMMANDS_AS_FUNCS";
 
 // Runs command; its exit status (128 + signal number when a signal ended it), or -1 when it
 // could not be started or its status was lost.
-int RunCommand(const std::string &command)
-{
+int RunCommand(const std::string &command) {
     // SIGCHLD stays blocked in this thread until the child is reaped, so that a SIGCHLD handler
     // of the host cannot reap it first on this thread.
     sigset_t chld, old;
@@ -81,8 +80,7 @@ int RunCommand(const std::string &command)
     return rc;
 }
 
-REXXULONG APIENTRY CmdHandler(PRXSTRING command, PUSHORT flags, PRXSTRING ret)
-{
+REXXULONG APIENTRY CmdHandler(PRXSTRING command, PUSHORT flags, PRXSTRING ret) {
     int rc = -1;
     bool started = false;
     if (command && (command->strptr || command->strlength == 0)) {
@@ -112,8 +110,7 @@ REXXULONG APIENTRY CmdHandler(PRXSTRING command, PUSHORT flags, PRXSTRING ret)
     return 0;
 }
 
-bool HasWord(const char *options, const char *word)
-{
+bool HasWord(const char *options, const char *word) {
     const size_t len = std::strlen(word);
     for (const char *p = options; *p;) {
         while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ','))
@@ -129,8 +126,7 @@ bool HasWord(const char *options, const char *word)
 
 // Unknown routines become error 43 on every run, not commands. A user's own choice either way
 // is left alone (the registered CMD handler makes them error 43 even so).
-void EnsureReginaOptions()
-{
+void EnsureReginaOptions() {
     const char *current = std::getenv("REGINA_OPTIONS");
     if (current && (HasWord(current, kNoExtCommands) || HasWord(current, kNoExtCommands + 2)))
         return;
@@ -140,8 +136,7 @@ void EnsureReginaOptions()
 }
 
 // Before the first interpreter call of the process, in the thread that loads the library.
-__attribute__((constructor)) void InitCommandEnvironment()
-{
+__attribute__((constructor)) void InitCommandEnvironment() {
     EnsureReginaOptions();
     DrvRegisterCommandEnvironment();
 }
@@ -151,8 +146,7 @@ __attribute__((constructor)) void InitCommandEnvironment()
 
 extern "C" {
 
-OS2_API BOOL DrvRegisterCommandEnvironment(VOID)
-{
+OS2_API BOOL DrvRegisterCommandEnvironment(VOID) {
     using namespace kymo::doscalls;
     const REXXULONG rc = RexxRegisterSubcomExe(kEnvironment, CmdHandler, nullptr);
     if (rc == RXSUBCOM_OK)

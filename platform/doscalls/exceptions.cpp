@@ -30,8 +30,7 @@ thread_local ThreadChain t_chain __attribute__((tls_model("initial-exec")));
 struct AltStack {
     void *mapping = nullptr;
     size_t size = 0;
-    ~AltStack()
-    {
+    ~AltStack() {
         if (!mapping)
             return;
         stack_t ss{};
@@ -45,8 +44,7 @@ thread_local AltStack t_altStack;
 struct sigaction g_previous[4];
 std::once_flag g_installOnce;
 
-int SignalIndex(int sig)
-{
+int SignalIndex(int sig) {
     for (int i = 0; i < 4; ++i) {
         if (kSignals[i] == sig)
             return i;
@@ -54,8 +52,7 @@ int SignalIndex(int sig)
     return -1;
 }
 
-uintptr_t ContextIp(const ucontext_t *uc)
-{
+uintptr_t ContextIp(const ucontext_t *uc) {
 #if defined(__x86_64__)
     return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
@@ -66,8 +63,7 @@ uintptr_t ContextIp(const ucontext_t *uc)
 #endif
 }
 
-uintptr_t ContextSp(const ucontext_t *uc)
-{
+uintptr_t ContextSp(const ucontext_t *uc) {
 #if defined(__x86_64__)
     return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
 #elif defined(__aarch64__)
@@ -78,8 +74,7 @@ uintptr_t ContextSp(const ucontext_t *uc)
 #endif
 }
 
-uintptr_t AccessKind(const ucontext_t *uc)
-{
+uintptr_t AccessKind(const ucontext_t *uc) {
 #if defined(__x86_64__)
     const auto err = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ERR]);
     if (err & 0x10)
@@ -91,27 +86,46 @@ uintptr_t AccessKind(const ucontext_t *uc)
 #endif
 }
 
-void FillReport(int sig, const siginfo_t *si, const ucontext_t *uc, EXCEPTIONREPORTRECORD &rep)
-{
+void FillReport(int sig, const siginfo_t *si, const ucontext_t *uc, EXCEPTIONREPORTRECORD &rep) {
     const bool fromKernel = si->si_code > 0;
-    const bool pageFault = sig == SIGSEGV && (si->si_code == SEGV_MAPERR || si->si_code == SEGV_ACCERR);
+    const bool pageFault =
+        sig == SIGSEGV && (si->si_code == SEGV_MAPERR || si->si_code == SEGV_ACCERR);
     rep.ExceptionAddress = reinterpret_cast<PVOID>(ContextIp(uc));
     switch (sig) {
-    case SIGSEGV: rep.ExceptionNum = XCPT_ACCESS_VIOLATION; break;
+    case SIGSEGV:
+        rep.ExceptionNum = XCPT_ACCESS_VIOLATION;
+        break;
     case SIGBUS:
         // A page that cannot be brought in (a mapping beyond the end of its file, an I/O error).
-        rep.ExceptionNum = si->si_code == BUS_ADRALN ? XCPT_DATATYPE_MISALIGNMENT : XCPT_IN_PAGE_ERROR;
+        rep.ExceptionNum =
+            si->si_code == BUS_ADRALN ? XCPT_DATATYPE_MISALIGNMENT : XCPT_IN_PAGE_ERROR;
         break;
     case SIGFPE:
         switch (si->si_code) {
-        case FPE_INTDIV: rep.ExceptionNum = XCPT_INTEGER_DIVIDE_BY_ZERO; break;
-        case FPE_INTOVF: rep.ExceptionNum = XCPT_INTEGER_OVERFLOW; break;
-        case FPE_FLTDIV: rep.ExceptionNum = XCPT_FLOAT_DIVIDE_BY_ZERO; break;
-        case FPE_FLTOVF: rep.ExceptionNum = XCPT_FLOAT_OVERFLOW; break;
-        case FPE_FLTUND: rep.ExceptionNum = XCPT_FLOAT_UNDERFLOW; break;
-        case FPE_FLTRES: rep.ExceptionNum = XCPT_FLOAT_INEXACT_RESULT; break;
-        case FPE_FLTSUB: rep.ExceptionNum = XCPT_ACCESS_VIOLATION; break;
-        default: rep.ExceptionNum = XCPT_FLOAT_INVALID_OPERATION; break;
+        case FPE_INTDIV:
+            rep.ExceptionNum = XCPT_INTEGER_DIVIDE_BY_ZERO;
+            break;
+        case FPE_INTOVF:
+            rep.ExceptionNum = XCPT_INTEGER_OVERFLOW;
+            break;
+        case FPE_FLTDIV:
+            rep.ExceptionNum = XCPT_FLOAT_DIVIDE_BY_ZERO;
+            break;
+        case FPE_FLTOVF:
+            rep.ExceptionNum = XCPT_FLOAT_OVERFLOW;
+            break;
+        case FPE_FLTUND:
+            rep.ExceptionNum = XCPT_FLOAT_UNDERFLOW;
+            break;
+        case FPE_FLTRES:
+            rep.ExceptionNum = XCPT_FLOAT_INEXACT_RESULT;
+            break;
+        case FPE_FLTSUB:
+            rep.ExceptionNum = XCPT_ACCESS_VIOLATION;
+            break;
+        default:
+            rep.ExceptionNum = XCPT_FLOAT_INVALID_OPERATION;
+            break;
         }
         break;
     default:
@@ -120,8 +134,8 @@ void FillReport(int sig, const siginfo_t *si, const ucontext_t *uc, EXCEPTIONREP
                                : XCPT_ILLEGAL_INSTRUCTION;
         break;
     }
-    if (rep.ExceptionNum == XCPT_ACCESS_VIOLATION || rep.ExceptionNum == XCPT_DATATYPE_MISALIGNMENT ||
-        rep.ExceptionNum == XCPT_IN_PAGE_ERROR) {
+    if (rep.ExceptionNum == XCPT_ACCESS_VIOLATION ||
+        rep.ExceptionNum == XCPT_DATATYPE_MISALIGNMENT || rep.ExceptionNum == XCPT_IN_PAGE_ERROR) {
         rep.cParameters = 2;
         rep.ExceptionInfo[0] = pageFault ? AccessKind(uc) : XCPT_UNKNOWN_ACCESS;
         // A general protection fault or a signal sent by a process names no address.
@@ -132,8 +146,7 @@ void FillReport(int sig, const siginfo_t *si, const ucontext_t *uc, EXCEPTIONREP
 }
 
 // Nobody resumed: the fault goes where it would have gone without this library.
-void PassOn(int sig, siginfo_t *si, void *uc)
-{
+void PassOn(int sig, siginfo_t *si, void *uc) {
     const int i = SignalIndex(sig);
     const struct sigaction &prev = g_previous[i];
     if (prev.sa_flags & SA_SIGINFO) {
@@ -145,7 +158,7 @@ void PassOn(int sig, siginfo_t *si, void *uc)
         prev.sa_handler(sig);
         return;
     }
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);
@@ -154,8 +167,7 @@ void PassOn(int sig, siginfo_t *si, void *uc)
         raise(sig);
 }
 
-void OnFault(int sig, siginfo_t *si, void *ucv)
-{
+void OnFault(int sig, siginfo_t *si, void *ucv) {
     const int savedErrno = errno;
     auto *uc = static_cast<ucontext_t *>(ucv);
     ThreadChain &tc = t_chain;
@@ -164,7 +176,8 @@ void OnFault(int sig, siginfo_t *si, void *ucv)
     // stack) is dispatched to the records older than that handler's.
     stack_t ss{};
     const uintptr_t sp = ContextSp(uc);
-    const bool nested = tc.dispatching && sigaltstack(nullptr, &ss) == 0 && !(ss.ss_flags & SS_DISABLE) &&
+    const bool nested = tc.dispatching && sigaltstack(nullptr, &ss) == 0 &&
+                        !(ss.ss_flags & SS_DISABLE) &&
                         sp >= reinterpret_cast<uintptr_t>(ss.ss_sp) &&
                         sp < reinterpret_cast<uintptr_t>(ss.ss_sp) + ss.ss_size;
     PEXCEPTIONREGISTRATIONRECORD rec = nested ? tc.dispatching->prev_structure : tc.head;
@@ -207,9 +220,8 @@ void OnFault(int sig, siginfo_t *si, void *ucv)
     errno = savedErrno;
 }
 
-void InstallHandlers()
-{
-    struct sigaction sa{};
+void InstallHandlers() {
+    struct sigaction sa {};
     sa.sa_sigaction = OnFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
@@ -218,14 +230,14 @@ void InstallHandlers()
 }
 
 // Gives the thread an alternate signal stack unless it has one (a sanitizer's, say).
-void EnsureAltStack()
-{
+void EnsureAltStack() {
     stack_t cur{};
     if (sigaltstack(nullptr, &cur) != 0 || !(cur.ss_flags & SS_DISABLE))
         return;
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t total = kAltStackSize + page;
-    void *mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *mapping =
+        mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
         Trace("no alternate signal stack: a stack overflow will not be reported");
         return;
@@ -242,9 +254,9 @@ void EnsureAltStack()
     t_altStack.size = total;
 }
 
-bool InChain(PEXCEPTIONREGISTRATIONRECORD rec)
-{
-    for (PEXCEPTIONREGISTRATIONRECORD r = t_chain.head; r && r != END_OF_CHAIN; r = r->prev_structure) {
+bool InChain(PEXCEPTIONREGISTRATIONRECORD rec) {
+    for (PEXCEPTIONREGISTRATIONRECORD r = t_chain.head; r && r != END_OF_CHAIN;
+         r = r->prev_structure) {
         if (r == rec)
             return true;
     }
@@ -258,8 +270,7 @@ using namespace kymo::doscalls;
 
 extern "C" {
 
-OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec)
-{
+OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec) {
     if (!pERegRec || InChain(pERegRec))
         return ERROR_INVALID_PARAMETER; // registering a record twice would make a loop
     std::call_once(g_installOnce, InstallHandlers);
@@ -269,8 +280,7 @@ OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERe
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec)
-{
+OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec) {
     if (!pERegRec)
         return ERROR_INVALID_PARAMETER;
     // Any record may leave, not only the newest; the others keep their order.

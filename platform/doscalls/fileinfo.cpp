@@ -14,9 +14,8 @@ namespace {
 constexpr ULONG FIL_QUERYFULLNAME_LEVEL = 5;
 
 // OS/2 keeps local time in 2-second steps from 1980 to 2107; times outside are clamped.
-void PackTime(const struct timespec &ts, FDATE &date, FTIME &time)
-{
-    struct tm tm{};
+void PackTime(const struct timespec &ts, FDATE &date, FTIME &time) {
+    struct tm tm {};
     const time_t t = ts.tv_sec;
     if (!localtime_r(&t, &tm))
         tm = {};
@@ -46,19 +45,19 @@ void PackTime(const struct timespec &ts, FDATE &date, FTIME &time)
 }
 
 // Fills out from a status; ERROR_INVALID_DATA when the size does not fit the 32-bit field.
-APIRET StatusFromStat(const struct statx &st, FILESTATUS3 &out)
-{
+APIRET StatusFromStat(const struct statx &st, FILESTATUS3 &out) {
     if (!S_ISDIR(st.stx_mode) && st.stx_size > 0xFFFFFFFFull)
         return ERROR_INVALID_DATA;
     FILESTATUS3 fs{};
     const auto ts = [](const struct statx_timestamp &x) {
-        struct timespec t{};
+        struct timespec t {};
         t.tv_sec = x.tv_sec;
         t.tv_nsec = x.tv_nsec;
         return t;
     };
     const struct timespec written = ts(st.stx_mtime);
-    PackTime((st.stx_mask & STATX_BTIME) ? ts(st.stx_btime) : written, fs.fdateCreation, fs.ftimeCreation);
+    PackTime((st.stx_mask & STATX_BTIME) ? ts(st.stx_btime) : written, fs.fdateCreation,
+             fs.ftimeCreation);
     PackTime(ts(st.stx_atime), fs.fdateLastAccess, fs.ftimeLastAccess);
     PackTime(written, fs.fdateLastWrite, fs.ftimeLastWrite);
     fs.attrFile = FILE_NORMAL;
@@ -77,11 +76,10 @@ APIRET StatusFromStat(const struct statx &st, FILESTATUS3 &out)
 
 constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
-APIRET StatusInto(int dirfd, const char *path, int flags, PVOID pInfoBuf, ULONG cbInfoBuf)
-{
+APIRET StatusInto(int dirfd, const char *path, int flags, PVOID pInfoBuf, ULONG cbInfoBuf) {
     if (cbInfoBuf < sizeof(FILESTATUS3))
         return ERROR_BUFFER_OVERFLOW;
-    struct statx st{};
+    struct statx st {};
     if (statx(dirfd, path, flags, kStatxMask, &st) != 0) {
         const int err = errno;
         if (err == ENOENT && !(flags & AT_EMPTY_PATH))
@@ -103,8 +101,7 @@ using namespace kymo::doscalls;
 extern "C" {
 
 OS2_API APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf,
-                                         ULONG cbInfoBuf)
-{
+                                         ULONG cbInfoBuf) {
     if (!pszPathName || !pInfoBuf)
         return ERROR_INVALID_PARAMETER;
     if (ulInfoLevel == FIL_QUERYFULLNAME_LEVEL) {
@@ -121,8 +118,8 @@ OS2_API APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PV
     return StatusInto(AT_FDCWD, pszPathName, 0, pInfoBuf, cbInfoBuf);
 }
 
-OS2_API APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf)
-{
+OS2_API APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf,
+                                         ULONG cbInfoBuf) {
     const std::optional<int> fd = FileDescriptorOf(hf);
     if (!fd)
         return ERROR_INVALID_HANDLE;

@@ -24,8 +24,7 @@ std::mutex g_mutex;
 HandleTable<OpenFile> g_files;
 
 // Two opens of one file conflict when one asks for an access that the other denies.
-bool Conflicts(const OpenFile &a, const OpenFile &b)
-{
+bool Conflicts(const OpenFile &a, const OpenFile &b) {
     return (a.write && b.denyWrite) || (a.read && b.denyRead) || (b.write && a.denyWrite) ||
            (b.read && a.denyRead);
 }
@@ -36,8 +35,7 @@ struct Mode {
 };
 
 // Checks fsOpenMode; NO_ERROR and the decoded mode, or the code for an invalid one.
-APIRET DecodeMode(ULONG fsOpenMode, Mode &mode)
-{
+APIRET DecodeMode(ULONG fsOpenMode, Mode &mode) {
     const ULONG access = fsOpenMode & 0x0007;
     const ULONG share = fsOpenMode & 0x0070;
     if (fsOpenMode & 0x0C08)
@@ -45,20 +43,35 @@ APIRET DecodeMode(ULONG fsOpenMode, Mode &mode)
     if (fsOpenMode & OPEN_FLAGS_DASD)
         return ERROR_NOT_SUPPORTED; // opening a whole drive
     switch (access) {
-    case OPEN_ACCESS_READONLY: mode.accessFlags = O_RDONLY; mode.share.read = true; break;
-    case OPEN_ACCESS_WRITEONLY: mode.accessFlags = O_WRONLY; mode.share.write = true; break;
+    case OPEN_ACCESS_READONLY:
+        mode.accessFlags = O_RDONLY;
+        mode.share.read = true;
+        break;
+    case OPEN_ACCESS_WRITEONLY:
+        mode.accessFlags = O_WRONLY;
+        mode.share.write = true;
+        break;
     case OPEN_ACCESS_READWRITE:
         mode.accessFlags = O_RDWR;
         mode.share.read = mode.share.write = true;
         break;
-    default: return ERROR_INVALID_ACCESS;
+    default:
+        return ERROR_INVALID_ACCESS;
     }
     switch (share) {
-    case OPEN_SHARE_DENYREADWRITE: mode.share.denyRead = mode.share.denyWrite = true; break;
-    case OPEN_SHARE_DENYWRITE: mode.share.denyWrite = true; break;
-    case OPEN_SHARE_DENYREAD: mode.share.denyRead = true; break;
-    case OPEN_SHARE_DENYNONE: break;
-    default: return ERROR_INVALID_PARAMETER;
+    case OPEN_SHARE_DENYREADWRITE:
+        mode.share.denyRead = mode.share.denyWrite = true;
+        break;
+    case OPEN_SHARE_DENYWRITE:
+        mode.share.denyWrite = true;
+        break;
+    case OPEN_SHARE_DENYREAD:
+        mode.share.denyRead = true;
+        break;
+    case OPEN_SHARE_DENYNONE:
+        break;
+    default:
+        return ERROR_INVALID_PARAMETER;
     }
     if (fsOpenMode & OPEN_FLAGS_NOINHERIT)
         mode.accessFlags |= O_CLOEXEC;
@@ -68,8 +81,7 @@ APIRET DecodeMode(ULONG fsOpenMode, Mode &mode)
 }
 
 // Opens without blocking (a FIFO without writer would hang), then switches to blocking I/O.
-int OpenNonBlocking(const char *path, int flags, mode_t perms)
-{
+int OpenNonBlocking(const char *path, int flags, mode_t perms) {
     const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY, perms);
     if (fd >= 0) {
         const int fl = fcntl(fd, F_GETFL);
@@ -81,8 +93,7 @@ int OpenNonBlocking(const char *path, int flags, mode_t perms)
 
 } // namespace
 
-std::optional<int> FileDescriptorOf(HFILE hf)
-{
+std::optional<int> FileDescriptorOf(HFILE hf) {
     std::lock_guard lock(g_mutex);
     const OpenFile *f = g_files.Find(hf);
     if (!f)
@@ -98,8 +109,7 @@ extern "C" {
 
 OS2_API APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
                                 ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode,
-                                PEAOP2 /*peaop2: extended attributes are ignored*/)
-{
+                                PEAOP2 /*peaop2: extended attributes are ignored*/) {
     if (!pszFileName || !phf || !pulAction)
         return ERROR_INVALID_PARAMETER;
     const ULONG ifExists = fsOpenFlags & 0x000F;
@@ -183,8 +193,7 @@ OS2_API APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, 
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
-{
+OS2_API APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     int fd;
     {
         std::lock_guard lock(g_mutex);
@@ -215,8 +224,8 @@ OS2_API APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite, PULONG pcbActual)
-{
+OS2_API APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite,
+                                 PULONG pcbActual) {
     int fd;
     {
         std::lock_guard lock(g_mutex);
@@ -245,17 +254,23 @@ OS2_API APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual)
-{
+OS2_API APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
     const std::optional<int> fd = FileDescriptorOf(hFile);
     if (!fd)
         return ERROR_INVALID_HANDLE;
     int whence;
     switch (method) {
-    case FILE_BEGIN: whence = SEEK_SET; break;
-    case FILE_CURRENT: whence = SEEK_CUR; break;
-    case FILE_END: whence = SEEK_END; break;
-    default: return ERROR_INVALID_PARAMETER;
+    case FILE_BEGIN:
+        whence = SEEK_SET;
+        break;
+    case FILE_CURRENT:
+        whence = SEEK_CUR;
+        break;
+    case FILE_END:
+        whence = SEEK_END;
+        break;
+    default:
+        return ERROR_INVALID_PARAMETER;
     }
     const off_t old = lseek(*fd, 0, SEEK_CUR);
     if (old < 0)
@@ -279,8 +294,7 @@ OS2_API APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosClose(HFILE hFile)
-{
+OS2_API APIRET APIENTRY DosClose(HFILE hFile) {
     std::optional<OpenFile> f;
     {
         std::lock_guard lock(g_mutex);

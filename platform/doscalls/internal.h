@@ -30,12 +30,10 @@ void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Slots addressed by 32-bit handles: (generation << 16) | (slot + 1). A handle never is 0, and
 // a stale handle (its slot freed and reused) no longer matches. Not locked: owners lock.
-template <typename T>
-class HandleTable {
-public:
+template <typename T> class HandleTable {
+  public:
     // 0 when all 65535 slots are taken.
-    ULONG Add(T value)
-    {
+    ULONG Add(T value) {
         uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
@@ -52,8 +50,7 @@ public:
         return (static_cast<ULONG>(slot.generation) << 16) | (index + 1);
     }
 
-    T *Find(ULONG handle)
-    {
+    T *Find(ULONG handle) {
         const uint32_t low = handle & 0xFFFF;
         if (low == 0 || low > slots_.size())
             return nullptr;
@@ -64,8 +61,7 @@ public:
     }
 
     // Takes the value out of its slot; empty when the handle names nothing.
-    std::optional<T> Remove(ULONG handle)
-    {
+    std::optional<T> Remove(ULONG handle) {
         T *value = Find(handle);
         if (!value)
             return std::nullopt;
@@ -77,27 +73,22 @@ public:
     }
 
     // The handle of the first value for which pred holds; 0 when none.
-    template <typename Pred>
-    ULONG FindIf(Pred pred)
-    {
+    template <typename Pred> ULONG FindIf(Pred pred) {
         for (size_t i = 0; i < slots_.size(); ++i) {
             if (slots_[i].value && pred(*slots_[i].value))
-                return (static_cast<ULONG>(slots_[i].generation) << 16) |
-                       static_cast<ULONG>(i + 1);
+                return (static_cast<ULONG>(slots_[i].generation) << 16) | static_cast<ULONG>(i + 1);
         }
         return 0;
     }
 
-    template <typename Fn>
-    void ForEach(Fn fn)
-    {
+    template <typename Fn> void ForEach(Fn fn) {
         for (Slot &slot : slots_) {
             if (slot.value)
                 fn(*slot.value);
         }
     }
 
-private:
+  private:
     struct Slot {
         std::optional<T> value;
         uint16_t generation = 0;

@@ -8,8 +8,7 @@
 
 extern "C" {
 
-OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag)
-{
+OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
     constexpr ULONG known = fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE;
     if (!ppb || cb == 0 || (flag & ~known) || (flag & fPERM) == 0)
         return ERROR_INVALID_PARAMETER;
@@ -21,8 +20,7 @@ OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag)
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosFreeMem(PVOID pb)
-{
+OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
     if (!pb)
         return ERROR_INVALID_ADDRESS;
     std::free(pb);

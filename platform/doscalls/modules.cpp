@@ -1,7 +1,7 @@
 // modules.cpp: module handles over the dynamic loader: DosLoadModule, DosFreeModule,
 // DosQueryModuleName, DosQueryModuleHandle, DosQueryProcAddr and the Drv*Module* calls.
-#include "internal.h"
 #include "modules.h"
+#include "internal.h"
 
 #include <pmdriver.h>
 
@@ -24,9 +24,9 @@ namespace {
 // it exists, so the object cannot be unmapped under a live handle.
 struct Module {
     void *dl = nullptr;
-    struct link_map *map = nullptr;  // identity of the object
+    struct link_map *map = nullptr; // identity of the object
     std::string path;
-    unsigned loads = 0;              // DosLoadModule calls not yet matched by DosFreeModule
+    unsigned loads = 0; // DosLoadModule calls not yet matched by DosFreeModule
     bool executable = false;
     std::set<std::string, std::less<>> hidden;
 };
@@ -35,16 +35,14 @@ std::mutex g_mutex;
 HandleTable<Module> g_modules;
 HMODULE g_executable = 0;
 
-struct link_map *MapOf(void *dl)
-{
+struct link_map *MapOf(void *dl) {
     struct link_map *map = nullptr;
     if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0)
         return nullptr;
     return map;
 }
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
@@ -54,8 +52,7 @@ std::string ExecutablePath()
 
 // Takes over the reference dl: either into a new entry or, when the object already has one,
 // by dropping it (and counting a load when counted). Returns the handle; 0 when the table is full.
-HMODULE Adopt(void *dl, struct link_map *map, bool counted)
-{
+HMODULE Adopt(void *dl, struct link_map *map, bool counted) {
     std::unique_lock lock(g_mutex);
     HMODULE h = g_modules.FindIf([map](const Module &m) { return m.map == map; });
     if (h) {
@@ -78,8 +75,7 @@ HMODULE Adopt(void *dl, struct link_map *map, bool counted)
 }
 
 // The OS/2 code for a failed dlopen of candidate, and the name of the object that failed.
-APIRET LoadError(const std::string &candidate, const char *message, std::string &failed)
-{
+APIRET LoadError(const std::string &candidate, const char *message, std::string &failed) {
     const std::string text = message ? message : "";
     const size_t colon = text.find(": ");
     failed = colon == std::string::npos ? candidate : text.substr(0, colon);
@@ -99,13 +95,13 @@ APIRET LoadError(const std::string &candidate, const char *message, std::string 
     return ERROR_BAD_EXE_FORMAT;
 }
 
-bool NameMatches(const std::string &path, std::string_view wanted)
-{
+bool NameMatches(const std::string &path, std::string_view wanted) {
     if (wanted.find('/') != std::string_view::npos)
         return path == AbsolutePath(wanted);
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.size() == wanted.size() && strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0)
+    if (base.size() == wanted.size() &&
+        strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0)
         return true;
     const size_t dot = base.find('.');
     return dot != std::string::npos && dot == wanted.size() &&
@@ -114,8 +110,7 @@ bool NameMatches(const std::string &path, std::string_view wanted)
 
 } // namespace
 
-bool QueryModule(HMODULE hmod, ModuleView &view)
-{
+bool QueryModule(HMODULE hmod, ModuleView &view) {
     if (hmod == NULLHANDLE)
         hmod = DrvQueryExecutableModule();
     std::lock_guard lock(g_mutex);
@@ -134,8 +129,7 @@ using namespace kymo::doscalls;
 
 extern "C" {
 
-OS2_API APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod)
-{
+OS2_API APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod) {
     if (!pszModname || !phmod)
         return ERROR_INVALID_PARAMETER;
     const std::string name(pszModname);
@@ -182,7 +176,8 @@ OS2_API APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname
     }
     const APIRET rc = real ? real->first : missing;
     const std::string failed = real ? real->second : name;
-    Trace("DosLoadModule %s failed: %u (%s)", name.c_str(), static_cast<unsigned>(rc), failed.c_str());
+    Trace("DosLoadModule %s failed: %u (%s)", name.c_str(), static_cast<unsigned>(rc),
+          failed.c_str());
     if (pszName && cbName > 0) {
         const size_t n = std::min<size_t>(failed.size(), cbName - 1);
         std::memcpy(pszName, failed.data(), n);
@@ -191,8 +186,7 @@ OS2_API APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname
     return rc;
 }
 
-OS2_API APIRET APIENTRY DosFreeModule(HMODULE hmod)
-{
+OS2_API APIRET APIENTRY DosFreeModule(HMODULE hmod) {
     std::unique_lock lock(g_mutex);
     Module *m = g_modules.Find(hmod);
     if (!m)
@@ -207,8 +201,7 @@ OS2_API APIRET APIENTRY DosFreeModule(HMODULE hmod)
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch)
-{
+OS2_API APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (!pch)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_mutex);
@@ -218,8 +211,7 @@ OS2_API APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch
     return CopyOut(m->path, pch, cbName) ? NO_ERROR : ERROR_BAD_LENGTH;
 }
 
-OS2_API APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ulOrdinal, PCSZ pszName, PFN *ppfn)
-{
+OS2_API APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ulOrdinal, PCSZ pszName, PFN *ppfn) {
     if (!ppfn)
         return ERROR_INVALID_PARAMETER;
     if (ulOrdinal != 0)
@@ -245,8 +237,7 @@ OS2_API APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ulOrdinal, PCSZ psz
     return NO_ERROR;
 }
 
-OS2_API APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod)
-{
+OS2_API APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
     if (!pszModname || !phmod)
         return ERROR_INVALID_PARAMETER;
     struct Search {
@@ -257,12 +248,14 @@ OS2_API APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod)
     dl_iterate_phdr(
         [](struct dl_phdr_info *info, size_t, void *data) -> int {
             auto *s = static_cast<Search *>(data);
-            const std::string path = (info->dlpi_name && info->dlpi_name[0]) ? info->dlpi_name : s->exe;
+            const std::string path =
+                (info->dlpi_name && info->dlpi_name[0]) ? info->dlpi_name : s->exe;
             if (path.empty() || !NameMatches(AbsolutePath(path), s->wanted))
                 return 0;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type == PT_LOAD) {
-                    s->address = reinterpret_cast<const void *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                    s->address = reinterpret_cast<const void *>(info->dlpi_addr +
+                                                                info->dlpi_phdr[i].p_vaddr);
                     return 1;
                 }
             }
@@ -278,8 +271,7 @@ OS2_API APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod)
     return NO_ERROR;
 }
 
-OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName)
-{
+OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName) {
     if (!pszName)
         return FALSE;
     std::lock_guard lock(g_mutex);
@@ -290,8 +282,7 @@ OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName)
     return TRUE;
 }
 
-OS2_API HMODULE DrvQueryExecutableModule(VOID)
-{
+OS2_API HMODULE DrvQueryExecutableModule(VOID) {
     {
         std::lock_guard lock(g_mutex);
         if (g_executable && g_modules.Find(g_executable))
@@ -314,8 +305,7 @@ OS2_API HMODULE DrvQueryExecutableModule(VOID)
     return h;
 }
 
-OS2_API HMODULE DrvModuleFromAddress(const void *pAddr)
-{
+OS2_API HMODULE DrvModuleFromAddress(const void *pAddr) {
     if (!pAddr)
         return 0;
     Dl_info info;

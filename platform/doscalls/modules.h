@@ -11,8 +11,8 @@
 namespace kymo::doscalls {
 
 struct ModuleView {
-    std::string path;    // absolute path of the file
-    uintptr_t base = 0;  // load bias: file virtual address + base = address in memory
+    std::string path;   // absolute path of the file
+    uintptr_t base = 0; // load bias: file virtual address + base = address in memory
     bool executable = false;
 };
 

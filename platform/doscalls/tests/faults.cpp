@@ -18,18 +18,25 @@ volatile uintptr_t g_zero = 0;
 volatile int g_izero = 0;
 volatile int g_sink = 0;
 volatile int g_depthLimit = 1 << 30; // never reached: the stack ends first
+} // namespace
+
+FAULT_FN void ReadNull() {
+    g_sink = *reinterpret_cast<volatile int *>(g_zero);
 }
 
-FAULT_FN void ReadNull() { g_sink = *reinterpret_cast<volatile int *>(g_zero); }
+FAULT_FN void WriteNull() {
+    *reinterpret_cast<volatile int *>(g_zero) = 1;
+}
 
-FAULT_FN void WriteNull() { *reinterpret_cast<volatile int *>(g_zero) = 1; }
+FAULT_FN void DivideByZero() {
+    g_sink = 100 / g_izero;
+}
 
-FAULT_FN void DivideByZero() { g_sink = 100 / g_izero; }
+FAULT_FN void IllegalInstruction() {
+    __builtin_trap();
+}
 
-FAULT_FN void IllegalInstruction() { __builtin_trap(); }
-
-FAULT_FN void BusError()
-{
+FAULT_FN void BusError() {
     char name[] = "/tmp/doscalls-bus-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -42,8 +49,7 @@ FAULT_FN void BusError()
     g_sink = *static_cast<volatile char *>(p);
 }
 
-FAULT_FN static int Recurse(int depth)
-{
+FAULT_FN static int Recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
     if (depth > g_depthLimit)
@@ -51,17 +57,17 @@ FAULT_FN static int Recurse(int depth)
     return Recurse(depth + 1) + frame[0];
 }
 
-FAULT_FN void OverflowStack() { g_sink = Recurse(0); }
+FAULT_FN void OverflowStack() {
+    g_sink = Recurse(0);
+}
 
-std::vector<int> &CallOrder()
-{
+std::vector<int> &CallOrder() {
     static std::vector<int> order;
     return order;
 }
 
 ULONG APIENTRY TestHandler(PEXCEPTIONREPORTRECORD rep, PEXCEPTIONREGISTRATIONRECORD reg,
-                           PCONTEXTRECORD ctx, PVOID)
-{
+                           PCONTEXTRECORD ctx, PVOID) {
     auto *r = reinterpret_cast<TestRecord *>(reg);
     ++r->calls;
     r->report = *rep;

@@ -14,8 +14,8 @@ void ReadNull();
 void WriteNull();
 void DivideByZero();
 void IllegalInstruction();
-void BusError();       // touches a mapped page beyond the end of its file
-void OverflowStack();  // recurses until the stack runs out
+void BusError();      // touches a mapped page beyond the end of its file
+void OverflowStack(); // recurses until the stack runs out
 
 // A registration record extended by a jump buffer, as the host's excHandlerLoud uses it.
 struct TestRecord {
@@ -23,18 +23,18 @@ struct TestRecord {
     jmp_buf jump;
     int id = 0;
     ULONG disposition = XCPT_CONTINUE_SEARCH; // what the handler answers unless it jumps
-    bool jumps = false;                         // the handler leaves with longjmp(jump, 1)
+    bool jumps = false;                       // the handler leaves with longjmp(jump, 1)
     int calls = 0;
     EXCEPTIONREPORTRECORD report{};
     CONTEXTRECORD context{};
 };
 
 // The handler of TestRecord: notes the call (and in CallOrder()), then jumps or answers.
-ULONG APIENTRY TestHandler(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD, PVOID);
+ULONG APIENTRY TestHandler(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD,
+                           PVOID);
 std::vector<int> &CallOrder();
 
-inline void InitRecord(TestRecord &r, int id, bool jumps)
-{
+inline void InitRecord(TestRecord &r, int id, bool jumps) {
     r.reg.prev_structure = nullptr;
     r.reg.ExceptionHandler = TestHandler;
     r.id = id;

@@ -8,16 +8,14 @@
 
 namespace doscalls_test {
 
-ScratchDir::ScratchDir()
-{
+ScratchDir::ScratchDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "doscalls-XXXXXX").string();
     if (!mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = templ;
 }
 
-ScratchDir::~ScratchDir()
-{
+ScratchDir::~ScratchDir() {
     std::error_code ec;
     // Give back permissions taken away by a test before removing.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -27,16 +25,14 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string ScratchDir::Write(const std::string &name, const std::string &bytes) const
-{
+std::string ScratchDir::Write(const std::string &name, const std::string &bytes) const {
     const std::string p = File(name);
     std::ofstream out(p, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return p;
 }
 
-RexxRun RunRexx(const std::string &source, RXSTRING *image)
-{
+RexxRun RunRexx(const std::string &source, RXSTRING *image) {
     RXSTRING instore[2];
     instore[0].strptr = const_cast<char *>(source.data());
     instore[0].strlength = source.size();

@@ -13,7 +13,7 @@ namespace doscalls_test {
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir &) = delete;
@@ -23,14 +23,14 @@ public:
     // Writes bytes into name and returns its path.
     std::string Write(const std::string &name, const std::string &bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // One RexxStart of an in-store script in the calling thread, environment "CMD".
 struct RexxRun {
-    long rc = 0;          // RexxStart's result (negative: REXX error)
-    std::string result;   // the script's result string
+    long rc = 0;        // RexxStart's result (negative: REXX error)
+    std::string result; // the script's result string
     bool hasResult = false;
 };
 

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int main()
-{
+int main() {
     const char *options = std::getenv("REGINA_OPTIONS");
     const char source[] = "call kymo_no_such_routine; return 'ran'";
     RXSTRING instore[2];
@@ -21,7 +20,8 @@ int main()
     result.strptr = nullptr;
     result.strlength = 0;
     short rc = 0;
-    const long r = static_cast<long>(RexxStart(0, nullptr, "probe", instore, "CMD", RXCOMMAND, nullptr, &rc, &result));
+    const long r = static_cast<long>(
+        RexxStart(0, nullptr, "probe", instore, "CMD", RXCOMMAND, nullptr, &rc, &result));
     if (result.strptr)
         DosFreeMem(result.strptr);
     if (instore[1].strptr)

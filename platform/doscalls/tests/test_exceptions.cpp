@@ -18,16 +18,14 @@ using namespace doscalls_test;
 
 namespace {
 
-bool SignalBlocked(int sig)
-{
+bool SignalBlocked(int sig) {
     sigset_t cur;
     pthread_sigmask(SIG_SETMASK, nullptr, &cur);
     return sigismember(&cur, sig) == 1;
 }
 
 // Runs fn under one jumping record; true when the handler resumed at the jump point.
-bool Guarded(TestRecord &r, void (*fn)())
-{
+bool Guarded(TestRecord &r, void (*fn)()) {
     InitRecord(r, 1, true);
     if (DosSetExceptionHandler(&r.reg) != NO_ERROR)
         return false;
@@ -57,8 +55,7 @@ const FaultCase kFaults[] = {
     {"mapped page beyond end of file", BusError, XCPT_IN_PAGE_ERROR, SIGBUS, false, 0},
 };
 
-TEST(DoscallsExceptions, FaultsAreReportedAndResumed)
-{
+TEST(DoscallsExceptions, FaultsAreReportedAndResumed) {
     for (const FaultCase &c : kFaults) {
         // Several rounds: a signal left blocked after the jump would kill the second round.
         for (int round = 0; round < 3; ++round) {
@@ -84,8 +81,7 @@ TEST(DoscallsExceptions, FaultsAreReportedAndResumed)
     }
 }
 
-TEST(DoscallsExceptions, StackOverflowIsCaughtOnTheAlternateStack)
-{
+TEST(DoscallsExceptions, StackOverflowIsCaughtOnTheAlternateStack) {
     struct Result {
         bool jumped = false;
         ULONG exception = 0;
@@ -111,8 +107,7 @@ TEST(DoscallsExceptions, StackOverflowIsCaughtOnTheAlternateStack)
     EXPECT_EQ(result.exception, XCPT_ACCESS_VIOLATION);
 }
 
-TEST(DoscallsExceptions, NewestHandlerFirstAndResumingDropsNewerRecords)
-{
+TEST(DoscallsExceptions, NewestHandlerFirstAndResumingDropsNewerRecords) {
     CallOrder().clear();
     TestRecord outer, inner;
     InitRecord(outer, 1, true);
@@ -132,8 +127,7 @@ TEST(DoscallsExceptions, NewestHandlerFirstAndResumingDropsNewerRecords)
     EXPECT_EQ(DosUnsetExceptionHandler(&outer.reg), NO_ERROR);
 }
 
-TEST(DoscallsExceptions, NewestHandlerThatResumesIsTheOnlyOneCalled)
-{
+TEST(DoscallsExceptions, NewestHandlerThatResumesIsTheOnlyOneCalled) {
     CallOrder().clear();
     TestRecord outer, inner;
     InitRecord(outer, 1, true);
@@ -155,8 +149,7 @@ TEST(DoscallsExceptions, NewestHandlerThatResumesIsTheOnlyOneCalled)
     EXPECT_EQ(DosUnsetExceptionHandler(&outer.reg), NO_ERROR);
 }
 
-TEST(DoscallsExceptions, UnregisteringOutOfOrder)
-{
+TEST(DoscallsExceptions, UnregisteringOutOfOrder) {
     CallOrder().clear();
     TestRecord a, b, c;
     InitRecord(a, 1, true);
@@ -181,8 +174,7 @@ TEST(DoscallsExceptions, UnregisteringOutOfOrder)
     EXPECT_EQ(DosUnsetExceptionHandler(&b.reg), ERROR_INVALID_PARAMETER);
 }
 
-TEST(DoscallsExceptions, BadRegistrations)
-{
+TEST(DoscallsExceptions, BadRegistrations) {
     TestRecord r;
     InitRecord(r, 1, true);
     EXPECT_EQ(DosSetExceptionHandler(nullptr), ERROR_INVALID_PARAMETER);
@@ -193,8 +185,7 @@ TEST(DoscallsExceptions, BadRegistrations)
     EXPECT_EQ(DosUnsetExceptionHandler(&r.reg), NO_ERROR);
 }
 
-TEST(DoscallsExceptions, ChainsArePerThread)
-{
+TEST(DoscallsExceptions, ChainsArePerThread) {
     CallOrder().clear();
     TestRecord mainRecord;
     InitRecord(mainRecord, 1, true);
@@ -223,8 +214,7 @@ struct RepairRecord {
 };
 
 ULONG APIENTRY RepairHandler(PEXCEPTIONREPORTRECORD rep, PEXCEPTIONREGISTRATIONRECORD reg,
-                             PCONTEXTRECORD, PVOID)
-{
+                             PCONTEXTRECORD, PVOID) {
     auto *r = reinterpret_cast<RepairRecord *>(reg);
     ++r->calls;
     const uintptr_t page = reinterpret_cast<uintptr_t>(r->page);
@@ -235,8 +225,7 @@ ULONG APIENTRY RepairHandler(PEXCEPTIONREPORTRECORD rep, PEXCEPTIONREGISTRATIONR
     return XCPT_CONTINUE_EXECUTION;
 }
 
-TEST(DoscallsExceptions, ContinueExecutionRetriesTheInstruction)
-{
+TEST(DoscallsExceptions, ContinueExecutionRetriesTheInstruction) {
     void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(page, MAP_FAILED);
     RepairRecord r{{nullptr, RepairHandler}, page, 0};
@@ -249,15 +238,14 @@ TEST(DoscallsExceptions, ContinueExecutionRetriesTheInstruction)
 }
 
 // A handler that faults itself: the fault goes to the older records, marked as nested.
-ULONG APIENTRY FaultingHandler(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD, PVOID)
-{
+ULONG APIENTRY FaultingHandler(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD,
+                               PVOID) {
     CallOrder().push_back(9);
     WriteNull();
     return XCPT_CONTINUE_SEARCH;
 }
 
-TEST(DoscallsExceptions, FaultInsideAHandlerIsNested)
-{
+TEST(DoscallsExceptions, FaultInsideAHandlerIsNested) {
     CallOrder().clear();
     TestRecord outer;
     InitRecord(outer, 1, true);
@@ -284,8 +272,7 @@ TEST(DoscallsExceptions, FaultInsideAHandlerIsNested)
 
 using DoscallsExceptionsDeathTest = ::testing::Test;
 
-TEST_F(DoscallsExceptionsDeathTest, FaultWithoutRecordsEndsTheProcess)
-{
+TEST_F(DoscallsExceptionsDeathTest, FaultWithoutRecordsEndsTheProcess) {
     EXPECT_EXIT(
         {
             TestRecord r;
@@ -297,8 +284,7 @@ TEST_F(DoscallsExceptionsDeathTest, FaultWithoutRecordsEndsTheProcess)
         ::testing::KilledBySignal(SIGSEGV), "");
 }
 
-TEST_F(DoscallsExceptionsDeathTest, FaultInAThreadWithoutRecordsEndsTheProcess)
-{
+TEST_F(DoscallsExceptionsDeathTest, FaultInAThreadWithoutRecordsEndsTheProcess) {
     EXPECT_EXIT(
         {
             TestRecord r;
@@ -310,35 +296,31 @@ TEST_F(DoscallsExceptionsDeathTest, FaultInAThreadWithoutRecordsEndsTheProcess)
         ::testing::KilledBySignal(SIGFPE), "");
 }
 
-ULONG APIENTRY LoudDecline(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD, PVOID)
-{
+ULONG APIENTRY LoudDecline(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD,
+                           PVOID) {
     static const char text[] = "declined\n";
     (void)!write(2, text, sizeof text - 1);
     return XCPT_CONTINUE_SEARCH;
 }
 
-void DeclineThenFault()
-{
+void DeclineThenFault() {
     static EXCEPTIONREGISTRATIONRECORD r;
     r.ExceptionHandler = LoudDecline;
     DosSetExceptionHandler(&r);
     WriteNull();
 }
 
-TEST_F(DoscallsExceptionsDeathTest, AllHandlersDeclineEndsTheProcess)
-{
+TEST_F(DoscallsExceptionsDeathTest, AllHandlersDeclineEndsTheProcess) {
     EXPECT_EXIT(DeclineThenFault(), ::testing::KilledBySignal(SIGSEGV), "declined");
 }
 
-void PreviousHandler(int)
-{
+void PreviousHandler(int) {
     static const char text[] = "previous handler\n";
     (void)!write(2, text, sizeof text - 1);
     _exit(42);
 }
 
-void InstallPreviousThenFault()
-{
+void InstallPreviousThenFault() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = PreviousHandler;
@@ -347,11 +329,11 @@ void InstallPreviousThenFault()
     DeclineThenFault();
 }
 
-TEST_F(DoscallsExceptionsDeathTest, HandlerInstalledBeforeIsCalledWhenAllDecline)
-{
+TEST_F(DoscallsExceptionsDeathTest, HandlerInstalledBeforeIsCalledWhenAllDecline) {
     // A fresh process, so that the library installs its handlers after this one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(InstallPreviousThenFault(), ::testing::ExitedWithCode(42), "declined\nprevious handler");
+    EXPECT_EXIT(InstallPreviousThenFault(), ::testing::ExitedWithCode(42),
+                "declined\nprevious handler");
 }
 
 } // namespace

@@ -24,38 +24,35 @@ namespace {
 constexpr ULONG kLoaderFlags = 0x0001; // open if it exists, fail if new
 constexpr ULONG kLoaderMode = 0x20A0;  // read-only, deny write, not inherited, fail on error
 
-std::string Bytes(size_t n)
-{
+std::string Bytes(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)
         s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
     return s;
 }
 
-FILESTATUS3 Sentinel()
-{
+FILESTATUS3 Sentinel() {
     FILESTATUS3 fs;
     std::memset(&fs, 0xAB, sizeof fs);
     return fs;
 }
 
-bool Untouched(const FILESTATUS3 &fs)
-{
+bool Untouched(const FILESTATUS3 &fs) {
     const FILESTATUS3 s = Sentinel();
     return std::memcmp(&fs, &s, sizeof fs) == 0;
 }
 
-HFILE OpenForLoader(const std::string &path)
-{
+HFILE OpenForLoader(const std::string &path) {
     HFILE hf = 0;
     ULONG action = 0;
-    if (DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, kLoaderFlags, kLoaderMode, nullptr) != NO_ERROR)
+    if (DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, kLoaderFlags, kLoaderMode, nullptr) !=
+        NO_ERROR)
         return 0;
     return hf;
 }
 
 class DoscallsFiles : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     std::string data = dir.Write("data.bin", Bytes(1000));
     std::string empty = dir.Write("empty", "");
@@ -65,8 +62,7 @@ protected:
     }();
 };
 
-TEST_F(DoscallsFiles, QueryPathInfoCases)
-{
+TEST_F(DoscallsFiles, QueryPathInfoCases) {
     const std::string readonly = dir.Write("readonly", "abc");
     chmod(readonly.c_str(), 0444);
     const std::string longName = dir.File(std::string(300, 'n'));
@@ -82,15 +78,22 @@ TEST_F(DoscallsFiles, QueryPathInfoCases)
     } cases[] = {
         {"file", data.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), NO_ERROR, 1000, FILE_NORMAL},
         {"empty file", empty.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), NO_ERROR, 0, FILE_NORMAL},
-        {"read-only file", readonly.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), NO_ERROR, 3, FILE_READONLY},
+        {"read-only file", readonly.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), NO_ERROR, 3,
+         FILE_READONLY},
         {"directory", sub.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), NO_ERROR, 0, FILE_DIRECTORY},
-        {"larger buffer", data.c_str(), FIL_STANDARD, sizeof(FILESTATUS3) + 10, NO_ERROR, 1000, FILE_NORMAL},
-        {"missing file", "/tmp/kymo-no-such-file", FIL_STANDARD, sizeof(FILESTATUS3), ERROR_FILE_NOT_FOUND, 0, 0},
-        {"missing directory", "/tmp/kymo-no-such-dir/file", FIL_STANDARD, sizeof(FILESTATUS3), ERROR_PATH_NOT_FOUND, 0, 0},
-        {"file as directory", fileAsDir.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), ERROR_PATH_NOT_FOUND, 0, 0},
+        {"larger buffer", data.c_str(), FIL_STANDARD, sizeof(FILESTATUS3) + 10, NO_ERROR, 1000,
+         FILE_NORMAL},
+        {"missing file", "/tmp/kymo-no-such-file", FIL_STANDARD, sizeof(FILESTATUS3),
+         ERROR_FILE_NOT_FOUND, 0, 0},
+        {"missing directory", "/tmp/kymo-no-such-dir/file", FIL_STANDARD, sizeof(FILESTATUS3),
+         ERROR_PATH_NOT_FOUND, 0, 0},
+        {"file as directory", fileAsDir.c_str(), FIL_STANDARD, sizeof(FILESTATUS3),
+         ERROR_PATH_NOT_FOUND, 0, 0},
         {"empty name", "", FIL_STANDARD, sizeof(FILESTATUS3), ERROR_FILE_NOT_FOUND, 0, 0},
-        {"name too long", longName.c_str(), FIL_STANDARD, sizeof(FILESTATUS3), ERROR_FILENAME_EXCED_RANGE, 0, 0},
-        {"buffer too small", data.c_str(), FIL_STANDARD, sizeof(FILESTATUS3) - 1, ERROR_BUFFER_OVERFLOW, 0, 0},
+        {"name too long", longName.c_str(), FIL_STANDARD, sizeof(FILESTATUS3),
+         ERROR_FILENAME_EXCED_RANGE, 0, 0},
+        {"buffer too small", data.c_str(), FIL_STANDARD, sizeof(FILESTATUS3) - 1,
+         ERROR_BUFFER_OVERFLOW, 0, 0},
         {"buffer of 0 bytes", data.c_str(), FIL_STANDARD, 0, ERROR_BUFFER_OVERFLOW, 0, 0},
         {"unknown level", data.c_str(), 99, sizeof(FILESTATUS3), ERROR_INVALID_LEVEL, 0, 0},
         {"null path", nullptr, FIL_STANDARD, sizeof(FILESTATUS3), ERROR_INVALID_PARAMETER, 0, 0},
@@ -106,11 +109,11 @@ TEST_F(DoscallsFiles, QueryPathInfoCases)
             EXPECT_TRUE(Untouched(fs)) << "buffer written on failure";
         }
     }
-    EXPECT_EQ(DosQueryPathInfo(data.c_str(), FIL_STANDARD, nullptr, sizeof(FILESTATUS3)), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosQueryPathInfo(data.c_str(), FIL_STANDARD, nullptr, sizeof(FILESTATUS3)),
+              ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(DoscallsFiles, FileSizeBeyond32BitsIsAnError)
-{
+TEST_F(DoscallsFiles, FileSizeBeyond32BitsIsAnError) {
     const std::string big = dir.File("big");
     const int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
@@ -125,8 +128,7 @@ TEST_F(DoscallsFiles, FileSizeBeyond32BitsIsAnError)
     EXPECT_EQ(DosClose(hf), NO_ERROR);
 }
 
-TEST_F(DoscallsFiles, TimesAreLocalTimeInTwoSecondSteps)
-{
+TEST_F(DoscallsFiles, TimesAreLocalTimeInTwoSecondSteps) {
     struct Case {
         int year, month, day, hour, minute, second;
         USHORT fyear, fmonth, fday, fhours, fminutes, ftwosecs;
@@ -138,7 +140,7 @@ TEST_F(DoscallsFiles, TimesAreLocalTimeInTwoSecondSteps)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.year);
-        struct tm tm{};
+        struct tm tm {};
         tm.tm_year = c.year - 1900;
         tm.tm_mon = c.month - 1;
         tm.tm_mday = c.day;
@@ -162,8 +164,7 @@ TEST_F(DoscallsFiles, TimesAreLocalTimeInTwoSecondSteps)
     }
 }
 
-TEST_F(DoscallsFiles, OpenCases)
-{
+TEST_F(DoscallsFiles, OpenCases) {
     struct Case {
         const char *what;
         std::string path;
@@ -173,12 +174,15 @@ TEST_F(DoscallsFiles, OpenCases)
     } cases[] = {
         {"existing file", data, kLoaderFlags, kLoaderMode, NO_ERROR, FILE_EXISTED},
         {"empty file", empty, kLoaderFlags, kLoaderMode, NO_ERROR, FILE_EXISTED},
-        {"missing file, fail if new", dir.File("missing"), kLoaderFlags, kLoaderMode, ERROR_OPEN_FAILED, 0},
-        {"missing directory", dir.File("nodir/missing"), kLoaderFlags, kLoaderMode, ERROR_PATH_NOT_FOUND, 0},
+        {"missing file, fail if new", dir.File("missing"), kLoaderFlags, kLoaderMode,
+         ERROR_OPEN_FAILED, 0},
+        {"missing directory", dir.File("nodir/missing"), kLoaderFlags, kLoaderMode,
+         ERROR_PATH_NOT_FOUND, 0},
         {"file as directory", data + "/x", kLoaderFlags, kLoaderMode, ERROR_PATH_NOT_FOUND, 0},
         {"directory", sub, kLoaderFlags, kLoaderMode, ERROR_ACCESS_DENIED, 0},
         {"empty name", "", kLoaderFlags, kLoaderMode, ERROR_FILE_NOT_FOUND, 0},
-        {"name too long", dir.File(std::string(300, 'n')), kLoaderFlags, kLoaderMode, ERROR_FILENAME_EXCED_RANGE, 0},
+        {"name too long", dir.File(std::string(300, 'n')), kLoaderFlags, kLoaderMode,
+         ERROR_FILENAME_EXCED_RANGE, 0},
         {"exists, fail if exists", data, 0x0010, 0x0042, ERROR_OPEN_FAILED, 0},
         {"no action at all", data, 0x0000, kLoaderMode, ERROR_INVALID_PARAMETER, 0},
         {"unknown exists action", data, 0x0003, kLoaderMode, ERROR_INVALID_PARAMETER, 0},
@@ -196,7 +200,8 @@ TEST_F(DoscallsFiles, OpenCases)
         SCOPED_TRACE(c.what);
         HFILE hf = 0xFEEDu;
         ULONG action = 0xFEEDu;
-        EXPECT_EQ(DosOpen(c.path.c_str(), &hf, &action, 0, FILE_NORMAL, c.flags, c.mode, nullptr), c.rc);
+        EXPECT_EQ(DosOpen(c.path.c_str(), &hf, &action, 0, FILE_NORMAL, c.flags, c.mode, nullptr),
+                  c.rc);
         if (c.rc == NO_ERROR) {
             EXPECT_NE(hf, 0u);
             EXPECT_EQ(action, c.action);
@@ -211,22 +216,24 @@ TEST_F(DoscallsFiles, OpenCases)
     EXPECT_FALSE(std::filesystem::exists(dir.File("new-ro")));
 }
 
-TEST_F(DoscallsFiles, OpenNullArguments)
-{
+TEST_F(DoscallsFiles, OpenNullArguments) {
     HFILE hf = 0;
     ULONG action = 0;
-    EXPECT_EQ(DosOpen(nullptr, &hf, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(DosOpen(data.c_str(), nullptr, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(DosOpen(data.c_str(), &hf, nullptr, 0, 0, kLoaderFlags, kLoaderMode, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosOpen(nullptr, &hf, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosOpen(data.c_str(), nullptr, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosOpen(data.c_str(), &hf, nullptr, 0, 0, kLoaderFlags, kLoaderMode, nullptr),
+              ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(DoscallsFiles, CreateReplaceAndWrite)
-{
+TEST_F(DoscallsFiles, CreateReplaceAndWrite) {
     const std::string path = dir.File("created");
     HFILE hf = 0;
     ULONG action = 0;
     // Create with an initial size: the file has it at once.
-    ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 16, FILE_NORMAL, 0x0010, 0x0012, nullptr), NO_ERROR);
+    ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 16, FILE_NORMAL, 0x0010, 0x0012, nullptr),
+              NO_ERROR);
     EXPECT_EQ(action, FILE_CREATED);
     FILESTATUS3 fs = Sentinel();
     EXPECT_EQ(DosQueryFileInfo(hf, FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
@@ -236,9 +243,11 @@ TEST_F(DoscallsFiles, CreateReplaceAndWrite)
     EXPECT_EQ(written, 5u);
     EXPECT_EQ(DosClose(hf), NO_ERROR);
     // A second create fails: it exists.
-    EXPECT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, 0x0010, 0x0012, nullptr), ERROR_OPEN_FAILED);
+    EXPECT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, 0x0010, 0x0012, nullptr),
+              ERROR_OPEN_FAILED);
     // Replace truncates.
-    ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, 0x0012, 0x0012, nullptr), NO_ERROR);
+    ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, 0x0012, 0x0012, nullptr),
+              NO_ERROR);
     EXPECT_EQ(action, FILE_TRUNCATED);
     EXPECT_EQ(DosWrite(hf, "abc", 3, &written), NO_ERROR);
     ULONG pos = 0;
@@ -251,8 +260,7 @@ TEST_F(DoscallsFiles, CreateReplaceAndWrite)
     EXPECT_EQ(DosClose(hf), NO_ERROR);
 }
 
-TEST_F(DoscallsFiles, ReadWholeFileShortReadAndEof)
-{
+TEST_F(DoscallsFiles, ReadWholeFileShortReadAndEof) {
     const HFILE hf = OpenForLoader(data);
     ASSERT_NE(hf, 0u);
     FILESTATUS3 fs = Sentinel();
@@ -287,8 +295,7 @@ TEST_F(DoscallsFiles, ReadWholeFileShortReadAndEof)
     EXPECT_EQ(DosClose(hf), NO_ERROR);
 }
 
-TEST_F(DoscallsFiles, BadAndStaleHandles)
-{
+TEST_F(DoscallsFiles, BadAndStaleHandles) {
     const HFILE closed = OpenForLoader(data);
     ASSERT_NE(closed, 0u);
     ASSERT_EQ(DosClose(closed), NO_ERROR);
@@ -313,8 +320,7 @@ TEST_F(DoscallsFiles, BadAndStaleHandles)
     EXPECT_EQ(DosClose(reused), NO_ERROR);
 }
 
-TEST_F(DoscallsFiles, SharingModesWithinTheProcess)
-{
+TEST_F(DoscallsFiles, SharingModesWithinTheProcess) {
     struct Case {
         const char *what;
         ULONG firstMode, secondMode;
@@ -333,8 +339,10 @@ TEST_F(DoscallsFiles, SharingModesWithinTheProcess)
         SCOPED_TRACE(c.what);
         HFILE first = 0, second = 0xFEED;
         ULONG action = 0;
-        ASSERT_EQ(DosOpen(data.c_str(), &first, &action, 0, 0, 0x0001, c.firstMode, nullptr), NO_ERROR);
-        EXPECT_EQ(DosOpen(data.c_str(), &second, &action, 0, 0, 0x0001, c.secondMode, nullptr), c.rc);
+        ASSERT_EQ(DosOpen(data.c_str(), &first, &action, 0, 0, 0x0001, c.firstMode, nullptr),
+                  NO_ERROR);
+        EXPECT_EQ(DosOpen(data.c_str(), &second, &action, 0, 0, 0x0001, c.secondMode, nullptr),
+                  c.rc);
         if (c.rc == NO_ERROR) {
             EXPECT_EQ(DosClose(second), NO_ERROR);
         } else {
@@ -342,14 +350,14 @@ TEST_F(DoscallsFiles, SharingModesWithinTheProcess)
         }
         EXPECT_EQ(DosClose(first), NO_ERROR);
         // Once the first is closed, the second open works.
-        ASSERT_EQ(DosOpen(data.c_str(), &second, &action, 0, 0, 0x0001, c.secondMode, nullptr), NO_ERROR);
+        ASSERT_EQ(DosOpen(data.c_str(), &second, &action, 0, 0, 0x0001, c.secondMode, nullptr),
+                  NO_ERROR);
         EXPECT_EQ(DosClose(second), NO_ERROR);
     }
     EXPECT_EQ(std::filesystem::file_size(data), 1000u);
 }
 
-TEST_F(DoscallsFiles, NoInheritSetsCloseOnExec)
-{
+TEST_F(DoscallsFiles, NoInheritSetsCloseOnExec) {
     struct Case {
         ULONG mode;
         bool cloexec;
@@ -358,7 +366,8 @@ TEST_F(DoscallsFiles, NoInheritSetsCloseOnExec)
         SCOPED_TRACE(c.mode);
         HFILE hf = 0;
         ULONG action = 0;
-        ASSERT_EQ(DosOpen(data.c_str(), &hf, &action, 0, 0, kLoaderFlags, c.mode, nullptr), NO_ERROR);
+        ASSERT_EQ(DosOpen(data.c_str(), &hf, &action, 0, 0, kLoaderFlags, c.mode, nullptr),
+                  NO_ERROR);
         // Find the descriptor behind the handle through /proc.
         int found = -1;
         for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -372,8 +381,7 @@ TEST_F(DoscallsFiles, NoInheritSetsCloseOnExec)
     }
 }
 
-TEST_F(DoscallsFiles, FifoWithoutWriterDoesNotBlock)
-{
+TEST_F(DoscallsFiles, FifoWithoutWriterDoesNotBlock) {
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const auto start = std::chrono::steady_clock::now();
@@ -389,15 +397,15 @@ TEST_F(DoscallsFiles, FifoWithoutWriterDoesNotBlock)
 
 // Without read permission: access denied. Root reads everything, so the check then runs in a
 // child process that gives up root first.
-TEST_F(DoscallsFiles, NoPermissionIsAccessDenied)
-{
+TEST_F(DoscallsFiles, NoPermissionIsAccessDenied) {
     const std::string secret = dir.Write("secret", "abc");
     ASSERT_EQ(chmod(secret.c_str(), 0000), 0);
     chmod(dir.path().c_str(), 0755);
     auto attempt = [&secret]() -> int {
         HFILE hf = 0;
         ULONG action = 0;
-        const APIRET rc = DosOpen(secret.c_str(), &hf, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr);
+        const APIRET rc =
+            DosOpen(secret.c_str(), &hf, &action, 0, 0, kLoaderFlags, kLoaderMode, nullptr);
         if (rc == NO_ERROR)
             DosClose(hf);
         return static_cast<int>(rc);
@@ -420,8 +428,7 @@ TEST_F(DoscallsFiles, NoPermissionIsAccessDenied)
     EXPECT_EQ(WEXITSTATUS(status), ERROR_ACCESS_DENIED);
 }
 
-TEST_F(DoscallsFiles, FullNameLevel)
-{
+TEST_F(DoscallsFiles, FullNameLevel) {
     char buf[PATH_MAX];
     const std::string rel = "a/./b/../c";
     ASSERT_EQ(DosQueryPathInfo(rel.c_str(), 5, buf, sizeof buf), NO_ERROR);

@@ -17,36 +17,36 @@
 using doscalls_test::ScratchDir;
 
 // Exported by the test executable (ENABLE_EXPORTS), as a host exports its helpers.
-extern "C" OS2_API int DoscallsTestExported(void) { return 5; }
-extern "C" OS2_API int DoscallsTestHideMe(void) { return 6; }
+extern "C" OS2_API int DoscallsTestExported(void) {
+    return 5;
+}
+extern "C" OS2_API int DoscallsTestHideMe(void) {
+    return 6;
+}
 
 namespace {
 
-std::string ExePath()
-{
+std::string ExePath() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::string NameOf(HMODULE hmod)
-{
+std::string NameOf(HMODULE hmod) {
     char buf[PATH_MAX];
     if (DosQueryModuleName(hmod, sizeof buf, buf) != NO_ERROR)
         return "<error>";
     return buf;
 }
 
-bool IsLoaded(const char *path)
-{
+bool IsLoaded(const char *path) {
     void *h = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
     if (h)
         dlclose(h);
     return h != nullptr;
 }
 
-TEST(DoscallsModules, LoadFailuresGiveCodesAndTheFailingName)
-{
+TEST(DoscallsModules, LoadFailuresGiveCodesAndTheFailingName) {
     ScratchDir dir;
     const std::string text = dir.Write("notelf.so", "this is not an ELF object\n");
     mkdir(dir.File("adir.so").c_str(), 0755);
@@ -57,8 +57,10 @@ TEST(DoscallsModules, LoadFailuresGiveCodesAndTheFailingName)
         std::string failed; // expected in the name buffer
     } cases[] = {
         {"missing file", dir.File("missing.so"), ERROR_FILE_NOT_FOUND, dir.File("missing.so")},
-        {"missing directory", dir.File("nodir/missing.so"), ERROR_PATH_NOT_FOUND, dir.File("nodir/missing.so")},
-        {"bare name not on the library path", "kymo_no_such_module", ERROR_FILE_NOT_FOUND, "kymo_no_such_module"},
+        {"missing directory", dir.File("nodir/missing.so"), ERROR_PATH_NOT_FOUND,
+         dir.File("nodir/missing.so")},
+        {"bare name not on the library path", "kymo_no_such_module", ERROR_FILE_NOT_FOUND,
+         "kymo_no_such_module"},
         {"not an ELF object", text, ERROR_BAD_EXE_FORMAT, text},
         {"a directory", dir.File("adir.so"), ERROR_ACCESS_DENIED, dir.File("adir.so")},
         {"unresolved import", DOSCALLS_TESTUNDEF, ERROR_PROC_NOT_FOUND, DOSCALLS_TESTUNDEF},
@@ -75,12 +77,12 @@ TEST(DoscallsModules, LoadFailuresGiveCodesAndTheFailingName)
     }
 }
 
-TEST(DoscallsModules, FailingNameIsTruncatedToTheBuffer)
-{
+TEST(DoscallsModules, FailingNameIsTruncatedToTheBuffer) {
     char failed[8];
     std::memset(failed, 'S', sizeof failed);
     HMODULE hmod = 0;
-    EXPECT_EQ(DosLoadModule(failed, 5, "/nonexistent-kymo/abcdefgh.so", &hmod), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosLoadModule(failed, 5, "/nonexistent-kymo/abcdefgh.so", &hmod),
+              ERROR_PATH_NOT_FOUND);
     EXPECT_STREQ(failed, "/non");
     EXPECT_EQ(failed[5], 'S') << "wrote past cbName";
     std::memset(failed, 'S', sizeof failed);
@@ -89,8 +91,7 @@ TEST(DoscallsModules, FailingNameIsTruncatedToTheBuffer)
     EXPECT_EQ(DosLoadModule(nullptr, 100, "/nonexistent-kymo/x.so", &hmod), ERROR_PATH_NOT_FOUND);
 }
 
-TEST(DoscallsModules, NullArguments)
-{
+TEST(DoscallsModules, NullArguments) {
     HMODULE hmod = 0;
     PFN pfn = nullptr;
     char buf[64];
@@ -106,8 +107,7 @@ TEST(DoscallsModules, NullArguments)
     EXPECT_EQ(DrvModuleFromAddress(nullptr), 0u);
 }
 
-TEST(DoscallsModules, BadHandles)
-{
+TEST(DoscallsModules, BadHandles) {
     const HMODULE bad[] = {0, 1, 0xFFFFFFFF, 0x12345678};
     for (HMODULE h : bad) {
         SCOPED_TRACE(h);
@@ -122,8 +122,7 @@ TEST(DoscallsModules, BadHandles)
     }
 }
 
-TEST(DoscallsModules, LoadLookUpAndFree)
-{
+TEST(DoscallsModules, LoadLookUpAndFree) {
     ASSERT_FALSE(IsLoaded(DOSCALLS_TESTMOD));
     HMODULE hmod = 0;
     ASSERT_EQ(DosLoadModule(nullptr, 0, DOSCALLS_TESTMOD, &hmod), NO_ERROR);
@@ -179,8 +178,7 @@ TEST(DoscallsModules, LoadLookUpAndFree)
     EXPECT_EQ(DosFreeModule(third), NO_ERROR);
 }
 
-TEST(DoscallsModules, HiddenNameIsNotFound)
-{
+TEST(DoscallsModules, HiddenNameIsNotFound) {
     HMODULE hmod = 0;
     ASSERT_EQ(DosLoadModule(nullptr, 0, DOSCALLS_TESTMOD, &hmod), NO_ERROR);
     PFN pfn = nullptr;
@@ -193,8 +191,7 @@ TEST(DoscallsModules, HiddenNameIsNotFound)
     EXPECT_EQ(DosFreeModule(hmod), NO_ERROR);
 }
 
-TEST(DoscallsModules, ExecutableHandle)
-{
+TEST(DoscallsModules, ExecutableHandle) {
     const HMODULE exe = DrvQueryExecutableModule();
     ASSERT_NE(exe, 0u);
     EXPECT_EQ(DrvQueryExecutableModule(), exe);
@@ -204,7 +201,8 @@ TEST(DoscallsModules, ExecutableHandle)
     PFN pfn = nullptr;
     ASSERT_EQ(DosQueryProcAddr(exe, 0, "DoscallsTestExported", &pfn), NO_ERROR);
     EXPECT_EQ(pfn(), 5);
-    EXPECT_EQ(DosQueryProcAddr(exe, 0, "DosBeep", &pfn), ERROR_PROC_NOT_FOUND) << "found in a library";
+    EXPECT_EQ(DosQueryProcAddr(exe, 0, "DosBeep", &pfn), ERROR_PROC_NOT_FOUND)
+        << "found in a library";
     EXPECT_EQ(DosQueryProcAddr(exe, 0, "printf", &pfn), ERROR_PROC_NOT_FOUND) << "found in libc";
 
     ASSERT_EQ(DosQueryProcAddr(exe, 0, "DoscallsTestHideMe", &pfn), NO_ERROR);
@@ -216,8 +214,7 @@ TEST(DoscallsModules, ExecutableHandle)
     EXPECT_EQ(DrvQueryExecutableModule(), exe);
 }
 
-TEST(DoscallsModules, ModuleNameBufferSizes)
-{
+TEST(DoscallsModules, ModuleNameBufferSizes) {
     const HMODULE exe = DrvQueryExecutableModule();
     const std::string path = ExePath();
     std::string buf(path.size() + 8, 'S');
@@ -227,20 +224,21 @@ TEST(DoscallsModules, ModuleNameBufferSizes)
     EXPECT_EQ(buf[path.size() + 1], 'S');
     // One byte less: an error, and the buffer is left as it was.
     std::fill(buf.begin(), buf.end(), 'S');
-    EXPECT_EQ(DosQueryModuleName(exe, static_cast<ULONG>(path.size()), buf.data()), ERROR_BAD_LENGTH);
+    EXPECT_EQ(DosQueryModuleName(exe, static_cast<ULONG>(path.size()), buf.data()),
+              ERROR_BAD_LENGTH);
     EXPECT_EQ(buf, std::string(path.size() + 8, 'S'));
     EXPECT_EQ(DosQueryModuleName(exe, 0, buf.data()), ERROR_BAD_LENGTH);
 }
 
-TEST(DoscallsModules, HandlesFromAddressesAndNames)
-{
+TEST(DoscallsModules, HandlesFromAddressesAndNames) {
     const HMODULE lib = DrvModuleFromAddress(reinterpret_cast<const void *>(&DosBeep));
     ASSERT_NE(lib, 0u);
     EXPECT_NE(lib, DrvQueryExecutableModule());
     const std::string name = NameOf(lib);
     EXPECT_EQ(name.substr(name.rfind('/') + 1), "libdoscalls.so");
     EXPECT_EQ(name.front(), '/');
-    EXPECT_EQ(DrvModuleFromAddress(reinterpret_cast<const void *>(&DosOpen)), lib) << "one handle a module";
+    EXPECT_EQ(DrvModuleFromAddress(reinterpret_cast<const void *>(&DosOpen)), lib)
+        << "one handle a module";
     EXPECT_EQ(DosFreeModule(lib), ERROR_INVALID_ACCESS) << "not loaded by DosLoadModule";
 
     int onStack = 0;
@@ -267,8 +265,7 @@ TEST(DoscallsModules, HandlesFromAddressesAndNames)
     }
 }
 
-TEST(DoscallsModules, LoadByBareNameFindsLibPrefix)
-{
+TEST(DoscallsModules, LoadByBareNameFindsLibPrefix) {
     // libdoscalls.so lies on the run path of this executable, so the bare name finds it.
     HMODULE hmod = 0;
     ASSERT_EQ(DosLoadModule(nullptr, 0, "doscalls", &hmod), NO_ERROR);

@@ -26,8 +26,7 @@ using namespace doscalls_test;
 namespace {
 
 // Registers the test library's external functions in the calling thread.
-void RegisterExternalFunctions()
-{
+void RegisterExternalFunctions() {
     // 0, or RXFUNC_DEFINED when this thread's interpreter has them already.
     for (const char *name : {"FaultNull", "Twice"}) {
         const auto rc = RexxRegisterFunctionDll(name, DOSCALLS_REXXEXT, name);
@@ -36,8 +35,7 @@ void RegisterExternalFunctions()
 }
 
 // One guarded run, as the module runs its scripts: true when the guard caught a fault.
-bool GuardedRun(const std::string &source, TestRecord &r, RexxRun &run)
-{
+bool GuardedRun(const std::string &source, TestRecord &r, RexxRun &run) {
     InitRecord(r, 1, true);
     EXPECT_EQ(DosSetExceptionHandler(&r.reg), NO_ERROR);
     volatile bool faulted = false;
@@ -61,11 +59,11 @@ bool GuardedRun(const std::string &source, TestRecord &r, RexxRun &run)
 // not even parse makes the interpreter jump back into the frames of the run abandoned at the
 // fault (the process then dies in Regina), unless ReginaCleanup reset the thread's interpreter
 // after the fault: parse errors are only tried after a cleanup.
-void ExpectInterpreterWorks(bool afterCleanup)
-{
+void ExpectInterpreterWorks(bool afterCleanup) {
     EXPECT_EQ(RunRexx("return twice('ab')").result, "abab");
     EXPECT_EQ(RunRexx("s = ''; do i = 1 to 3; s = s || i; end; return s 6 * 7").result, "123 42");
-    EXPECT_EQ(RunRexx("signal on syntax; x = 1 + 'a'; syntax: return 'trapped' rc").result, "trapped 41");
+    EXPECT_EQ(RunRexx("signal on syntax; x = 1 + 'a'; syntax: return 'trapped' rc").result,
+              "trapped 41");
     EXPECT_EQ(RunRexx("return sq(3); sq: procedure; return arg(1) ** 2").result, "9");
     EXPECT_EQ(RunRexx("'exit 3'; return rc").result, "3");
     RXSTRING image{0, nullptr};
@@ -79,8 +77,7 @@ void ExpectInterpreterWorks(bool afterCleanup)
     }
 }
 
-void ExpectFaultReport(const TestRecord &r)
-{
+void ExpectFaultReport(const TestRecord &r) {
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.report.ExceptionNum, XCPT_ACCESS_VIOLATION);
     EXPECT_EQ(r.report.ExceptionInfo[0], XCPT_WRITE_ACCESS);
@@ -88,8 +85,7 @@ void ExpectFaultReport(const TestRecord &r)
     EXPECT_EQ(r.context.ctx_Signal, SIGSEGV);
 }
 
-TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterGoesOn)
-{
+TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterGoesOn) {
     RegisterExternalFunctions();
     EXPECT_EQ(RunRexx("return twice('xy')").result, "xyxy");
     for (int round = 0; round < 5; ++round) {
@@ -110,8 +106,7 @@ TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterGoesOn)
     EXPECT_EQ(r.calls, 0);
 }
 
-TEST(DoscallsRexx, FaultThenReginaCleanupResetsTheInterpreter)
-{
+TEST(DoscallsRexx, FaultThenReginaCleanupResetsTheInterpreter) {
     // The cleanup drops the thread's interpreter with its registrations: they are made again.
     RegisterExternalFunctions();
     for (int round = 0; round < 5; ++round) {
@@ -127,8 +122,7 @@ TEST(DoscallsRexx, FaultThenReginaCleanupResetsTheInterpreter)
     }
 }
 
-TEST(DoscallsRexx, FaultInAnotherThread)
-{
+TEST(DoscallsRexx, FaultInAnotherThread) {
     std::thread t([] {
         RegisterExternalFunctions();
         EXPECT_TRUE(DrvRegisterCommandEnvironment());
@@ -141,8 +135,7 @@ TEST(DoscallsRexx, FaultInAnotherThread)
     t.join();
 }
 
-TEST(DoscallsRexx, DosFreeMemReleasesTheInterpretersBlocks)
-{
+TEST(DoscallsRexx, DosFreeMemReleasesTheInterpretersBlocks) {
     // A result longer than the caller's buffer comes in a block of the interpreter's.
     RXSTRING instore[2];
     const std::string source = "return copies('x', 1000)";
@@ -155,7 +148,9 @@ TEST(DoscallsRexx, DosFreeMemReleasesTheInterpretersBlocks)
     result.strptr = buffer;
     result.strlength = sizeof buffer;
     short rc = 0;
-    ASSERT_EQ(static_cast<long>(RexxStart(0, nullptr, "mem", instore, "CMD", RXCOMMAND, nullptr, &rc, &result)), 0);
+    ASSERT_EQ(static_cast<long>(
+                  RexxStart(0, nullptr, "mem", instore, "CMD", RXCOMMAND, nullptr, &rc, &result)),
+              0);
     ASSERT_NE(result.strptr, buffer);
     EXPECT_EQ(result.strlength, 1000u);
     EXPECT_EQ(DosFreeMem(result.strptr), NO_ERROR);
@@ -166,8 +161,7 @@ TEST(DoscallsRexx, DosFreeMemReleasesTheInterpretersBlocks)
     EXPECT_EQ(DosFreeMem(block), NO_ERROR);
 }
 
-TEST(DoscallsMemory, AllocAndFree)
-{
+TEST(DoscallsMemory, AllocAndFree) {
     struct Case {
         ULONG cb, flags;
         APIRET rc;
@@ -177,7 +171,7 @@ TEST(DoscallsMemory, AllocAndFree)
         {4096, PAG_READ, NO_ERROR},
         {4096, fPERM | PAG_COMMIT | OBJ_TILE, NO_ERROR},
         {0, PAG_COMMIT | PAG_READ | PAG_WRITE, ERROR_INVALID_PARAMETER},
-        {16, PAG_COMMIT, ERROR_INVALID_PARAMETER},   // no access at all
+        {16, PAG_COMMIT, ERROR_INVALID_PARAMETER},        // no access at all
         {16, PAG_READ | 0x8000, ERROR_INVALID_PARAMETER}, // unknown flag
     };
     for (const Case &c : cases) {
@@ -204,8 +198,7 @@ TEST(DoscallsMemory, AllocAndFree)
 
 // ---- The "CMD" environment ---------------------------------------------------------------------
 
-TEST(DoscallsCmdEnvironment, ExitStatusIsRcOnEveryRunWithAKeptImage)
-{
+TEST(DoscallsCmdEnvironment, ExitStatusIsRcOnEveryRunWithAKeptImage) {
     RXSTRING image{0, nullptr};
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
@@ -217,11 +210,10 @@ TEST(DoscallsCmdEnvironment, ExitStatusIsRcOnEveryRunWithAKeptImage)
     DosFreeMem(image.strptr);
 }
 
-TEST(DoscallsCmdEnvironment, CommandResults)
-{
+TEST(DoscallsCmdEnvironment, CommandResults) {
     struct Case {
         const char *what;
-        std::string command; // a REXX expression
+        std::string command;  // a REXX expression
         std::string expected; // RC and the condition raised
     } cases[] = {
         {"success", "'true'", "0 none"},
@@ -243,8 +235,7 @@ TEST(DoscallsCmdEnvironment, CommandResults)
     }
 }
 
-TEST(DoscallsCmdEnvironment, StandardInputIsClosed)
-{
+TEST(DoscallsCmdEnvironment, StandardInputIsClosed) {
     // Standard input of this process holds a line; the command must not see it.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -261,25 +252,24 @@ TEST(DoscallsCmdEnvironment, StandardInputIsClosed)
     EXPECT_EQ(device.result, "0");
 }
 
-TEST(DoscallsCmdEnvironment, IgnoredSigpipeStaysIgnoredHereButNotInTheCommand)
-{
-    struct sigaction ign{}, old{};
+TEST(DoscallsCmdEnvironment, IgnoredSigpipeStaysIgnoredHereButNotInTheCommand) {
+    struct sigaction ign {
+    }, old{};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
     sigaction(SIGPIPE, &ign, &old);
     // Bit 13 of SigIgn is SIGPIPE; the command checks that it is not ignored there.
-    const RexxRun r = RunRexx(
-        "'m=$(sed -n \"s/^SigIgn:[[:space:]]*//p\" /proc/self/status); [ $((0x$m & 0x1000)) -eq 0 ]';"
-        " return rc");
-    struct sigaction now{};
+    const RexxRun r = RunRexx("'m=$(sed -n \"s/^SigIgn:[[:space:]]*//p\" /proc/self/status); [ "
+                              "$((0x$m & 0x1000)) -eq 0 ]';"
+                              " return rc");
+    struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     sigaction(SIGPIPE, &old, nullptr);
     EXPECT_EQ(r.result, "0");
     EXPECT_EQ(now.sa_handler, SIG_IGN) << "the process's own SIGPIPE setting changed";
 }
 
-TEST(DoscallsCmdEnvironment, UnknownRoutineIsError43OnEveryRun)
-{
+TEST(DoscallsCmdEnvironment, UnknownRoutineIsError43OnEveryRun) {
     const char *options = std::getenv("REGINA_OPTIONS");
     ASSERT_NE(options, nullptr);
     EXPECT_NE(std::string(options).find("NOEXT_COMMANDS_AS_FUNCS"), std::string::npos);
@@ -295,9 +285,9 @@ TEST(DoscallsCmdEnvironment, UnknownRoutineIsError43OnEveryRun)
 
 // The options are settled when the library loads: each case runs the probe program in a fresh
 // process that starts with the given REGINA_OPTIONS.
-std::string RunOptionsProbe(const char *given)
-{
-    std::string command = given ? "REGINA_OPTIONS='" + std::string(given) + "' " : "env -u REGINA_OPTIONS ";
+std::string RunOptionsProbe(const char *given) {
+    std::string command =
+        given ? "REGINA_OPTIONS='" + std::string(given) + "' " : "env -u REGINA_OPTIONS ";
     command += DOSCALLS_OPTIONS_PROBE " 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -313,8 +303,7 @@ std::string RunOptionsProbe(const char *given)
     return out;
 }
 
-TEST(DoscallsCmdEnvironment, ReginaOptionsGetNoExtCommandsAsFuncs)
-{
+TEST(DoscallsCmdEnvironment, ReginaOptionsGetNoExtCommandsAsFuncs) {
     struct Case {
         const char *given; // null: not set
         const char *expected;
@@ -332,8 +321,7 @@ TEST(DoscallsCmdEnvironment, ReginaOptionsGetNoExtCommandsAsFuncs)
     }
 }
 
-TEST(DoscallsCmdEnvironment, OtherThreadsRegisterExplicitly)
-{
+TEST(DoscallsCmdEnvironment, OtherThreadsRegisterExplicitly) {
     std::thread t([] {
         EXPECT_TRUE(DrvRegisterCommandEnvironment());
         EXPECT_TRUE(DrvRegisterCommandEnvironment()) << "registering again";
@@ -354,16 +342,14 @@ struct Beeps {
     ULONG hz = 0, ms = 0;
 };
 
-VOID EXPENTRY RecordBeep(PVOID ctx, ULONG hz, ULONG ms)
-{
+VOID EXPENTRY RecordBeep(PVOID ctx, ULONG hz, ULONG ms) {
     auto *b = static_cast<Beeps *>(ctx);
     ++b->count;
     b->hz = hz;
     b->ms = ms;
 }
 
-TEST(DoscallsBeep, ReportedToTheBeepProc)
-{
+TEST(DoscallsBeep, ReportedToTheBeepProc) {
     EXPECT_EQ(DosBeep(1000, 1000), NO_ERROR) << "without a proc";
     Beeps beeps;
     DrvSetBeepProc(RecordBeep, &beeps);

@@ -4,11 +4,18 @@
 
 extern "C" {
 
-OS2_API int TestModAnswer(void) { return 42; }
-OS2_API int TestModTwice(int x) { return 2 * x; }
-int TestModInternal(void) { return 7; } // not exported (hidden visibility)
+OS2_API int TestModAnswer(void) {
+    return 42;
+}
+OS2_API int TestModTwice(int x) {
+    return 2 * x;
+}
+int TestModInternal(void) {
+    return 7;
+} // not exported (hidden visibility)
 
 // Keeps the dependency on libdoscalls.
-OS2_API APIRET TestModBeep(void) { return DosBeep(440, 1); }
-
+OS2_API APIRET TestModBeep(void) {
+    return DosBeep(440, 1);
+}
 }
