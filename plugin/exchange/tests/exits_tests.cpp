@@ -1,7 +1,7 @@
 // exits_tests.cpp: the KYMR exits with the real interpreter: scripts run through RexxStart with
 // the exit list against a real window of the widget class whose HostWidget and RwgtPrivate are
 // set up as the widget does it; every value, capacity and missing case, and the handle checks.
-#include "support.h"
+#include "exitrun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,122 +15,7 @@ using namespace exchange_test;
 
 namespace {
 
-constexpr LONG kPresetColor = 0x123456;
-constexpr LONG kPresetSample = 77;
-
-MRESULT EXPENTRY PlainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-struct RunResult {
-    long rc = 0;
-    std::string result;
-};
-
-// Runs a script with the module's exit list as the widget does: a sampling run gets the
-// handle text as its one argument, a double-click run x, y, keys and the handle text.
-RunResult RunScript(const std::string &script, const std::vector<std::optional<std::string>> &args)
-{
-    std::vector<RXSTRING> argv(args.size());
-    for (size_t i = 0; i < args.size(); i++) {
-        argv[i].strptr = args[i] ? const_cast<char *>(args[i]->data()) : NULL;
-        argv[i].strlength = args[i] ? args[i]->size() : 0;
-    }
-    RXSTRING instore[2] = {};
-    instore[0].strptr = const_cast<char *>(script.data());
-    instore[0].strlength = script.size();
-    RXSYSEXIT exits[3] = {{const_cast<char *>("KYMRINIT"), RXINI},
-                          {const_cast<char *>("KYMRSTEM"), RXTER},
-                          {NULL, RXENDLST}};
-    char buffer[250] = {};
-    RXSTRING result = {sizeof buffer, buffer};
-    short rc16 = 0;
-    RunResult run;
-    // The interpreter takes only one argument for a command: four go to a subroutine call.
-    bool sampling = args.size() == 1;
-    run.rc = (long)RexxStart((long)argv.size(), argv.data(),
-                             const_cast<char *>(sampling ? "RexxKymrTimer" : "RexxKymrDblClk"),
-                             instore, const_cast<char *>("CMD"), sampling ? RXCOMMAND : RXSUBROUTINE,
-                             exits, &rc16, &result);
-    if (run.rc > 0)
-        ADD_FAILURE() << "RexxStart refused the run: " << run.rc;
-    else if (result.strptr)
-        run.result.assign(result.strptr, result.strlength);
-    if (result.strptr && result.strptr != buffer)
-        RexxFreeMemory(result.strptr);
-    if (instore[1].strptr)
-        RexxFreeMemory(instore[1].strptr);
-    return run;
-}
-
-class ExchangeExits : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        HAB hab = Anchor();
-        ASSERT_TRUE(WinRegisterClass(hab, QUAVLET_PMCLASS, PlainWindowProc, 0, 4));
-        ASSERT_TRUE(WinRegisterClass(hab, "XWPCenterRexxKymrWidgetX", PlainWindowProc, 0, 4));
-        ASSERT_TRUE(WinRegisterClass(hab, "OtherClass", PlainWindowProc, 0, 4));
-        RexxRegisterExitExe(const_cast<char *>("KYMRINIT"),
-                            (RexxExitHandler *)RwgtInitializeKymrStem, NULL);
-        RexxRegisterExitExe(const_cast<char *>("KYMRSTEM"),
-                            (RexxExitHandler *)RwgtExtractKymrStem, NULL);
-        ModuleHandle = DrvQueryExecutableModule();
-    }
-
-    void SetUp() override
-    {
-        hwnd = CreateWidgetWindow(QUAVLET_PMCLASS, &widget, &priv);
-        ASSERT_NE(hwnd, NULLHANDLE);
-    }
-
-    void TearDown() override
-    {
-        if (priv.backgroundBitmap)
-            GpiDeleteBitmap(priv.backgroundBitmap);
-        WinDestroyWindow(hwnd);
-    }
-
-    // A window of the class, linked to its records as the widget's creation links them, with
-    // recognisable values in every field that the exits write.
-    static HWND CreateWidgetWindow(PCSZ pcszClass, HostWidget *pWidget, RwgtPrivate *pPrivate)
-    {
-        HWND h = WinCreateWindow(HWND_DESKTOP, pcszClass, "", 0, 0, 0, 100, 20, NULLHANDLE,
-                                 HWND_TOP, 1, NULL, NULL);
-        *pWidget = HostWidget{};
-        *pPrivate = RwgtPrivate{};
-        pWidget->hwndWidget = h;
-        pWidget->pUser = pPrivate;
-        pPrivate->widget = pWidget;
-        WinSetWindowPtr(h, QWL_USER, pWidget);
-        std::snprintf(pPrivate->windowIdText, sizeof pPrivate->windowIdText, "%08lX",
-                      (unsigned long)h);
-        for (int i = 0; i < RWGT_SERIES; i++) {
-            pPrivate->currentSample[i] = kPresetSample;
-            pPrivate->seriesColorOverride[i] = kPresetColor;
-        }
-        pPrivate->backgroundColorOverride = kPresetColor;
-        pPrivate->textColorOverride = kPresetColor;
-        std::strcpy(pPrivate->displayText, "old text");
-        std::strcpy(pPrivate->tooltipText, "old tooltip");
-        std::memcpy(pPrivate->userValue, "kept", 4);
-        pPrivate->userValueLength = 4;
-        return h;
-    }
-
-    RunResult Sample(const std::string &script) { return RunScript(script, {priv.windowIdText}); }
-    RunResult DoubleClick(const std::string &script)
-    {
-        return RunScript(script, {"50", "50", "0", priv.windowIdText});
-    }
-
-    std::string UserValue() const { return std::string(priv.userValue, priv.userValueLength); }
-
-    HWND hwnd = NULLHANDLE;
-    HostWidget widget{};
-    RwgtPrivate priv{};
-};
+using ExchangeExits = ExitFixture;
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
