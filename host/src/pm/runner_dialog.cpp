@@ -66,9 +66,9 @@ HWND FindControl(HWND dlg, ULONG id) {
     return found;
 }
 
-
-
-
+// The window-text calls are looked up in the window system's module when first needed, so
+// that the bar also runs on a window system without them; `text` and `show` then fail with a
+// message naming the missing call.
 struct DialogCalls {
     BOOL(APIENTRY *setWindowText)(HWND, PCSZ) = nullptr;
     LONG(APIENTRY *queryWindowTextLength)(HWND) = nullptr;
