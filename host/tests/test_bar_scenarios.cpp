@@ -455,7 +455,8 @@ TEST(HostBarFile, SetupStringSurvivesAKill) {
     bool hanging = false;
     for (int i = 0; i < 200 && !hanging; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        hanging = !Events(ReadLog(dir.file("log")), "set-setup").empty();
+        // The timer starts in the widget's notification, after the bar file was written.
+        hanging = !Events(ReadLog(dir.file("log")), "timer-start").empty();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGKILL);
