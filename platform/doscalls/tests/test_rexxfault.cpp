@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -127,6 +128,22 @@ TEST(DoscallsRexx, FaultInAnotherThread) {
         ExpectInterpreterWorks(false);
     });
     t.join();
+}
+
+// Why ReginaCleanup matters after a fault: without it, the first script that does not parse
+// makes the interpreter jump into the frames of the abandoned run, and the process dies.
+void FaultThenParseError() {
+    RegisterExternalFunctions();
+    TestRecord r;
+    RexxRun run;
+    GuardedRun("call faultnull", r, run);
+    RunRexx("x = (");
+    RunRexx("return 1");
+    std::_Exit(0);
+}
+
+TEST(DoscallsRexxDeathTest, ParseErrorAfterAFaultWithoutCleanupEndsTheProcess) {
+    EXPECT_DEATH(FaultThenParseError(), "");
 }
 
 } // namespace
