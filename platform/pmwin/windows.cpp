@@ -58,6 +58,7 @@ void Unlink(Window *w) {
 void InsertChild(Window *parent, Window *w, HWND behind) {
     auto &c = parent->children;
     c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+    w->parent = parent->hwnd;
     if (behind == HWND_BOTTOM) {
         c.push_back(w->hwnd);
         return;
@@ -67,7 +68,6 @@ void InsertChild(Window *parent, Window *w, HWND behind) {
         c.insert(it + 1, w->hwnd); // just below the sibling named
     else
         c.insert(c.begin(), w->hwnd);
-    w->parent = parent->hwnd;
 }
 
 // Frees a window whose WM_DESTROY has been sent: timers, queued messages, relations, handle.

@@ -1,0 +1,129 @@
+// input_test.cpp: mouse messages to the window under the pointer (window coordinates in mp1,
+// KC_* flags in the high word of mp2), WM_CHAR to the focus window, capture and focus changes.
+#include "support.h"
+
+using namespace pmwintest;
+
+namespace {
+
+using PmwinInput = PmwinTest;
+
+uintptr_t Shorts(USHORT lo, USHORT hi) { return reinterpret_cast<uintptr_t>(MPFROM2SHORT(lo, hi)); }
+
+TEST_F(PmwinInput, ClickSequenceReachesTheWindowUnderThePointer) {
+    HWND bar = Make(0, 0, 200, 20);
+    HWND widget = Make(100, 0, 50, 20, bar);
+    DrvProcessPending();
+    TheLog().Clear();
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1DOWN, 110, 5, 0), widget);
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1UP, 110, 5, 0), widget);
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1DBLCLK, 149, 19, KC_SHIFT | KC_CTRL), widget);
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1UP, 149, 19, KC_ALT), widget);
+    EXPECT_EQ(DrvPostMouse(WM_MOUSEMOVE, 10, 10, 0), bar);
+    EXPECT_TRUE(TheLog().Entries().empty()) << "posted, not sent";
+    DrvProcessPending();
+    const HWND wins[] = {bar, widget};
+    static const Step kClick[] = {
+        {1, WM_BUTTON1DOWN, kBoth, Shorts(10, 5), Shorts(HT_NORMAL, 0)},
+        {1, WM_BUTTON1UP, kBoth, Shorts(10, 5), Shorts(HT_NORMAL, 0)},
+        {1, WM_BUTTON1DBLCLK, kBoth, Shorts(49, 19), Shorts(HT_NORMAL, KC_SHIFT | KC_CTRL)},
+        {1, WM_BUTTON1UP, kBoth, Shorts(49, 19), Shorts(HT_NORMAL, KC_ALT)},
+        {0, WM_MOUSEMOVE, kBoth, Shorts(10, 10), Shorts(HT_NORMAL, 0)},
+    };
+    EXPECT_TRUE(SequenceIs(kClick, wins));
+    EXPECT_EQ(KC_SHIFT, 8);
+    EXPECT_EQ(KC_CTRL, 16);
+    EXPECT_EQ(KC_ALT, 32);
+    POINTL pt;
+    ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &pt));
+    EXPECT_EQ(pt.x, 10);
+}
+
+// Where a click lands for a bar at 0,0 (200 x 20) with a widget at 100,0 (50 x 20).
+struct ClickCase {
+    const char *name;
+    LONG x, y;
+    int target; // -1: nobody, 0: bar, 1: widget
+};
+const ClickCase kClicks[] = {
+    {"widget's lower-left pel", 100, 0, 1},  {"widget's upper-right pel", 149, 19, 1},
+    {"one past the widget", 150, 0, 0},      {"bar left of the widget", 99, 0, 0},
+    {"above the bar: desktop", 10, 20, -1},  {"outside the screen", -1, 0, -1},
+    {"past the screen's top", 10, 240, -1},
+};
+
+TEST_F(PmwinInput, TargetOfAClick) {
+    HWND bar = Make(0, 0, 200, 20);
+    HWND widget = Make(100, 0, 50, 20, bar);
+    const HWND wins[] = {bar, widget};
+    for (const ClickCase &c : kClicks) {
+        SCOPED_TRACE(c.name);
+        HWND got = DrvPostMouse(WM_BUTTON1DOWN, c.x, c.y, 0);
+        EXPECT_EQ(got, c.target < 0 ? NULLHANDLE : wins[c.target]);
+    }
+    EXPECT_EQ(DrvPostMouse(WM_CHAR, 110, 5, 0), NULLHANDLE) << "only mouse messages";
+    ASSERT_TRUE(WinEnableWindow(widget, FALSE));
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1DOWN, 110, 5, 0), NULLHANDLE) << "disabled: dropped";
+}
+
+TEST_F(PmwinInput, CaptureTakesEveryMouseMessage) {
+    HWND a = Make(0, 0, 50, 50);
+    HWND b = Make(100, 100, 50, 50);
+    ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, b));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), b);
+    DrvProcessPending();
+    TheLog().Clear();
+    EXPECT_EQ(DrvPostMouse(WM_MOUSEMOVE, 10, 10, 0), b);
+    DrvProcessPending();
+    ASSERT_EQ(TheLog().Entries().size(), 1u);
+    const Logged &l = TheLog().Entries()[0];
+    EXPECT_EQ(SHORT(SHORT1FROMMP(MPARAM(l.mp1))), -90) << "window coordinates, negative outside";
+    EXPECT_EQ(SHORT(SHORT2FROMMP(MPARAM(l.mp1))), -90);
+    ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, NULLHANDLE));
+    EXPECT_EQ(DrvPostMouse(WM_MOUSEMOVE, 10, 10, 0), a);
+}
+
+TEST_F(PmwinInput, CharactersGoToTheFocusWindowThenItsOwner) {
+    HWND dlg = Make(0, 0, 100, 100);
+    HWND edit = Make(0, 0, 50, 10, dlg, WS_VISIBLE, 5, kLogClass, nullptr, dlg);
+    EXPECT_EQ(DrvPostChar('a', 0, 0), NULLHANDLE) << "nobody has the focus";
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, edit));
+    TheLog().Clear();
+    TheLog().Only({WM_CHAR});
+    EXPECT_EQ(DrvPostChar('a', 0, 0), edit);
+    EXPECT_EQ(DrvPostChar(0, VK_ESC, KC_KEYUP), edit);
+    DrvProcessPending();
+    const HWND wins[] = {dlg, edit};
+    const Step kChars[] = {
+        {1, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)), Shorts('a', 0)},
+        {0, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)), Shorts('a', 0)},
+        {1, WM_CHAR, kBoth,
+         reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_VIRTUALKEY | KC_KEYUP, 1, 0)),
+         Shorts(0, VK_ESC)},
+        {0, WM_CHAR, kAny, 0, 0},
+    };
+    EXPECT_TRUE(SequenceIs(kChars, wins)) << "an unused key goes on to the owner";
+}
+
+TEST_F(PmwinInput, FocusChangeSequence) {
+    HWND a = Make(0, 0, 10, 10);
+    HWND b = Make(20, 0, 10, 10);
+    TheLog().Clear();
+    TheLog().Only({WM_SETFOCUS});
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, a));
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, NULLHANDLE));
+    const HWND wins[] = {a, b};
+    const Step kFocus[] = {
+        {0, WM_SETFOCUS, kBoth, 0, TRUE},
+        {0, WM_SETFOCUS, kBoth, b, FALSE},
+        {1, WM_SETFOCUS, kBoth, a, TRUE},
+        {1, WM_SETFOCUS, kBoth, 0, FALSE},
+    };
+    EXPECT_TRUE(SequenceIs(kFocus, wins));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_FALSE(WinSetFocus(HWND_DESKTOP, 0x80007777));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// snapshot_test.cpp: DrvSnapshotWindow (pending paints first, then a PNG of the window's
+// desktop rectangle) and DrvSetDisplay.
+#include "support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+using namespace pmwintest;
+
+namespace {
+
+using PmwinSnapshot = PmwinTest;
+
+std::vector<unsigned char> ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+ULONG BigEndian(const std::vector<unsigned char> &b, size_t at) {
+    return ULONG(b[at]) << 24 | ULONG(b[at + 1]) << 16 | ULONG(b[at + 2]) << 8 | b[at + 3];
+}
+
+std::string TempPng(const char *name) {
+    return ::testing::TempDir() + "/pmwin_" + name + "_" + std::to_string(getpid()) + ".png";
+}
+
+TEST_F(PmwinSnapshot, PendingPaintsComeFirstThenTheWindowsRectangle) {
+    HWND w = Make(10, 10, 37, 21);
+    const std::string path = TempPng("window");
+    TheLog().Clear();
+    ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
+    EXPECT_EQ(TheLog().Count(w, WM_PAINT), 1u);
+    auto png = ReadFile(path);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[2], 'N');
+    EXPECT_EQ(BigEndian(png, 16), 37u) << "IHDR width";
+    EXPECT_EQ(BigEndian(png, 20), 21u) << "IHDR height";
+    std::remove(path.c_str());
+}
+
+TEST_F(PmwinSnapshot, WindowPartlyOffTheScreenIsCut) {
+    HWND w = Make(300, 230, 40, 40); // screen 320 x 240
+    const std::string path = TempPng("cut");
+    ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
+    auto png = ReadFile(path);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(BigEndian(png, 16), 20u);
+    EXPECT_EQ(BigEndian(png, 20), 10u);
+    std::remove(path.c_str());
+    HWND off = Make(400, 400, 10, 10);
+    EXPECT_FALSE(DrvSnapshotWindow(off, path.c_str())) << "nothing of it is on the screen";
+    EXPECT_FALSE(DrvSnapshotWindow(0x80005555, path.c_str()));
+}
+
+TEST_F(PmwinSnapshot, DisplaySizeChangesTheDesktop) {
+    ASSERT_TRUE(DrvSetDisplay(640, 480, 8));
+    RECTL r;
+    ASSERT_TRUE(WinQueryWindowRect(HWND_DESKTOP, &r));
+    EXPECT_EQ(r.xRight, 640);
+    EXPECT_EQ(r.yTop, 480);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 640);
+    EXPECT_FALSE(DrvSetDisplay(0, 480, 24));
+    EXPECT_FALSE(DrvSetDisplay(640, 480, 7));
+    const std::string path = TempPng("desktop");
+    ASSERT_TRUE(DrvSnapshotWindow(HWND_DESKTOP, path.c_str()));
+    auto png = ReadFile(path);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(BigEndian(png, 16), 640u);
+    std::remove(path.c_str());
+}
+
+} // namespace
