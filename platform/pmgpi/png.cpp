@@ -7,6 +7,32 @@
 #include <cstdio>
 
 namespace gpi {
+namespace {
+
+// The libpng part on its own, so that nothing it jumps over (setjmp) is a changed local.
+bool Encode(FILE *file, size_t width, size_t height, png_bytep *rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
 
 bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
     if (!surface || !path)
@@ -36,21 +62,7 @@ bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
     FILE *file = std::fopen(path, "wb");
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (png && info) {
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_init_io(png, file);
-            png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_set_rows(png, info, rows.data());
-            png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-            ok = true;
-        }
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    bool ok = Encode(file, width, height, rows.data());
     if (std::fclose(file) != 0)
         ok = false;
     if (!ok)
