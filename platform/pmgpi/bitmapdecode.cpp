@@ -23,8 +23,8 @@ class Cursor {
     bool U32(size_t offset, uint32_t *v) const {
         if (!Has(offset, 4))
             return false;
-        *v = uint32_t(p_[offset]) | uint32_t(p_[offset + 1]) << 8 |
-             uint32_t(p_[offset + 2]) << 16 | uint32_t(p_[offset + 3]) << 24;
+        *v = uint32_t(p_[offset]) | uint32_t(p_[offset + 1]) << 8 | uint32_t(p_[offset + 2]) << 16 |
+             uint32_t(p_[offset + 3]) << 24;
         return true;
     }
     const uint8_t *At(size_t offset) const { return p_ + offset; }
@@ -38,11 +38,16 @@ enum class HeaderError { None, Malformed, Unsupported, Truncated, TooLarge };
 
 const char *ErrorName(HeaderError e) {
     switch (e) {
-    case HeaderError::None: return "none";
-    case HeaderError::Malformed: return "malformed";
-    case HeaderError::Unsupported: return "unsupported";
-    case HeaderError::Truncated: return "truncated";
-    case HeaderError::TooLarge: return "too large";
+    case HeaderError::None:
+        return "none";
+    case HeaderError::Malformed:
+        return "malformed";
+    case HeaderError::Unsupported:
+        return "unsupported";
+    case HeaderError::Truncated:
+        return "truncated";
+    case HeaderError::TooLarge:
+        return "too large";
     }
     return "?";
 }
@@ -133,9 +138,15 @@ void DecodeRows(const Header &info, const uint8_t *table, const uint8_t *bits, B
         for (int64_t x = 0; x < w; ++x) {
             uint32_t index = 0;
             switch (info.bitCount) {
-            case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
-            case 8: index = row[x]; break;
+            case 1:
+                index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                break;
+            case 4:
+                index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+                break;
+            case 8:
+                index = row[x];
+                break;
             case 24: {
                 const uint8_t *p = row + size_t(x) * 3;
                 out[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];

@@ -39,8 +39,8 @@ void CopyPels(const Surface &srcIn, const Rect &srcRectIn, const Target &t, int6
     const size_t width = size_t(v.right - v.left);
     for (int64_t y = 0; y < v.top - v.bottom; ++y) {
         const uint32_t *from = src.pels.data() + size_t(sy + y) * size_t(src.cx) + size_t(sx);
-        uint32_t *to = t.surface->pels.data() + size_t(v.bottom + y) * size_t(t.surface->cx) +
-                       size_t(v.left);
+        uint32_t *to =
+            t.surface->pels.data() + size_t(v.bottom + y) * size_t(t.surface->cx) + size_t(v.left);
         std::memcpy(to, from, width * sizeof(uint32_t));
     }
 }
@@ -125,8 +125,10 @@ LONG Blit(const Target &t, const Target *src, LONG lCount, const Rect &dst, PPOI
         FillBox(t, dst.left, dst.bottom, dst.right - 1, dst.top - 1,
                 lRop == ROP_ZERO ? 0x000000 : 0xFFFFFF);
         return GPI_OK;
-    case ROP_SRCCOPY: break;
-    default: return GPI_ERROR;
+    case ROP_SRCCOPY:
+        break;
+    default:
+        return GPI_ERROR;
     }
     if (!src || !src->surface || (lCount != 3 && lCount != 4))
         return GPI_ERROR;
@@ -150,8 +152,8 @@ LONG Blit(const Target &t, const Target *src, LONG lCount, const Rect &dst, PPOI
         CopyPels(*from, src->clip, vt, src->clip.left, src->clip.bottom);
         from = &visible;
     }
-    if (lCount == 4 && (s.right - s.left != dst.right - dst.left ||
-                        s.top - s.bottom != dst.top - dst.bottom))
+    if (lCount == 4 &&
+        (s.right - s.left != dst.right - dst.left || s.top - s.bottom != dst.top - dst.bottom))
         StretchCopy(*from, s, t, dst);
     else
         CopyPels(*from, s, t, dst.left, dst.bottom);
@@ -177,8 +179,8 @@ OS2_API LONG APIENTRY GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOIN
     return Blit(TargetOf(*ps), srcPs ? &src : nullptr, lCount, dst, aptlPoints, lRop);
 }
 
-OS2_API LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount,
-                                  PPOINTL aptlPoints, LONG lRop, ULONG) {
+OS2_API LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptlPoints,
+                                  LONG lRop, ULONG) {
     PresentationSpace *ps = LookupPs(hpsTarget);
     Bitmap *bm = LookupBitmap(hbmSource);
     if (!ps || !aptlPoints || lCount < 2 || lCount > 4 || (hbmSource && !bm))

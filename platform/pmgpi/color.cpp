@@ -24,12 +24,23 @@ void ResetColorTable(PresentationSpace &ps) {
 
 bool ResolveColor(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb) {
     switch (color) {
-    case CLR_DEFAULT: *rgb = foreground ? 0x000000 : 0xFFFFFF; return true;
-    case CLR_WHITE: *rgb = 0xFFFFFF; return true;
-    case CLR_BLACK: *rgb = 0x000000; return true;
-    case CLR_FALSE: *rgb = 0x000000; return true;
-    case CLR_TRUE: *rgb = 0xFFFFFF; return true;
-    default: break;
+    case CLR_DEFAULT:
+        *rgb = foreground ? 0x000000 : 0xFFFFFF;
+        return true;
+    case CLR_WHITE:
+        *rgb = 0xFFFFFF;
+        return true;
+    case CLR_BLACK:
+        *rgb = 0x000000;
+        return true;
+    case CLR_FALSE:
+        *rgb = 0x000000;
+        return true;
+    case CLR_TRUE:
+        *rgb = 0xFFFFFF;
+        return true;
+    default:
+        break;
     }
     if (color < 0)
         return false;
@@ -54,7 +65,8 @@ LONG ColorValueOfPel(const PresentationSpace &ps, uint32_t rgb) {
     for (size_t i = 0; i < ps.colorTable.size(); ++i) {
         int64_t d = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
-            int64_t c = int64_t((rgb >> shift) & 0xFF) - int64_t((ps.colorTable[i] >> shift) & 0xFF);
+            int64_t c =
+                int64_t((rgb >> shift) & 0xFF) - int64_t((ps.colorTable[i] >> shift) & 0xFF);
             d += c * c;
         }
         if (d < bestDistance)
@@ -69,8 +81,8 @@ using namespace gpi;
 
 extern "C" {
 
-OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat,
-                                             LONG lStart, LONG lCount, PLONG alTable) {
+OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
+                                             LONG lCount, PLONG alTable) {
     PresentationSpace *ps = LookupPs(hps);
     if (!ps || lCount < 0 || (lCount > 0 && !alTable))
         return FALSE;

@@ -22,7 +22,9 @@ void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount) {
     Trace("display %d x %d, %d bits", int(Caps().cx), int(Caps().cy), int(Caps().bitCount));
 }
 
-DisplayCaps CurrentDisplayCaps() { return Caps(); }
+DisplayCaps CurrentDisplayCaps() {
+    return Caps();
+}
 
 } // namespace gpi
 
@@ -64,27 +66,65 @@ OS2_API BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alAr
     for (LONG i = 0; i < lCount; ++i) {
         LONG item = lStart + i, v = 0;
         switch (item) {
-        case CAPS_TECHNOLOGY: v = CAPS_TECH_RASTER_DISPLAY; break;
-        case CAPS_HEIGHT: v = caps.cy; break;
-        case CAPS_WIDTH: v = caps.cx; break;
-        case CAPS_HEIGHT_IN_CHARS: v = caps.cy / 16; break;
-        case CAPS_WIDTH_IN_CHARS: v = caps.cx / 8; break;
+        case CAPS_TECHNOLOGY:
+            v = CAPS_TECH_RASTER_DISPLAY;
+            break;
+        case CAPS_HEIGHT:
+            v = caps.cy;
+            break;
+        case CAPS_WIDTH:
+            v = caps.cx;
+            break;
+        case CAPS_HEIGHT_IN_CHARS:
+            v = caps.cy / 16;
+            break;
+        case CAPS_WIDTH_IN_CHARS:
+            v = caps.cx / 8;
+            break;
         case CAPS_VERTICAL_RESOLUTION:
-        case CAPS_HORIZONTAL_RESOLUTION: v = kPelsPerMetre; break;
-        case CAPS_CHAR_HEIGHT: v = 16; break;
-        case CAPS_CHAR_WIDTH: v = 8; break;
-        case CAPS_SMALL_CHAR_HEIGHT: v = 8; break;
-        case CAPS_SMALL_CHAR_WIDTH: v = 8; break;
-        case CAPS_COLORS: v = caps.bitCount >= 31 ? 0x7FFFFFFF : LONG(1) << caps.bitCount; break;
-        case CAPS_COLOR_PLANES: v = 1; break;
-        case CAPS_COLOR_BITCOUNT: v = caps.bitCount; break;
-        case CAPS_COLOR_TABLE_SUPPORT: v = 1; break;
-        case CAPS_MOUSE_BUTTONS: v = 3; break;
-        case CAPS_BITMAP_FORMATS: v = 1; break;
-        case CAPS_PHYS_COLORS: v = caps.bitCount >= 24 ? 0x1000000 : LONG(1) << caps.bitCount; break;
+        case CAPS_HORIZONTAL_RESOLUTION:
+            v = kPelsPerMetre;
+            break;
+        case CAPS_CHAR_HEIGHT:
+            v = 16;
+            break;
+        case CAPS_CHAR_WIDTH:
+            v = 8;
+            break;
+        case CAPS_SMALL_CHAR_HEIGHT:
+            v = 8;
+            break;
+        case CAPS_SMALL_CHAR_WIDTH:
+            v = 8;
+            break;
+        case CAPS_COLORS:
+            v = caps.bitCount >= 31 ? 0x7FFFFFFF : LONG(1) << caps.bitCount;
+            break;
+        case CAPS_COLOR_PLANES:
+            v = 1;
+            break;
+        case CAPS_COLOR_BITCOUNT:
+            v = caps.bitCount;
+            break;
+        case CAPS_COLOR_TABLE_SUPPORT:
+            v = 1;
+            break;
+        case CAPS_MOUSE_BUTTONS:
+            v = 3;
+            break;
+        case CAPS_BITMAP_FORMATS:
+            v = 1;
+            break;
+        case CAPS_PHYS_COLORS:
+            v = caps.bitCount >= 24 ? 0x1000000 : LONG(1) << caps.bitCount;
+            break;
         case CAPS_HORIZONTAL_FONT_RES:
-        case CAPS_VERTICAL_FONT_RES: v = 96; break;
-        default: v = 0; break;
+        case CAPS_VERTICAL_FONT_RES:
+            v = 96;
+            break;
+        default:
+            v = 0;
+            break;
         }
         alArray[i] = v;
     }

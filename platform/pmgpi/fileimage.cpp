@@ -37,8 +37,7 @@ HBITMAP CreateFromFileHeader(HPS hps, const Bytes &b, size_t off) {
     uint32_t offBits = 0;
     if (!b.U32(off + 10, &offBits) || off + 14 > b.n || offBits > b.n)
         return 0;
-    return CreateBitmapBounded(hps, b.p + off + 14, b.n - off - 14, b.p + offBits,
-                               b.n - offBits);
+    return CreateBitmapBounded(hps, b.p + off + 14, b.n - off - 14, b.p + offBits, b.n - offBits);
 }
 
 // The array entry that suits the display: the last display-specific entry that the display
@@ -102,8 +101,7 @@ HBITMAP Stretched(HPS hps, HBITMAP hbm, LONG cx, LONG cy) {
     bm->surface.cy = cy;
     bm->surface.pels.assign(size_t(cx) * size_t(cy), 0);
     Target t{&bm->surface, 0, 0, Rect{0, 0, cx, cy}};
-    StretchCopy(src->surface, Rect{0, 0, src->surface.cx, src->surface.cy}, t,
-                Rect{0, 0, cx, cy});
+    StretchCopy(src->surface, Rect{0, 0, src->surface.cx, src->surface.cy}, t, Rect{0, 0, cx, cy});
     GpiDeleteBitmap(hbm);
     (void)hps;
     return AddBitmap(std::move(bm));

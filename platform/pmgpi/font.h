@@ -12,9 +12,9 @@ namespace gpi {
 
 struct Glyph {
     bool loaded = false;
-    int width = 0, rows = 0;  // coverage bitmap size
-    int left = 0, top = 0;    // from the pen position on the base line to the bitmap's top left
-    int advance = 0;          // whole pels
+    int width = 0, rows = 0; // coverage bitmap size
+    int left = 0, top = 0;   // from the pen position on the base line to the bitmap's top left
+    int advance = 0;         // whole pels
     std::vector<uint8_t> coverage; // rows top first, 0..255
 };
 
@@ -23,15 +23,15 @@ struct Font {
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
     ~Font();
-    std::string file;      // the font file fontconfig chose
-    std::string family;    // its family name
+    std::string file;   // the font file fontconfig chose
+    std::string family; // its family name
     double points = 0;
-    int ascender = 0;      // pels above the base line (cell)
-    int descender = 0;     // pels below the base line (cell), positive
-    int underlineOffset = 1;    // pels below the base line
+    int ascender = 0;        // pels above the base line (cell)
+    int descender = 0;       // pels below the base line (cell), positive
+    int underlineOffset = 1; // pels below the base line
     int underlineThickness = 1;
     bool embolden = false;
-    void *face = nullptr;  // FT_Face
+    void *face = nullptr;          // FT_Face
     std::array<Glyph, 256> glyphs; // by code page 437 byte
 };
 

@@ -110,8 +110,8 @@ void ResetColorTable(PresentationSpace &ps);
 
 // Bitmaps from headers: `info` is the information header followed by its colour table;
 // `infoBytes` bounds it and `bitsBytes` the pel data (SIZE_MAX: trusted, unbounded).
-HBITMAP CreateBitmapFrom(const void *newHeader, size_t newBytes, ULONG options,
-                         const void *bits, size_t bitsBytes, const void *info, size_t infoBytes);
+HBITMAP CreateBitmapFrom(const void *newHeader, size_t newBytes, ULONG options, const void *bits,
+                         size_t bitsBytes, const void *info, size_t infoBytes);
 
 // The display's capabilities.
 struct DisplayCaps {

@@ -74,15 +74,33 @@ Table<PresentationSpace, 0x3> &Spaces() {
 
 } // namespace
 
-Bitmap *LookupBitmap(HBITMAP hbm) { return Bitmaps().Lookup(hbm); }
-DeviceContext *LookupDc(HDC hdc) { return Dcs().Lookup(hdc); }
-PresentationSpace *LookupPs(HPS hps) { return Spaces().Lookup(hps); }
-HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap) { return Bitmaps().Add(std::move(bitmap)); }
-HDC AddDc(std::unique_ptr<DeviceContext> dc) { return Dcs().Add(std::move(dc)); }
-HPS AddPs(std::unique_ptr<PresentationSpace> ps) { return Spaces().Add(std::move(ps)); }
-void RemoveBitmap(HBITMAP hbm) { Bitmaps().Remove(hbm); }
-void RemoveDc(HDC hdc) { Dcs().Remove(hdc); }
-void RemovePs(HPS hps) { Spaces().Remove(hps); }
+Bitmap *LookupBitmap(HBITMAP hbm) {
+    return Bitmaps().Lookup(hbm);
+}
+DeviceContext *LookupDc(HDC hdc) {
+    return Dcs().Lookup(hdc);
+}
+PresentationSpace *LookupPs(HPS hps) {
+    return Spaces().Lookup(hps);
+}
+HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap) {
+    return Bitmaps().Add(std::move(bitmap));
+}
+HDC AddDc(std::unique_ptr<DeviceContext> dc) {
+    return Dcs().Add(std::move(dc));
+}
+HPS AddPs(std::unique_ptr<PresentationSpace> ps) {
+    return Spaces().Add(std::move(ps));
+}
+void RemoveBitmap(HBITMAP hbm) {
+    Bitmaps().Remove(hbm);
+}
+void RemoveDc(HDC hdc) {
+    Dcs().Remove(hdc);
+}
+void RemovePs(HPS hps) {
+    Spaces().Remove(hps);
+}
 
 HDC DisplayDc() {
     static HDC display = [] {

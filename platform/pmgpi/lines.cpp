@@ -45,8 +45,8 @@ OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint) {
         return GPI_ERROR;
     uint32_t rgb = 0;
     if (DrawColor(*ps, &rgb))
-        DrawLine(TargetOf(*ps), ps->position.x, ps->position.y, pptlEndPoint->x,
-                 pptlEndPoint->y, rgb);
+        DrawLine(TargetOf(*ps), ps->position.x, ps->position.y, pptlEndPoint->x, pptlEndPoint->y,
+                 rgb);
     ps->position = *pptlEndPoint;
     return GPI_OK;
 }

@@ -46,8 +46,8 @@ bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
     std::vector<png_byte> pixels(width * height * 3);
     for (size_t row = 0; row < height; ++row) {
         const int64_t y = r.top - 1 - int64_t(row);
-        const uint32_t *from = surface->pels.data() + size_t(y) * size_t(surface->cx) +
-                               size_t(r.left);
+        const uint32_t *from =
+            surface->pels.data() + size_t(y) * size_t(surface->cx) + size_t(r.left);
         png_byte *to = pixels.data() + row * width * 3;
         for (size_t x = 0; x < width; ++x) {
             to[3 * x] = png_byte(from[x] >> 16);

@@ -29,7 +29,9 @@ Surface *CreateSurface(LONG cx, LONG cy, ULONG fillColor) {
     return s;
 }
 
-void DestroySurface(Surface *surface) { delete surface; }
+void DestroySurface(Surface *surface) {
+    delete surface;
+}
 
 bool ResizeSurface(Surface *surface, LONG cx, LONG cy, ULONG fillColor) {
     if (!surface || !SizeAcceptable(cx, cy))
@@ -46,8 +48,12 @@ bool ResizeSurface(Surface *surface, LONG cx, LONG cy, ULONG fillColor) {
     return true;
 }
 
-LONG SurfaceWidth(const Surface *surface) { return surface ? surface->cx : 0; }
-LONG SurfaceHeight(const Surface *surface) { return surface ? surface->cy : 0; }
+LONG SurfaceWidth(const Surface *surface) {
+    return surface ? surface->cx : 0;
+}
+LONG SurfaceHeight(const Surface *surface) {
+    return surface ? surface->cy : 0;
+}
 
 ULONG SurfacePel(const Surface *surface, LONG x, LONG y) {
     if (!surface || x < 0 || y < 0 || x >= surface->cx || y >= surface->cy)
@@ -133,7 +139,9 @@ i128 FloorDiv(i128 a, i128 b) { // b > 0
         --q;
     return q;
 }
-i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
+i128 CeilDiv(i128 a, i128 b) {
+    return -FloorDiv(-a, b);
+}
 
 } // namespace
 
@@ -155,7 +163,7 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
         std::swap(m0, m1);
         std::swap(k0, k1);
     }
-    const int64_t n = m1 - m0;                    // major steps
+    const int64_t n = m1 - m0;                     // major steps
     const int64_t a = k1 > k0 ? k1 - k0 : k0 - k1; // minor distance
     const int64_t s = k1 >= k0 ? 1 : -1;
     const int64_t mMin = xMajor ? t.clip.left : t.clip.bottom;
@@ -176,7 +184,8 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
         if (fLo > 0 || fHi < 0)
             return;
     } else {
-        // f(i) >= L  <=>  i >= ceil((2nL - n) / 2a);  f(i) <= U  <=>  i <= ceil((2n(U+1) - n) / 2a) - 1
+        // f(i) >= L  <=>  i >= ceil((2nL - n) / 2a);  f(i) <= U  <=>  i <= ceil((2n(U+1) - n) / 2a)
+        // - 1
         lo = std::max(lo, CeilDiv(2 * i128(n) * fLo - n, 2 * i128(a)));
         hi = std::min(hi, CeilDiv(2 * i128(n) * (fHi + 1) - n, 2 * i128(a)) - 1);
     }

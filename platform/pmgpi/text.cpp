@@ -20,7 +20,9 @@ int64_t Width(Font &font, const std::string &chars) {
     return w;
 }
 
-int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int64_t FloorHalf(int64_t v) {
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
 
 // Draws `chars` with the pen starting at (x, baseline), anti-aliased in rgb; returns the pen's
 // x behind the last character.

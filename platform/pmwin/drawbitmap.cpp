@@ -9,8 +9,8 @@ extern "C" {
 // with its lower-left corner at *pptlDst. DBM_STRETCH: pptlDst points to a RECTL that the part
 // is scaled into (nearest pel). Pels keep their own colours (clrFore and clrBack are not used);
 // DBM_INVERT and DBM_HALFTONE are not drawn differently.
-OS2_API BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst,
-                                    LONG, LONG, ULONG fl) {
+OS2_API BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG,
+                                    LONG, ULONG fl) {
     if (!pptlDst)
         return FALSE;
     if (fl & DBM_STRETCH)

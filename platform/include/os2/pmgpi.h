@@ -188,8 +188,8 @@ OS2_API BOOL APIENTRY GpiErase(HPS hps);
 /* LCOLF_RGB: colours are 0x00RRGGBB from then on. LCOLF_CONSECRGB: alTable holds lCount
  * RGB values for the indexes from lStart; LCOLF_INDRGB: lCount/2 (index, RGB) pairs.
  * LCOL_RESET first restores the default index table. */
-OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat,
-                                             LONG lStart, LONG lCount, PLONG alTable);
+OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
+                                             LONG lCount, PLONG alTable);
 /* LCOLF_RGB or LCOLF_INDRGB (index mode); GPI_ALTERROR on error. */
 OS2_API LONG APIENTRY GpiQueryColorData(HPS hps, LONG lCount, PLONG alArray);
 /* The RGB value that colour lColorIndex stands for in hps. */
@@ -224,8 +224,7 @@ OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint);
 #define DRO_OUTLINEFILL 3L
 /* The box with corners at the current position and pptlPoint, both inclusive. Rounded corners
  * (lHRound, lVRound) are drawn square. */
-OS2_API LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound,
-                             LONG lVRound);
+OS2_API LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound);
 OS2_API LONG APIENTRY GpiSetPel(HPS hps, PPOINTL pptlPoint);
 /* The colour of the pel (RGB in RGB mode, otherwise the nearest index); GPI_ALTERROR when
  * the pel is outside the drawing area. */
@@ -422,8 +421,8 @@ OS2_API LONG APIENTRY GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOIN
                                 LONG lRop, ULONG flOptions);
 /* As GpiBitBlt with a bitmap as the source, but the target's upper-right corner is
  * inclusive. */
-OS2_API LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount,
-                                  PPOINTL aptlPoints, LONG lRop, ULONG flOptions);
+OS2_API LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptlPoints,
+                                  LONG lRop, ULONG flOptions);
 
 OS2_EXTERN_C_END
 

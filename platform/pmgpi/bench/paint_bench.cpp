@@ -17,8 +17,8 @@ constexpr LONG kCx = 100, kCy = 20, kW = kCx - 2, kH = kCy - 2;
 // A 1024 x 768 screen with the widget's window space at (200, 0).
 struct Screen {
     gpi::Surface *surface = gpi::CreateSurface(1024, 768, 0xC0C0C0);
-    HPS hps = gpi::CreateWindowPS(surface, POINTL{200, 0}, RECTL{200, 0, 200 + kCx, kCy},
-                                  "9.WarpSans");
+    HPS hps =
+        gpi::CreateWindowPS(surface, POINTL{200, 0}, RECTL{200, 0, 200 + kCx, kCy}, "9.WarpSans");
     Screen() { GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr); }
     ~Screen() {
         gpi::DestroyWindowPS(hps);
@@ -68,7 +68,9 @@ void Frame(HPS hps) {
     GpiLine(hps, &ll);
 }
 
-void CopyGraph(HPS hps, HBITMAP hbm) { gpi::DrawBitmapAt(hps, hbm, nullptr, POINTL{1, 1}); }
+void CopyGraph(HPS hps, HBITMAP hbm) {
+    gpi::DrawBitmapAt(hps, hbm, nullptr, POINTL{1, 1});
+}
 
 void Text(HPS hps) {
     RECTL r{1, 1, kCx - 1, kCy - 1};

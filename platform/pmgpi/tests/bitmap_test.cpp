@@ -56,7 +56,7 @@ std::vector<uint8_t> EncodeInfo(const Picture &p, ULONG cbFix, USHORT bits, ULON
     Bytes h;
     h.U32(cbFix).U32(uint32_t(p.cx)).U32(uint32_t(p.cy)).U16(1).U16(bits);
     h.U32(0).U32(0).U32(3780).U32(3780).U32(colorsUsed).U32(0); // 16..39
-    h.U16(0).U16(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0);   // 40..63
+    h.U16(0).U16(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0);  // 40..63
     h.data.resize(cbFix);
     b.Raw(h.data);
     size_t entries = colorsUsed ? colorsUsed : p.palette.size();
@@ -76,9 +76,15 @@ std::vector<uint8_t> EncodeRows(const Picture &p, USHORT bits) {
         for (LONG x = 0; x < p.cx; ++x) {
             uint32_t v = p.index[size_t(y * p.cx + x)];
             switch (bits) {
-            case 1: row[x / 8] |= uint8_t(v << (7 - x % 8)); break;
-            case 4: row[x / 2] |= uint8_t(x % 2 ? v : v << 4); break;
-            case 8: row[x] = uint8_t(v); break;
+            case 1:
+                row[x / 8] |= uint8_t(v << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= uint8_t(x % 2 ? v : v << 4);
+                break;
+            case 8:
+                row[x] = uint8_t(v);
+                break;
             case 24:
                 row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8),
                         row[3 * x + 2] = uint8_t(v >> 16);
@@ -124,9 +130,9 @@ TEST_P(PmgpiBitmapDepth, DecodesEveryPelWithPaddedBottomUpRows) {
         std::vector<uint8_t> rows = EncodeRows(p, c.bits);
         const std::string what = "bits" + std::to_string(c.bits) + "_cbFix" +
                                  std::to_string(c.cbFix) + "_cx" + std::to_string(cx);
-        HBITMAP hbm = GpiCreateBitmap(canvas.hps(), reinterpret_cast<PBITMAPINFOHEADER2>(info.data()),
-                                      CBM_INIT, rows.data(),
-                                      reinterpret_cast<PBITMAPINFO2>(info.data()));
+        HBITMAP hbm =
+            GpiCreateBitmap(canvas.hps(), reinterpret_cast<PBITMAPINFOHEADER2>(info.data()),
+                            CBM_INIT, rows.data(), reinterpret_cast<PBITMAPINFO2>(info.data()));
         ASSERT_NE(hbm, 0u) << what;
         ExpectPels(hbm, p, c.bits, what);
         BITMAPINFOHEADER params{};
@@ -146,16 +152,17 @@ TEST_P(PmgpiBitmapDepth, DecodesEveryPelWithPaddedBottomUpRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PmgpiBitmapDepth,
-    ::testing::Values(DepthCase{1, 12}, DepthCase{4, 12}, DepthCase{8, 12}, DepthCase{24, 12},
-                      DepthCase{1, 16}, DepthCase{4, 16}, DepthCase{8, 16}, DepthCase{24, 16},
-                      DepthCase{1, 36}, DepthCase{4, 40}, DepthCase{8, 40}, DepthCase{24, 40},
-                      DepthCase{1, 64}, DepthCase{4, 64}, DepthCase{8, 64}, DepthCase{24, 64}),
-    [](const auto &info) {
-        return "bits" + std::to_string(info.param.bits) + "_header" +
-               std::to_string(info.param.cbFix);
-    });
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiBitmapDepth,
+                         ::testing::Values(DepthCase{1, 12}, DepthCase{4, 12}, DepthCase{8, 12},
+                                           DepthCase{24, 12}, DepthCase{1, 16}, DepthCase{4, 16},
+                                           DepthCase{8, 16}, DepthCase{24, 16}, DepthCase{1, 36},
+                                           DepthCase{4, 40}, DepthCase{8, 40}, DepthCase{24, 40},
+                                           DepthCase{1, 64}, DepthCase{4, 64}, DepthCase{8, 64},
+                                           DepthCase{24, 64}),
+                         [](const auto &info) {
+                             return "bits" + std::to_string(info.param.bits) + "_header" +
+                                    std::to_string(info.param.cbFix);
+                         });
 
 TEST(PmgpiBitmapColors, ShortTableFromColorsUsedAndValuesPastItAreBlack) {
     Canvas canvas(1, 1);
@@ -164,8 +171,8 @@ TEST(PmgpiBitmapColors, ShortTableFromColorsUsedAndValuesPastItAreBlack) {
     std::vector<uint8_t> info = EncodeInfo(p, 64, 4, 5);
     EXPECT_EQ(info.size(), 64u + 5 * 4);
     std::vector<uint8_t> rows = EncodeRows(p, 4);
-    HBITMAP hbm = gpi::CreateBitmapBounded(canvas.hps(), info.data(), info.size(), rows.data(),
-                                           rows.size());
+    HBITMAP hbm =
+        gpi::CreateBitmapBounded(canvas.hps(), info.data(), info.size(), rows.data(), rows.size());
     ASSERT_NE(hbm, 0u);
     ExpectPels(hbm, p, 4, "short_table"); // Rgb() gives black past the table
     GpiDeleteBitmap(hbm);
@@ -178,8 +185,19 @@ TEST(PmgpiBitmapColors, OldHeaderTableHasThreeByteEntriesNewHeaderFour) {
     Bytes old;
     old.U32(12).U16(2).U16(1).U16(1).U16(1).U8(0x11).U8(0x22).U8(0x33).U8(0x44).U8(0x55).U8(0x66);
     Bytes fresh;
-    fresh.U32(16).U32(2).U32(1).U16(1).U16(1).U8(0x11).U8(0x22).U8(0x33).U8(0).U8(0x44).U8(0x55)
-        .U8(0x66).U8(0);
+    fresh.U32(16)
+        .U32(2)
+        .U32(1)
+        .U16(1)
+        .U16(1)
+        .U8(0x11)
+        .U8(0x22)
+        .U8(0x33)
+        .U8(0)
+        .U8(0x44)
+        .U8(0x55)
+        .U8(0x66)
+        .U8(0);
     for (Bytes *info : {&old, &fresh}) {
         HBITMAP hbm = gpi::CreateBitmapBounded(canvas.hps(), info->data.data(), info->size(), row,
                                                sizeof row);
@@ -248,8 +266,8 @@ TEST_P(PmgpiBitmapRefused, GivesNoBitmap) {
     Canvas canvas(1, 1);
     std::vector<uint8_t> info = GoodHeader();
     std::vector<uint8_t> rows(8, 0);
-    HBITMAP good = gpi::CreateBitmapBounded(canvas.hps(), info.data(), info.size(), rows.data(),
-                                            rows.size());
+    HBITMAP good =
+        gpi::CreateBitmapBounded(canvas.hps(), info.data(), info.size(), rows.data(), rows.size());
     ASSERT_NE(good, 0u) << "the unchanged header is accepted";
     GpiDeleteBitmap(good);
     GetParam().change(info);
@@ -264,7 +282,7 @@ TEST_P(PmgpiBitmapRefused, GivesNoBitmap) {
               0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiBitmapRefused, ::testing::ValuesIn(kBad),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiBitmapRefused, ::testing::ValuesIn(kBad),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PmgpiBitmapBounded, RefusesDataThatDoesNotFit) {
@@ -296,11 +314,10 @@ TEST(PmgpiBitmapBounded, OldHeaderTableMustFitToo) {
     const Picture p = MakePicture(4, 2, 2);
     std::vector<uint8_t> info = EncodeInfo(p, 12, 4); // 12 + 16 * 3
     std::vector<uint8_t> rows = EncodeRows(p, 4);
-    EXPECT_EQ(gpi::CreateBitmapBounded(canvas.hps(), info.data(), 12 + 47, rows.data(),
-                                       rows.size()),
-              0u);
-    HBITMAP hbm = gpi::CreateBitmapBounded(canvas.hps(), info.data(), 12 + 48, rows.data(),
-                                           rows.size());
+    EXPECT_EQ(
+        gpi::CreateBitmapBounded(canvas.hps(), info.data(), 12 + 47, rows.data(), rows.size()), 0u);
+    HBITMAP hbm =
+        gpi::CreateBitmapBounded(canvas.hps(), info.data(), 12 + 48, rows.data(), rows.size());
     EXPECT_NE(hbm, 0u);
     GpiDeleteBitmap(hbm);
 }

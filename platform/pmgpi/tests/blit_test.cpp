@@ -11,7 +11,9 @@ namespace {
 constexpr ULONG kBack = 0x000000;
 
 // Pel (x, y) of the source pictures: distinct and never the background.
-ULONG SourcePel(LONG x, LONG y) { return 0x100000u + ULONG(x) * 0x100u + ULONG(y) + 1; }
+ULONG SourcePel(LONG x, LONG y) {
+    return 0x100000u + ULONG(x) * 0x100u + ULONG(y) + 1;
+}
 
 // A 24-bit bitmap of cx x cy pels of SourcePel.
 HBITMAP MakeSource(HPS hps, LONG cx, LONG cy) {
@@ -92,7 +94,7 @@ TEST_P(PmgpiDrawBitmapAt, CopiesTheVisiblePart) {
     GpiDeleteBitmap(hbm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiDrawBitmapAt, ::testing::ValuesIn(kAt),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiDrawBitmapAt, ::testing::ValuesIn(kAt),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PmgpiDrawBitmapAt, SourceHugeWithPointFarBackShowsTheBitmap) {
@@ -134,7 +136,7 @@ TEST(PmgpiDrawBitmapAt, WindowSpaceClipsAtItsClip) {
 
 struct StretchCase {
     const char *name;
-    LONG bw, bh;  // bitmap size
+    LONG bw, bh; // bitmap size
     bool hasSource;
     RECTL source;
     RECTL target; // inclusive-exclusive, on an 8 x 6 canvas
@@ -142,8 +144,8 @@ struct StretchCase {
 };
 
 // Target pel i of n takes source pel (2i + 1) * m / 2n of m.
-std::vector<Expected> Scaled(LONG bw, LONG bh, RECTL t, LONG sx0 = 0, LONG sy0 = 0,
-                             LONG sw = -1, LONG sh = -1) {
+std::vector<Expected> Scaled(LONG bw, LONG bh, RECTL t, LONG sx0 = 0, LONG sy0 = 0, LONG sw = -1,
+                             LONG sh = -1) {
     if (sw < 0)
         sw = bw, sh = bh;
     std::vector<Expected> out;
@@ -153,7 +155,8 @@ std::vector<Expected> Scaled(LONG bw, LONG bh, RECTL t, LONG sx0 = 0, LONG sy0 =
             LONG x = t.xLeft + i, y = t.yBottom + j;
             if (x < 0 || y < 0 || x >= 8 || y >= 6)
                 continue;
-            out.push_back({x, y, sx0 + (2 * i + 1) * sw / (2 * tw), sy0 + (2 * j + 1) * sh / (2 * th)});
+            out.push_back(
+                {x, y, sx0 + (2 * i + 1) * sw / (2 * tw), sy0 + (2 * j + 1) * sh / (2 * th)});
         }
     return out;
 }
@@ -168,10 +171,28 @@ std::vector<Expected> All(LONG sx, LONG sy) {
 }
 
 const StretchCase kStretch[] = {
-    {"double", 2, 2, false, {}, {0, 0, 4, 4},
-     {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 1, 0}, {0, 1, 0, 0}, {1, 1, 0, 0},
-      {2, 1, 1, 0}, {3, 1, 1, 0}, {0, 2, 0, 1}, {1, 2, 0, 1}, {2, 2, 1, 1}, {3, 2, 1, 1},
-      {0, 3, 0, 1}, {1, 3, 0, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}}},
+    {"double",
+     2,
+     2,
+     false,
+     {},
+     {0, 0, 4, 4},
+     {{0, 0, 0, 0},
+      {1, 0, 0, 0},
+      {2, 0, 1, 0},
+      {3, 0, 1, 0},
+      {0, 1, 0, 0},
+      {1, 1, 0, 0},
+      {2, 1, 1, 0},
+      {3, 1, 1, 0},
+      {0, 2, 0, 1},
+      {1, 2, 0, 1},
+      {2, 2, 1, 1},
+      {3, 2, 1, 1},
+      {0, 3, 0, 1},
+      {1, 3, 0, 1},
+      {2, 3, 1, 1},
+      {3, 3, 1, 1}}},
     {"shrink_three_to_two", 3, 1, false, {}, {1, 1, 3, 2}, {{1, 1, 0, 0}, {2, 1, 2, 0}}},
     {"same_size_is_a_copy", 4, 3, false, {}, {2, 1, 6, 4}, Scaled(4, 3, {2, 1, 6, 4})},
     {"to_a_wide_strip", 3, 2, false, {}, {0, 2, 8, 3}, Scaled(3, 2, {0, 2, 8, 3})},
@@ -190,13 +211,13 @@ TEST_P(PmgpiDrawBitmapStretched, ScalesToTheNearestPel) {
     Canvas target(8, 6, kBack, true, c.name);
     HBITMAP hbm = MakeSource(target.hps(), c.bw, c.bh);
     ASSERT_NE(hbm, 0u);
-    EXPECT_TRUE(gpi::DrawBitmapStretched(target.hps(), hbm, c.hasSource ? &c.source : nullptr,
-                                         c.target));
+    EXPECT_TRUE(
+        gpi::DrawBitmapStretched(target.hps(), hbm, c.hasSource ? &c.source : nullptr, c.target));
     ExpectPicture(target, c.shown);
     GpiDeleteBitmap(hbm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiDrawBitmapStretched, ::testing::ValuesIn(kStretch),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiDrawBitmapStretched, ::testing::ValuesIn(kStretch),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- GpiBitBlt and GpiWCBitBlt ------------------------------------------------------------
@@ -260,10 +281,12 @@ TEST(PmgpiBitmapFile, StretchedOnCreationWhenASizeIsAsked) {
     file.U16(0x4D42).U32(14 + 12 + 8).U16(0).U16(0).U32(26);
     file.U32(12).U16(2).U16(1).U16(1).U16(24);
     file.U8(0).U8(0).U8(0xFF).U8(0xFF).U8(0).U8(0).U8(0).U8(0);
-    HBITMAP natural = gpi::CreateBitmapFromFileImage(canvas.hps(), file.data.data(), file.size(), 0, 0);
+    HBITMAP natural =
+        gpi::CreateBitmapFromFileImage(canvas.hps(), file.data.data(), file.size(), 0, 0);
     ASSERT_NE(natural, 0u);
     EXPECT_EQ(gpi::SurfaceWidth(gpi::BitmapSurface(natural)), 2);
-    HBITMAP wide = gpi::CreateBitmapFromFileImage(canvas.hps(), file.data.data(), file.size(), 4, 2);
+    HBITMAP wide =
+        gpi::CreateBitmapFromFileImage(canvas.hps(), file.data.data(), file.size(), 4, 2);
     ASSERT_NE(wide, 0u);
     const gpi::Surface *s = gpi::BitmapSurface(wide);
     EXPECT_EQ(gpi::SurfaceWidth(s), 4);

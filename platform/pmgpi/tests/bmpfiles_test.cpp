@@ -53,7 +53,9 @@ std::vector<Reference> LoadReferences() {
 }
 
 // Test names tell the case; the record need not be printed.
-void PrintTo(const Reference &r, std::ostream *out) { *out << r.path << " " << r.display; }
+void PrintTo(const Reference &r, std::ostream *out) {
+    *out << r.path << " " << r.display;
+}
 
 const std::vector<Reference> &References() {
     static const std::vector<Reference> refs = LoadReferences();
@@ -171,15 +173,15 @@ TEST_P(PmgpiBitmapCorpus, DecodesAsTheReferenceOrIsRefused) {
     // its caller for that, as the module's loader does).
     if (r.verdict == "ok") {
         uint8_t *header = file.bytes.get() + 14;
-        HBITMAP trusted = GpiCreateBitmap(canvas.hps(), reinterpret_cast<PBITMAPINFOHEADER2>(header),
-                                          CBM_INIT, file.bytes.get() + Le32(file.bytes.get() + 10),
-                                          reinterpret_cast<PBITMAPINFO2>(header));
+        HBITMAP trusted = GpiCreateBitmap(
+            canvas.hps(), reinterpret_cast<PBITMAPINFOHEADER2>(header), CBM_INIT,
+            file.bytes.get() + Le32(file.bytes.get() + 10), reinterpret_cast<PBITMAPINFO2>(header));
         ExpectMatches(trusted, r, "GpiCreateBitmap");
         GpiDeleteBitmap(trusted);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PmgpiBitmapCorpus, ::testing::ValuesIn(References()),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiBitmapCorpus, ::testing::ValuesIn(References()),
                          [](const auto &info) { return TestName(info.param); });
 
 TEST(PmgpiBitmapCorpusIndex, EveryCorpusFileHasAReference) {
@@ -217,7 +219,8 @@ TEST(PmgpiBitmapDamaged, EveryTruncationIsRefusedOrDecodedWithinTheData) {
         ASSERT_FALSE(whole.empty()) << path;
         size_t decoded = 0;
         for (size_t n = 0; n < whole.size(); ++n) {
-            HBITMAP hbm = Decode(canvas.hps(), std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(n)));
+            HBITMAP hbm = Decode(canvas.hps(),
+                                 std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(n)));
             decoded += hbm != 0;
             GpiDeleteBitmap(hbm);
         }
@@ -234,9 +237,9 @@ TEST(PmgpiBitmapDamaged, EveryTruncationIsRefusedOrDecodedWithinTheData) {
 TEST(PmgpiBitmapDamaged, RandomlyChangedBytesNeverReadOutside) {
     Canvas canvas(1, 1);
     std::mt19937 random(77);
-    for (const char *path : {"single/gbm_g01bw_os2_21.bmp", "arrays/opendoc_ioddynam.ico",
-                             "arrays/simblob_Blob.BMP", "bmpsuite/q/pal8os2v2-16.bmp",
-                             "arrays/nepmd_epmcall_crlf.ico"}) {
+    for (const char *path :
+         {"single/gbm_g01bw_os2_21.bmp", "arrays/opendoc_ioddynam.ico", "arrays/simblob_Blob.BMP",
+          "bmpsuite/q/pal8os2v2-16.bmp", "arrays/nepmd_epmcall_crlf.ico"}) {
         const std::vector<uint8_t> whole = ReadFile(std::string(PMGPI_BMP_CORPUS) + "/" + path);
         ASSERT_FALSE(whole.empty()) << path;
         for (int round = 0; round < 400; ++round) {

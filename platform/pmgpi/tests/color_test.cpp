@@ -79,7 +79,8 @@ TEST(PmgpiColor, ConsecutiveAndIndexedEntriesChangeTheTable) {
         << "pairs need an even count";
     EXPECT_FALSE(GpiCreateLogColorTable(canvas.hps(), 0, LCOLF_CONSECRGB, 0, 1, nullptr));
     EXPECT_FALSE(GpiCreateLogColorTable(canvas.hps(), 0, 99, 0, 0, nullptr));
-    ASSERT_TRUE(GpiCreateLogColorTable(canvas.hps(), LCOL_RESET, LCOLF_CONSECRGB, 0, 0, consecutive));
+    ASSERT_TRUE(
+        GpiCreateLogColorTable(canvas.hps(), LCOL_RESET, LCOLF_CONSECRGB, 0, 0, consecutive));
     EXPECT_EQ(DrawnAs(canvas, 1), 0x0000FFu) << "LCOL_RESET starts from the default table";
 }
 

@@ -52,7 +52,7 @@ TEST_P(PmgpiLine, DrawsExactlyItsPelsAndMovesThePosition) {
     EXPECT_EQ(pos.y, c.to.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiLine, ::testing::ValuesIn(kLines),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiLine, ::testing::ValuesIn(kLines),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PmgpiLines, PolylineContinuesFromTheEndOfTheLastLine) {
@@ -94,7 +94,7 @@ TEST(PmgpiLines, BadArgumentsFail) {
 
 struct ClipCase {
     const char *name;
-    bool box;      // a filled box instead of a line
+    bool box; // a filled box instead of a line
     POINTL from, to;
     PointSet pels; // pels expected on the canvas
 };
@@ -165,7 +165,7 @@ TEST_P(PmgpiClip, DrawsOnlyInsideTheCanvas) {
     EXPECT_EQ(got, c.pels) << "got" << Describe(got) << "\nexpected" << Describe(c.pels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiClip, ::testing::ValuesIn(kClips),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiClip, ::testing::ValuesIn(kClips),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A window space with an origin draws the same pels as an unclipped space shifted by that
@@ -184,7 +184,8 @@ TEST(PmgpiClipping, WindowSpaceCutsRandomLinesAtItsClip) {
         GpiMove(window.hps(), &a);
         GpiLine(window.hps(), &b);
         // The same line in a big space, moved so that no pel is cut.
-        POINTL a2{a.x + origin.x + 80, a.y + origin.y + 80}, b2{b.x + origin.x + 80, b.y + origin.y + 80};
+        POINTL a2{a.x + origin.x + 80, a.y + origin.y + 80},
+            b2{b.x + origin.x + 80, b.y + origin.y + 80};
         GpiMove(full.hps(), &a2);
         GpiLine(full.hps(), &b2);
         PointSet expected;
@@ -277,8 +278,9 @@ TEST(PmgpiPel, SetAndQueryInsideAndOutside) {
     const struct {
         POINTL at;
         bool inside;
-    } cases[] = {{{0, 0}, true}, {{4, 3}, true}, {{5, 0}, false}, {{0, 4}, false},
-                 {{-1, 0}, false}, {{INT_MAX, INT_MAX}, false}, {{INT_MIN, 2}, false}};
+    } cases[] = {{{0, 0}, true},       {{4, 3}, true},   {{5, 0}, false},
+                 {{0, 4}, false},      {{-1, 0}, false}, {{INT_MAX, INT_MAX}, false},
+                 {{INT_MIN, 2}, false}};
     for (const auto &c : cases) {
         POINTL p = c.at;
         EXPECT_EQ(GpiSetPel(canvas.hps(), &p), GPI_OK);

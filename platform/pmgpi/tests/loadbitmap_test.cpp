@@ -63,9 +63,9 @@ TEST_F(PmgpiLoadBitmap, ArrayEntryFollowsTheDisplay) {
     gpi::SetDisplayCaps(1024, 768, 24);
     HBITMAP large = GpiLoadBitmap(canvas.hps(), module_, 2, 0, 0);
     ASSERT_NE(large, 0u);
-    ExpectPels(large, 3, 3,
-               {0xABCDEF, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456,
-                0x123456});
+    ExpectPels(
+        large, 3, 3,
+        {0xABCDEF, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456, 0x123456});
     GpiDeleteBitmap(large);
     gpi::SetDisplayCaps(800, 600, 24);
     HBITMAP small = GpiLoadBitmap(canvas.hps(), module_, 2, 0, 0);

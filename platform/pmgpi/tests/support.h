@@ -47,8 +47,7 @@ class PelReader {
 // filled; writes its picture when the test fails.
 class Canvas : public PelReader {
   public:
-    Canvas(LONG cx, LONG cy, ULONG fill = 0xFFFFFF, bool rgb = true,
-           std::string label = "canvas");
+    Canvas(LONG cx, LONG cy, ULONG fill = 0xFFFFFF, bool rgb = true, std::string label = "canvas");
     ~Canvas() override;
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;

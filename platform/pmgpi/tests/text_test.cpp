@@ -39,7 +39,7 @@ struct CentreCase {
 
 // Texts without descenders: their ink is the cell's upper part, which the layout centres.
 const CentreCase kCentres[] = {
-    {"KYMO 42", {1, 1, 99, 19}}, {"100%", {1, 1, 99, 19}},  {"CPU 7", {0, 0, 100, 20}},
+    {"KYMO 42", {1, 1, 99, 19}}, {"100%", {1, 1, 99, 19}},    {"CPU 7", {0, 0, 100, 20}},
     {"H", {10, 3, 41, 17}},      {"88.5 MB", {1, 1, 79, 18}}, {"ABC", {-20, -5, 60, 24}},
 };
 
@@ -60,7 +60,7 @@ TEST_P(PmgpiTextCentre, InkBoxIsCentredWithinAPel) {
     EXPECT_LE(std::fabs(inkY - rectY), 1.0) << "ink y " << ink.bottom << ".." << ink.top;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiTextCentre, ::testing::ValuesIn(kCentres));
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextCentre, ::testing::ValuesIn(kCentres));
 
 TEST(PmgpiText, DrawnInTheRequestedColourBlendedOntoTheBackground) {
     TextCanvas canvas(100, 20);
@@ -71,10 +71,12 @@ TEST(PmgpiText, DrawnInTheRequestedColourBlendedOntoTheBackground) {
     for (const Point &p : ink) {
         const ULONG v = canvas.Pel(p.first, p.second);
         for (int shift : {16, 8, 0}) {
-            const ULONG c = (v >> shift) & 0xFF, lo = std::min((kBack >> shift) & 0xFF, (kFore >> shift) & 0xFF),
+            const ULONG c = (v >> shift) & 0xFF,
+                        lo = std::min((kBack >> shift) & 0xFF, (kFore >> shift) & 0xFF),
                         hi = std::max((kBack >> shift) & 0xFF, (kFore >> shift) & 0xFF);
-            ASSERT_TRUE(c >= lo && c <= hi) << "pel " << p.first << "," << p.second << " = " << Hex(v)
-                                            << " is no blend of " << Hex(kBack) << " and " << Hex(kFore);
+            ASSERT_TRUE(c >= lo && c <= hi)
+                << "pel " << p.first << "," << p.second << " = " << Hex(v) << " is no blend of "
+                << Hex(kBack) << " and " << Hex(kFore);
         }
     }
     EXPECT_GT(ink.size(), canvas.PelsOf(kFore).size()) << "edges are anti-aliased";
@@ -139,7 +141,7 @@ TEST_P(PmgpiTextAlign, InkLiesAtTheAskedEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PmgpiTextAlign, ::testing::ValuesIn(kAligns),
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextAlign, ::testing::ValuesIn(kAligns),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PmgpiText, NothingIsErasedUnlessAsked) {
@@ -181,8 +183,8 @@ TEST(PmgpiText, ClippedToTheRectangle) {
     ASSERT_GE(all.right, rect.xRight);
     for (LONG y = 0; y < 30; ++y)
         for (LONG x = 0; x < 100; ++x) {
-            const bool inside = x >= rect.xLeft && x < rect.xRight && y >= rect.yBottom &&
-                                y < rect.yTop;
+            const bool inside =
+                x >= rect.xLeft && x < rect.xRight && y >= rect.yBottom && y < rect.yTop;
             ASSERT_EQ(narrow.Pel(x, y), inside ? wide.Pel(x, y) : kBack) << x << "," << y;
         }
 }
@@ -265,7 +267,8 @@ TEST(PmgpiFont, SizeInPointsScalesTheText) {
 }
 
 TEST(PmgpiFont, BoldFacesAreHeavier) {
-    TextCanvas regular(200, 30, "10.Helvetica", "regular"), bold(200, 30, "10.Helvetica Bold", "bold");
+    TextCanvas regular(200, 30, "10.Helvetica", "regular"),
+        bold(200, 30, "10.Helvetica Bold", "bold");
     regular.Draw("Kymo", RECTL{0, 0, 200, 30}, kCentred, 0xFFFFFF);
     bold.Draw("Kymo", RECTL{0, 0, 200, 30}, kCentred, 0xFFFFFF);
     EXPECT_GT(bold.PelsNot(kBack).size(), regular.PelsNot(kBack).size() * 5 / 4);
