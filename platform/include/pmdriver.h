@@ -11,18 +11,22 @@ OS2_EXTERN_C_BEGIN
 /* ---- Backend ----------------------------------------------------------------------------- */
 #define DRV_BACKEND_HEADLESS 0
 #define DRV_BACKEND_LIVE 1
-/* Chooses the backend before WinInitialize; headless is the default. FALSE when unavailable. */
+/* Chooses the backend before WinInitialize; headless is the default. FALSE when unavailable
+ * (the live backend does not exist yet). */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
 
-/* Display (desktop) size in pels and colour bits per pel, as DevQueryCaps reports them.
- * Default 1024 x 768, 24 bits. */
+/* Display (desktop) size in pels (1..16384 each) and colour bits per pel (1, 4, 8, 16, 24 or
+ * 32), as DevQueryCaps reports them. Default 1024 x 768, 24 bits. Kept across WinTerminate;
+ * after WinInitialize the screen is cleared and every window repaints. */
 OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
 
 /* ---- Clock (milliseconds) ---------------------------------------------------------------- */
 /* Headless: virtual time since WinInitialize, moved only by DrvAdvanceClock. */
 OS2_API ULONG DrvQueryClock(VOID);
-/* Moves the virtual clock forward by ms, in steps: each timer that falls due posts its
- * WM_TIMER at its due time and the messages are dispatched before time moves on. */
+/* Moves the virtual clock forward by ms, in steps: each timer of the calling thread's queue
+ * that falls due makes its WM_TIMER pending at its due time and everything pending is
+ * dispatched (as DrvProcessPending) before time moves on; at the end once more. May be called
+ * from inside a modal loop (the idle proc of a held message box, say). */
 OS2_API VOID DrvAdvanceClock(ULONG ms);
 /* The due time of the next timer of hwnd (any id when usId is 0); FALSE when none runs. */
 OS2_API BOOL DrvQueryNextTimer(HWND hwnd, USHORT usId, PULONG pulDue);
@@ -32,10 +36,12 @@ OS2_API BOOL DrvQueryNextTimer(HWND hwnd, USHORT usId, PULONG pulDue);
  * returns (without calling the idle driver). */
 OS2_API VOID DrvProcessPending(VOID);
 
-/* Called by every message loop (the host's, WinProcessDlg's, WinMessageBox's) whenever its
+/* Called by every message loop (WinGetMsg, WinProcessDlg's, WinMessageBox's) whenever its
  * queue is empty and nothing is due: the driver feeds input or time. It returns FALSE when it
  * has nothing more to give; a modal loop then ends as by its default answer (a message box:
- * MBID_OK; a dialog: DID_CANCEL), and WinGetMsg returns FALSE (as after WM_QUIT). */
+ * its default button, MBID_OK for an OK box; a dialog: DID_CANCEL), and WinGetMsg returns
+ * FALSE with a WM_QUIT record (as after WM_QUIT). Without an idle proc that happens at once.
+ * Kept across WinTerminate, as are the message-box procs. */
 typedef BOOL(EXPENTRY DRVIDLEPROC)(PVOID pCtx);
 OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx);
 
@@ -45,7 +51,11 @@ OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx);
  * window's coordinates in mp1 and the KC_* flags (KC_SHIFT, KC_CTRL, KC_ALT) in the high word
  * of mp2. The message is posted; returns the target window (0 when none). */
 OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys);
-/* A character or virtual key (WM_CHAR) for the focus window. */
+/* The desktop and disabled windows take no mouse input; with a capture window set
+ * (WinSetCapture), every mouse message goes to it. */
+/* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
+ * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
+ * returns the focus window (0 when none has the focus). */
 OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags);
 
 /* ---- Message boxes ------------------------------------------------------------------------ */
@@ -58,8 +68,9 @@ typedef struct _DRVMSGBOXINFO {
     PCSZ pszText;
 } DRVMSGBOXINFO, *PDRVMSGBOXINFO;
 #define DRV_MBANSWER_HOLD 0 /* keep the box open: its modal loop runs the idle driver */
-/* Otherwise an MBID_* value; DRV_MBANSWER_HELP presses Help first (a help request with the
- * box's id as topic goes to the HK_HELP hooks), then OK. */
+/* Otherwise an MBID_* value; DRV_MBANSWER_HELP presses Help first (a help request goes to the
+ * HK_HELP hooks: mode HLPM_WINDOW, topic the box's id, subtopic 0, the box's rectangle), then
+ * the default button (OK for an OK box). A box without MB_HELP takes no help request. */
 #define DRV_MBANSWER_HELP 0x7FFF
 typedef ULONG(EXPENTRY DRVMSGBOXPROC)(PVOID pCtx, PDRVMSGBOXINFO pInfo);
 /* Asked when a box opens; without a proc every box is answered MBID_OK at once. */
@@ -76,7 +87,9 @@ typedef VOID(EXPENTRY DRVBEEPPROC)(PVOID pCtx, ULONG ulHz, ULONG ulMs);
 OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx);
 
 /* ---- Snapshots ------------------------------------------------------------------------------ */
-/* Writes a PNG of hwnd and its children as the screen shows them (HWND_DESKTOP: all). */
+/* Writes a PNG of hwnd and its children as the screen shows them (HWND_DESKTOP: all): pending
+ * paints first, then the window's rectangle, cut at the screen's edges. FALSE when nothing of
+ * it is on the screen or the file cannot be written. */
 OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile);
 
 /* ---- Modules -------------------------------------------------------------------------------- */

@@ -91,6 +91,7 @@ void OpenWindowManager() {
     Display().open(cfg.cx, cfg.cy, cfg.bitCount,
                    static_cast<ULONG>(SysColor(SYSCLR_BACKGROUND)) & 0xffffff);
     CreateRoots();
+    RegisterBuiltinClasses();
     s.focus = s.capture = s.active = 0;
     s.pointer = POINTL{0, 0};
     PMWIN_TRACE("window manager opened: display %ldx%ld", static_cast<long>(cfg.cx),

@@ -2,6 +2,7 @@
 // (the predefined WC_* classes are named "#1".."#n"), class names and subclassing.
 #include "wm.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pmwin {
@@ -27,6 +28,29 @@ std::shared_ptr<const ClassRec> FindClass(const std::string &name) {
 }
 
 void ResetClasses() { S().classes.clear(); }
+
+namespace {
+std::vector<BuiltinClass> &Builtins() {
+    static std::vector<BuiltinClass> list; // filled by static initialisers of control files
+    return list;
+}
+} // namespace
+
+bool AddBuiltinClass(const BuiltinClass &c) {
+    Builtins().push_back(c);
+    return true;
+}
+
+void RegisterBuiltinClasses() {
+    for (const BuiltinClass &b : Builtins()) {
+        auto rec = std::make_shared<ClassRec>();
+        rec->name = b.name;
+        rec->proc = b.proc;
+        rec->style = b.style;
+        rec->cbWords = std::min(b.cbWords, kMaxWindowWords);
+        S().classes.push_back(rec);
+    }
+}
 
 } // namespace pmwin
 

@@ -120,8 +120,19 @@ void Invalidate(Window *w, const RECTL *rect, bool includeChildren) {
     w->update = w->invalid ? Union(w->update, r) : r;
     w->invalid = true;
     w->updateChildren = w->updateChildren || includeChildren;
-    if ((w->style & WS_SYNCPAINT) && w->paintDepth == 0)
+    if ((w->style & WS_SYNCPAINT) && w->paintDepth == 0 && S().syncPaintHold == 0)
         DispatchPaint(w);
+}
+
+void FlushSyncPaints() {
+    std::vector<HWND> due;
+    ForSubtree(Win(S().desktop), [&](Window *w) {
+        if (w->invalid && (w->style & WS_SYNCPAINT) && w->paintDepth == 0)
+            due.push_back(w->hwnd);
+    });
+    for (HWND h : due)
+        if (Window *w = Win(h); w && w->paintDepth == 0)
+            DispatchPaint(w);
 }
 
 Window *NextWindowToPaint(Queue *q, HWND filter) {

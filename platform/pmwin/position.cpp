@@ -91,6 +91,7 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         return Fail(PMERR_INVALID_HWND);
     HWND hwnd = w->hwnd;
     WindowRef keep = WinRef(hwnd);
+    SyncPaintHold hold;
     const SWP old = Current(w, fl);
     SWP now = old;
     if (fl & SWP_SIZE) {

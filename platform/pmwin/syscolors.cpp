@@ -159,12 +159,12 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
     case SV_CURSORRATE: return 500;
     case SV_FIRSTSCROLLRATE: return 200;
     case SV_SCROLLRATE: return 50;
-    case 13: return 1000; // SV_WARNINGFREQ
-    case 14: return 2000; // SV_NOTEFREQ
-    case 15: return 300;  // SV_ERRORFREQ
-    case 16:              // SV_WARNINGDURATION
-    case 17:              // SV_NOTEDURATION
-    case 18: return 100;  // SV_ERRORDURATION
+    case SV_WARNINGFREQ: return 1000;
+    case SV_NOTEFREQ: return 2000;
+    case SV_ERRORFREQ: return 300;
+    case SV_WARNINGDURATION:
+    case SV_NOTEDURATION:
+    case SV_ERRORDURATION: return 100;
     case SV_CXSCREEN: return d.cx;
     case SV_CYSCREEN: return d.cy;
     case SV_CXVSCROLL:
@@ -194,8 +194,9 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
 OS2_API BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType) {
     if (rgfType > WA_ERROR)
         return FALSE;
-    LONG freq = WinQuerySysValue(hwndDesktop, static_cast<LONG>(13 + rgfType));
-    LONG ms = WinQuerySysValue(hwndDesktop, static_cast<LONG>(16 + rgfType));
+    // WA_WARNING, WA_NOTE, WA_ERROR follow the order of the SV_*FREQ and SV_*DURATION values.
+    LONG freq = WinQuerySysValue(hwndDesktop, SV_WARNINGFREQ + static_cast<LONG>(rgfType));
+    LONG ms = WinQuerySysValue(hwndDesktop, SV_WARNINGDURATION + static_cast<LONG>(rgfType));
     return DosBeep(static_cast<ULONG>(freq), static_cast<ULONG>(ms)) == 0;
 }
 

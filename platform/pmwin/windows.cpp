@@ -390,6 +390,10 @@ OS2_API BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
     Window *o = hwndNewOwner ? Win(hwndNewOwner) : nullptr;
     if (hwndNewOwner && !o)
         return Fail(PMERR_INVALID_HWND);
+    // No owner chain may lead back to the window (keys and help travel up the chain).
+    for (Window *x = o; x; x = x->owner ? Win(x->owner) : nullptr)
+        if (x == w)
+            return Fail(PMERR_PARAMETER_OUT_OF_RANGE);
     w->owner = o ? o->hwnd : 0;
     return TRUE;
 }

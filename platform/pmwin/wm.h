@@ -135,6 +135,7 @@ struct State {
     std::array<LONG, SYSCLR_CSYSCOLORS> sysColors{};
     std::vector<MsgBox *> boxes; // open message boxes, innermost last
     int sendDepth = 0;
+    int syncPaintHold = 0; // while > 0, CS_SYNCPAINT windows wait (SyncPaintHold)
 };
 State &S();
 
@@ -174,6 +175,18 @@ bool DestroyWindow(Window *w);
 std::string ClassNameFor(PCSZ pszClass); // "#5" for WC_STATIC, the text otherwise
 std::shared_ptr<const ClassRec> FindClass(const std::string &name);
 void ResetClasses();
+// Classes every process has without WinRegisterClass (the controls: "#3" buttons, "#5"
+// statics...). A control's file adds its class from a static initialiser:
+//   static const bool added = pmwin::AddBuiltinClass({"#5", StaticProc, CS_SYNCPAINT, 8});
+// They are registered at the first WinInitialize (and again after the last WinTerminate).
+struct BuiltinClass {
+    const char *name;
+    PFNWP proc;
+    ULONG style;
+    ULONG cbWords;
+};
+bool AddBuiltinClass(const BuiltinClass &c);
+void RegisterBuiltinClasses();
 void CreateRoots();
 void DestroyAllWindows();
 
@@ -214,6 +227,18 @@ void UpdateWindowPS(const Window *w); // the window (or a parent) moved: re-plac
 void UpdateWindowPSFont(const Window *w);
 void ForgetWindowPS(HWND hwnd);
 gpi::Surface *Screen();
+void FlushSyncPaints();
+// Keeps CS_SYNCPAINT windows from painting until the outermost hold ends (WinSetWindowPos
+// paints them after WM_WINDOWPOSCHANGED, when the window knows its new size).
+struct SyncPaintHold {
+    SyncPaintHold() { ++S().syncPaintHold; }
+    ~SyncPaintHold() {
+        if (--S().syncPaintHold == 0)
+            FlushSyncPaints();
+    }
+    SyncPaintHold(const SyncPaintHold &) = delete;
+    SyncPaintHold &operator=(const SyncPaintHold &) = delete;
+};
 
 // ---- Timers (timers.cpp) ---------------------------------------------------------------------
 void MarkDueTimers(Queue *q);

@@ -84,6 +84,19 @@ TEST_F(PmwinDestroy, DestroyDuringDestroyIsHarmless) {
     EXPECT_EQ(TheLog().Count(c, WM_DESTROY), 1u);
 }
 
+TEST_F(PmwinDestroy, OwnerChainsNeverLoop) {
+    HWND a = Make(0, 0, 10, 10);
+    HWND b = Make(0, 0, 10, 10);
+    ASSERT_TRUE(WinSetOwner(a, b));
+    EXPECT_FALSE(WinSetOwner(b, a)) << "b would own itself through a";
+    EXPECT_FALSE(WinSetOwner(a, a));
+    EXPECT_EQ(WinQueryWindow(b, QW_OWNER), NULLHANDLE);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, a));
+    DrvPostChar('x', 0, 0);
+    DrvProcessPending();
+    EXPECT_EQ(TheLog().Count(b, WM_CHAR), 1u) << "the key went up the chain once";
+}
+
 TEST_F(PmwinDestroy, OwnedWindowsLoseTheirOwner) {
     HWND owner = Make(0, 0, 10, 10);
     HWND owned = Make(0, 0, 10, 10, HWND_DESKTOP, WS_VISIBLE, 0, kLogClass, nullptr, owner);

@@ -48,6 +48,28 @@ TEST_F(PmwinPosition, SizeSequenceWithNewAndOldRecords) {
     EXPECT_EQ(r.yTop, 30);
 }
 
+TEST_F(PmwinPosition, SyncPaintWindowPaintsAfterHearingOfItsNewSize) {
+    HWND w = Make(0, 0, 50, 20, HWND_DESKTOP, WS_VISIBLE, 0, kLogSyncClass);
+    LONG widthSeen = 0;
+    OnMessage(w, WM_PAINT, [&](HWND hwnd, ULONG, MPARAM, MPARAM) {
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        widthSeen = r.xRight;
+        WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+        return MRFROMLONG(0);
+    });
+    TheLog().Clear();
+    ASSERT_TRUE(WinSetWindowPos(w, NULLHANDLE, 0, 0, 80, 30, SWP_SIZE));
+    static const Step kSized[] = {
+        {0, WM_ADJUSTWINDOWPOS, kAny, 0, 0},
+        {0, WM_WINDOWPOSCHANGED, kAny, 0, 0},
+        {0, WM_SIZE, kBoth, Shorts(50, 20), Shorts(80, 30)},
+        {0, WM_PAINT, kAny, 0, 0},
+    };
+    EXPECT_TRUE(SequenceIs(kSized, std::span<const HWND>(&w, 1))) << "all inside the call";
+    EXPECT_EQ(widthSeen, 80);
+}
+
 // Which flags reach WM_WINDOWPOSCHANGED for each request on a visible 50 x 20 window at 10,10.
 struct PosCase {
     const char *name;
