@@ -20,7 +20,9 @@ DriverConfig &Driver() {
     return config;
 }
 
-const Backend &Display() { return HeadlessBackend(); }
+const Backend &Display() {
+    return HeadlessBackend();
+}
 
 bool TraceOn() {
     static const bool on = [] {
@@ -56,7 +58,9 @@ thread_local HAB threadHab = 0;
 thread_local int threadInitCount = 0;
 } // namespace
 
-Anchor *CurrentAnchor() { return threadHab ? S().anchors.Get(threadHab) : nullptr; }
+Anchor *CurrentAnchor() {
+    return threadHab ? S().anchors.Get(threadHab) : nullptr;
+}
 
 Queue *CurrentQueue() {
     Anchor *a = CurrentAnchor();
@@ -69,9 +73,13 @@ Queue *QueueOf(HMQ hmq) {
     return S().queues.Get(hmq);
 }
 
-Anchor *AnchorOf(HAB hab) { return S().anchors.Get(hab); }
+Anchor *AnchorOf(HAB hab) {
+    return S().anchors.Get(hab);
+}
 
-bool Initialized() { return S().anchorsAlive > 0; }
+bool Initialized() {
+    return S().anchorsAlive > 0;
+}
 
 bool Fail(ERRORID err) {
     if (Anchor *a = CurrentAnchor())
@@ -80,7 +88,9 @@ bool Fail(ERRORID err) {
     return false;
 }
 
-uint64_t Now() { return Display().now(); }
+uint64_t Now() {
+    return Display().now();
+}
 
 namespace {
 

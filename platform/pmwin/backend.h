@@ -3,8 +3,8 @@
 // live backend fills the same table.
 #pragma once
 
-#include <os2.h>
 #include <internal/gpisurface.h>
+#include <os2.h>
 
 #include <cstdint>
 

@@ -23,7 +23,9 @@ void Close() {
     screen = nullptr;
 }
 
-gpi::Surface *Screen() { return screen; }
+gpi::Surface *Screen() {
+    return screen;
+}
 
 bool Resize(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
     gpi::SetDisplayCaps(cx, cy, bitCount);
@@ -32,7 +34,9 @@ bool Resize(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
     return gpi::ResizeSurface(screen, cx, cy, fill);
 }
 
-uint64_t Now() { return clockMs; }
+uint64_t Now() {
+    return clockMs;
+}
 
 void SetNow(uint64_t ms) {
     if (ms > clockMs)
@@ -42,7 +46,7 @@ void SetNow(uint64_t ms) {
 } // namespace
 
 const Backend &HeadlessBackend() {
-    static const Backend backend{"headless", Open,   Close,  Screen, Resize,
+    static const Backend backend{"headless", Open,   Close,   Screen, Resize,
                                  Now,        SetNow, nullptr, nullptr};
     return backend;
 }

@@ -27,7 +27,9 @@ std::shared_ptr<const ClassRec> FindClass(const std::string &name) {
     return nullptr;
 }
 
-void ResetClasses() { S().classes.clear(); }
+void ResetClasses() {
+    S().classes.clear();
+}
 
 namespace {
 std::vector<BuiltinClass> &Builtins() {
@@ -58,8 +60,8 @@ using namespace pmwin;
 
 extern "C" {
 
-OS2_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc,
-                                       ULONG flStyle, ULONG cbWindowData) {
+OS2_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                                       ULONG cbWindowData) {
     if (!AnchorOf(hab))
         return FALSE;
     std::string name = ClassNameFor(pszClassName);

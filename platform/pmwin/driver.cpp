@@ -42,8 +42,15 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
     if (cx <= 0 || cy <= 0 || cx > kMaxDisplaySide || cy > kMaxDisplaySide)
         return FALSE;
     switch (lBitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return FALSE;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return FALSE;
     }
     DriverConfig &d = Driver();
     d.cx = cx;
@@ -64,7 +71,9 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
     return TRUE;
 }
 
-OS2_API VOID DrvProcessPending(VOID) { ProcessPending(CurrentQueue()); }
+OS2_API VOID DrvProcessPending(VOID) {
+    ProcessPending(CurrentQueue());
+}
 
 OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx) {
     Driver().idleProc = pfn;

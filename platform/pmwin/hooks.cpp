@@ -30,7 +30,9 @@ bool CallHelpHooks(HAB hab, SHORT mode, USHORT topic, USHORT subtopic, PRECTL re
     return false;
 }
 
-void ResetHooks() { S().hooks.clear(); }
+void ResetHooks() {
+    S().hooks.clear();
+}
 
 } // namespace pmwin
 

@@ -29,15 +29,24 @@ const char kBoxClass[] = "PMWinMessageBox";
 
 std::vector<ULONG> Buttons(ULONG style) {
     switch (style & 0x000F) {
-    case MB_OKCANCEL: return {MBID_OK, MBID_CANCEL};
-    case MB_RETRYCANCEL: return {MBID_RETRY, MBID_CANCEL};
-    case MB_ABORTRETRYIGNORE: return {MBID_ABORT, MBID_RETRY, MBID_IGNORE};
-    case MB_YESNO: return {MBID_YES, MBID_NO};
-    case MB_YESNOCANCEL: return {MBID_YES, MBID_NO, MBID_CANCEL};
-    case MB_CANCEL: return {MBID_CANCEL};
-    case MB_ENTER: return {MBID_ENTER};
-    case MB_ENTERCANCEL: return {MBID_ENTER, MBID_CANCEL};
-    default: return {MBID_OK};
+    case MB_OKCANCEL:
+        return {MBID_OK, MBID_CANCEL};
+    case MB_RETRYCANCEL:
+        return {MBID_RETRY, MBID_CANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {MBID_ABORT, MBID_RETRY, MBID_IGNORE};
+    case MB_YESNO:
+        return {MBID_YES, MBID_NO};
+    case MB_YESNOCANCEL:
+        return {MBID_YES, MBID_NO, MBID_CANCEL};
+    case MB_CANCEL:
+        return {MBID_CANCEL};
+    case MB_ENTER:
+        return {MBID_ENTER};
+    case MB_ENTERCANCEL:
+        return {MBID_ENTER, MBID_CANCEL};
+    default:
+        return {MBID_OK};
     }
 }
 
@@ -47,19 +56,30 @@ ULONG DefaultButton(ULONG style) {
     return b[std::min(i, b.size() - 1)];
 }
 
-ULONG ButtonLabelWidth(ULONG id) { return id == MBID_IGNORE || id == MBID_CANCEL ? 60 : 50; }
+ULONG ButtonLabelWidth(ULONG id) {
+    return id == MBID_IGNORE || id == MBID_CANCEL ? 60 : 50;
+}
 
 const char *ButtonLabel(ULONG id) {
     switch (id) {
-    case MBID_CANCEL: return "Cancel";
-    case MBID_ABORT: return "Abort";
-    case MBID_RETRY: return "Retry";
-    case MBID_IGNORE: return "Ignore";
-    case MBID_YES: return "Yes";
-    case MBID_NO: return "No";
-    case MBID_HELP: return "Help";
-    case MBID_ENTER: return "Enter";
-    default: return "OK";
+    case MBID_CANCEL:
+        return "Cancel";
+    case MBID_ABORT:
+        return "Abort";
+    case MBID_RETRY:
+        return "Retry";
+    case MBID_IGNORE:
+        return "Ignore";
+    case MBID_YES:
+        return "Yes";
+    case MBID_NO:
+        return "No";
+    case MBID_HELP:
+        return "Help";
+    case MBID_ENTER:
+        return "Enter";
+    default:
+        return "OK";
     }
 }
 
@@ -130,7 +150,8 @@ void PaintBox(HWND hwnd, MsgBox *box) {
             WinFillRect(hps, &face, SysColor(SYSCLR_BUTTONLIGHT));
             RECTL mid{face.xLeft + 1, face.yBottom, face.xRight, face.yTop - 1};
             WinFillRect(hps, &mid, SysColor(SYSCLR_BUTTONMIDDLE));
-            DrawText(hps, ButtonLabel(id), mid, SysColor(SYSCLR_WINDOWTEXT), DT_CENTER | DT_VCENTER);
+            DrawText(hps, ButtonLabel(id), mid, SysColor(SYSCLR_WINDOWTEXT),
+                     DT_CENTER | DT_VCENTER);
             x = b.xRight + 8;
         }
     }
@@ -197,8 +218,8 @@ using namespace pmwin;
 
 extern "C" {
 
-OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText,
-                                     PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
+OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                                     ULONG idWindow, ULONG flStyle) {
     Queue *q = CurrentQueue();
     Window *parent = Win(hwndParent ? hwndParent : HWND_DESKTOP);
     if (!q || !parent)
@@ -214,9 +235,9 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     const LONG cy = 120 + 16 * std::min<LONG>(static_cast<LONG>(box.text.size()) / 60, 10);
     const LONG x = std::max<LONG>((parent->cx - cx) / 2, 0);
     const LONG y = std::max<LONG>((parent->cy - cy) / 2, 0);
-    HWND hwndBox = WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, x, y, cx, cy,
-                                   owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr,
-                                   nullptr);
+    HWND hwndBox =
+        WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, x, y, cx, cy,
+                        owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr, nullptr);
     if (!hwndBox)
         return MBID_ERROR;
     WinSetWindowPtr(hwndBox, 0, &box);
@@ -263,7 +284,9 @@ OS2_API VOID DrvSetMsgBoxProc(DRVMSGBOXPROC *pfn, PVOID pCtx) {
     Driver().boxCtx = pCtx;
 }
 
-OS2_API BOOL DrvAnswerMsgBox(ULONG ulAnswer) { return AnswerInnermostBox(ulAnswer); }
+OS2_API BOOL DrvAnswerMsgBox(ULONG ulAnswer) {
+    return AnswerInnermostBox(ulAnswer);
+}
 
 OS2_API VOID DrvSetMsgBoxDoneProc(DRVMSGBOXDONEPROC *pfn, PVOID pCtx) {
     Driver().boxDoneProc = pfn;

@@ -24,9 +24,9 @@ WindowPS *FindPS(HPS hps) {
 
 void DropPS(HPS hps) {
     auto &list = S().windowPS;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const WindowPS &ps) { return ps.hps == hps; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const WindowPS &ps) { return ps.hps == hps; }),
+        list.end());
 }
 
 RECTL ClipFor(const Window *w, const WindowPS &ps) {
@@ -43,7 +43,8 @@ HPS MakePS(Window *w, const RECTL &clip) {
     if (!screen)
         return NULLHANDLE;
     std::string font = WindowFont(w);
-    return gpi::CreateWindowPS(screen, DesktopOrigin(w), clip, font.empty() ? nullptr : font.c_str());
+    return gpi::CreateWindowPS(screen, DesktopOrigin(w), clip,
+                               font.empty() ? nullptr : font.c_str());
 }
 
 // After w painted `area` (window coordinates): what it drew over is painted again.
@@ -108,7 +109,9 @@ Window *FindInvalid(Window *w, Queue *q, Window *filter) {
 
 } // namespace
 
-gpi::Surface *Screen() { return Display().screen(); }
+gpi::Surface *Screen() {
+    return Display().screen();
+}
 
 void Invalidate(Window *w, const RECTL *rect, bool includeChildren) {
     if (!w || w->destroying || !IsShowing(w))
@@ -303,8 +306,8 @@ OS2_API BOOL APIENTRY WinEndPaint(HPS hps) {
     }
     if (Window *w = Win(hwnd)) {
         if (Display().flush)
-            Display().flush(Intersect(VisibleRect(w), Offset(area, DesktopOrigin(w).x,
-                                                             DesktopOrigin(w).y)));
+            Display().flush(
+                Intersect(VisibleRect(w), Offset(area, DesktopOrigin(w).x, DesktopOrigin(w).y)));
         AfterPaint(w, area);
     }
     return TRUE;

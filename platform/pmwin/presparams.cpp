@@ -109,8 +109,8 @@ OS2_API BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID 
     return TRUE;
 }
 
-OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId,
-                                         ULONG cbBuf, PVOID pbBuf, ULONG fs) {
+OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
+                                         PVOID pbBuf, ULONG fs) {
     Window *w = Win(hwnd);
     if (!w) {
         Fail(PMERR_INVALID_HWND);
@@ -132,8 +132,8 @@ OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG
                 continue;
             if (pulId)
                 *pulId = id;
-            const bool isIndex = (pass == 0 && (fs & QPF_ID1COLORINDEX)) ||
-                                 (pass == 1 && (fs & QPF_ID2COLORINDEX));
+            const bool isIndex =
+                (pass == 0 && (fs & QPF_ID1COLORINDEX)) || (pass == 1 && (fs & QPF_ID2COLORINDEX));
             if (isIndex && p->value.size() >= 4) {
                 LONG index;
                 std::memcpy(&index, p->value.data(), 4);
@@ -158,7 +158,8 @@ OS2_API BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     auto &list = w->presParams;
-    auto it = std::find_if(list.begin(), list.end(), [&](const PresParam &p) { return p.id == id; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const PresParam &p) { return p.id == id; });
     if (it == list.end())
         return FALSE;
     list.erase(it);

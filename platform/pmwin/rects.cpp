@@ -6,7 +6,9 @@
 
 namespace pmwin {
 
-bool RectEmpty(const RECTL &r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+bool RectEmpty(const RECTL &r) {
+    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
 
 RECTL Intersect(const RECTL &a, const RECTL &b) {
     RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),

@@ -61,13 +61,19 @@ bool IsSysColor(LONG index) {
     return index >= SYSCLR_SHADOWHILITEBGND && index <= SYSCLR_HELPHILITE;
 }
 
-size_t Slot(LONG index) { return static_cast<size_t>(index - SYSCLR_SHADOWHILITEBGND); }
+size_t Slot(LONG index) {
+    return static_cast<size_t>(index - SYSCLR_SHADOWHILITEBGND);
+}
 
 } // namespace
 
-void ResetSysColors() { S().sysColors = kDefaultSysColors; }
+void ResetSysColors() {
+    S().sysColors = kDefaultSysColors;
+}
 
-LONG SysColor(LONG index) { return IsSysColor(index) ? S().sysColors[Slot(index)] : 0; }
+LONG SysColor(LONG index) {
+    return IsSysColor(index) ? S().sysColors[Slot(index)] : 0;
+}
 
 LONG IndexToRGB(LONG index) {
     if (IsSysColor(index))
@@ -149,45 +155,71 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
     (void)hwndDesktop;
     const DriverConfig &d = Driver();
     switch (iSysValue) {
-    case SV_SWAPBUTTON: return 0;
-    case SV_DBLCLKTIME: return 500;
+    case SV_SWAPBUTTON:
+        return 0;
+    case SV_DBLCLKTIME:
+        return 500;
     case SV_CXDBLCLK:
-    case SV_CYDBLCLK: return 4;
+    case SV_CYDBLCLK:
+        return 4;
     case SV_CXSIZEBORDER:
-    case SV_CYSIZEBORDER: return 4;
-    case SV_ALARM: return 1;
-    case SV_CURSORRATE: return 500;
-    case SV_FIRSTSCROLLRATE: return 200;
-    case SV_SCROLLRATE: return 50;
-    case SV_WARNINGFREQ: return 1000;
-    case SV_NOTEFREQ: return 2000;
-    case SV_ERRORFREQ: return 300;
+    case SV_CYSIZEBORDER:
+        return 4;
+    case SV_ALARM:
+        return 1;
+    case SV_CURSORRATE:
+        return 500;
+    case SV_FIRSTSCROLLRATE:
+        return 200;
+    case SV_SCROLLRATE:
+        return 50;
+    case SV_WARNINGFREQ:
+        return 1000;
+    case SV_NOTEFREQ:
+        return 2000;
+    case SV_ERRORFREQ:
+        return 300;
     case SV_WARNINGDURATION:
     case SV_NOTEDURATION:
-    case SV_ERRORDURATION: return 100;
-    case SV_CXSCREEN: return d.cx;
-    case SV_CYSCREEN: return d.cy;
+    case SV_ERRORDURATION:
+        return 100;
+    case SV_CXSCREEN:
+        return d.cx;
+    case SV_CYSCREEN:
+        return d.cy;
     case SV_CXVSCROLL:
     case SV_CYHSCROLL:
     case SV_CYVSCROLLARROW:
-    case SV_CXHSCROLLARROW: return 16;
+    case SV_CXHSCROLLARROW:
+        return 16;
     case SV_CXBORDER:
-    case SV_CYBORDER: return 1;
+    case SV_CYBORDER:
+        return 1;
     case SV_CXDLGFRAME:
-    case SV_CYDLGFRAME: return 3;
-    case SV_CYTITLEBAR: return 20;
+    case SV_CYDLGFRAME:
+        return 3;
+    case SV_CYTITLEBAR:
+        return 20;
     case SV_CYVSLIDER:
-    case SV_CXHSLIDER: return 16;
+    case SV_CXHSLIDER:
+        return 16;
     case SV_CXMINMAXBUTTON:
-    case SV_CYMINMAXBUTTON: return 20;
-    case SV_CYMENU: return 20;
-    case SV_CXFULLSCREEN: return d.cx;
-    case SV_CYFULLSCREEN: return d.cy - 20;
+    case SV_CYMINMAXBUTTON:
+        return 20;
+    case SV_CYMENU:
+        return 20;
+    case SV_CXFULLSCREEN:
+        return d.cx;
+    case SV_CYFULLSCREEN:
+        return d.cy - 20;
     case SV_CXICON:
     case SV_CYICON:
     case SV_CXPOINTER:
-    case SV_CYPOINTER: return 32;
-    default: Fail(PMERR_PARAMETER_OUT_OF_RANGE); return 0;
+    case SV_CYPOINTER:
+        return 32;
+    default:
+        Fail(PMERR_PARAMETER_OUT_OF_RANGE);
+        return 0;
     }
 }
 

@@ -161,7 +161,9 @@ OS2_API BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer) {
     return FALSE;
 }
 
-OS2_API ULONG DrvQueryClock(VOID) { return static_cast<ULONG>(Now()); }
+OS2_API ULONG DrvQueryClock(VOID) {
+    return static_cast<ULONG>(Now());
+}
 
 OS2_API VOID DrvAdvanceClock(ULONG ms) {
     Queue *q = CurrentQueue();

@@ -112,7 +112,9 @@ WindowRef WinRef(HWND hwnd) {
     return hwnd ? s.windows.Ref(hwnd) : nullptr;
 }
 
-Window *Parent(const Window *w) { return w && w->parent ? S().windows.Get(w->parent) : nullptr; }
+Window *Parent(const Window *w) {
+    return w && w->parent ? S().windows.Get(w->parent) : nullptr;
+}
 
 bool IsDescendant(const Window *w, const Window *ancestor) {
     for (; w; w = Parent(w))
@@ -207,10 +209,10 @@ using namespace pmwin;
 
 extern "C" {
 
-OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName,
-                                      ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                                      HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                                      PVOID pCtlData, PVOID pPresParams) {
+OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle,
+                                      LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner,
+                                      HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                                      PVOID pPresParams) {
     State &s = S();
     Queue *q = CurrentQueue();
     if (!q) {
@@ -438,6 +440,8 @@ OS2_API HWND APIENTRY WinGetNextWindow(HENUM henum) {
     return NULLHANDLE;
 }
 
-OS2_API BOOL APIENTRY WinEndEnumWindows(HENUM henum) { return S().enums.Remove(henum); }
+OS2_API BOOL APIENTRY WinEndEnumWindows(HENUM henum) {
+    return S().enums.Remove(henum);
+}
 
 } // extern "C"

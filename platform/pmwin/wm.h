@@ -89,8 +89,8 @@ struct Timer {
     HWND hwnd = 0;
     HMQ hmq = 0;
     USHORT id = 0;
-    ULONG interval = 0;  // milliseconds
-    uint64_t due = 0;    // clock time of the next tick
+    ULONG interval = 0;   // milliseconds
+    uint64_t due = 0;     // clock time of the next tick
     bool pending = false; // a WM_TIMER waits to be retrieved
     uint64_t firedAt = 0; // clock time the pending tick fell due
     uint64_t order = 0;   // start order, for ties
@@ -107,9 +107,9 @@ struct Hook {
 struct WindowPS {
     HPS hps = 0;
     HWND hwnd = 0;
-    bool paint = false; // from WinBeginPaint
+    bool paint = false;    // from WinBeginPaint
     bool borrowed = false; // WinBeginPaint re-used a PS from WinGetPS
-    RECTL paintArea{};  // window coordinates; the part WinBeginPaint draws into
+    RECTL paintArea{};     // window coordinates; the part WinBeginPaint draws into
 };
 
 struct MsgBox; // msgbox.cpp
@@ -206,10 +206,10 @@ LoopEnd RunModalLoop(const std::function<bool()> &done);
 void ProcessPending(Queue *q);
 
 // ---- Geometry (position.cpp) -----------------------------------------------------------------
-POINTL DesktopOrigin(const Window *w);  // the window's lower-left corner on the desktop
-bool IsShowing(const Window *w);        // it and all its parents are visible, up to the desktop
-RECTL VisibleRect(const Window *w);     // desktop coordinates; empty when not showing
-RECTL DesktopRect(const Window *w);     // the window's whole rectangle, desktop coordinates
+POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the desktop
+bool IsShowing(const Window *w);       // it and all its parents are visible, up to the desktop
+RECTL VisibleRect(const Window *w);    // desktop coordinates; empty when not showing
+RECTL DesktopRect(const Window *w);    // the window's whole rectangle, desktop coordinates
 bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
 
@@ -222,7 +222,7 @@ RECTL Offset(const RECTL &r, LONG dx, LONG dy);
 // ---- Painting (paint.cpp) --------------------------------------------------------------------
 void Invalidate(Window *w, const RECTL *rect, bool includeChildren);
 Window *NextWindowToPaint(Queue *q, HWND filter);
-void DispatchPaint(Window *w); // sends WM_PAINT and validates what the window left
+void DispatchPaint(Window *w);        // sends WM_PAINT and validates what the window left
 void UpdateWindowPS(const Window *w); // the window (or a parent) moved: re-place its PSs
 void UpdateWindowPSFont(const Window *w);
 void ForgetWindowPS(HWND hwnd);

@@ -95,8 +95,8 @@ TEST_F(PmwinCreate, ZOrderOfNewWindows) {
     HWND parent = Make(0, 0, 100, 100);
     HWND a = Make(0, 0, 10, 10, parent);
     HWND b = Make(0, 0, 10, 10, parent);
-    HWND c = WinCreateWindow(parent, kLogClass, "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 0, nullptr,
-                             nullptr);
+    HWND c =
+        WinCreateWindow(parent, kLogClass, "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 0, nullptr, nullptr);
     EXPECT_EQ(WinQueryWindow(parent, QW_TOP), b);
     EXPECT_EQ(WinQueryWindow(b, QW_NEXT), a);
     EXPECT_EQ(WinQueryWindow(a, QW_NEXT), c);
@@ -127,8 +127,8 @@ TEST_F(PmwinCreate, PresParamsGivenAtCreation) {
     put(PP_FOREGROUNDCOLOR);
     put(40); // claims more bytes than the block holds
     memcpy(block, &cb, 4);
-    HWND w = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr,
-                             block);
+    HWND w =
+        WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, block);
     ASSERT_NE(w, NULLHANDLE);
     ULONG value = 0, id = 0;
     EXPECT_EQ(WinQueryPresParam(w, PP_BACKGROUNDCOLOR, 0, &id, 4, &value, QPF_NOINHERIT), 4u);

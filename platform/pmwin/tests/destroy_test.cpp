@@ -27,10 +27,8 @@ TEST_F(PmwinDestroy, ParentFirstThenChildrenWhileAllExist) {
     const HWND wins[] = {p, a, b, c};
     static const Step kDestroyed[] = {
         {3, WM_SETFOCUS, kBoth, 0, FALSE}, // the focus leaves first
-        {0, WM_DESTROY, kBoth, 0, 0},
-        {2, WM_DESTROY, kBoth, 0, 0},
-        {1, WM_DESTROY, kBoth, 0, 0},
-        {3, WM_DESTROY, kBoth, 0, 0},
+        {0, WM_DESTROY, kBoth, 0, 0},      {2, WM_DESTROY, kBoth, 0, 0},
+        {1, WM_DESTROY, kBoth, 0, 0},      {3, WM_DESTROY, kBoth, 0, 0},
     };
     EXPECT_TRUE(SequenceIs(kDestroyed, wins));
     EXPECT_TRUE(childrenAlive);

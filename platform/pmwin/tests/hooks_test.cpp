@@ -24,7 +24,9 @@ template <int N> BOOL EXPENTRY HelpHook(HAB hab, SHORT mode, USHORT topic, USHOR
     return answers[N];
 }
 
-PFN AsPfn(PFNHELPHOOK p) { return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(p)); }
+PFN AsPfn(PFNHELPHOOK p) {
+    return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(p));
+}
 
 class PmwinHookChain : public PmwinTest {
   protected:

@@ -8,7 +8,9 @@ namespace {
 
 using PmwinInput = PmwinTest;
 
-uintptr_t Shorts(USHORT lo, USHORT hi) { return reinterpret_cast<uintptr_t>(MPFROM2SHORT(lo, hi)); }
+uintptr_t Shorts(USHORT lo, USHORT hi) {
+    return reinterpret_cast<uintptr_t>(MPFROM2SHORT(lo, hi));
+}
 
 TEST_F(PmwinInput, ClickSequenceReachesTheWindowUnderThePointer) {
     HWND bar = Make(0, 0, 200, 20);
@@ -46,9 +48,9 @@ struct ClickCase {
     int target; // -1: nobody, 0: bar, 1: widget
 };
 const ClickCase kClicks[] = {
-    {"widget's lower-left pel", 100, 0, 1},  {"widget's upper-right pel", 149, 19, 1},
-    {"one past the widget", 150, 0, 0},      {"bar left of the widget", 99, 0, 0},
-    {"above the bar: desktop", 10, 20, -1},  {"outside the screen", -1, 0, -1},
+    {"widget's lower-left pel", 100, 0, 1}, {"widget's upper-right pel", 149, 19, 1},
+    {"one past the widget", 150, 0, 0},     {"bar left of the widget", 99, 0, 0},
+    {"above the bar: desktop", 10, 20, -1}, {"outside the screen", -1, 0, -1},
     {"past the screen's top", 10, 240, -1},
 };
 
@@ -95,8 +97,10 @@ TEST_F(PmwinInput, CharactersGoToTheFocusWindowThenItsOwner) {
     DrvProcessPending();
     const HWND wins[] = {dlg, edit};
     const Step kChars[] = {
-        {1, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)), Shorts('a', 0)},
-        {0, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)), Shorts('a', 0)},
+        {1, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)),
+         Shorts('a', 0)},
+        {0, WM_CHAR, kBoth, reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_CHAR, 1, 0)),
+         Shorts('a', 0)},
         {1, WM_CHAR, kBoth,
          reinterpret_cast<uintptr_t>(MPFROMSH2CH(KC_VIRTUALKEY | KC_KEYUP, 1, 0)),
          Shorts(0, VK_ESC)},

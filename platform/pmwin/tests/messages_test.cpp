@@ -20,9 +20,8 @@ TEST_F(PmwinMessages, SendIsADirectReentrantCall) {
         --depth;
         return MRFROMLONG(LONGFROMMR(r) + 1);
     });
-    OnMessage(b, WM_USER, [&](HWND, ULONG, MPARAM mp1, MPARAM) {
-        return WinSendMsg(a, WM_USER, mp1, MPVOID);
-    });
+    OnMessage(b, WM_USER,
+              [&](HWND, ULONG, MPARAM mp1, MPARAM) { return WinSendMsg(a, WM_USER, mp1, MPVOID); });
     EXPECT_EQ(LONGFROMMR(WinSendMsg(a, WM_USER, MPFROMLONG(3), MPVOID)), 104u);
     EXPECT_EQ(deepest, 4) << "each send runs inside the one that made it";
     QMSG q;

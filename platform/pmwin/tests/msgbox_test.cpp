@@ -43,7 +43,9 @@ VOID EXPENTRY DoneProc(PVOID, PDRVMSGBOXINFO info, ULONG answer) {
     drv->closed.push_back({info->idWindow, answer});
 }
 
-BOOL EXPENTRY IdleProc(PVOID) { return drv->idle ? drv->idle() : FALSE; }
+BOOL EXPENTRY IdleProc(PVOID) {
+    return drv->idle ? drv->idle() : FALSE;
+}
 
 class PmwinMsgBox : public PmwinTest {
   protected:
@@ -64,8 +66,8 @@ class PmwinMsgBox : public PmwinTest {
 TEST_F(PmwinMsgBox, DriverSeesTheBoxAndAnswersAtOnce) {
     HWND owner = Make(0, 0, 10, 10);
     d_.answers = {MBID_CANCEL};
-    ULONG r = WinMessageBox(HWND_DESKTOP, owner, "Text here", "Title here", 1002,
-                            MB_OKCANCEL | MB_HELP);
+    ULONG r =
+        WinMessageBox(HWND_DESKTOP, owner, "Text here", "Title here", 1002, MB_OKCANCEL | MB_HELP);
     EXPECT_EQ(r, ULONG(MBID_CANCEL));
     ASSERT_EQ(d_.opened.size(), 1u);
     const BoxSeen &s = d_.opened[0];
@@ -151,10 +153,17 @@ TEST_F(PmwinMsgBox, NestedBoxesAreAnsweredInnermostFirst) {
     int step = 0;
     d_.idle = [&]() -> BOOL {
         switch (step++) {
-        case 0: DrvAdvanceClock(100); return TRUE; // the tick opens the inner box
-        case 1: DrvAnswerMsgBox(MBID_NO); return TRUE;
-        case 2: DrvAnswerMsgBox(MBID_OK); return TRUE;
-        default: return FALSE;
+        case 0:
+            DrvAdvanceClock(100);
+            return TRUE; // the tick opens the inner box
+        case 1:
+            DrvAnswerMsgBox(MBID_NO);
+            return TRUE;
+        case 2:
+            DrvAnswerMsgBox(MBID_OK);
+            return TRUE;
+        default:
+            return FALSE;
         }
     };
     ULONG outer = WinMessageBox(HWND_DESKTOP, widget, "outer", "t", 1, MB_OK);
@@ -195,7 +204,8 @@ TEST_F(PmwinMsgBox, KeysReachTheBox) {
         EXPECT_NE(DrvPostChar(0, VK_ESC, 0), NULLHANDLE) << "the box has the focus";
         return TRUE;
     };
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 1, MB_OKCANCEL), ULONG(MBID_CANCEL));
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 1, MB_OKCANCEL),
+              ULONG(MBID_CANCEL));
     d_.idle = [&]() -> BOOL {
         DrvPostChar(0, VK_ENTER, 0);
         return TRUE;

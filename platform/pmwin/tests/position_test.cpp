@@ -9,7 +9,9 @@ namespace {
 
 using PmwinPosition = PmwinTest;
 
-uintptr_t Shorts(USHORT lo, USHORT hi) { return reinterpret_cast<uintptr_t>(MPFROM2SHORT(lo, hi)); }
+uintptr_t Shorts(USHORT lo, USHORT hi) {
+    return reinterpret_cast<uintptr_t>(MPFROM2SHORT(lo, hi));
+}
 
 TEST_F(PmwinPosition, SizeSequenceWithNewAndOldRecords) {
     HWND w = Make(10, 10, 50, 20);
@@ -197,7 +199,8 @@ TEST_F(PmwinPosition, CoordinatesAndTheWindowUnderAPoint) {
     POINTL edge{10 + 5 + 20, 26}; // one past the child's right edge
     EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &edge, TRUE), p);
     POINTL overHidden{65, 75};
-    EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &overHidden, TRUE), p) << "hidden windows are skipped";
+    EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &overHidden, TRUE), p)
+        << "hidden windows are skipped";
     (void)hidden;
     POINTL outside{-1, 0};
     EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &outside, TRUE), NULLHANDLE);

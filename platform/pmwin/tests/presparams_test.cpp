@@ -134,7 +134,8 @@ TEST_F(PmwinSysColor, Defaults) {
 TEST_F(PmwinSysColor, SetAndReset) {
     HWND w = Make(0, 0, 10, 10);
     LONG table[2] = {0x123456, 0x654321};
-    ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_CONSECRGB, SYSCLR_BUTTONMIDDLE - 1, 2, table));
+    ASSERT_TRUE(
+        WinSetSysColors(HWND_DESKTOP, 0, LCOLF_CONSECRGB, SYSCLR_BUTTONMIDDLE - 1, 2, table));
     EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0), 0x123456);
     EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0), 0x654321);
     EXPECT_EQ(TheLog().Count(w, WM_SYSCOLORCHANGE), 1u);

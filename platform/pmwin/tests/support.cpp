@@ -91,9 +91,9 @@ bool Log::Wants(ULONG msg) const {
 }
 
 size_t Log::Count(HWND hwnd, ULONG msg) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Logged &l) {
-        return l.hwnd == hwnd && l.msg == msg;
-    }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const Logged &l) { return l.hwnd == hwnd && l.msg == msg; }));
 }
 
 Log &TheLog() {
@@ -101,9 +101,13 @@ Log &TheLog() {
     return log;
 }
 
-void OnMessage(HWND hwnd, ULONG msg, Handler h) { Handlers()[{hwnd, msg}] = std::move(h); }
+void OnMessage(HWND hwnd, ULONG msg, Handler h) {
+    Handlers()[{hwnd, msg}] = std::move(h);
+}
 
-void ClearHandlers() { Handlers().clear(); }
+void ClearHandlers() {
+    Handlers().clear();
+}
 
 ::testing::AssertionResult SequenceIs(std::span<const Step> expected, std::span<const HWND> wins) {
     const auto &got = TheLog().Entries();
@@ -120,8 +124,8 @@ void ClearHandlers() { Handlers().clear(); }
                     g.hwnd == wins[static_cast<size_t>(e.win)] && g.msg == e.msg &&
                     (!(e.check & kMp1) || g.mp1 == e.mp1) && (!(e.check & kMp2) || g.mp2 == e.mp2);
         if (!same)
-            return ::testing::AssertionFailure() << "step " << i << ": got " << Describe(g, wins)
-                                                 << ", expected " << Describe(e);
+            return ::testing::AssertionFailure()
+                   << "step " << i << ": got " << Describe(g, wins) << ", expected " << Describe(e);
     }
     return ::testing::AssertionSuccess();
 }
@@ -157,8 +161,7 @@ void PmwinTest::TearDown() {
 
 HWND PmwinTest::Make(LONG x, LONG y, LONG cx, LONG cy, HWND parent, ULONG style, ULONG id,
                      const char *cls, PVOID ctl, HWND owner) {
-    return WinCreateWindow(parent, cls, "", style, x, y, cx, cy, owner, HWND_TOP, id, ctl,
-                           nullptr);
+    return WinCreateWindow(parent, cls, "", style, x, y, cx, cy, owner, HWND_TOP, id, ctl, nullptr);
 }
 
 ULONG PelOf(HWND hwnd, LONG x, LONG y) {

@@ -60,8 +60,8 @@ struct IdCase {
     ULONG id;
     ULONG result;
 };
-const IdCase kIdCases[] = {{1, 1}, {0x7fff, 0x7fff}, {0xffff, 0xffff}, {0, 0}, {0x10000, 0},
-                           {0x10001, 0}};
+const IdCase kIdCases[] = {{1, 1}, {0x7fff, 0x7fff}, {0xffff, 0xffff},
+                           {0, 0}, {0x10000, 0},     {0x10001, 0}};
 
 TEST_F(PmwinTimer, IdsAreSixteenBit) {
     HWND w = Make(0, 0, 10, 10, HWND_DESKTOP, 0);

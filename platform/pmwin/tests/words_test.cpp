@@ -17,8 +17,8 @@ MRESULT EXPENTRY PlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 TEST_F(PmwinClass, ClassStylesReachTheWindowStyle) {
     ASSERT_TRUE(WinRegisterClass(hab_, "PmwinStyled", PlainProc,
                                  CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, 4));
-    HWND w = WinCreateWindow(HWND_DESKTOP, "PmwinStyled", "", WS_VISIBLE, 0, 0, 10, 10, 0,
-                             HWND_TOP, 7, nullptr, nullptr);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "PmwinStyled", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP,
+                             7, nullptr, nullptr);
     ASSERT_NE(w, NULLHANDLE);
     ULONG style = WinQueryWindowULong(w, QWL_STYLE);
     EXPECT_EQ(style & (WS_PARENTCLIP | WS_SYNCPAINT | WS_VISIBLE),
@@ -68,10 +68,14 @@ struct WordCase {
     bool ok;
 };
 const WordCase kWordCases[] = {
-    {"ULONG at 0 (QWL_USER)", 0, 4, true},   {"ULONG at 4", 4, 4, true},
-    {"ULONG at 5 runs past the end", 5, 4, false}, {"ULONG at 8", 8, 4, false},
-    {"USHORT at 6", 6, 2, true},             {"USHORT at 7 runs past the end", 7, 2, false},
-    {"ULONG at -7", -7, 4, false},           {"USHORT at 100", 100, 2, false},
+    {"ULONG at 0 (QWL_USER)", 0, 4, true},
+    {"ULONG at 4", 4, 4, true},
+    {"ULONG at 5 runs past the end", 5, 4, false},
+    {"ULONG at 8", 8, 4, false},
+    {"USHORT at 6", 6, 2, true},
+    {"USHORT at 7 runs past the end", 7, 2, false},
+    {"ULONG at -7", -7, 4, false},
+    {"USHORT at 100", 100, 2, false},
 };
 
 TEST_F(PmwinWords, IndexesInsideTheClassBytesOnly) {
