@@ -56,7 +56,7 @@ static VOID ShowErrorBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszFormat, LONG
 static VOID GuardedRexxStart(PRUNPARAMS pRun)
 {
     HostExceptionRecord xcpt;
-    BOOL fGuarded = TRUE;
+    volatile BOOL fGuarded = TRUE; /* read again after a jump back to the setjmp */
     RXSTRING aInstore[2];
     SHORT sReturnCode = 0;
 
