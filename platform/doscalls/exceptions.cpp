@@ -4,6 +4,8 @@
 // stack overflow is reported too, and may leave with longjmp to a point kept in their record.
 #include "internal.h"
 
+#include <pmdriver.h>
+
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -11,6 +13,10 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <vector>
+
+#define INCL_REXXSAA
+#include <rexxsaa.h>
 
 namespace kymo::doscalls {
 namespace {
@@ -254,6 +260,28 @@ void EnsureAltStack() {
     t_altStack.size = total;
 }
 
+// Records registered while the thread's interpreter ran no script. If such a record's handler
+// resumes after a fault and the interpreter then still claims a running script, the fault hit
+// inside RexxStart: the abandoned run stays in the interpreter's state, and a later error would
+// unwind into its dead frames. Resetting the interpreter of the thread then keeps it sound; it
+// also drops the thread's registrations, so the command environment is registered again (exits
+// are their owner's to register again).
+thread_local std::vector<PEXCEPTIONREGISTRATIONRECORD> t_idleInterpreterRecords;
+
+bool InterpreterIdle() {
+    SHVBLOCK probe{};
+    probe.shvcode = RXSHV_NEXTV;
+    return RexxVariablePool(&probe) == RXSHV_NOAVL;
+}
+
+void ResetInterpreterIfAbandoned() {
+    if (InterpreterIdle())
+        return;
+    Trace("fault inside the interpreter: resetting the thread's interpreter");
+    ReginaCleanup();
+    DrvRegisterCommandEnvironment();
+}
+
 bool InChain(PEXCEPTIONREGISTRATIONRECORD rec) {
     for (PEXCEPTIONREGISTRATIONRECORD r = t_chain.head; r && r != END_OF_CHAIN;
          r = r->prev_structure) {
@@ -277,6 +305,8 @@ OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERe
     EnsureAltStack();
     pERegRec->prev_structure = t_chain.head ? t_chain.head : END_OF_CHAIN;
     t_chain.head = pERegRec;
+    if (InterpreterIdle())
+        t_idleInterpreterRecords.push_back(pERegRec);
     return NO_ERROR;
 }
 
@@ -288,8 +318,20 @@ OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pE
          link = &(*link)->prev_structure) {
         if (*link == pERegRec) {
             *link = pERegRec->prev_structure;
-            if (t_chain.dispatching == pERegRec)
+            bool idleAtSet = false;
+            auto &idle = t_idleInterpreterRecords;
+            for (auto it = idle.begin(); it != idle.end(); ++it) {
+                if (*it == pERegRec) {
+                    idle.erase(it);
+                    idleAtSet = true;
+                    break;
+                }
+            }
+            if (t_chain.dispatching == pERegRec) {
                 t_chain.dispatching = nullptr; // its handler left with longjmp
+                if (idleAtSet)
+                    ResetInterpreterIfAbandoned();
+            }
             return NO_ERROR;
         }
     }

@@ -105,10 +105,8 @@ OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
 /* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
  * closed, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
  * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
- * TRUE when the environment is registered. (After a fault caught inside RexxStart, Regina keeps
- * the abandoned run's state: a later script that does not parse makes it jump into that run's
- * dead frames and the process dies. ReginaCleanup in that thread right after the fault avoids
- * this; every registration of the thread, exits included, must then be made again.) */
+ * TRUE when the environment is registered. (DosUnsetExceptionHandler resets the thread's
+ * interpreter when a fault was caught inside RexxStart, and registers this environment again.) */
 OS2_API BOOL DrvRegisterCommandEnvironment(VOID);
 
 OS2_EXTERN_C_END

@@ -50,11 +50,11 @@ bool GuardedRun(const std::string &source, TestRecord &r, RexxRun &run) {
     return faulted;
 }
 
-// What every script run after a fault must still do in the same thread. A script that does
-// not even parse makes the interpreter jump back into the frames of the run abandoned at the
-// fault (the process then dies in Regina), unless ReginaCleanup reset the thread's interpreter
-// after the fault: parse errors are only tried after a cleanup.
-void ExpectInterpreterWorks(bool afterCleanup) {
+// What every script run after a fault must still do in the same thread, parse errors included:
+// the fault left the abandoned run in the interpreter's state, and DosUnsetExceptionHandler
+// reset the thread's interpreter (a later error would otherwise unwind into the abandoned
+// run's dead frames and end the process).
+void ExpectInterpreterWorks() {
     EXPECT_EQ(RunRexx("return twice('ab')").result, "abab");
     EXPECT_EQ(RunRexx("s = ''; do i = 1 to 3; s = s || i; end; return s 6 * 7").result, "123 42");
     EXPECT_EQ(RunRexx("signal on syntax; x = 1 + 'a'; syntax: return 'trapped' rc").result,
@@ -66,10 +66,8 @@ void ExpectInterpreterWorks(bool afterCleanup) {
     ASSERT_NE(image.strptr, nullptr);
     EXPECT_EQ(RunRexx("return 'kept'", &image).result, "kept");
     EXPECT_EQ(DosFreeMem(image.strptr), NO_ERROR);
-    if (afterCleanup) {
-        EXPECT_EQ(RunRexx("x = (").rc, -36);
-        EXPECT_EQ(RunRexx("return 'parsed'").result, "parsed");
-    }
+    EXPECT_EQ(RunRexx("x = (").rc, -36);
+    EXPECT_EQ(RunRexx("return 'parsed'").result, "parsed");
 }
 
 void ExpectFaultReport(const TestRecord &r) {
@@ -80,7 +78,11 @@ void ExpectFaultReport(const TestRecord &r) {
     EXPECT_EQ(r.context.ctx_Signal, SIGSEGV);
 }
 
-TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterGoesOn) {
+bool ExternalFunctionRegistered(const char *name) {
+    return RexxQueryFunction(name) == RXFUNC_OK;
+}
+
+TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterIsReset) {
     RegisterExternalFunctions();
     EXPECT_EQ(RunRexx("return twice('xy')").result, "xyxy");
     for (int round = 0; round < 5; ++round) {
@@ -91,30 +93,35 @@ TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterGoesOn) {
         ASSERT_TRUE(GuardedRun("say 'before'; x = faultnull(); return 'not reached'", r, run));
         EXPECT_EQ(run.result, "untouched") << "the run went on after the fault";
         ExpectFaultReport(r);
-        ExpectInterpreterWorks(false);
+        // The reset dropped the thread's registrations; the command environment is back.
+        EXPECT_FALSE(ExternalFunctionRegistered("Twice"));
+        EXPECT_EQ(RunRexx("'exit 4'; return rc").result, "4");
+        RegisterExternalFunctions();
+        ExpectInterpreterWorks();
     }
-    // A guarded run without a fault returns normally.
+    // A guarded run without a fault returns normally and keeps the registrations.
     TestRecord r;
     RexxRun run;
     EXPECT_FALSE(GuardedRun("return 'fine'", r, run));
     EXPECT_EQ(run.result, "fine");
     EXPECT_EQ(r.calls, 0);
+    EXPECT_TRUE(ExternalFunctionRegistered("Twice"));
 }
 
-TEST(DoscallsRexx, FaultThenReginaCleanupResetsTheInterpreter) {
-    // The cleanup drops the thread's interpreter with its registrations: they are made again.
+TEST(DoscallsRexx, FaultOutsideTheInterpreterKeepsItsRegistrations) {
     RegisterExternalFunctions();
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE(round);
-        TestRecord r;
-        RexxRun run;
-        ASSERT_TRUE(GuardedRun("call faultnull", r, run));
-        ExpectFaultReport(r);
-        ReginaCleanup();
-        RegisterExternalFunctions();
-        EXPECT_TRUE(DrvRegisterCommandEnvironment());
-        ExpectInterpreterWorks(true);
-    }
+    TestRecord r;
+    InitRecord(r, 1, true);
+    ASSERT_EQ(DosSetExceptionHandler(&r.reg), NO_ERROR);
+    volatile bool faulted = false;
+    if (setjmp(r.jump) == 0)
+        WriteNull();
+    else
+        faulted = true;
+    EXPECT_EQ(DosUnsetExceptionHandler(&r.reg), NO_ERROR);
+    EXPECT_TRUE(faulted);
+    EXPECT_TRUE(ExternalFunctionRegistered("Twice"));
+    EXPECT_EQ(RunRexx("return twice('ok')").result, "okok");
 }
 
 TEST(DoscallsRexx, FaultInAnotherThread) {
@@ -125,25 +132,10 @@ TEST(DoscallsRexx, FaultInAnotherThread) {
         RexxRun run;
         ASSERT_TRUE(GuardedRun("call faultnull", r, run));
         ExpectFaultReport(r);
-        ExpectInterpreterWorks(false);
+        RegisterExternalFunctions();
+        ExpectInterpreterWorks();
     });
     t.join();
-}
-
-// Why ReginaCleanup matters after a fault: without it, the first script that does not parse
-// makes the interpreter jump into the frames of the abandoned run, and the process dies.
-void FaultThenParseError() {
-    RegisterExternalFunctions();
-    TestRecord r;
-    RexxRun run;
-    GuardedRun("call faultnull", r, run);
-    RunRexx("x = (");
-    RunRexx("return 1");
-    std::_Exit(0);
-}
-
-TEST(DoscallsRexxDeathTest, ParseErrorAfterAFaultWithoutCleanupEndsTheProcess) {
-    EXPECT_DEATH(FaultThenParseError(), "");
 }
 
 } // namespace

@@ -260,7 +260,11 @@ typedef struct _EXCEPTIONREGISTRATIONRECORD {
  * none resumes, the fault goes to the signal handler installed before, or ends the process. */
 OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
 /* Removes the record from wherever it is in the chain; ERROR_INVALID_PARAMETER when it is not
- * there. A handler that resumes with longjmp has taken the newer records out already. */
+ * there. A handler that resumes with longjmp has taken the newer records out already.
+ * When a handler of pERegRec resumed after a fault that hit inside the REXX interpreter (a
+ * script ran in the thread at the fault and none when the record was registered), the
+ * thread's interpreter is reset here, since it still holds the abandoned run: the thread's
+ * registrations (exits, functions) are dropped and the "CMD" environment is registered again. */
 OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
 
 OS2_EXTERN_C_END
