@@ -3,6 +3,8 @@
 // button when the driver runs out.
 #include "support.h"
 
+#include <cstdio>
+
 using namespace pmwintest;
 
 namespace {
@@ -172,6 +174,31 @@ TEST_F(PmwinMsgBox, NestedBoxesAreAnsweredInnermostFirst) {
     ASSERT_EQ(d_.closed.size(), 2u);
     EXPECT_EQ(d_.closed[0].first, 2u) << "the inner box closed first";
     EXPECT_EQ(d_.closed[1].first, 1u);
+}
+
+TEST_F(PmwinMsgBox, HeldBoxIsOnTheScreen) {
+    d_.answers = {DRV_MBANSWER_HOLD};
+    HWND box = NULLHANDLE;
+    RECTL r{};
+    ULONG frame = 0, title = 0, body = 0;
+    d_.idle = [&]() -> BOOL {
+        box = d_.opened[0].info.hwndBox;
+        const std::string png = ::testing::TempDir() + "/pmwin_box.png";
+        EXPECT_TRUE(DrvSnapshotWindow(box, png.c_str()));
+        std::remove(png.c_str());
+        WinQueryWindowRect(box, &r);
+        frame = PelOf(box, 0, 0);
+        title = PelOf(box, r.xRight - 3, r.yTop - 3);
+        body = PelOf(box, r.xRight - 3, r.yTop / 2);
+        DrvAnswerMsgBox(MBID_OK);
+        return TRUE;
+    };
+    WinMessageBox(HWND_DESKTOP, NULLHANDLE, "The script failed.", "Kymo", 1004, 0x6030);
+    ASSERT_NE(box, NULLHANDLE);
+    EXPECT_GT(r.xRight, 0);
+    EXPECT_EQ(frame, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWFRAME, 0)));
+    EXPECT_EQ(title, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)));
+    EXPECT_EQ(body, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0)));
 }
 
 // A held box whose driver runs out ends as by its default button.
