@@ -24,6 +24,8 @@ struct Backend {
     void (*setNow)(uint64_t ms);
     // Real displays: waits for input or until the clock reaches untilMs; false when the
     // display has gone. Null in headless mode, where the driver's idle proc feeds the loops.
+    // FIXME: the message loops call the idle proc only; they use this once a live backend
+    // exists.
     bool (*wait)(uint64_t untilMs);
     // Shows changed pels of the screen (desktop coordinates). Null when nothing is shown.
     void (*flush)(RECTL area);

@@ -2,6 +2,10 @@
 // thread's queue, first in first out), retrieval in PM's order (posted and input messages, then
 // WM_PAINT for invalid windows, then WM_TIMER), dispatch, nested modal loops and the idle
 // driver.
+//
+// One PM thread per process is assumed: sends are direct calls, and only the posted-message
+// queues are guarded for WinPostMsg from other threads. FIXME: a send to a window of another
+// thread's queue is not marshalled to that thread.
 #include "wm.h"
 
 #include <algorithm>
