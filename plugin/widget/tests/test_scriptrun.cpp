@@ -498,6 +498,8 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     EXPECT_FALSE(p->ScriptRunGuard);
     EXPECT_EQ(p->historyLength, 98u);
 
+    // The reset of the interpreter after the fault dropped the test's own function too.
+    RexxRegisterFunctionExe("TESTCRASH", CrashingFunction);
     DoubleClick(w, 1, 1);
     IGNORE_LEAKS_END();
     EXPECT_EQ(Rec().faults, 2);
@@ -506,10 +508,23 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     EXPECT_EQ(Rec().msgBoxes[1].text, Formatted(kDblClkErrorText, RWGT_FAULT_ERROR));
     EXPECT_FALSE(p->ScriptRunGuard);
 
-    // The interpreter goes on working after the fault.
-    std::string next = kRecordScript;
+    // After each fault the exits were registered again (the interpreter was reset), and the
+    // interpreter goes on working with them: the script's sample reaches the history.
+    using Reg = std::pair<std::string, std::string>;
+    EXPECT_EQ(Rec().exitRegistrations,
+              (std::vector<Reg>{{"KYMRINIT", "RwgtInitializeKymrStem"},
+                                {"KYMRSTEM", "RwgtExtractKymrStem"},
+                                {"KYMRINIT", "RwgtInitializeKymrStem"},
+                                {"KYMRSTEM", "RwgtExtractKymrStem"}}));
+    RegisterRexxFunction("TESTRECORD", [this](const std::vector<std::string> &args) {
+        calls.push_back(args);
+        return std::to_string(calls.size());
+    });
+    std::string next = "SCRIPT=/* */ call testrecord%3B kymr.1 %3D 64;";
     WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7000, 2), (MPARAM)next.c_str());
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_NE(p->timerId, 0u);
+    EXPECT_EQ(p->currentSample[0], 64);
+    EXPECT_EQ(p->seriesHistory[0][0][97], 64);
     munmap(g_pvGuardPage, 4096);
 }

@@ -208,8 +208,8 @@ void FailExceptionRegistration(bool fFail) { g_failXcptRegistration = fFail; }
 
 void RegisterRexxFunction(const char *name, RexxFunction fn)
 {
-    if (g_functions.find(name) == g_functions.end())
-        RexxRegisterFunctionExe(name, CallTestFunction);
+    // Registered every time: a reset of the interpreter after a fault drops registrations.
+    RexxRegisterFunctionExe(name, CallTestFunction);
     g_functions[name] = std::move(fn);
 }
 
@@ -318,6 +318,24 @@ REXXULONG __real_RexxStart(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG,
 APIRET __real_DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
 APIRET __real_DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
 void *__real_calloc(size_t, size_t);
+REXXULONG __real_RexxRegisterExitDll(PCSZ, PCSZ, PCSZ, PUCHAR, REXXULONG);
+
+// The module registers its exits by its file's path; the test program has the handlers linked
+// in, so the registration is logged and made with the handlers' addresses.
+REXXULONG __wrap_RexxRegisterExitDll(PCSZ pcszExit, PCSZ pcszModule, PCSZ pcszHandler,
+                                     PUCHAR puchUser, REXXULONG ulDrop)
+{
+    (void)pcszModule;
+    (void)puchUser;
+    (void)ulDrop;
+    g_record.exitRegistrations.push_back({pcszExit, pcszHandler});
+    RexxExitHandler *pfn = NULL;
+    if (strcmp(pcszHandler, "RwgtInitializeKymrStem") == 0)
+        pfn = RwgtInitializeKymrStem;
+    else if (strcmp(pcszHandler, "RwgtExtractKymrStem") == 0)
+        pfn = RwgtExtractKymrStem;
+    return pfn ? RexxRegisterExitExe(pcszExit, pfn, NULL) : 50;
+}
 
 ULONG __wrap_WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
                            ULONG idWindow, ULONG flStyle)

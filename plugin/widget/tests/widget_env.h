@@ -85,7 +85,7 @@ struct Record {
     std::vector<DrawBitmapCall> drawBitmaps;
     std::vector<DrawTextCall> drawTexts;
     std::vector<RexxStartCall> rexxStarts;
-    std::vector<std::string> destroyed; // "setup", "bitmap", ... in RwgtDestroy's order
+    std::vector<std::pair<std::string, std::string>> exitRegistrations; // {exit, handler}
     int faults = 0;
     int xbitmapsCreated = 0;
     int xbitmapsDestroyed = 0;
