@@ -68,6 +68,8 @@ TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
     std::string script = ReadExample("cpu.rexx");
     RunExample(script);
     EXPECT_EQ(priv.currentSample[0], 0); // nothing to compare with yet
+    EXPECT_EQ(Text(), "CPU");
+    EXPECT_EQ(Tooltip(), "CPU: measuring");
     EXPECT_TRUE(Matches(UserValue(), R"(\d+ \d+ \d+ \d+)")) << "[" << UserValue() << "]";
 
     // Keep a CPU busy for a while so that the counters move.
@@ -76,7 +78,7 @@ TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
     while (std::chrono::steady_clock::now() < until)
         spin = spin + 1;
     RunExample(script);
-    EXPECT_TRUE(Matches(UserValue(), R"(\d+ \d+ \d+ \d+)")) << "[" << UserValue() << "]";
+    EXPECT_TRUE(Matches(UserValue(), R"((\d+ ){6}\d+)")) << "[" << UserValue() << "]";
     EXPECT_TRUE(Matches(Text(), R"(CPU \d+%)")) << Text();
     EXPECT_TRUE(Matches(Tooltip(), R"(CPU: user \d+%, system \d+%, I/O wait \d+%, idle -?\d+%)"))
         << Tooltip();
@@ -84,6 +86,23 @@ TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
     EXPECT_LE(priv.currentSample[0], priv.currentSample[1]);
     EXPECT_LE(priv.currentSample[1], priv.currentSample[2]);
     EXPECT_LE(priv.currentSample[2], 100);
+    EXPECT_GT(priv.currentSample[2], 0) << "a busy CPU";
+
+    // A run whose counters have not moved shows the last figures again: a stat file with
+    // the counters of the last run.
+    std::string kept = UserValue(), shown = Text();
+    LONG lastTop = priv.currentSample[2];
+    unsigned long long busyUser = 0, busySystem = 0, wait = 0, total = 0;
+    std::istringstream(kept) >> busyUser >> busySystem >> wait >> total;
+    std::ostringstream stat;
+    stat << "cpu  " << busyUser << " 0 " << busySystem << " " << total - busyUser - busySystem - wait
+         << " " << wait << " 0 0 0 0 0\n";
+    std::string still = script;
+    still.replace(still.find("'/proc/stat'"), 12, "'" + WriteScratchFile("stat", stat.str()) + "'");
+    RunExample(still);
+    EXPECT_EQ(Text(), shown);
+    EXPECT_EQ(UserValue(), kept);
+    EXPECT_EQ(priv.currentSample[2], lastTop);
 }
 
 TEST_F(ExchangeExamples, MemoryShowsMemoryAndSwapInUse)
