@@ -183,6 +183,31 @@ TEST_F(WidgetScript, ErrorInTheFirstRunShowsTheBoxAndStartsNoTimer)
     }
 }
 
+TEST_F(WidgetScript, ErrorTextsFillOnlyTheirNumber)
+{
+    // A text of the string table is never read as a format beyond its first "%d": the text
+    // that stands in for a missing string, say, holds a "%s" too.
+    struct Case {
+        const char *text, *shown;
+    } cases[] = {
+        {"RwgtInitModule error: string resource %d not found in module %s",
+         "RwgtInitModule error: string resource 42 not found in module %s"},
+        {"%n%s %d %d %x 100%", "%n%s 42 %d %x 100%"},
+        {"no number at all", "no number at all"},
+    };
+    PSZ pszSaved = ScriptErrorText;
+    for (const Case &c : cases) {
+        Rec().msgBoxes.clear();
+        ScriptErrorText = (PSZ)c.text;
+        Widget *w = CreateWidget("SCRIPT=/* */ x %3D 1 / 0;");
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(Rec().msgBoxes.size(), 1u);
+        EXPECT_EQ(Rec().msgBoxes[0].text, c.shown);
+        DestroyWidget(w);
+    }
+    ScriptErrorText = pszSaved;
+}
+
 TEST_F(WidgetScript, AnErrorOnATickStopsTheTimer)
 {
     RegisterRexxFunction("TESTCOUNT", [this](const std::vector<std::string> &) {
