@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace exchange_test;
 
@@ -493,6 +497,32 @@ TEST(ExchangeLoader, FailedSystemCallsReturnTheirCode)
     EXPECT_EQ(out.rc, expected);
     EXPECT_EQ(out.hbm, kSentinel);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Not in sanitizer builds: their allocator reserves address space beyond any such limit.
+TEST(ExchangeLoader, NoMemoryForTheFileGives8)
+{
+    // A file of 1 GB (sparse), loaded under an address-space limit that leaves no room for it.
+    std::string path = (ScratchDir() / "huge.bmp").string();
+    { std::ofstream(path, std::ios::binary) << "BM"; }
+    std::filesystem::resize_file(path, 1ull << 30);
+    EXPECT_EXIT(
+        {
+            HPS hps = MemoryPS();
+            std::ifstream statm("/proc/self/statm");
+            unsigned long long pages = 0;
+            statm >> pages;
+            rlimit limit = {};
+            limit.rlim_cur = limit.rlim_max = pages * 4096 + (256ull << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            HBITMAP hbm = kSentinel;
+            APIRET rc = RwgtLoadBitmapFile(&hbm, hps, path.c_str());
+            std::_Exit(rc == ERROR_NOT_ENOUGH_MEMORY && hbm == kSentinel ? 8 : 100 + int(rc));
+        },
+        ::testing::ExitedWithCode(8), "");
+    std::filesystem::remove(path);
+}
+#endif
 
 TEST(ExchangeLoader, FileStaysOpenOnlyDuringTheCall)
 {
