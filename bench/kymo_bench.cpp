@@ -3,8 +3,7 @@
 // before every run, the same script run as a process of its own (`regina script.rexx`, as other
 // panel monitors sample), one WM_PAINT without a render and one with a render. The ratios to
 // the in-process tick are printed after the table.
-#define KYMO_HOST_IMPLEMENTATION /* the host's helpers, linked in from the host's objects */
-#include "widget/w_rkymr.h"
+#include "widget/tests/module_inprocess.h"
 
 #include <pmdriver.h>
 
@@ -40,8 +39,6 @@ USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs)
     return (USHORT)WinStartTimer(g_hab, hwnd, usId, ulMs);
 }
 BOOL EXPENTRY StopTimer(PVOID, HWND hwnd, USHORT usId) { return WinStopTimer(g_hab, hwnd, usId); }
-BOOL EXPENTRY DisplayHelp(PCHostGlobals, PCSZ, ULONG) { return TRUE; }
-BOOL EXPENTRY SetSetupString(LHANDLE, PCSZ) { return TRUE; }
 ULONG EXPENTRY HandlerLoud(PEXCEPTIONREPORTRECORD pReport, PEXCEPTIONREGISTRATIONRECORD pRegRec,
                            PCONTEXTRECORD, PVOID)
 {
@@ -70,47 +67,6 @@ struct Env {
     Widget painted; // shown: invalidating it paints it at once
 };
 
-void InstallModule()
-{
-    pcmnQueryDefaultFont = cmnQueryDefaultFont;
-    pcmnSetControlsFont = cmnSetControlsFont;
-    pctrDisplayHelp = DisplayHelp;
-    pctrFreeSetupValue = ctrFreeSetupValue;
-    pctrParseColorString = ctrParseColorString;
-    pctrScanSetupString = ctrScanSetupString;
-    pctrSetSetupString = SetSetupString;
-    pgpihDraw3DFrame = gpihDraw3DFrame;
-    pgpihSwitchToRGB = gpihSwitchToRGB;
-    pgpihCreateXBitmap = gpihCreateXBitmap;
-    pgpihBox = gpihBox;
-    pgpihDestroyXBitmap = gpihDestroyXBitmap;
-    ptmrStartXTimer = StartTimer;
-    ptmrStopXTimer = StopTimer;
-    pwinhFree = winhFree;
-    pwinhQueryPresColor = winhQueryPresColor;
-    pwinhQueryWindowFont = winhQueryWindowFont;
-    pwinhSetWindowFont = winhSetWindowFont;
-    pwinhCenterWindow = winhCenterWindow;
-    pxstrcat = xstrcat;
-    pxstrClear = xstrClear;
-    pxstrInit = xstrInit;
-    pxstrEncode = xstrEncode;
-    pxstrDecode = xstrDecode;
-    pexcHandlerLoud = HandlerLoud;
-    ScriptErrorText = strdup("script error %d");
-    DblClkErrorText = strdup("double-click error %d");
-    AlreadyRunningText = strdup("already running");
-    ScriptExitList[0].sysexit_name = (PSZ) "KYMRINIT";
-    ScriptExitList[0].sysexit_code = RXINI;
-    ScriptExitList[1].sysexit_name = (PSZ) "KYMRSTEM";
-    ScriptExitList[1].sysexit_code = RXTER;
-    ScriptExitList[2].sysexit_name = NULL;
-    ScriptExitList[2].sysexit_code = RXENDLST;
-    // The exits as the module's own functions of this program.
-    RexxRegisterExitExe("KYMRINIT", RwgtInitializeKymrStem, NULL);
-    RexxRegisterExitExe("KYMRSTEM", RwgtExtractKymrStem, NULL);
-}
-
 void CreateWidget(Env &env, Widget &w, bool fShown, LONG x)
 {
     PSZ pszEscaped = RwgtEncodeSetupValue(env.script.c_str());
@@ -133,12 +89,8 @@ Env &TheEnv()
         std::stringstream ss;
         ss << in.rdbuf();
         e->script = ss.str();
-        g_hab = WinInitialize(0);
-        WinCreateMsgQueue(g_hab, 0);
+        g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
         DrvSetMsgBoxDoneProc(CountBox, NULL);
-        InstallModule();
-        WinRegisterClass(g_hab, QUAVLET_PMCLASS, RwgtWidgetWndProc,
-                         CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, 4);
         WinRegisterClass(g_hab, "KymoBenchBar", BarProc, 0, 0);
         e->globals.hab = g_hab;
         e->globals.hwndBar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 0, 0, 0,

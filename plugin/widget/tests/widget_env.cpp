@@ -14,17 +14,6 @@
 
 namespace wt {
 
-const char *const kScriptErrorText =
-    "An interpreter error occured while executing the script.  The error code was %d.  You can "
-    "find more information on this error in the REXX Information online guide.  The gauge is "
-    "stopped.  To restart it, you must fix the script.";
-const char *const kDblClkErrorText =
-    "An interpreter error occured while executing the double click script.  The error code was "
-    "%d.  You can find more information on this error in the REXX Information online guide.";
-const char *const kAlreadyRunningText =
-    "An instance of this script is already running.  Please wait for its completion before "
-    "running it again.";
-
 namespace {
 
 Record g_record;
@@ -36,10 +25,7 @@ HAB g_hab = NULLHANDLE;
 std::map<std::string, RexxFunction> g_functions;
 int g_timerSet; // its address stands for the host's timer set
 
-// ---- Host helpers: the host's own, with a record of the calls the tests look at ------------
-BOOL EXPENTRY tDisplayHelp(PCHostGlobals, PCSZ, ULONG) { return TRUE; }
-BOOL EXPENTRY tSetSetupString(LHANDLE, PCSZ) { return TRUE; }
-
+// ---- Host helpers: the host's own, with a record of the calls the tests look at -----------
 VOID EXPENTRY tDraw3DFrame(HPS hps, PRECTL prcl, USHORT usWidth, LONG lLeft, LONG lRight)
 {
     g_record.frames.push_back({hps, *prcl, lLeft, lRight});
@@ -150,49 +136,13 @@ void InstallModuleState()
     if (fDone)
         return;
     fDone = true;
-    pcmnQueryDefaultFont = cmnQueryDefaultFont;
-    pcmnSetControlsFont = cmnSetControlsFont;
-    pctrDisplayHelp = tDisplayHelp;
-    pctrFreeSetupValue = ctrFreeSetupValue;
-    pctrParseColorString = ctrParseColorString;
-    pctrScanSetupString = ctrScanSetupString;
-    pctrSetSetupString = tSetSetupString;
+    g_hab = InstallModuleInProcess({tStartXTimer, tStopXTimer, tExcHandlerLoud});
+    // The calls the tests look at go through a record first.
     pgpihDraw3DFrame = tDraw3DFrame;
-    pgpihSwitchToRGB = gpihSwitchToRGB;
     pgpihCreateXBitmap = tCreateXBitmap;
     pgpihBox = tBox;
     pgpihDestroyXBitmap = tDestroyXBitmap;
-    ptmrStartXTimer = tStartXTimer;
-    ptmrStopXTimer = tStopXTimer;
-    pwinhFree = winhFree;
-    pwinhQueryPresColor = winhQueryPresColor;
-    pwinhQueryWindowFont = winhQueryWindowFont;
     pwinhSetWindowFont = tSetWindowFont;
-    pwinhCenterWindow = winhCenterWindow;
-    pxstrcat = xstrcat;
-    pxstrClear = xstrClear;
-    pxstrInit = xstrInit;
-    pxstrEncode = xstrEncode;
-    pxstrDecode = xstrDecode;
-    pexcHandlerLoud = tExcHandlerLoud;
-
-    ModuleHandle = DrvQueryExecutableModule();
-    ScriptErrorText = strdup(kScriptErrorText);
-    DblClkErrorText = strdup(kDblClkErrorText);
-    AlreadyRunningText = strdup(kAlreadyRunningText);
-    ScriptExitList[0].sysexit_name = (PSZ) "KYMRINIT";
-    ScriptExitList[0].sysexit_code = RXINI;
-    ScriptExitList[1].sysexit_name = (PSZ) "KYMRSTEM";
-    ScriptExitList[1].sysexit_code = RXTER;
-    ScriptExitList[2].sysexit_name = NULL;
-    ScriptExitList[2].sysexit_code = RXENDLST;
-    RexxRegisterExitExe("KYMRINIT", RwgtInitializeKymrStem, NULL);
-    RexxRegisterExitExe("KYMRSTEM", RwgtExtractKymrStem, NULL);
-
-    g_hab = WinInitialize(0);
-    WinCreateMsgQueue(g_hab, 0);
-    WinRegisterClass(g_hab, QUAVLET_PMCLASS, RwgtWidgetWndProc,
-                     CS_PARENTCLIP | CS_SYNCPAINT | CS_SIZEREDRAW, 4);
     WinRegisterClass(g_hab, "WidgetTestBar", BarProc, 0, 0);
     WinRegisterClass(g_hab, "WidgetTestTooltip", TooltipProc, 0, 0);
     DrvSetMsgBoxProc(AnswerBox, NULL);

@@ -3,7 +3,7 @@
 // message boxes, beeps and interpreter calls as the widget made them.
 #pragma once
 
-#include "../w_rkymr.h"
+#include "module_inprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -137,11 +137,6 @@ protected:
     HostGlobals globals{};
     std::vector<std::unique_ptr<Widget>> widgets;
 };
-
-// The texts of the string table as the module loads them.
-extern const char *const kScriptErrorText;
-extern const char *const kDblClkErrorText;
-extern const char *const kAlreadyRunningText;
 
 // Registers an external REXX function NAME for the scripts of the test; it receives the
 // arguments and returns the function's result text.
