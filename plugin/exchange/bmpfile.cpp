@@ -20,19 +20,16 @@ struct FileBytes {
     const BYTE *data;
     ULONG size;
 
-    bool Contains(uint64_t offset, uint64_t length) const
-    {
+    bool Contains(uint64_t offset, uint64_t length) const {
         return offset <= size && length <= size - offset;
     }
-    bool U16(uint64_t offset, USHORT *out) const
-    {
+    bool U16(uint64_t offset, USHORT *out) const {
         if (!Contains(offset, 2))
             return false;
         *out = (USHORT)(data[offset] | (data[offset + 1] << 8));
         return true;
     }
-    bool U32(uint64_t offset, ULONG *out) const
-    {
+    bool U32(uint64_t offset, ULONG *out) const {
         if (!Contains(offset, 4))
             return false;
         *out = (ULONG)data[offset] | ((ULONG)data[offset + 1] << 8) |
@@ -65,8 +62,7 @@ constexpr ULONG kFileInfo = 14;
  * called. Up to 8 bits per pel the colour table has cclrUsed entries when the header gives
  * that number, otherwise 2^bits; above 8 bits there is none. Entries are 3 bytes after a
  * 12-byte header and 4 bytes after the longer ones. */
-bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits)
-{
+bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits) {
     ULONG cbFix;
     if (!file.U32(ulInfo, &cbFix) || !file.Contains(ulInfo, cbFix))
         return false;
@@ -126,8 +122,7 @@ struct DisplayCaps {
 };
 
 /* Display width, height and colour bits of hps's device (zero when they cannot be queried). */
-DisplayCaps QueryDisplayCaps(HPS hps)
-{
+DisplayCaps QueryDisplayCaps(HPS hps) {
     LONG alCaps[13] = {0};
     DevQueryCaps(GpiQueryDevice(hps), CAPS_HEIGHT, 13, alCaps);
     DisplayCaps caps;
@@ -147,8 +142,7 @@ struct ArrayEntry {
 /* Reads the entry of the array header at ulHeader; FALSE when it is not usable: its bitmap
  * header is not "BM", its information header is neither 12 nor 64 bytes or does not lie
  * inside the data, or its width is 0. */
-bool ReadArrayEntry(const FileBytes &file, ULONG ulHeader, ArrayEntry *pEntry)
-{
+bool ReadArrayEntry(const FileBytes &file, ULONG ulHeader, ArrayEntry *pEntry) {
     uint64_t info = (uint64_t)ulHeader + kEntryInfo;
     USHORT usType;
     ULONG cbFix;
@@ -180,8 +174,7 @@ constexpr ULONG kNone = 0xFFFFFFFF;
  * entry suits the display best, or kNone when no entry is usable. The walk ends at a next
  * offset of 0, at a header that does not lie inside the data, at a header already walked (a
  * chain leading back) and after RWGT_BITMAP_MAX_ARRAY_ENTRIES headers. */
-ULONG SelectArrayEntry(const FileBytes &file, const DisplayCaps &caps)
-{
+ULONG SelectArrayEntry(const FileBytes &file, const DisplayCaps &caps) {
     ULONG firstUsable = kNone;
     ULONG firstAny = kNone, lastAnyWithinBits = kNone;
     ULONG firstFit = kNone, lastFitWithinBits = kNone;
@@ -237,8 +230,7 @@ ULONG SelectArrayEntry(const FileBytes &file, const DisplayCaps &caps)
 
 /* Creates the bitmap from the information header at ulInfo and the pels at ulBits (offsets
  * into the data), after checking that both lie inside it. */
-APIRET CreateBitmap(PHBITMAP phbm, HPS hps, const FileBytes &file, ULONG ulInfo, ULONG ulBits)
-{
+APIRET CreateBitmap(PHBITMAP phbm, HPS hps, const FileBytes &file, ULONG ulInfo, ULONG ulBits) {
     if (!BitmapInside(file, ulInfo, ulBits))
         return ERROR_INVALID_DATA;
     /* GpiCreateBitmap only reads through these pointers. */
@@ -250,8 +242,7 @@ APIRET CreateBitmap(PHBITMAP phbm, HPS hps, const FileBytes &file, ULONG ulInfo,
 
 } // namespace
 
-APIRET RwgtCreateBitmapFromData(PHBITMAP phbm, HPS hps, const BYTE *pbData, ULONG cbData)
-{
+APIRET RwgtCreateBitmapFromData(PHBITMAP phbm, HPS hps, const BYTE *pbData, ULONG cbData) {
     FileBytes file = {pbData, pbData ? cbData : 0};
     USHORT usType;
     /* Too short even for the two signature bytes: nothing that could be shown. */
@@ -277,8 +268,7 @@ APIRET RwgtCreateBitmapFromData(PHBITMAP phbm, HPS hps, const BYTE *pbData, ULON
 
 /* ---- The file ---------------------------------------------------------------------------- */
 
-APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName)
-{
+APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName) {
     if (!phbm || !hps || !pcszFileName)
         return ERROR_INVALID_PARAMETER;
 

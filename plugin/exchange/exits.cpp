@@ -21,8 +21,7 @@ constexpr ULONG kUserCapacity = sizeof(((RwgtPrivate *)0)->userValue);          
  * when the pool reported no condition at all and the value has at most ulCapacity characters;
  * the value is then NUL-terminated in the buffer and its length is in *pulLength. */
 bool PoolRequest(UCHAR shvcode, PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity,
-                 ULONG *pulLength)
-{
+                 ULONG *pulLength) {
     /* Whatever the pool leaves undelivered reads as an empty text. */
     std::memset(pchBuffer, 0, ulCapacity + 1);
     SHVBLOCK block;
@@ -52,8 +51,7 @@ bool PoolRequest(UCHAR shvcode, PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity
 
 /* A fetch whose value counts as present only when the request succeeded; otherwise the buffer
  * holds an empty text. */
-bool FetchVariable(PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity, ULONG *pulLength)
-{
+bool FetchVariable(PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity, ULONG *pulLength) {
     if (PoolRequest(RXSHV_FETCH, pcszName, pchBuffer, ulCapacity, pulLength))
         return true;
     pchBuffer[0] = '\0';
@@ -63,8 +61,7 @@ bool FetchVariable(PCSZ pcszName, PCHAR pchBuffer, ULONG ulCapacity, ULONG *pulL
 
 /* A decimal integer: leading white space, an optional sign, digits up to the first other
  * character; no digit gives 0. Values beyond the 32-bit range stop at its ends. */
-LONG ReadDecimal(PCSZ pcsz)
-{
+LONG ReadDecimal(PCSZ pcsz) {
     while (*pcsz == ' ' || (*pcsz >= '\t' && *pcsz <= '\r'))
         pcsz++;
     bool negative = false;
@@ -85,8 +82,7 @@ LONG ReadDecimal(PCSZ pcsz)
 
 /* A window handle in hexadecimal: leading blanks, then digits 0-9, A-F in either case. No
  * digit, or more than a handle holds, gives no handle (0). */
-HWND ReadHandle(PCSZ pcsz)
-{
+HWND ReadHandle(PCSZ pcsz) {
     while (*pcsz == ' ')
         pcsz++;
     uint64_t value = 0;
@@ -114,8 +110,7 @@ HWND ReadHandle(PCSZ pcsz)
  * is used only when it names a live window of the widget class whose HostWidget and
  * RwgtPrivate link back to each other: the text comes from the run, and a handle that names
  * any other window must not make the exits write into that window's memory. */
-PRwgtPrivate FindWidget(HWND *phwnd, USHORT *pusCount)
-{
+PRwgtPrivate FindWidget(HWND *phwnd, USHORT *pusCount) {
     CHAR achText[kCapacity + 1];
     ULONG ulLength;
 
@@ -149,15 +144,13 @@ PRwgtPrivate FindWidget(HWND *phwnd, USHORT *pusCount)
     return pPrivate;
 }
 
-LONG ParseColor(PCSZ pcszColor)
-{
+LONG ParseColor(PCSZ pcszColor) {
     return pctrParseColorString ? pctrParseColorString(pcszColor) : -1;
 }
 
 /* Samples, their colours, the background colour, the text and its colour, the tooltip and the
  * bitmap file name of a sampling run. */
-VOID ExtractSamplingValues(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID ExtractSamplingValues(HWND hwnd, PRwgtPrivate pPrivate) {
     static const PCSZ apcszSample[RWGT_SERIES] = {"KYMR.1", "KYMR.2", "KYMR.3"};
     static const PCSZ apcszColor[RWGT_SERIES] = {"KYMR.COLOR1", "KYMR.COLOR2", "KYMR.COLOR3"};
     CHAR achValue[kCapacity + 1];
@@ -208,8 +201,7 @@ VOID ExtractSamplingValues(HWND hwnd, PRwgtPrivate pPrivate)
 } // namespace
 
 /* RXINI: hands the script the value kept from the last run as KYMR.USER. */
-REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG, REXXLONG, PEXIT)
-{
+REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG, REXXLONG, PEXIT) {
     HWND hwnd;
     USHORT usCount;
     PRwgtPrivate pPrivate = FindWidget(&hwnd, &usCount);
@@ -235,8 +227,7 @@ REXXLONG APIENTRY RwgtInitializeKymrStem(REXXLONG, REXXLONG, PEXIT)
 
 /* RXTER: reads what the script left in the KYMR. stem into the widget. A double-click run
  * (any argument count other than 1) carries only KYMR.USER back. */
-REXXLONG APIENTRY RwgtExtractKymrStem(REXXLONG, REXXLONG, PEXIT)
-{
+REXXLONG APIENTRY RwgtExtractKymrStem(REXXLONG, REXXLONG, PEXIT) {
     HWND hwnd;
     USHORT usCount;
     PRwgtPrivate pPrivate = FindWidget(&hwnd, &usCount);

@@ -4,8 +4,7 @@
 #define INCL_GPIBITMAPS
 #include "../widget/w_rkymr.h"
 
-VOID RwgtLoadScriptBitmap(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID RwgtLoadScriptBitmap(HWND hwnd, PRwgtPrivate pPrivate) {
     HPS hps = WinGetPS(hwnd);
 
     if (pPrivate->backgroundBitmap) {

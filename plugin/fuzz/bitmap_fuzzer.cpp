@@ -13,8 +13,7 @@
 
 namespace {
 
-HPS MemoryPS()
-{
+HPS MemoryPS() {
     static HPS hps = [] {
         HDC hdc = DevOpenDC(NULLHANDLE, OD_MEMORY, "*", 0, NULL, NULLHANDLE);
         SIZEL sizl = {0, 0};
@@ -30,8 +29,7 @@ constexpr Display kDisplays[] = {{1024, 768, 24}, {640, 480, 4}, {800, 600, 8}};
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
     // An exact-size copy, so that any read past the input is caught.

@@ -9,8 +9,7 @@ PXSTRINIT pxstrInit = NULL;
 PXSTRCAT pxstrcat = NULL;
 
 OS2_EXTERN_C_BEGIN
-LONG APIENTRY WinQuerySysColor(HWND, LONG, LONG)
-{
+LONG APIENTRY WinQuerySysColor(HWND, LONG, LONG) {
     return 0;
 }
 OS2_EXTERN_C_END

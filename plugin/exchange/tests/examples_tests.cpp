@@ -16,8 +16,7 @@ using namespace exchange_test;
 
 namespace {
 
-std::string ReadExample(const std::string &name)
-{
+std::string ReadExample(const std::string &name) {
     std::ifstream in(std::string(KYMO_EXAMPLES_DIR) + "/" + name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -25,9 +24,8 @@ std::string ReadExample(const std::string &name)
 }
 
 class ExchangeExamples : public ExitFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ExitFixture::SetUp();
         // As a new widget: nothing kept, no overrides.
         priv.userValueLength = 0;
@@ -37,8 +35,7 @@ protected:
     }
 
     // Runs an example as a sampling script; it must end without an interpreter error.
-    void RunExample(const std::string &script)
-    {
+    void RunExample(const std::string &script) {
         RunResult run = Sample(script);
         ASSERT_GE(run.rc, 0) << "interpreter error " << -run.rc;
     }
@@ -47,15 +44,13 @@ protected:
     std::string Tooltip() const { return priv.tooltipText; }
 };
 
-bool Matches(const std::string &text, const char *pattern)
-{
+bool Matches(const std::string &text, const char *pattern) {
     return std::regex_match(text, std::regex(pattern));
 }
 
-TEST_F(ExchangeExamples, EveryExampleSaysWhatItShowsOnItsFirstLine)
-{
-    for (const char *name : {"cpu.rexx", "memory.rexx", "network.rexx", "loadavg.rexx",
-                             "loadavg.dblclk"}) {
+TEST_F(ExchangeExamples, EveryExampleSaysWhatItShowsOnItsFirstLine) {
+    for (const char *name :
+         {"cpu.rexx", "memory.rexx", "network.rexx", "loadavg.rexx", "loadavg.dblclk"}) {
         std::string text = ReadExample(name);
         SCOPED_TRACE(name);
         std::string first = text.substr(0, text.find('\n'));
@@ -63,8 +58,7 @@ TEST_F(ExchangeExamples, EveryExampleSaysWhatItShowsOnItsFirstLine)
     }
 }
 
-TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
-{
+TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait) {
     std::string script = ReadExample("cpu.rexx");
     RunExample(script);
     EXPECT_EQ(priv.currentSample[0], 0); // nothing to compare with yet
@@ -95,8 +89,8 @@ TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
     unsigned long long busyUser = 0, busySystem = 0, wait = 0, total = 0;
     std::istringstream(kept) >> busyUser >> busySystem >> wait >> total;
     std::ostringstream stat;
-    stat << "cpu  " << busyUser << " 0 " << busySystem << " " << total - busyUser - busySystem - wait
-         << " " << wait << " 0 0 0 0 0\n";
+    stat << "cpu  " << busyUser << " 0 " << busySystem << " "
+         << total - busyUser - busySystem - wait << " " << wait << " 0 0 0 0 0\n";
     std::string still = script;
     still.replace(still.find("'/proc/stat'"), 12, "'" + WriteScratchFile("stat", stat.str()) + "'");
     RunExample(still);
@@ -105,11 +99,11 @@ TEST_F(ExchangeExamples, CpuLoadStacksUserSystemAndWait)
     EXPECT_EQ(priv.currentSample[2], lastTop);
 }
 
-TEST_F(ExchangeExamples, MemoryShowsMemoryAndSwapInUse)
-{
+TEST_F(ExchangeExamples, MemoryShowsMemoryAndSwapInUse) {
     RunExample(ReadExample("memory.rexx"));
     EXPECT_TRUE(Matches(Text(), R"(Mem \d+%)")) << Text();
-    EXPECT_TRUE(Matches(Tooltip(), R"(Memory \d+ of \d+ MiB in use, swap \d+ of \d+ MiB, cache \d+ MiB)"))
+    EXPECT_TRUE(
+        Matches(Tooltip(), R"(Memory \d+ of \d+ MiB in use, swap \d+ of \d+ MiB, cache \d+ MiB)"))
         << Tooltip();
     EXPECT_GT(priv.currentSample[1], 0);
     EXPECT_LE(priv.currentSample[1], 100);
@@ -117,8 +111,7 @@ TEST_F(ExchangeExamples, MemoryShowsMemoryAndSwapInUse)
     EXPECT_GE(priv.currentSample[0], 0);
 }
 
-TEST_F(ExchangeExamples, NetworkRatesFromTheCountersOfTheRunBefore)
-{
+TEST_F(ExchangeExamples, NetworkRatesFromTheCountersOfTheRunBefore) {
     std::string script = ReadExample("network.rexx");
     RunExample(script);
     EXPECT_TRUE(Matches(UserValue(), R"(\d+ \d+ [\d.]+)")) << UserValue();
@@ -141,26 +134,27 @@ TEST_F(ExchangeExamples, NetworkRatesFromTheCountersOfTheRunBefore)
     EXPECT_GE(priv.currentSample[0], rx >= 2048 ? 1 : 0);
 }
 
-TEST_F(ExchangeExamples, DoubleClickPicksWhatTheLoadAverageTextShows)
-{
+TEST_F(ExchangeExamples, DoubleClickPicksWhatTheLoadAverageTextShows) {
     std::string sampling = ReadExample("loadavg.rexx");
     std::string dblclk = ReadExample("loadavg.dblclk");
     RunExample(sampling);
     EXPECT_TRUE(Matches(Text(), R"(Load 1m [\d.]+)")) << Text();
-    EXPECT_TRUE(Matches(Tooltip(), R"(Load [\d.]+ [\d.]+ [\d.]+ on \d+ CPUs; running/total tasks \d+/\d+)"))
+    EXPECT_TRUE(
+        Matches(Tooltip(), R"(Load [\d.]+ [\d.]+ [\d.]+ on \d+ CPUs; running/total tasks \d+/\d+)"))
         << Tooltip();
 
     struct Click {
         const char *x, *keys, *user, *text;
     };
-    for (const Click &c : {Click{"80", "0", "15", R"(Load 15m [\d.]+)"},
-                           Click{"50", "16", "5", R"(Load 5m [\d.]+)"},
-                           Click{"10", "8", "tasks", R"(Tasks \d+/\d+)"},
-                           Click{"0", "0", "1", R"(Load 1m [\d.]+)"}}) {
+    for (const Click &c :
+         {Click{"80", "0", "15", R"(Load 15m [\d.]+)"}, Click{"50", "16", "5", R"(Load 5m [\d.]+)"},
+          Click{"10", "8", "tasks", R"(Tasks \d+/\d+)"},
+          Click{"0", "0", "1", R"(Load 1m [\d.]+)"}}) {
         SCOPED_TRACE(std::string("x ") + c.x + ", keys " + c.keys);
         ASSERT_GE(DoubleClick(dblclk, c.x, "50", c.keys).rc, 0);
         EXPECT_EQ(UserValue(), c.user);
-        EXPECT_TRUE(Matches(Text(), R"(Load 1m [\d.]+|Load 15m [\d.]+|Load 5m [\d.]+|Tasks \d+/\d+)"));
+        EXPECT_TRUE(
+            Matches(Text(), R"(Load 1m [\d.]+|Load 15m [\d.]+|Load 5m [\d.]+|Tasks \d+/\d+)"));
         RunExample(sampling);
         EXPECT_TRUE(Matches(Text(), c.text)) << Text();
     }
@@ -169,8 +163,7 @@ TEST_F(ExchangeExamples, DoubleClickPicksWhatTheLoadAverageTextShows)
 // ---- The bar file -------------------------------------------------------------------------------
 
 // Undoes the bar file's escapes ("\\", "\xHH") and then the setup string's ("%HH").
-std::string DecodeBarSetup(const std::string &text)
-{
+std::string DecodeBarSetup(const std::string &text) {
     std::string setup;
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
@@ -186,16 +179,17 @@ std::string DecodeBarSetup(const std::string &text)
     return setup;
 }
 
-std::string SetupValue(const std::string &setup, const std::string &key)
-{
+std::string SetupValue(const std::string &setup, const std::string &key) {
     size_t at = 0;
     while (at < setup.size()) {
         size_t end = setup.find(';', at);
-        std::string item = setup.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string item =
+            setup.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (item.compare(0, key.size() + 1, key + "=") == 0) {
             std::string value, raw = item.substr(key.size() + 1);
             for (size_t i = 0; i < raw.size(); i++) {
-                if (raw[i] == '%' && i + 2 < raw.size() + 0 && isxdigit(raw[i + 1]) && isxdigit(raw[i + 2])) {
+                if (raw[i] == '%' && i + 2 < raw.size() + 0 && isxdigit(raw[i + 1]) &&
+                    isxdigit(raw[i + 2])) {
                     value += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
                     i += 2;
                 } else {
@@ -211,8 +205,7 @@ std::string SetupValue(const std::string &setup, const std::string &key)
     return "";
 }
 
-TEST_F(ExchangeExamples, TheBarFileHoldsTheExampleScripts)
-{
+TEST_F(ExchangeExamples, TheBarFileHoldsTheExampleScripts) {
     std::ifstream in(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar");
     ASSERT_TRUE(in) << "examples/desktop.bar";
     std::vector<std::string> scripts, dblclks;

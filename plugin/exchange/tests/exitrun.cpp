@@ -7,14 +7,13 @@
 namespace exchange_test {
 
 namespace {
-MRESULT EXPENTRY PlainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY PlainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 } // namespace
 
-RunResult RunScript(const std::string &script, const std::vector<std::optional<std::string>> &args)
-{
+RunResult RunScript(const std::string &script,
+                    const std::vector<std::optional<std::string>> &args) {
     std::vector<RXSTRING> argv(args.size());
     for (size_t i = 0; i < args.size(); i++) {
         argv[i].strptr = args[i] ? const_cast<char *>(args[i]->data()) : NULL;
@@ -34,8 +33,8 @@ RunResult RunScript(const std::string &script, const std::vector<std::optional<s
     bool sampling = args.size() == 1;
     run.rc = (long)RexxStart((long)argv.size(), argv.data(),
                              const_cast<char *>(sampling ? "RexxKymrTimer" : "RexxKymrDblClk"),
-                             instore, const_cast<char *>("CMD"), sampling ? RXCOMMAND : RXSUBROUTINE,
-                             exits, &rc16, &result);
+                             instore, const_cast<char *>("CMD"),
+                             sampling ? RXCOMMAND : RXSUBROUTINE, exits, &rc16, &result);
     if (run.rc > 0)
         ADD_FAILURE() << "RexxStart refused the run: " << run.rc;
     else if (result.strptr)
@@ -47,18 +46,16 @@ RunResult RunScript(const std::string &script, const std::vector<std::optional<s
     return run;
 }
 
-HWND CreateWidgetWindow(PCSZ pcszClass, HostWidget *pWidget, RwgtPrivate *pPrivate)
-{
-    HWND h = WinCreateWindow(HWND_DESKTOP, pcszClass, "", 0, 0, 0, 100, 20, NULLHANDLE,
-                             HWND_TOP, 1, NULL, NULL);
+HWND CreateWidgetWindow(PCSZ pcszClass, HostWidget *pWidget, RwgtPrivate *pPrivate) {
+    HWND h = WinCreateWindow(HWND_DESKTOP, pcszClass, "", 0, 0, 0, 100, 20, NULLHANDLE, HWND_TOP, 1,
+                             NULL, NULL);
     *pWidget = HostWidget{};
     *pPrivate = RwgtPrivate{};
     pWidget->hwndWidget = h;
     pWidget->pUser = pPrivate;
     pPrivate->widget = pWidget;
     WinSetWindowPtr(h, QWL_USER, pWidget);
-    std::snprintf(pPrivate->windowIdText, sizeof pPrivate->windowIdText, "%08lX",
-                  (unsigned long)h);
+    std::snprintf(pPrivate->windowIdText, sizeof pPrivate->windowIdText, "%08lX", (unsigned long)h);
     for (int i = 0; i < RWGT_SERIES; i++) {
         pPrivate->currentSample[i] = kPresetSample;
         pPrivate->seriesColorOverride[i] = kPresetColor;
@@ -72,8 +69,7 @@ HWND CreateWidgetWindow(PCSZ pcszClass, HostWidget *pWidget, RwgtPrivate *pPriva
     return h;
 }
 
-void ExitFixture::SetUpTestSuite()
-{
+void ExitFixture::SetUpTestSuite() {
     static bool done = false;
     if (done)
         return;
@@ -82,21 +78,19 @@ void ExitFixture::SetUpTestSuite()
     ASSERT_TRUE(WinRegisterClass(hab, QUAVLET_PMCLASS, PlainWindowProc, 0, 4));
     ASSERT_TRUE(WinRegisterClass(hab, "XWPCenterRexxKymrWidgetX", PlainWindowProc, 0, 4));
     ASSERT_TRUE(WinRegisterClass(hab, "OtherClass", PlainWindowProc, 0, 4));
-    RexxRegisterExitExe(const_cast<char *>("KYMRINIT"),
-                        (RexxExitHandler *)RwgtInitializeKymrStem, NULL);
-    RexxRegisterExitExe(const_cast<char *>("KYMRSTEM"),
-                        (RexxExitHandler *)RwgtExtractKymrStem, NULL);
+    RexxRegisterExitExe(const_cast<char *>("KYMRINIT"), (RexxExitHandler *)RwgtInitializeKymrStem,
+                        NULL);
+    RexxRegisterExitExe(const_cast<char *>("KYMRSTEM"), (RexxExitHandler *)RwgtExtractKymrStem,
+                        NULL);
     ModuleHandle = DrvQueryExecutableModule();
 }
 
-void ExitFixture::SetUp()
-{
+void ExitFixture::SetUp() {
     hwnd = CreateWidgetWindow(QUAVLET_PMCLASS, &widget, &priv);
     ASSERT_NE(hwnd, NULLHANDLE);
 }
 
-void ExitFixture::TearDown()
-{
+void ExitFixture::TearDown() {
     if (priv.backgroundBitmap)
         GpiDeleteBitmap(priv.backgroundBitmap);
     WinDestroyWindow(hwnd);

@@ -30,15 +30,14 @@ RunResult RunScript(const std::string &script, const std::vector<std::optional<s
 HWND CreateWidgetWindow(PCSZ pcszClass, HostWidget *pWidget, RwgtPrivate *pPrivate);
 
 class ExitFixture : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 
     RunResult Sample(const std::string &script) { return RunScript(script, {priv.windowIdText}); }
     RunResult DoubleClick(const std::string &script, const std::string &x = "50",
-                          const std::string &y = "50", const std::string &keys = "0")
-    {
+                          const std::string &y = "50", const std::string &keys = "0") {
         return RunScript(script, {x, y, keys, std::string(priv.windowIdText)});
     }
     std::string UserValue() const { return std::string(priv.userValue, priv.userValueLength); }

@@ -17,7 +17,9 @@ namespace {
 
 using ExchangeExits = ExitFixture;
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
 
 // ---- Samples ------------------------------------------------------------------------------
 
@@ -54,8 +56,7 @@ const SampleCase kSampleCases[] = {
     {"copies(1, 250)", FALSE, 0}, // too long: missing
 };
 
-TEST_F(ExchangeExits, SampleTextsAreReadAsDecimalIntegers)
-{
+TEST_F(ExchangeExits, SampleTextsAreReadAsDecimalIntegers) {
     for (const SampleCase &c : kSampleCases) {
         SCOPED_TRACE(std::string(c.assignment) + (c.autoscale ? " with autoscale" : ""));
         priv.setup.autoscale = c.autoscale;
@@ -65,8 +66,7 @@ TEST_F(ExchangeExits, SampleTextsAreReadAsDecimalIntegers)
     }
 }
 
-TEST_F(ExchangeExits, EachSeriesHasItsOwnVariables)
-{
+TEST_F(ExchangeExits, EachSeriesHasItsOwnVariables) {
     Sample("/* */ kymr.1 = 10; kymr.2 = 20; KYMR.3 = 30;"
            "kymr.color1 = '0000FF'; kymr.color2 = '00FF00'; kymr.COLOR3 = 'FF0000'");
     EXPECT_EQ(priv.currentSample[0], 10);
@@ -77,8 +77,7 @@ TEST_F(ExchangeExits, EachSeriesHasItsOwnVariables)
     EXPECT_EQ(priv.seriesColorOverride[2], 0xFF0000);
 }
 
-TEST_F(ExchangeExits, AnUnsetSampleIsZeroAndKeepsItsColour)
-{
+TEST_F(ExchangeExits, AnUnsetSampleIsZeroAndKeepsItsColour) {
     Sample("/* */ kymr.2 = 50; kymr.color2 = '0000FF'");
     ASSERT_EQ(priv.seriesColorOverride[1], 0x0000FF);
     Sample("/* */ kymr.color2 = 'FF00FF'");
@@ -89,8 +88,7 @@ TEST_F(ExchangeExits, AnUnsetSampleIsZeroAndKeepsItsColour)
     EXPECT_EQ(priv.seriesColorOverride[1], 0x0000FF);
 }
 
-TEST_F(ExchangeExits, ASampleWithoutAColourReturnsToTheSetting)
-{
+TEST_F(ExchangeExits, ASampleWithoutAColourReturnsToTheSetting) {
     Sample("/* */ kymr.3 = 5; kymr.color3 = '0000FF'");
     ASSERT_EQ(priv.seriesColorOverride[2], 0x0000FF);
     Sample("/* */ kymr.3 = 5");
@@ -98,8 +96,7 @@ TEST_F(ExchangeExits, ASampleWithoutAColourReturnsToTheSetting)
     EXPECT_EQ(priv.seriesColorOverride[2], -1);
 }
 
-TEST_F(ExchangeExits, ColourTextsGoToTheHostParserAsTheyAre)
-{
+TEST_F(ExchangeExits, ColourTextsGoToTheHostParserAsTheyAre) {
     Sample("/* */ kymr.1 = 1; kymr.color1 = 'no colour'; kymr.background = 'abcdef'");
     EXPECT_EQ(priv.seriesColorOverride[0], -2); // what the parser answers
     EXPECT_EQ(priv.backgroundColorOverride, 0xABCDEF);
@@ -107,8 +104,7 @@ TEST_F(ExchangeExits, ColourTextsGoToTheHostParserAsTheyAre)
     EXPECT_EQ(priv.seriesColorOverride[0], -1); // too long: missing
 }
 
-TEST_F(ExchangeExits, BackgroundFollowsEveryRun)
-{
+TEST_F(ExchangeExits, BackgroundFollowsEveryRun) {
     Sample("/* */ kymr.background = '102030'");
     EXPECT_EQ(priv.backgroundColorOverride, 0x102030);
     Sample("/* */ nop");
@@ -126,18 +122,19 @@ struct TextCase {
 
 const TextCase kTextCases[] = {
     {"99 characters", "kymr.text = copies('a', 99)", Repeat('a', 99), -1},
-    {"100 characters", "kymr.text = copies('a', 100); kymr.foreground = '0000FF'", "", kPresetColor},
+    {"100 characters", "kymr.text = copies('a', 100); kymr.foreground = '0000FF'", "",
+     kPresetColor},
     {"1000 characters", "kymr.text = copies('b', 1000)", "", kPresetColor},
     {"text and colour", "kymr.text = 'CPU 5%'; kymr.foreground = 'FF0000'", "CPU 5%", 0xFF0000},
     {"text without colour", "kymr.text = 'x'", "x", -1},
-    {"text with an unreadable colour", "kymr.text = 'x'; kymr.foreground = copies(1, 300)", "x", -1},
+    {"text with an unreadable colour", "kymr.text = 'x'; kymr.foreground = copies(1, 300)", "x",
+     -1},
     {"empty text", "kymr.text = ''; kymr.foreground = '00FF00'", "", kPresetColor},
     {"no text", "kymr.foreground = '00FF00'", "", kPresetColor},
     {"dropped text", "kymr.text = 'x'; drop kymr.text", "", kPresetColor},
 };
 
-TEST_F(ExchangeExits, TextAndItsColour)
-{
+TEST_F(ExchangeExits, TextAndItsColour) {
     for (const TextCase &c : kTextCases) {
         SCOPED_TRACE(c.name);
         priv.textColorOverride = kPresetColor;
@@ -148,8 +145,7 @@ TEST_F(ExchangeExits, TextAndItsColour)
     }
 }
 
-TEST_F(ExchangeExits, TooltipHoldsUpTo249Characters)
-{
+TEST_F(ExchangeExits, TooltipHoldsUpTo249Characters) {
     Sample("/* */ kymr.tooltip = copies('t', 249)");
     EXPECT_EQ(std::string(priv.tooltipText), Repeat('t', 249));
     Sample("/* */ kymr.tooltip = copies('t', 250)");
@@ -162,8 +158,7 @@ TEST_F(ExchangeExits, TooltipHoldsUpTo249Characters)
 
 // ---- KYMR.USER --------------------------------------------------------------------------------
 
-TEST_F(ExchangeExits, TheKeptValueReachesTheScript)
-{
+TEST_F(ExchangeExits, TheKeptValueReachesTheScript) {
     RunResult run = Sample("/* */ return kymr.user");
     EXPECT_EQ(run.result, "kept");
     priv.userValueLength = 0;
@@ -171,8 +166,7 @@ TEST_F(ExchangeExits, TheKeptValueReachesTheScript)
     EXPECT_EQ(run.result, "VAR[]");
 }
 
-TEST_F(ExchangeExits, UserValueOfUpTo100CharactersIsKept)
-{
+TEST_F(ExchangeExits, UserValueOfUpTo100CharactersIsKept) {
     Sample("/* */ kymr.user = copies('u', 100)");
     EXPECT_EQ(UserValue(), Repeat('u', 100));
     Sample("/* */ kymr.user = 'short'");
@@ -191,8 +185,7 @@ TEST_F(ExchangeExits, UserValueOfUpTo100CharactersIsKept)
     EXPECT_EQ(UserValue(), std::string("a\0b", 3));
 }
 
-TEST_F(ExchangeExits, ADoubleClickRunCarriesOnlyTheUserValue)
-{
+TEST_F(ExchangeExits, ADoubleClickRunCarriesOnlyTheUserValue) {
     Sample("/* */ kymr.1 = 10; kymr.color1 = '0000FF'; kymr.text = 'before';"
            "kymr.tooltip = 'tip'; kymr.background = '010203'");
     RunResult run = DoubleClick("/* */ parse arg x, y, keys, id; kymr.1 = 90;"
@@ -213,8 +206,7 @@ TEST_F(ExchangeExits, ADoubleClickRunCarriesOnlyTheUserValue)
 
 // ---- Bitmap file name -------------------------------------------------------------------------
 
-TEST_F(ExchangeExits, BitmapIsLoadedWhenItsNameChanges)
-{
+TEST_F(ExchangeExits, BitmapIsLoadedWhenItsNameChanges) {
     std::string a = WriteScratchFile("a.bmp", ReadFileBytes(CorpusPath("single/styler2_DEF.BMP")));
     std::string b = WriteScratchFile("b.bmp", ReadFileBytes(CorpusPath("bmpsuite/g/pal8os2.bmp")));
     Sample("/* */ kymr.bitmap = '" + a + "'");
@@ -235,8 +227,7 @@ TEST_F(ExchangeExits, BitmapIsLoadedWhenItsNameChanges)
     EXPECT_EQ(priv.backgroundBitmap, NULLHANDLE);
 }
 
-TEST_F(ExchangeExits, AMissingBitmapIsNotTriedAgain)
-{
+TEST_F(ExchangeExits, AMissingBitmapIsNotTriedAgain) {
     std::string path = (ScratchDir() / "later.bmp").string();
     std::filesystem::remove(path);
     Sample("/* */ kymr.bitmap = '" + path + "'");
@@ -250,22 +241,20 @@ TEST_F(ExchangeExits, AMissingBitmapIsNotTriedAgain)
     EXPECT_EQ(ShapeOf(priv.backgroundBitmap), (BitmapShape{16, 22, 4}));
 }
 
-TEST_F(ExchangeExits, AFileOfAnotherKindShowsTheModulePicture)
-{
+TEST_F(ExchangeExits, AFileOfAnotherKindShowsTheModulePicture) {
     std::string path = WriteScratchFile("notes.txt", std::string("not a picture\n"));
     Sample("/* */ kymr.bitmap = '" + path + "'");
     EXPECT_EQ(ShapeOf(priv.backgroundBitmap), (BitmapShape{2, 2, 4}));
 }
 
-TEST_F(ExchangeExits, UnusableBitmapDataShowsNothing)
-{
-    std::string path = WriteScratchFile("bad.bmp", ReadFileBytes(CorpusPath("bmpsuite/b/shortfile.bmp")));
+TEST_F(ExchangeExits, UnusableBitmapDataShowsNothing) {
+    std::string path =
+        WriteScratchFile("bad.bmp", ReadFileBytes(CorpusPath("bmpsuite/b/shortfile.bmp")));
     Sample("/* */ kymr.bitmap = '" + path + "'");
     EXPECT_EQ(priv.backgroundBitmap, NULLHANDLE);
 }
 
-TEST_F(ExchangeExits, BitmapNamesUpTo249Characters)
-{
+TEST_F(ExchangeExits, BitmapNamesUpTo249Characters) {
     std::string dir = (ScratchDir() / Repeat('d', 200)).string();
     ASSERT_LT(dir.size(), 240u);
     std::filesystem::create_directories(dir);
@@ -280,8 +269,7 @@ TEST_F(ExchangeExits, BitmapNamesUpTo249Characters)
 // ---- Finding the widget -----------------------------------------------------------------------
 
 // What a run leaves when the exits found no widget: nothing changed, KYMR.USER not set.
-void ExpectUntouched(const RwgtPrivate &p, const RunResult &run)
-{
+void ExpectUntouched(const RwgtPrivate &p, const RunResult &run) {
     EXPECT_EQ(run.result, "LIT");
     EXPECT_EQ(p.currentSample[0], kPresetSample);
     EXPECT_EQ(std::string(p.displayText), "old text");
@@ -291,8 +279,7 @@ void ExpectUntouched(const RwgtPrivate &p, const RunResult &run)
 constexpr const char *kProbe = "/* */ s = symbol('KYMR.USER'); kymr.1 = 5; kymr.text = 't';"
                                "kymr.user = 'u'; return s";
 
-TEST_F(ExchangeExits, HandleTextsThatNameNoWidget)
-{
+TEST_F(ExchangeExits, HandleTextsThatNameNoWidget) {
     char lower[16];
     std::snprintf(lower, sizeof lower, "  %lx", (unsigned long)hwnd);
     // Leading blanks and lower-case digits are read.
@@ -316,8 +303,7 @@ TEST_F(ExchangeExits, HandleTextsThatNameNoWidget)
     ExpectUntouched(priv, RunScript(kProbe, {}));
 }
 
-TEST_F(ExchangeExits, WindowsThatAreNotWidgetsAreLeftAlone)
-{
+TEST_F(ExchangeExits, WindowsThatAreNotWidgetsAreLeftAlone) {
     // Windows of other classes whose first word points at a record that looks like a widget's.
     for (PCSZ cls : {"OtherClass", "XWPCenterRexxKymrWidgetX"}) {
         SCOPED_TRACE(cls);
@@ -337,17 +323,19 @@ TEST_F(ExchangeExits, WindowsThatAreNotWidgetsAreLeftAlone)
     ExpectUntouched(gonePriv, RunScript(kProbe, {gonePriv.windowIdText}));
 }
 
-TEST_F(ExchangeExits, BrokenLinksMakeTheExitsDoNothing)
-{
+TEST_F(ExchangeExits, BrokenLinksMakeTheExitsDoNothing) {
     struct Breakage {
         const char *name;
         void (*apply)(HWND, HostWidget *, RwgtPrivate *);
     };
     const Breakage breakages[] = {
-        {"no HostWidget", [](HWND h, HostWidget *, RwgtPrivate *) { WinSetWindowPtr(h, QWL_USER, NULL); }},
+        {"no HostWidget",
+         [](HWND h, HostWidget *, RwgtPrivate *) { WinSetWindowPtr(h, QWL_USER, NULL); }},
         {"no RwgtPrivate", [](HWND, HostWidget *w, RwgtPrivate *) { w->pUser = NULL; }},
-        {"instance of another widget", [](HWND, HostWidget *, RwgtPrivate *p) { p->widget = NULL; }},
-        {"record of another window", [](HWND h, HostWidget *w, RwgtPrivate *) { w->hwndWidget = h + 1; }},
+        {"instance of another widget",
+         [](HWND, HostWidget *, RwgtPrivate *p) { p->widget = NULL; }},
+        {"record of another window",
+         [](HWND h, HostWidget *w, RwgtPrivate *) { w->hwndWidget = h + 1; }},
     };
     for (const Breakage &b : breakages) {
         SCOPED_TRACE(b.name);
@@ -360,8 +348,7 @@ TEST_F(ExchangeExits, BrokenLinksMakeTheExitsDoNothing)
     }
 }
 
-TEST_F(ExchangeExits, ARecordWithoutItsWindowHandleYetIsAccepted)
-{
+TEST_F(ExchangeExits, ARecordWithoutItsWindowHandleYetIsAccepted) {
     // During creation the host has not stored the handle yet.
     widget.hwndWidget = NULLHANDLE;
     RunResult run = Sample(kProbe);
@@ -370,8 +357,7 @@ TEST_F(ExchangeExits, ARecordWithoutItsWindowHandleYetIsAccepted)
     EXPECT_EQ(UserValue(), "u");
 }
 
-TEST_F(ExchangeExits, RunsOfTwoWidgetsAreToldApartByTheHandle)
-{
+TEST_F(ExchangeExits, RunsOfTwoWidgetsAreToldApartByTheHandle) {
     HostWidget w2;
     RwgtPrivate p2;
     HWND h2 = CreateWidgetWindow(QUAVLET_PMCLASS, &w2, &p2);
@@ -384,8 +370,7 @@ TEST_F(ExchangeExits, RunsOfTwoWidgetsAreToldApartByTheHandle)
     WinDestroyWindow(h2);
 }
 
-TEST_F(ExchangeExits, ExitsReturnHandledAlways)
-{
+TEST_F(ExchangeExits, ExitsReturnHandledAlways) {
     EXPECT_EQ(RwgtInitializeKymrStem(RXINI, RXINIEXT, NULL), RXEXIT_HANDLED);
     EXPECT_EQ(RwgtExtractKymrStem(RXTER, RXTEREXT, NULL), RXEXIT_HANDLED);
     // A script that ends in an error still has its values read.

@@ -20,8 +20,7 @@ struct Display {
     LONG cx, cy, bits;
 };
 
-void SetDisplay(const Display &d)
-{
+void SetDisplay(const Display &d) {
     Anchor();
     ASSERT_TRUE(DrvSetDisplay(d.cx, d.cy, d.bits));
 }
@@ -34,15 +33,13 @@ struct LoadOutcome {
     HBITMAP hbm;
 };
 
-LoadOutcome Load(const std::string &path)
-{
+LoadOutcome Load(const std::string &path) {
     LoadOutcome out = {0, kSentinel};
     out.rc = RwgtLoadBitmapFile(&out.hbm, MemoryPS(), path.c_str());
     return out;
 }
 
-void Release(HBITMAP hbm)
-{
+void Release(HBITMAP hbm) {
     if (hbm && hbm != kSentinel)
         GpiDeleteBitmap(hbm);
 }
@@ -116,8 +113,7 @@ const SingleCase kSingleCases[] = {
     {"bmpsuite/b/shortfile.bmp", 13, Stored::Untouched, {}},
 };
 
-TEST(ExchangeLoader, CorpusSingleBitmaps)
-{
+TEST(ExchangeLoader, CorpusSingleBitmaps) {
     SetDisplay({1024, 768, 24});
     for (const SingleCase &c : kSingleCases) {
         SCOPED_TRACE(c.file);
@@ -143,8 +139,7 @@ TEST(ExchangeLoader, CorpusSingleBitmaps)
 // ---- Bitmap arrays of the corpus -------------------------------------------------------------
 
 // Width, height and bits of the n-th entry (1-based, chain order) of an array file.
-BitmapShape ArrayEntryShape(const std::vector<BYTE> &file, int n)
-{
+BitmapShape ArrayEntryShape(const std::vector<BYTE> &file, int n) {
     auto u16 = [&](size_t o) { return ULONG(file.at(o) | file.at(o + 1) << 8); };
     auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
     size_t off = 0;
@@ -189,8 +184,7 @@ const ArrayCase kArrayCases[] = {
     {"arrays/nepmd_epmcall_crlf.ico", {0, 0, 0, 0, 0}},
 };
 
-TEST(ExchangeLoader, CorpusArraysPickTheEntryForTheDisplay)
-{
+TEST(ExchangeLoader, CorpusArraysPickTheEntryForTheDisplay) {
     for (const ArrayCase &c : kArrayCases) {
         std::vector<BYTE> bytes = ReadFileBytes(CorpusPath(c.file));
         ASSERT_FALSE(bytes.empty()) << c.file;
@@ -207,8 +201,8 @@ TEST(ExchangeLoader, CorpusArraysPickTheEntryForTheDisplay)
                 BitmapShape expected = ArrayEntryShape(bytes, c.entry[d]);
                 EXPECT_EQ(out.rc, 0u);
                 EXPECT_EQ(ShapeOf(out.hbm), expected)
-                    << "got " << Describe(ShapeOf(out.hbm)) << ", expected entry #"
-                    << c.entry[d] << " " << Describe(expected);
+                    << "got " << Describe(ShapeOf(out.hbm)) << ", expected entry #" << c.entry[d]
+                    << " " << Describe(expected);
             }
             Release(out.hbm);
         }
@@ -217,6 +211,7 @@ TEST(ExchangeLoader, CorpusArraysPickTheEntryForTheDisplay)
 
 // ---- Hand-built arrays: the selection rule -----------------------------------------------------
 
+// clang-format off
 // One array entry: 14-byte array header, 14-byte file header, 12-byte information header.
 #define ENTRY12(next, cxDisplay, cyDisplay, t0, t1, bits, cx, bpp)                              \
     'B', 'A', LE32(40), LE32(next), LE16(cxDisplay), LE16(cyDisplay), t0, t1, LE32(26), LE16(0), \
@@ -299,6 +294,8 @@ constexpr BYTE kEntryCut[] = {ENTRY12(50, 0, 0, 'B', 'M', 46, 1, 1), PALETTE1, Z
                               'B', 'M', LE32(26), LE16(0), LE16(0), LE32(46), LE32(12), LE16(2)};
 static_assert(sizeof kEntryCut == 50 + 28 + 6);
 
+// clang-format on
+
 struct SelectionCase {
     const char *name;
     std::span<const BYTE> file;
@@ -307,6 +304,7 @@ struct SelectionCase {
     LONG cx; // width of the chosen entry; 0: nothing stored
 };
 
+// clang-format off
 const SelectionCase kSelectionCases[] = {
     {"three entries, 1024x768@8: only 640x480 stays within 8 bits", kThreeDisplays, {1024, 768, 8}, 0, 2},
     {"three entries, 800x600@24: 1024x768 does not fit", kThreeDisplays, {800, 600, 24}, 0, 2},
@@ -328,8 +326,9 @@ const SelectionCase kSelectionCases[] = {
     {"entry cut by the end of the file", kEntryCut, {1024, 768, 24}, 0, 1},
 };
 
-TEST(ExchangeLoader, ArraySelectionOnHandBuiltFiles)
-{
+// clang-format on
+
+TEST(ExchangeLoader, ArraySelectionOnHandBuiltFiles) {
     for (const SelectionCase &c : kSelectionCases) {
         SCOPED_TRACE(c.name);
         SetDisplay(c.display);
@@ -344,8 +343,7 @@ TEST(ExchangeLoader, ArraySelectionOnHandBuiltFiles)
 }
 
 // A chain longer than the walk goes: only the first RWGT_BITMAP_MAX_ARRAY_ENTRIES headers count.
-std::vector<BYTE> LongChain(ULONG cHeaders, ULONG iUsable)
-{
+std::vector<BYTE> LongChain(ULONG cHeaders, ULONG iUsable) {
     std::vector<BYTE> file;
     ULONG pels = cHeaders * 46;
     for (ULONG i = 0; i < cHeaders; i++) {
@@ -359,11 +357,10 @@ std::vector<BYTE> LongChain(ULONG cHeaders, ULONG iUsable)
     return file;
 }
 
-TEST(ExchangeLoader, LongChainsAreCut)
-{
+TEST(ExchangeLoader, LongChainsAreCut) {
     SetDisplay({1024, 768, 24});
-    LoadOutcome last = Load(WriteScratchFile("chain.bmp", LongChain(RWGT_BITMAP_MAX_ARRAY_ENTRIES,
-                                                                    RWGT_BITMAP_MAX_ARRAY_ENTRIES - 1)));
+    LoadOutcome last = Load(WriteScratchFile(
+        "chain.bmp", LongChain(RWGT_BITMAP_MAX_ARRAY_ENTRIES, RWGT_BITMAP_MAX_ARRAY_ENTRIES - 1)));
     EXPECT_EQ(last.rc, 0u);
     EXPECT_EQ(ShapeOf(last.hbm).cx, 7);
     Release(last.hbm);
@@ -376,6 +373,7 @@ TEST(ExchangeLoader, LongChainsAreCut)
 
 // ---- Hand-built single bitmaps and other files -------------------------------------------------
 
+// clang-format off
 // 2 x 2 pels, 4 bpp, 12-byte header, 16-colour palette, pels at 74.
 #define SINGLE4(bits) 'B', 'M', LE32(82), LE16(0), LE16(0), LE32(bits), LE32(12), LE16(2), LE16(2), LE16(1), LE16(4)
 constexpr BYTE kSmall[] = {SINGLE4(74), PALETTE4, 0x10, 0, 0, 0, 0x01, 0, 0, 0};
@@ -408,6 +406,8 @@ constexpr BYTE kOnlyBM[] = {'B', 'M', LE32(0), LE16(0), LE16(0), LE16(0)};
 static_assert(sizeof kOnlyBM == 12);
 constexpr BYTE kOneByte[] = {'B'};
 
+// clang-format on
+
 struct FileCase {
     const char *name;
     std::span<const BYTE> file;
@@ -430,8 +430,7 @@ const FileCase kFileCases[] = {
     {"empty file", {}, 13, Stored::Untouched},
 };
 
-TEST(ExchangeLoader, HandBuiltFiles)
-{
+TEST(ExchangeLoader, HandBuiltFiles) {
     SetDisplay({1024, 768, 24});
     for (const FileCase &c : kFileCases) {
         SCOPED_TRACE(c.name);
@@ -447,8 +446,7 @@ TEST(ExchangeLoader, HandBuiltFiles)
     }
 }
 
-TEST(ExchangeLoader, OtherKindsOfFileGiveSuccessWithoutABitmap)
-{
+TEST(ExchangeLoader, OtherKindsOfFileGiveSuccessWithoutABitmap) {
     for (const char *text : {"just some text\n", "BC", "MB rest", "backup.bat\r\n"}) {
         SCOPED_TRACE(text);
         LoadOutcome out = Load(WriteScratchFile("other.txt", std::string(text)));
@@ -457,15 +455,14 @@ TEST(ExchangeLoader, OtherKindsOfFileGiveSuccessWithoutABitmap)
     }
 }
 
-TEST(ExchangeLoader, TextBeginningWithBAIsUnusableData)
-{
-    LoadOutcome out = Load(WriteScratchFile("BACKUPX.BAT", std::string("BACKUP C:\\*.* A: /S\r\n")));
+TEST(ExchangeLoader, TextBeginningWithBAIsUnusableData) {
+    LoadOutcome out =
+        Load(WriteScratchFile("BACKUPX.BAT", std::string("BACKUP C:\\*.* A: /S\r\n")));
     EXPECT_EQ(out.rc, 13u);
     EXPECT_EQ(out.hbm, kSentinel);
 }
 
-TEST(ExchangeLoader, MissingArgumentsGive87)
-{
+TEST(ExchangeLoader, MissingArgumentsGive87) {
     HBITMAP hbm = kSentinel;
     std::string path = CorpusPath("bmpsuite/g/pal8os2.bmp");
     EXPECT_EQ(RwgtLoadBitmapFile(NULL, MemoryPS(), path.c_str()), 87u);
@@ -474,8 +471,7 @@ TEST(ExchangeLoader, MissingArgumentsGive87)
     EXPECT_EQ(hbm, kSentinel);
 }
 
-TEST(ExchangeLoader, FailedSystemCallsReturnTheirCode)
-{
+TEST(ExchangeLoader, FailedSystemCallsReturnTheirCode) {
     FILESTATUS3 fs3;
     for (std::string path : {(ScratchDir() / "no-such-file.bmp").string(),
                              (ScratchDir() / "no-such-dir" / "x.bmp").string()}) {
@@ -500,8 +496,7 @@ TEST(ExchangeLoader, FailedSystemCallsReturnTheirCode)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Not in sanitizer builds: their allocator reserves address space beyond any such limit.
-TEST(ExchangeLoader, NoMemoryForTheFileGives8)
-{
+TEST(ExchangeLoader, NoMemoryForTheFileGives8) {
     // A file of 1 GB (sparse), loaded under an address-space limit that leaves no room for it.
     std::string path = (ScratchDir() / "huge.bmp").string();
     { std::ofstream(path, std::ios::binary) << "BM"; }
@@ -524,8 +519,7 @@ TEST(ExchangeLoader, NoMemoryForTheFileGives8)
 }
 #endif
 
-TEST(ExchangeLoader, FileStaysOpenOnlyDuringTheCall)
-{
+TEST(ExchangeLoader, FileStaysOpenOnlyDuringTheCall) {
     // The loader opens with "deny write"; afterwards the file can be opened for writing again.
     std::string path = WriteScratchFile("closed.bmp", kSmall);
     LoadOutcome out = Load(path);

@@ -22,8 +22,7 @@ namespace {
 // ---- Running kymobar -----------------------------------------------------------------------
 
 // The setup string's escaping of a script or title value.
-std::string EscapeValue(const std::string &text)
-{
+std::string EscapeValue(const std::string &text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -41,12 +40,12 @@ std::string EscapeValue(const std::string &text)
 using Event = std::map<std::string, std::string>;
 
 // One line of the event log: a flat JSON object of strings, numbers and booleans.
-Event ParseEvent(const std::string &line)
-{
+Event ParseEvent(const std::string &line) {
     Event ev;
     size_t i = 0;
     auto skip = [&] {
-        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' || line[i] == '}' || line[i] == ':'))
+        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' ||
+                                   line[i] == '}' || line[i] == ':'))
             i++;
     };
     auto string = [&] {
@@ -86,8 +85,7 @@ Event ParseEvent(const std::string &line)
 struct Picture {
     int cx = 0, cy = 0;
     std::vector<unsigned char> rgb;
-    ULONG Pel(int x, int y) const
-    {
+    ULONG Pel(int x, int y) const {
         size_t at = (size_t(cy - 1 - y) * size_t(cx) + size_t(x)) * 3;
         return ULONG(rgb[at]) << 16 | ULONG(rgb[at + 1]) << 8 | rgb[at + 2];
     }
@@ -98,8 +96,7 @@ struct ScenarioRun {
     int status = -1;
     std::vector<Event> events;
 
-    Picture Snapshot(const std::string &name) const
-    {
+    Picture Snapshot(const std::string &name) const {
         Picture p;
         png_image image = {};
         image.version = PNG_IMAGE_VERSION;
@@ -116,8 +113,7 @@ struct ScenarioRun {
         return p;
     }
 
-    std::vector<std::string> Values(const std::string &ev, const std::string &key) const
-    {
+    std::vector<std::string> Values(const std::string &ev, const std::string &key) const {
         std::vector<std::string> out;
         for (const Event &e : events)
             if (e.at("ev") == ev && e.count(key))
@@ -129,8 +125,7 @@ struct ScenarioRun {
 // Runs the scenario in a folder of its own and reads the event log.
 ScenarioRun RunScenario(const std::string &name, const std::string &scenario,
                         const std::string &extraArgs = "",
-                        const std::function<void(const std::filesystem::path &)> &prepare = {})
-{
+                        const std::function<void(const std::filesystem::path &)> &prepare = {}) {
     ScenarioRun run;
     run.dir = ScratchDir() / ("scenario-" + name);
     std::filesystem::remove_all(run.dir);
@@ -138,10 +133,10 @@ ScenarioRun RunScenario(const std::string &name, const std::string &scenario,
     if (prepare)
         prepare(run.dir);
     std::ofstream(run.dir / "run.scn") << scenario;
-    std::string command = "cd '" + run.dir.string() + "' && '" KYMO_KYMOBAR "' --headless --plugins '" KYMO_PLUGIN_DIR
-                          "' --log log.jsonl " +
-                          (extraArgs.empty() ? std::string("--scenario run.scn") : extraArgs) +
-                          " > out.txt 2>&1";
+    std::string command =
+        "cd '" + run.dir.string() +
+        "' && '" KYMO_KYMOBAR "' --headless --plugins '" KYMO_PLUGIN_DIR "' --log log.jsonl " +
+        (extraArgs.empty() ? std::string("--scenario run.scn") : extraArgs) + " > out.txt 2>&1";
     int rc = std::system(command.c_str());
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     std::ifstream log(run.dir / "log.jsonl");
@@ -151,8 +146,7 @@ ScenarioRun RunScenario(const std::string &name, const std::string &scenario,
 }
 
 // The checks every scenario shares: it ran to its end, no script failed, nothing faulted.
-void ExpectCleanRun(const ScenarioRun &run)
-{
+void ExpectCleanRun(const ScenarioRun &run) {
     EXPECT_EQ(run.status, 0) << "see " << (run.dir / "out.txt");
     EXPECT_TRUE(run.Values("msgbox", "text").empty()) << run.Values("msgbox", "text")[0];
     EXPECT_TRUE(run.Values("fault", "ev").empty());
@@ -166,21 +160,20 @@ void ExpectCleanRun(const ScenarioRun &run)
 const std::string kGraph = "WIDTH=22;HEIGHT=102;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;"
                            "COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;";
 
-std::string WidgetLine(const std::string &script, const std::string &more = "")
-{
+std::string WidgetLine(const std::string &script, const std::string &more = "") {
     return "widget SCRIPT=" + EscapeValue("/* exchange */ " + script) + ";" + more + kGraph + "\n";
 }
-std::string SetupLine(const std::string &script, const std::string &more = "")
-{
+std::string SetupLine(const std::string &script, const std::string &more = "") {
     return "setup SCRIPT=" + EscapeValue("/* exchange */ " + script) + ";" + more + kGraph + "\n";
 }
 
 // Graph pel (x, y) of the widget at the bar's left end.
-ULONG GraphPel(const Picture &p, int x, int y) { return p.Pel(x + 1, y + 1); }
+ULONG GraphPel(const Picture &p, int x, int y) {
+    return p.Pel(x + 1, y + 1);
+}
 
 // The highest graph row of column x that is not black, -1 when the column is empty.
-int ColumnTop(const Picture &p, int x)
-{
+int ColumnTop(const Picture &p, int x) {
     for (int y = 99; y >= 0; y--)
         if (GraphPel(p, x, y) != 0)
             return y;
@@ -193,8 +186,8 @@ struct ColumnCase {
 };
 
 // One column per run, the newest at x = 19.
-void ExpectColumns(const char *name, const std::vector<ColumnCase> &cases, const std::string &more)
-{
+void ExpectColumns(const char *name, const std::vector<ColumnCase> &cases,
+                   const std::string &more) {
     std::string scenario = WidgetLine("kymr.1 = " + std::string(cases[0].assignment), more);
     for (size_t i = 1; i < cases.size(); i++)
         scenario += SetupLine("kymr.1 = " + std::string(cases[i].assignment), more);
@@ -205,7 +198,8 @@ void ExpectColumns(const char *name, const std::vector<ColumnCase> &cases, const
     ASSERT_EQ(p.cx, 22);
     for (size_t i = 0; i < cases.size(); i++) {
         int x = 20 - int(cases.size() - i);
-        SCOPED_TRACE(std::string("kymr.1 = ") + cases[i].assignment + " in column " + std::to_string(x));
+        SCOPED_TRACE(std::string("kymr.1 = ") + cases[i].assignment + " in column " +
+                     std::to_string(x));
         EXPECT_EQ(ColumnTop(p, x), cases[i].top);
         if (cases[i].top >= 0) {
             EXPECT_EQ(GraphPel(p, x, 0), 0x00FF00u);
@@ -213,32 +207,35 @@ void ExpectColumns(const char *name, const std::vector<ColumnCase> &cases, const
     }
 }
 
-TEST(ExchangeScenario, SampleTextsAreReadAsDecimalIntegers)
-{
-    ExpectColumns("decimal", {{"12.7", 12}, {"' 7 word'", 7}, {"'word'", -1}, {"'1E3'", 1},
-                              {"50", 50}, {"-30", 30}, {"''", -1}, {"'+42'", 42}},
+TEST(ExchangeScenario, SampleTextsAreReadAsDecimalIntegers) {
+    ExpectColumns("decimal",
+                  {{"12.7", 12},
+                   {"' 7 word'", 7},
+                   {"'word'", -1},
+                   {"'1E3'", 1},
+                   {"50", 50},
+                   {"-30", 30},
+                   {"''", -1},
+                   {"'+42'", 42}},
                   "");
 }
 
-TEST(ExchangeScenario, SamplesAreLimitedTo100WithoutAutoscale)
-{
+TEST(ExchangeScenario, SamplesAreLimitedTo100WithoutAutoscale) {
     // The averaged history (the mean with the run before) shows the stored values: 150 was
     // stored as 100, -250 as -100.
     ExpectColumns("limited", {{"0", -1}, {"150", 50}, {"0", 50}, {"-250", 50}, {"0", 50}},
                   "AVERAGE=1;");
 }
 
-TEST(ExchangeScenario, AutoscaleKeepsSamplesBeyond100)
-{
+TEST(ExchangeScenario, AutoscaleKeepsSamplesBeyond100) {
     // 150 stays 150: the graph is scaled to it, so 75 fills half the height.
     ExpectColumns("autoscale", {{"0", -1}, {"150", 99}, {"75", 50}}, "AUTOSCALE=1;");
 }
 
-TEST(ExchangeScenario, AnUnsetSampleKeepsItsColour)
-{
-    ScenarioRun run = RunScenario(
-        "keepcolour", WidgetLine("kymr.2 = 50; kymr.color2 = '0000FF'") +
-                          SetupLine("kymr.color2 = 'FF00FF'") + "snapshot graph.png\n");
+TEST(ExchangeScenario, AnUnsetSampleKeepsItsColour) {
+    ScenarioRun run =
+        RunScenario("keepcolour", WidgetLine("kymr.2 = 50; kymr.color2 = '0000FF'") +
+                                      SetupLine("kymr.color2 = 'FF00FF'") + "snapshot graph.png\n");
     ExpectCleanRun(run);
     Picture p = run.Snapshot("graph.png");
     // The first run's bar, drawn again with the colour series 2 still has.
@@ -246,8 +243,7 @@ TEST(ExchangeScenario, AnUnsetSampleKeepsItsColour)
     EXPECT_EQ(ColumnTop(p, 19), -1);
 }
 
-TEST(ExchangeScenario, ASampleWithoutAColourReturnsToTheSetting)
-{
+TEST(ExchangeScenario, ASampleWithoutAColourReturnsToTheSetting) {
     ScenarioRun run = RunScenario(
         "dropcolour", WidgetLine("kymr.3 = 50; kymr.color3 = '0000FF'") + "snapshot first.png\n" +
                           SetupLine("kymr.3 = 50") + "snapshot second.png\n");
@@ -260,8 +256,7 @@ TEST(ExchangeScenario, ASampleWithoutAColourReturnsToTheSetting)
 
 // ---- Text ---------------------------------------------------------------------------------------
 
-int CountPels(const Picture &p, ULONG colour, bool equal)
-{
+int CountPels(const Picture &p, ULONG colour, bool equal) {
     int n = 0;
     for (int y = 0; y < p.cy; y++)
         for (int x = 0; x < p.cx; x++)
@@ -269,11 +264,11 @@ int CountPels(const Picture &p, ULONG colour, bool equal)
     return n;
 }
 
-TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown)
-{
+TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
     const std::string wide = "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000";
     auto line = [&](const char *verb, const std::string &script) {
-        return std::string(verb) + " SCRIPT=" + EscapeValue("/* text */ " + script) + ";" + wide + "\n";
+        return std::string(verb) + " SCRIPT=" + EscapeValue("/* text */ " + script) + ";" + wide +
+               "\n";
     };
     ScenarioRun run = RunScenario(
         "text", line("widget", "kymr.text = copies('W', 99); kymr.foreground = '00FFFF'") +
@@ -291,36 +286,49 @@ TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown)
     EXPECT_EQ(CountPels(run.Snapshot("empty.png"), 0x000000, false), 0);
 }
 
-// ---- Background picture --------------------------------------------------------------------------
+// ---- Background picture
+// --------------------------------------------------------------------------
 
-TEST(ExchangeScenario, BackgroundPictureSetDroppedMissingAndUnrecognised)
-{
+TEST(ExchangeScenario, BackgroundPictureSetDroppedMissingAndUnrecognised) {
     // 2 x 2 pels, 24 bits: red, green (bottom row), blue, white.
+    // clang-format off
     constexpr BYTE kQuad[] = {'B', 'M', LE32(42), LE16(0), LE16(0), LE32(26), LE32(12), LE16(2),
                               LE16(2), LE16(1), LE16(24), 0, 0, 255, 0, 255, 0, 0, 0,
                               255, 0, 0, 255, 255, 255, 0, 0};
+    // clang-format on
     static_assert(sizeof kQuad == 26 + 2 * 8);
     std::filesystem::path dir = ScratchDir() / "pictures";
     std::filesystem::create_directories(dir);
     std::string quad = (dir / "quad.bmp").string(), late = (dir / "late.bmp").string();
     std::string notes = (dir / "notes.txt").string();
     std::filesystem::remove(late);
-    { std::ofstream(quad, std::ios::binary).write(reinterpret_cast<const char *>(kQuad), sizeof kQuad); }
+    {
+        std::ofstream(quad, std::ios::binary)
+            .write(reinterpret_cast<const char *>(kQuad), sizeof kQuad);
+    }
     { std::ofstream(notes) << "not a picture\n"; }
 
     const std::string scaled = "BGNDCOL=0000FF;BMPSCALE=1;";
-    const std::string copyLate = "data = charin('" + quad + "', 1, chars('" + quad + "'));"
-                                 "call charout '" + late + "', data, 1;"
-                                 "call stream '" + late + "', 'C', 'CLOSE';"
-                                 "call stream '" + quad + "', 'C', 'CLOSE';";
+    const std::string copyLate = "data = charin('" + quad + "', 1, chars('" + quad +
+                                 "'));"
+                                 "call charout '" +
+                                 late +
+                                 "', data, 1;"
+                                 "call stream '" +
+                                 late +
+                                 "', 'C', 'CLOSE';"
+                                 "call stream '" +
+                                 quad + "', 'C', 'CLOSE';";
     std::string scenario =
         WidgetLine("kymr.bitmap = '" + quad + "'", scaled) + "snapshot set.png\n" +
         SetupLine("nop", scaled) + "snapshot dropped.png\n" +
         SetupLine("kymr.bitmap = '" + late + "'", scaled) + "snapshot missing.png\n" +
         SetupLine(copyLate + "kymr.bitmap = '" + late + "'", scaled) + "snapshot nottried.png\n" +
         SetupLine("kymr.bitmap = '" + notes + "'", scaled) + "snapshot unknown.png\n" +
-        SetupLine("kymr.bitmap = '" + notes + "'", "BGNDCOL=0000FF;") + "snapshot unknownclipped.png\n" +
-        SetupLine("kymr.bitmap = '" + late + "'", "BGNDCOL=0000FF;") + "snapshot laterclipped.png\n";
+        SetupLine("kymr.bitmap = '" + notes + "'", "BGNDCOL=0000FF;") +
+        "snapshot unknownclipped.png\n" +
+        SetupLine("kymr.bitmap = '" + late + "'", "BGNDCOL=0000FF;") +
+        "snapshot laterclipped.png\n";
     ScenarioRun run = RunScenario("pictures", scenario);
     ExpectCleanRun(run);
 
@@ -353,8 +361,7 @@ TEST(ExchangeScenario, BackgroundPictureSetDroppedMissingAndUnrecognised)
 
 // ---- KYMR.USER ---------------------------------------------------------------------------------
 
-std::vector<std::string> TooltipUpdates(const ScenarioRun &run)
-{
+std::vector<std::string> TooltipUpdates(const ScenarioRun &run) {
     std::vector<std::string> out;
     for (const Event &e : run.events)
         if (e.at("ev") == "tooltip" && e.count("source") && e.at("source") == "update")
@@ -362,8 +369,7 @@ std::vector<std::string> TooltipUpdates(const ScenarioRun &run)
     return out;
 }
 
-TEST(ExchangeScenario, AUserValueOf101CharactersIsNotKept)
-{
+TEST(ExchangeScenario, AUserValueOf101CharactersIsNotKept) {
     const std::string report = "kymr.tooltip = 'user=' || kymr.user;";
     ScenarioRun run = RunScenario(
         "user", WidgetLine(report + "kymr.user = 'first'") + "tooltip show\n" +
@@ -374,14 +380,13 @@ TEST(ExchangeScenario, AUserValueOf101CharactersIsNotKept)
                                                              "user=" + std::string(100, 'y')}));
 }
 
-TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue)
-{
+TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue) {
     std::string dblclk = "/* click */ kymr.user = 'clicked' arg(1) arg(2) arg(3); kymr.1 = 99;"
                          "kymr.tooltip = 'from the click'; kymr.text = 'click';"
                          "kymr.background = 'FFFFFF'";
     ScenarioRun run = RunScenario(
         "dblclick", WidgetLine("kymr.tooltip = 'user=' || kymr.user; kymr.1 = 10",
-                           "DBLCLK=" + EscapeValue(dblclk) + ";") +
+                               "DBLCLK=" + EscapeValue(dblclk) + ";") +
                         "tooltip show\ndblclick 11 51 shift\nsnapshot clicked.png\ntick\n"
                         "snapshot ticked.png\n");
     ExpectCleanRun(run);
@@ -396,16 +401,16 @@ TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue)
     EXPECT_EQ(CountPels(ticked, 0xFFFFFF, true), 0);
 }
 
-// ---- The example bar -----------------------------------------------------------------------------
+// ---- The example bar
+// -----------------------------------------------------------------------------
 
-TEST(ExchangeScenario, TheExampleBarRuns)
-{
-    ScenarioRun run = RunScenario("examples", "", "--bar my.bar --duration 12000 --snapshot bar.png",
-                                  [](const std::filesystem::path &dir) {
-                                      std::filesystem::copy_file(
-                                          std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
-                                          dir / "my.bar");
-                                  });
+TEST(ExchangeScenario, TheExampleBarRuns) {
+    ScenarioRun run =
+        RunScenario("examples", "", "--bar my.bar --duration 12000 --snapshot bar.png",
+                    [](const std::filesystem::path &dir) {
+                        std::filesystem::copy_file(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
+                                                   dir / "my.bar");
+                    });
     ExpectCleanRun(run);
     EXPECT_EQ(run.Values("size", "cx"), (std::vector<std::string>{"120", "120", "120", "120"}));
     Picture bar = run.Snapshot("bar.png");

@@ -14,8 +14,7 @@ HMODULE ModuleHandle = NULLHANDLE;
 HAB ModuleAnchor = NULLHANDLE;
 
 namespace {
-LONG EXPENTRY TestParseColor(PCSZ pcszColor)
-{
+LONG EXPENTRY TestParseColor(PCSZ pcszColor) {
     ULONG value = 0;
     int digits = 0;
     for (; *pcszColor; ++pcszColor, ++digits) {
@@ -36,8 +35,7 @@ PCTRPARSECOLORSTRING pctrParseColorString = TestParseColor;
 
 namespace exchange_test {
 
-HAB Anchor()
-{
+HAB Anchor() {
     static HAB hab = [] {
         HAB h = WinInitialize(0);
         WinCreateMsgQueue(h, 0);
@@ -47,8 +45,7 @@ HAB Anchor()
     return hab;
 }
 
-HPS MemoryPS()
-{
+HPS MemoryPS() {
     static HPS hps = [] {
         HAB hab = Anchor();
         HDC hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, NULL, NULLHANDLE);
@@ -58,8 +55,7 @@ HPS MemoryPS()
     return hps;
 }
 
-std::filesystem::path ScratchDir()
-{
+std::filesystem::path ScratchDir() {
     static std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() /
                  ("quavlet_exchange_" + std::to_string(getpid()));
@@ -70,28 +66,24 @@ std::filesystem::path ScratchDir()
     return dir;
 }
 
-std::string WriteScratchFile(const std::string &name, std::span<const BYTE> bytes)
-{
+std::string WriteScratchFile(const std::string &name, std::span<const BYTE> bytes) {
     std::string path = (ScratchDir() / name).string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
-std::string WriteScratchFile(const std::string &name, const std::string &text)
-{
+std::string WriteScratchFile(const std::string &name, const std::string &text) {
     return WriteScratchFile(
         name, std::span<const BYTE>(reinterpret_cast<const BYTE *>(text.data()), text.size()));
 }
 
-std::vector<BYTE> ReadFileBytes(const std::string &path)
-{
+std::vector<BYTE> ReadFileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-BitmapShape ShapeOf(HBITMAP hbm)
-{
+BitmapShape ShapeOf(HBITMAP hbm) {
     BITMAPINFOHEADER bmp = {};
     bmp.cbFix = sizeof bmp;
     BitmapShape shape;
@@ -103,15 +95,13 @@ BitmapShape ShapeOf(HBITMAP hbm)
     return shape;
 }
 
-std::string Describe(const BitmapShape &shape)
-{
+std::string Describe(const BitmapShape &shape) {
     std::ostringstream s;
     s << shape.cx << "x" << shape.cy << "@" << shape.bitCount;
     return s.str();
 }
 
-std::string CorpusPath(const std::string &relative)
-{
+std::string CorpusPath(const std::string &relative) {
     return std::string(KYMO_EXCHANGE_CORPUS) + "/" + relative;
 }
 

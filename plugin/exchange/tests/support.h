@@ -7,7 +7,6 @@
 
 #include <pmdriver.h>
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -39,16 +38,6 @@ std::string Describe(const BitmapShape &shape);
 
 // The corpus of real bitmap files beside the tests.
 std::string CorpusPath(const std::string &relative);
-
-// Concatenates byte pieces into one array at compile time.
-template <size_t... N>
-constexpr auto Concat(const std::array<BYTE, N> &...parts)
-{
-    std::array<BYTE, (N + ... + 0)> out{};
-    size_t at = 0;
-    ((std::copy(parts.begin(), parts.end(), out.begin() + at), at += N), ...);
-    return out;
-}
 
 } // namespace exchange_test
 
