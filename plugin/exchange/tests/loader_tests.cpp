@@ -163,6 +163,7 @@ const ArrayCase kArrayCases[] = {
     {"arrays/imagesharp_9S.BMP", {1, 1, 1, 1, 1}},
     {"arrays/imagesharp_GMARBLE.BMP", {2, 2, 1, 1, 1}},
     {"arrays/imagesharp_SKATER.BMP", {3, 3, 2, 2, 2}},
+    {"arrays/imagesharp_WARPD.BMP", {6, 6, 6, 3, 1}},
     {"arrays/cppbmploader_BUTTERFL.BMP", {2, 2, 2, 2, 2}},
     {"arrays/clock60_CARROK.BMP", {2, 2, 1, 1, 1}},
     {"arrays/devcon12_BACKDNE.BMP", {2, 2, 2, 2, 1}},
