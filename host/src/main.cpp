@@ -157,7 +157,10 @@ int main(int argc, char **argv) {
     }
     if (status == 0 && !StopRequested()) {
         if (o.headless) {
-            AdvanceClock(o.hasDuration ? o.durationMs : 0);
+            if (o.realtime)
+                AdvanceClockInRealTime(o.hasDuration ? o.durationMs : 0);
+            else
+                AdvanceClock(o.hasDuration ? o.durationMs : 0);
             DrvProcessPending();
         } else {
             RunLive(o);

@@ -34,6 +34,8 @@ const char *UsageText() {
            "  --help               print this text and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
+           "  --realtime           headless: let the virtual clock keep pace with the wall\n"
+           "                       clock (without --duration: until a signal ends the bar)\n"
            "  --snapshot FILE.png  write a picture of the bar at the end\n"
            "  --log FILE           write the event log (one JSON object a line)\n"
            "  --bar FILE           read the widgets from the bar file FILE and keep every change\n"
@@ -69,6 +71,8 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--duration") {
             if (!value(v))
                 return false;
@@ -111,6 +115,10 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
     }
     if (o.help)
         return true;
+    if (o.realtime && (!o.headless || !o.scenario.empty())) {
+        error = "--realtime is for headless runs without a scenario";
+        return false;
+    }
     if (!o.scenario.empty() && !o.headless) {
         error = "--scenario needs --headless";
         return false;

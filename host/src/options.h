@@ -10,6 +10,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool hasDuration = false;
+    bool realtime = false; // headless: the virtual clock keeps pace with the wall clock
     unsigned long durationMs = 0;
     std::string snapshot;   // PNG written at the end; empty: none
     std::string log;        // event log; empty: none

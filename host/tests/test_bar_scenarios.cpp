@@ -2,6 +2,7 @@
 // failing HOSTBAD): command line, module loading, layout, setup strings, notifications and
 // messages in both directions, tooltip, message boxes, help, beeps, faults, settings, the bar
 // file across a kill, signals, and the log for each event.
+#include <chrono>
 #include "barrun.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,19 @@ TEST(HostBarTimer, TickDeliversTicksAndDestroyStopsTimer) {
     auto destroys = Events(r.log, "destroy");
     ASSERT_EQ(destroys.size(), 1u);
     EXPECT_EQ(destroys[0]["widget"], "0");
+}
+
+TEST(HostBarTimer, RealTimeRunKeepsPaceWithTheWallClock) {
+    TempDir dir;
+    dir.write("bar", "widget HostTest TIMER=100;ONTICK=recalc;\n");
+    const auto start = std::chrono::steady_clock::now();
+    Result r = RunBar({"--headless", "--realtime", "--duration", "600", "--plugins",
+                       TEST_PLUGIN_DIR, "--bar", dir.file("bar"), "--log", dir.file("log")});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(600));
+    // One tick every 100 ms of the 600.
+    EXPECT_EQ(Events(ReadLog(dir.file("log")), "post").size(), 6u);
 }
 
 TEST(HostBarTooltip, RequestShownUpdatesHidden) {

@@ -24,6 +24,7 @@ TEST(HostOptions, AllOptions) {
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.realtime);
     EXPECT_TRUE(o.hasDuration);
     EXPECT_EQ(o.durationMs, 30000u);
     EXPECT_EQ(o.snapshot, "b.png");
@@ -58,6 +59,8 @@ TEST(HostOptions, BadCommandLines) {
         {{"--log"}, "--log needs a value"},
         {{"--scenario", "s.txt"}, "--scenario needs --headless"},
         {{"--plugins", ""}, "non-empty"},
+        {{"--realtime"}, "--realtime is for headless runs"},
+        {{"--headless", "--realtime", "--scenario", "s.txt"}, "--realtime is for headless runs"},
     };
     for (const BadCase &c : cases) {
         host::Options o;

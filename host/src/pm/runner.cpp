@@ -1,5 +1,7 @@
 // runner.cpp: the scenario runner: the commands on the bar and its widgets, message-box
 // answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
+#include <chrono>
+#include <thread>
 #include "runner.h"
 
 #include "signals.h"
@@ -74,6 +76,20 @@ void AdvanceClock(unsigned long ms) {
         unsigned long now = ms < step ? ms : step;
         DrvAdvanceClock(static_cast<ULONG>(now));
         ms -= now;
+        EnsureSignalHandlers();
+    }
+}
+
+void AdvanceClockInRealTime(unsigned long ms) {
+    using Clock = std::chrono::steady_clock;
+    const unsigned long step = 100;
+    const Clock::time_point start = Clock::now();
+    unsigned long done = 0;
+    while ((ms == 0 || done < ms) && !StopRequested()) {
+        const unsigned long now = ms == 0 || ms - done >= step ? step : ms - done;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(done + now));
+        DrvAdvanceClock(static_cast<ULONG>(now));
+        done += now;
         EnsureSignalHandlers();
     }
 }

@@ -57,6 +57,9 @@ private:
 
 // Moves the virtual clock forward in steps, stopping early when a signal asks the bar to end.
 void AdvanceClock(unsigned long ms);
+// Runs the virtual clock in step with the wall clock: for ms milliseconds, or until a signal
+// ends the bar when ms is 0.
+void AdvanceClockInRealTime(unsigned long ms);
 
 // The event-reporting procedures of the platform (message boxes, beeps); `runner` (may be
 // null) answers the boxes, otherwise every box is answered OK.
