@@ -1,0 +1,324 @@
+// ctl_common.cpp: the control classes as built-in classes, and what the controls share:
+// painting helpers, presentation colours, font metrics, notifications and window text.
+#include "ctl_common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+namespace pmwin {
+
+namespace {
+
+// The predefined classes of the dialogs, registered by the window manager at every opening.
+const bool kControlClassesAdded = [] {
+    AddBuiltinClass({"#1", ctl::FrameProc, CS_FRAME, ctl::kControlWords});
+    AddBuiltinClass({"#3", ctl::ButtonProc, 0, ctl::kControlWords});
+    AddBuiltinClass({"#5", ctl::StaticProc, 0, ctl::kControlWords});
+    AddBuiltinClass({"#6", ctl::EntryProc, 0, ctl::kControlWords});
+    AddBuiltinClass({"#10", ctl::MleProc, 0, ctl::kControlWords});
+    return true;
+}();
+
+} // namespace
+
+namespace ctl {
+
+void SetRecord(HWND hwnd, void *record) {
+    WinSetWindowPtr(hwnd, kRecordWord, record);
+}
+
+// ---- Painting ---------------------------------------------------------------------------------
+
+Paint::Paint(HWND hwnd) {
+    hps_ = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    WinQueryWindowRect(hwnd, &rect_);
+    if (hps_)
+        GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, nullptr);
+}
+
+Paint::~Paint() {
+    if (hps_)
+        WinEndPaint(hps_);
+}
+
+void Fill(HPS hps, const RECTL &r, LONG rgb) {
+    if (r.xRight > r.xLeft && r.yTop > r.yBottom)
+        WinFillRect(hps, &r, rgb & 0xFFFFFF);
+}
+
+void Edge(HPS hps, const RECTL &r, LONG topLeft, LONG bottomRight, LONG width) {
+    for (LONG i = 0; i < width; ++i) {
+        const LONG l = r.xLeft + i, b = r.yBottom + i, rt = r.xRight - i, t = r.yTop - i;
+        if (rt <= l || t <= b)
+            return;
+        Fill(hps, RECTL{l, b, rt, b + 1}, bottomRight);
+        Fill(hps, RECTL{rt - 1, b, rt, t}, bottomRight);
+        Fill(hps, RECTL{l, t - 1, rt, t}, topLeft);
+        Fill(hps, RECTL{l, b, l + 1, t}, topLeft);
+    }
+}
+
+RECTL Raised(HPS hps, const RECTL &r) {
+    Edge(hps, r, SysColor(SYSCLR_BUTTONLIGHT), SysColor(SYSCLR_BUTTONDARK), 2);
+    return RECTL{r.xLeft + 2, r.yBottom + 2, r.xRight - 2, r.yTop - 2};
+}
+
+RECTL Sunken(HPS hps, const RECTL &r) {
+    Edge(hps, r, SysColor(SYSCLR_BUTTONDARK), SysColor(SYSCLR_BUTTONLIGHT), 1);
+    const RECTL inner{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+    Edge(hps, inner, SysColor(SYSCLR_WINDOWFRAME), SysColor(SYSCLR_BUTTONMIDDLE), 1);
+    return RECTL{r.xLeft + 2, r.yBottom + 2, r.xRight - 2, r.yTop - 2};
+}
+
+void Pel(HPS hps, LONG x, LONG y, LONG rgb) {
+    POINTL pt{x, y};
+    GpiSetColor(hps, rgb & 0xFFFFFF);
+    GpiSetPel(hps, &pt);
+}
+
+void FocusMark(HPS hps, const RECTL &r, LONG rgb) {
+    if (r.xRight - r.xLeft < 2 || r.yTop - r.yBottom < 2)
+        return;
+    for (LONG x = r.xLeft; x < r.xRight; x += 2) {
+        Pel(hps, x, r.yBottom, rgb);
+        Pel(hps, x, r.yTop - 1, rgb);
+    }
+    for (LONG y = r.yBottom; y < r.yTop; y += 2) {
+        Pel(hps, r.xLeft, y, rgb);
+        Pel(hps, r.xRight - 1, y, rgb);
+    }
+}
+
+LONG Text(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt) {
+    if (text.empty())
+        return 0;
+    return WinDrawText(hps, static_cast<LONG>(text.size()), text.data(), &r, rgb & 0xFFFFFF, 0,
+                       dt & ~static_cast<ULONG>(DT_ERASERECT | DT_WORDBREAK));
+}
+
+void WrappedText(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt, const Metrics &m) {
+    const LONG width = r.xRight - r.xLeft;
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    while (pos <= text.size() && lines.size() < 1000) {
+        size_t end = text.find('\n', pos);
+        std::string_view para =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        // Breaks after the last blank that keeps the line within the width.
+        while (!para.empty()) {
+            size_t fit = 0, lastBlank = std::string_view::npos;
+            LONG x = 0;
+            while (fit < para.size()) {
+                LONG a = m.advance[static_cast<unsigned char>(para[fit])];
+                if (x + a > width && fit > 0)
+                    break;
+                if (para[fit] == ' ')
+                    lastBlank = fit;
+                x += a;
+                ++fit;
+            }
+            size_t cut = fit;
+            if (fit < para.size() && lastBlank != std::string_view::npos && lastBlank > 0)
+                cut = lastBlank + 1;
+            lines.push_back(para.substr(0, cut));
+            para.remove_prefix(cut);
+        }
+        if (end == std::string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    const LONG total = m.height * static_cast<LONG>(lines.size());
+    LONG top = r.yTop;
+    if (dt & DT_VCENTER)
+        top = r.yTop - (r.yTop - r.yBottom - total) / 2;
+    else if (dt & DT_BOTTOM)
+        top = r.yBottom + total;
+    const ULONG lineFlags = dt & ~static_cast<ULONG>(DT_VCENTER | DT_BOTTOM);
+    for (std::string_view line : lines) {
+        if (top <= r.yBottom)
+            break;
+        Text(hps, line, RECTL{r.xLeft, top - m.height, r.xRight, top}, rgb, lineFlags);
+        top -= m.height;
+    }
+}
+
+LONG PresColor(HWND hwnd, ULONG ppRgb, ULONG ppIndex, LONG sysDefault, bool inherit) {
+    LONG value = 0;
+    ULONG found = 0;
+    ULONG fs = QPF_ID2COLORINDEX | (inherit ? 0 : QPF_NOINHERIT);
+    if (WinQueryPresParam(hwnd, ppRgb, ppIndex, &found, sizeof value, &value, fs) == sizeof value)
+        return value & 0xFFFFFF;
+    return SysColor(sysDefault);
+}
+
+LONG Background(HWND hwnd, LONG sysDefault) {
+    return PresColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, sysDefault);
+}
+
+LONG Foreground(HWND hwnd, LONG sysDefault) {
+    return PresColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, sysDefault);
+}
+
+// ---- Fonts ------------------------------------------------------------------------------------
+
+LONG Metrics::Width(std::string_view text) const {
+    LONG w = 0;
+    for (unsigned char c : text)
+        w += advance[c];
+    return w;
+}
+
+const Metrics &MetricsOf(HWND hwnd) {
+    static std::map<std::string, Metrics> cache;
+    std::string font = WindowFont(Win(hwnd));
+    auto it = cache.find(font);
+    if (it != cache.end())
+        return it->second;
+    Metrics m;
+    HPS hps = WinGetPS(hwnd);
+    bool ok = hps != NULLHANDLE;
+    for (int c = 0; ok && c < 256; ++c) {
+        CHAR ch = static_cast<CHAR>(c);
+        POINTL box[TXTBOX_COUNT];
+        ok = GpiQueryTextBox(hps, 1, &ch, TXTBOX_COUNT, box) != FALSE;
+        if (!ok)
+            break;
+        m.advance[static_cast<size_t>(c)] = box[TXTBOX_CONCAT].x;
+        if (c == 'M') {
+            m.ascender = box[TXTBOX_TOPLEFT].y;
+            m.descender = -box[TXTBOX_BOTTOMLEFT].y;
+        }
+    }
+    if (hps)
+        WinReleasePS(hps);
+    if (!ok) {
+        // No screen to measure on: a fixed cell, so that layouts stay sane.
+        m.advance.fill(8);
+        m.ascender = 12;
+        m.descender = 4;
+    }
+    m.height = std::max<LONG>(m.ascender + m.descender, 1);
+    LONG sum = 0;
+    for (char c = 'a'; c <= 'z'; ++c)
+        sum += m.advance[static_cast<unsigned char>(c)] +
+               m.advance[static_cast<unsigned char>(c - 'a' + 'A')];
+    m.avgWidth = std::max<LONG>((sum + 26) / 52, 1);
+    // Only fonts that could be measured are kept: a later call may have a screen.
+    if (!ok) {
+        static Metrics fallback;
+        fallback = m;
+        return fallback;
+    }
+    return cache.emplace(font, m).first->second;
+}
+
+// ---- Messages ---------------------------------------------------------------------------------
+
+MRESULT Notify(HWND hwnd, USHORT code, MPARAM mp2) {
+    Window *w = Win(hwnd);
+    if (!w || !w->owner)
+        return 0;
+    return WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, code), mp2);
+}
+
+bool TakeText(MPARAM mp1, std::string &text) {
+    const WNDPARAMS *wp = static_cast<const WNDPARAMS *>(PVOIDFROMMP(mp1));
+    if (!wp || !(wp->fsStatus & WPM_TEXT))
+        return false;
+    if (!wp->pszText)
+        text.clear();
+    else
+        text.assign(wp->pszText, strnlen(wp->pszText, wp->cchText));
+    return true;
+}
+
+MRESULT GiveText(MPARAM mp1, std::string_view text) {
+    WNDPARAMS *wp = static_cast<WNDPARAMS *>(PVOIDFROMMP(mp1));
+    if (!wp)
+        return MRFROMLONG(FALSE);
+    if (wp->fsStatus & WPM_TEXT) {
+        size_t n = 0;
+        if (wp->pszText && wp->cchText > 0) {
+            n = std::min<size_t>(text.size(), wp->cchText - 1);
+            std::memcpy(wp->pszText, text.data(), n);
+            wp->pszText[n] = '\0';
+        }
+        wp->cchText = static_cast<ULONG>(n);
+    } else if (wp->fsStatus & WPM_CCHTEXT) {
+        wp->cchText = static_cast<ULONG>(text.size());
+    }
+    if (wp->fsStatus & WPM_CBCTLDATA)
+        wp->cbCtlData = 0;
+    if (wp->fsStatus & WPM_CBPRESPARAMS)
+        wp->cbPresParams = 0;
+    return MRFROMLONG(TRUE);
+}
+
+char MnemonicOf(std::string_view text) {
+    size_t at = text.find('~');
+    if (at == std::string_view::npos || at + 1 >= text.size())
+        return 0;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
+}
+
+bool MatchesMnemonic(std::string_view text, MPARAM mp1) {
+    char m = MnemonicOf(text);
+    USHORT ch = SHORT1FROMMP(mp1);
+    return m != 0 && ch < 256 &&
+           std::tolower(static_cast<int>(ch)) == static_cast<unsigned char>(m);
+}
+
+Key KeyOf(MPARAM mp1, MPARAM mp2) {
+    Key k;
+    k.fs = SHORT1FROMMP(mp1);
+    k.ch = SHORT1FROMMP(mp2);
+    k.vk = SHORT2FROMMP(mp2);
+    return k;
+}
+
+std::vector<HWND> GroupOf(HWND hwnd) {
+    std::vector<HWND> group;
+    Window *w = Win(hwnd);
+    Window *p = w ? Parent(w) : nullptr;
+    if (!p)
+        return group;
+    const auto &kids = p->children;
+    auto at = std::find(kids.begin(), kids.end(), w->hwnd);
+    if (at == kids.end())
+        return group;
+    auto first = at;
+    while (first != kids.begin()) {
+        Window *x = Win(*first);
+        if (x && (x->style & WS_GROUP))
+            break;
+        --first;
+    }
+    for (auto it = first; it != kids.end(); ++it) {
+        Window *x = Win(*it);
+        if (!x)
+            continue;
+        if (it != first && (x->style & WS_GROUP))
+            break;
+        group.push_back(*it);
+    }
+    return group;
+}
+
+int ClassNumber(HWND hwnd) {
+    Window *w = Win(hwnd);
+    if (!w || !w->cls || w->cls->name.size() < 2 || w->cls->name[0] != '#')
+        return 0;
+    int n = 0;
+    for (size_t i = 1; i < w->cls->name.size(); ++i) {
+        char c = w->cls->name[i];
+        if (c < '0' || c > '9' || n > 1000)
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace ctl
+} // namespace pmwin

@@ -1,0 +1,141 @@
+// ctl_common.h: what the dialog and control files share: the control classes and their
+// records, the frame's dialog state, painting helpers (3-D edges, colours, text in the
+// control's font), font metrics, notifications and the window-text messages.
+#pragma once
+
+#include "wm.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pmwin::ctl {
+
+// Window words of every control class: QWL_USER (index 0) belongs to the application, the
+// control keeps its own record at kRecordWord.
+constexpr LONG kRecordWord = 4;
+constexpr ULONG kControlWords = 8;
+
+template <typename T> T *Record(HWND hwnd) {
+    Window *w = Win(hwnd);
+    if (!w || w->words.size() < kControlWords)
+        return nullptr;
+    auto it = w->ptrWords.find(kRecordWord);
+    return it == w->ptrWords.end() ? nullptr : static_cast<T *>(it->second);
+}
+void SetRecord(HWND hwnd, void *record);
+
+// ---- Class procedures (one file each) --------------------------------------------------------
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // ctl_frame.cpp
+MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // ctl_button.cpp
+MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // ctl_static.cpp
+MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // ctl_entry.cpp
+MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);    // ctl_mle.cpp
+
+// ---- The frame and its dialog state (ctl_frame.cpp) ------------------------------------------
+struct FrameRec {
+    std::string title;
+    ULONG fcf = 0;          // FCF_* of the frame's control data
+    bool closeDown = false; // the close button is held down by the mouse
+    // Dialog state, set by WinLoadDlg.
+    bool isDialog = false;
+    bool dismissed = false;
+    ULONG result = 0;
+    int loops = 0;             // WinProcessDlg calls running for this dialog
+    HWND focusItem = 0;        // the template's focus item, 0 when it names none
+    bool focusPending = false; // the focus is still to be given when the dialog shows
+};
+FrameRec *FrameOf(HWND hwnd);
+// Border width of a frame of this style (FS_DLGBORDER, FS_BORDER, FS_SIZEBORDER), in pels.
+LONG FrameBorder(ULONG style);
+// Height of the title bar of a frame with these FCF_* flags (0 without FCF_TITLEBAR).
+LONG TitleBarHeight(ULONG fcf);
+
+// ---- Dialogs (dlg_*.cpp) ----------------------------------------------------------------------
+// The dialog's child that is or holds hwnd; 0 when hwnd is not inside the dialog.
+HWND ControlOf(HWND dlg, HWND hwnd);
+// Gives the focus to the dialog's focus item, or to its first tab item, or to the dialog.
+void GiveInitialFocus(HWND dlg);
+
+// ---- Painting ---------------------------------------------------------------------------------
+// A paint of a control: WinBeginPaint/WinEndPaint around a PS switched to RGB.
+class Paint {
+  public:
+    explicit Paint(HWND hwnd);
+    ~Paint();
+    Paint(const Paint &) = delete;
+    Paint &operator=(const Paint &) = delete;
+    HPS hps() const { return hps_; }
+    const RECTL &rect() const { return rect_; } // the whole window
+    explicit operator bool() const { return hps_ != NULLHANDLE; }
+
+  private:
+    HPS hps_ = NULLHANDLE;
+    RECTL rect_{};
+};
+
+void Fill(HPS hps, const RECTL &r, LONG rgb);
+// A frame `width` pels wide along the inside of r: top and left in `topLeft`, bottom and
+// right in `bottomRight`.
+void Edge(HPS hps, const RECTL &r, LONG topLeft, LONG bottomRight, LONG width = 1);
+// The classic raised and sunken 2-pel edges; both return the rectangle inside them.
+RECTL Raised(HPS hps, const RECTL &r);
+RECTL Sunken(HPS hps, const RECTL &r);
+// A dotted rectangle (every other pel) along the inside of r, the focus mark.
+void FocusMark(HPS hps, const RECTL &r, LONG rgb);
+void Pel(HPS hps, LONG x, LONG y, LONG rgb);
+// One line of text laid out in r (DT_* flags), in the PS's font; returns characters taken.
+LONG Text(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt);
+
+// The window's RGB presentation colour: the RGB attribute, then the index attribute, on the
+// window (and its parents when inherit), otherwise the system colour sysDefault.
+LONG PresColor(HWND hwnd, ULONG ppRgb, ULONG ppIndex, LONG sysDefault, bool inherit = true);
+LONG Background(HWND hwnd, LONG sysDefault);
+LONG Foreground(HWND hwnd, LONG sysDefault);
+
+// ---- Fonts ------------------------------------------------------------------------------------
+struct Metrics {
+    LONG ascender = 0;  // pels above the base line
+    LONG descender = 0; // pels below it
+    LONG height = 0;    // ascender + descender: one line
+    LONG avgWidth = 0;  // average width of the letters
+    std::array<LONG, 256> advance{};
+    LONG Width(std::string_view text) const;
+};
+// The metrics of the font a window draws in (its inherited PP_FONTNAMESIZE).
+const Metrics &MetricsOf(HWND hwnd);
+// Text broken into lines at blanks (and at line feeds) to fit r's width, line after line in
+// the font `m` describes; DT_VCENTER / DT_BOTTOM place the block of lines.
+void WrappedText(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt, const Metrics &m);
+
+// ---- Messages ---------------------------------------------------------------------------------
+// WM_CONTROL (id, code) sent to the window's owner; nothing when it has none.
+MRESULT Notify(HWND hwnd, USHORT code, MPARAM mp2 = MPVOID);
+// WM_SETWINDOWPARAMS: true when it carries a text, which is stored in `text`.
+bool TakeText(MPARAM mp1, std::string &text);
+// WM_QUERYWINDOWPARAMS: the text and its length as the caller asked for them.
+MRESULT GiveText(MPARAM mp1, std::string_view text);
+// The mnemonic of a text with '~' marks, lower case; 0 when it has none.
+char MnemonicOf(std::string_view text);
+bool MatchesMnemonic(std::string_view text, MPARAM mp1);
+// Key fields of WM_CHAR.
+struct Key {
+    USHORT fs = 0;
+    USHORT ch = 0;
+    USHORT vk = 0;
+    bool up() const { return (fs & KC_KEYUP) != 0; }
+    bool virt() const { return (fs & KC_VIRTUALKEY) != 0; }
+    bool chr() const { return (fs & KC_CHAR) != 0; }
+    bool shift() const { return (fs & KC_SHIFT) != 0; }
+    bool ctrl() const { return (fs & KC_CTRL) != 0; }
+    bool alt() const { return (fs & KC_ALT) != 0; }
+};
+Key KeyOf(MPARAM mp1, MPARAM mp2);
+// The dialog items of hwnd's group, in z-order (template order): from the nearest sibling
+// at or before it with WS_GROUP up to the next sibling with WS_GROUP.
+std::vector<HWND> GroupOf(HWND hwnd);
+// The class number of a window ("#3" gives 3), 0 for other classes.
+int ClassNumber(HWND hwnd);
+
+} // namespace pmwin::ctl

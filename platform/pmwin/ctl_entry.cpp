@@ -1,0 +1,346 @@
+// ctl_entry.cpp: the entry-field class ("#6"): one line of text with a text limit (32 unless
+// ENTRYFDATA or EM_SETTEXTLIMIT say otherwise), a cursor and a selection, left, centred or
+// right alignment, scrolling to the cursor, a sunken border with ES_MARGIN; EN_CHANGE,
+// EN_SETFOCUS, EN_KILLFOCUS and EN_OVERFLOW reach the owner as WM_CONTROL.
+#include "ctl_common.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pmwin::ctl {
+
+namespace {
+
+constexpr LONG kDefaultLimit = 32;
+
+struct EntryRec {
+    std::string text;
+    LONG limit = kDefaultLimit;
+    LONG anchor = 0, cursor = 0;
+    LONG scroll = 0; // pels of text scrolled out to the left
+    bool focused = false;
+    bool changed = false;
+    bool readOnly = false;
+};
+
+ULONG StyleOf(HWND hwnd) {
+    Window *w = Win(hwnd);
+    return w ? w->style : 0;
+}
+
+void Redraw(HWND hwnd) {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The part of the window the text lies in.
+RECTL TextArea(HWND hwnd) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    const LONG inset = (StyleOf(hwnd) & ES_MARGIN) ? 4 : 1;
+    return RECTL{r.xLeft + inset, r.yBottom + 1, r.xRight - inset, r.yTop - 1};
+}
+
+std::string Shown(HWND hwnd, const EntryRec &e) {
+    if (StyleOf(hwnd) & ES_UNREADABLE)
+        return std::string(e.text.size(), '*');
+    return e.text;
+}
+
+// x of the text's first character relative to the text area's left edge.
+LONG TextOrigin(HWND hwnd, const EntryRec &e) {
+    const Metrics &m = MetricsOf(hwnd);
+    const RECTL a = TextArea(hwnd);
+    const LONG room = a.xRight - a.xLeft;
+    const LONG width = m.Width(Shown(hwnd, e));
+    if (width < room) {
+        const ULONG style = StyleOf(hwnd);
+        if (style & ES_RIGHT)
+            return room - width - 1;
+        if (style & ES_CENTER)
+            return (room - width) / 2;
+        return 0;
+    }
+    return -e.scroll;
+}
+
+void KeepCursorVisible(HWND hwnd, EntryRec &e) {
+    const Metrics &m = MetricsOf(hwnd);
+    const RECTL a = TextArea(hwnd);
+    const LONG room = std::max<LONG>(a.xRight - a.xLeft, 1);
+    const std::string shown = Shown(hwnd, e);
+    const LONG width = m.Width(shown);
+    const LONG at = m.Width(std::string_view(shown).substr(0, static_cast<size_t>(e.cursor)));
+    if (at - e.scroll > room - 1)
+        e.scroll = at - room + 1;
+    if (at < e.scroll)
+        e.scroll = at;
+    e.scroll = std::clamp<LONG>(e.scroll, 0, std::max<LONG>(width - room + 1, 0));
+}
+
+void Changed(HWND hwnd, EntryRec &e) {
+    e.changed = true;
+    KeepCursorVisible(hwnd, e);
+    Redraw(hwnd);
+    Notify(hwnd, EN_CHANGE, MPFROMHWND(hwnd));
+}
+
+void SetCursor(HWND hwnd, EntryRec &e, LONG pos, bool extend) {
+    e.cursor = std::clamp<LONG>(pos, 0, static_cast<LONG>(e.text.size()));
+    if (!extend)
+        e.anchor = e.cursor;
+    KeepCursorVisible(hwnd, e);
+    Redraw(hwnd);
+}
+
+bool DeleteSelection(EntryRec &e) {
+    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
+    if (from == to)
+        return false;
+    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    e.anchor = e.cursor = from;
+    return true;
+}
+
+bool Backspace(EntryRec &e) {
+    if (DeleteSelection(e))
+        return true;
+    if (e.cursor == 0)
+        return false;
+    e.text.erase(static_cast<size_t>(--e.cursor), 1);
+    e.anchor = e.cursor;
+    return true;
+}
+
+bool DeleteForward(EntryRec &e) {
+    if (DeleteSelection(e))
+        return true;
+    if (e.cursor >= static_cast<LONG>(e.text.size()))
+        return false;
+    e.text.erase(static_cast<size_t>(e.cursor), 1);
+    return true;
+}
+
+void Insert(HWND hwnd, EntryRec &e, char c) {
+    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
+    if (static_cast<LONG>(e.text.size()) - (to - from) + 1 > e.limit) {
+        Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd));
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return;
+    }
+    DeleteSelection(e);
+    e.text.insert(e.text.begin() + e.cursor, c);
+    e.anchor = ++e.cursor;
+    Changed(hwnd, e);
+}
+
+// The character position nearest to x (window coordinates).
+LONG PositionAt(HWND hwnd, const EntryRec &e, LONG x) {
+    const Metrics &m = MetricsOf(hwnd);
+    const RECTL a = TextArea(hwnd);
+    LONG pen = a.xLeft + TextOrigin(hwnd, e);
+    const std::string shown = Shown(hwnd, e);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const LONG adv = m.advance[static_cast<unsigned char>(shown[i])];
+        if (x < pen + adv / 2)
+            return static_cast<LONG>(i);
+        pen += adv;
+    }
+    return static_cast<LONG>(shown.size());
+}
+
+MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
+    Key k = KeyOf(mp1, mp2);
+    if (k.up() || k.alt())
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (k.virt()) {
+        const LONG len = static_cast<LONG>(e.text.size());
+        switch (k.vk) {
+        case VK_LEFT:
+            SetCursor(hwnd, e, e.cursor - 1, k.shift());
+            return MRFROMLONG(TRUE);
+        case VK_RIGHT:
+            SetCursor(hwnd, e, e.cursor + 1, k.shift());
+            return MRFROMLONG(TRUE);
+        case VK_HOME:
+            SetCursor(hwnd, e, 0, k.shift());
+            return MRFROMLONG(TRUE);
+        case VK_END:
+            SetCursor(hwnd, e, len, k.shift());
+            return MRFROMLONG(TRUE);
+        case VK_BACKSPACE:
+            if (!e.readOnly && Backspace(e))
+                Changed(hwnd, e);
+            return MRFROMLONG(TRUE);
+        case VK_DELETE:
+            if (!e.readOnly && DeleteForward(e))
+                Changed(hwnd, e);
+            return MRFROMLONG(TRUE);
+        case VK_SPACE:
+            break; // the character below
+        default:
+            return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+        }
+    }
+    if (k.chr() && !k.ctrl() && k.ch >= 32 && k.ch < 256) {
+        if (!e.readOnly)
+            Insert(hwnd, e, static_cast<char>(k.ch));
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+void PaintEntry(HWND hwnd, const EntryRec &e) {
+    Paint p(hwnd);
+    if (!p)
+        return;
+    HPS hps = p.hps();
+    const ULONG style = StyleOf(hwnd);
+    Fill(hps, p.rect(), Background(hwnd, SYSCLR_ENTRYFIELD));
+    const Metrics &m = MetricsOf(hwnd);
+    const RECTL a = TextArea(hwnd);
+    const LONG baseline = a.yBottom + (a.yTop - a.yBottom - m.height) / 2 + m.descender;
+    const LONG fg =
+        (style & WS_DISABLED) ? SysColor(SYSCLR_SHADOWTEXT) : Foreground(hwnd, SYSCLR_WINDOWTEXT);
+    const std::string shown = Shown(hwnd, e);
+    const LONG selFrom = std::min(e.anchor, e.cursor), selTo = std::max(e.anchor, e.cursor);
+    LONG pen = a.xLeft + TextOrigin(hwnd, e);
+    LONG cursorX = pen;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const LONG adv = m.advance[static_cast<unsigned char>(shown[i])];
+        if (static_cast<LONG>(i) == e.cursor)
+            cursorX = pen;
+        if (pen >= a.xLeft && pen + adv <= a.xRight) {
+            const bool selected =
+                e.focused && static_cast<LONG>(i) >= selFrom && static_cast<LONG>(i) < selTo;
+            if (selected)
+                Fill(hps, RECTL{pen, baseline - m.descender, pen + adv, baseline + m.ascender},
+                     SysColor(SYSCLR_HILITEBACKGROUND));
+            POINTL at{pen, baseline};
+            CHAR c = shown[i];
+            GpiSetColor(hps, selected ? SysColor(SYSCLR_HILITEFOREGROUND) : fg);
+            GpiCharStringAt(hps, &at, 1, &c);
+        }
+        pen += adv;
+    }
+    if (e.cursor >= static_cast<LONG>(shown.size()))
+        cursorX = pen;
+    if (e.focused && cursorX >= a.xLeft && cursorX < a.xRight)
+        Fill(hps, RECTL{cursorX, baseline - m.descender, cursorX + 1, baseline + m.ascender}, fg);
+    if (style & ES_MARGIN)
+        Sunken(hps, p.rect());
+}
+
+MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    auto *e = new EntryRec;
+    const BYTE *cd = static_cast<const BYTE *>(PVOIDFROMMP(mp1));
+    if (cd) {
+        ENTRYFDATA data{};
+        std::memcpy(&data.cb, cd, sizeof data.cb);
+        if (data.cb >= sizeof data) {
+            std::memcpy(&data, cd, sizeof data);
+            e->limit = data.cchEditLimit;
+        }
+    }
+    const CREATESTRUCT *cs = static_cast<const CREATESTRUCT *>(PVOIDFROMMP(mp2));
+    if (cs && cs->pszText)
+        e->text.assign(cs->pszText, strnlen(cs->pszText, static_cast<size_t>(e->limit)));
+    e->readOnly = cs && (cs->flStyle & ES_READONLY);
+    e->anchor = e->cursor = static_cast<LONG>(e->text.size());
+    SetRecord(hwnd, e);
+    return MRFROMLONG(FALSE);
+}
+
+MRESULT SetParams(HWND hwnd, EntryRec &e, MPARAM mp1) {
+    std::string text;
+    if (!TakeText(mp1, text))
+        return MRFROMLONG(FALSE);
+    if (static_cast<LONG>(text.size()) > e.limit)
+        text.resize(static_cast<size_t>(e.limit));
+    e.text = text;
+    e.anchor = e.cursor = static_cast<LONG>(e.text.size());
+    e.scroll = 0;
+    Changed(hwnd, e);
+    return MRFROMLONG(TRUE);
+}
+
+} // namespace
+
+MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    EntryRec *e = Record<EntryRec>(hwnd);
+    if (msg == WM_CREATE)
+        return Create(hwnd, mp1, mp2);
+    if (!e)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_DESTROY:
+        SetRecord(hwnd, nullptr);
+        delete e;
+        return 0;
+    case WM_PAINT:
+        PaintEntry(hwnd, *e);
+        return 0;
+    case WM_SETWINDOWPARAMS:
+        return SetParams(hwnd, *e, mp1);
+    case WM_QUERYWINDOWPARAMS:
+        return GiveText(mp1, e->text);
+    case WM_CHAR:
+        return Char(hwnd, *e, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+        if (StyleOf(hwnd) & WS_DISABLED)
+            return MRFROMLONG(TRUE);
+        WinSetFocus(HWND_DESKTOP, hwnd);
+        if (Record<EntryRec>(hwnd) == e)
+            SetCursor(hwnd, *e, PositionAt(hwnd, *e, static_cast<SHORT>(SHORT1FROMMP(mp1))), false);
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+        return MRFROMLONG(TRUE);
+    case WM_SETFOCUS: {
+        const bool getting = SHORT1FROMMP(mp2) != 0;
+        e->focused = getting;
+        Redraw(hwnd);
+        Notify(hwnd, getting ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMHWND(hwnd));
+        return 0;
+    }
+    case WM_ENABLE:
+    case WM_PRESPARAMCHANGED:
+        KeepCursorVisible(hwnd, *e);
+        Redraw(hwnd);
+        return 0;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_ENTRYFIELD);
+    case EM_SETTEXTLIMIT:
+        e->limit = SHORT1FROMMP(mp1);
+        return MRFROMLONG(TRUE);
+    case EM_QUERYSEL:
+        return MRFROM2SHORT(std::min(e->anchor, e->cursor), std::max(e->anchor, e->cursor));
+    case EM_SETSEL: {
+        const LONG len = static_cast<LONG>(e->text.size());
+        e->anchor = std::clamp<LONG>(SHORT1FROMMP(mp1), 0, len);
+        e->cursor = std::clamp<LONG>(SHORT2FROMMP(mp1), 0, len);
+        KeepCursorVisible(hwnd, *e);
+        Redraw(hwnd);
+        return MRFROMLONG(TRUE);
+    }
+    case EM_QUERYCHANGED: {
+        const bool was = e->changed;
+        e->changed = false;
+        return MRFROMLONG(was);
+    }
+    case EM_QUERYREADONLY:
+        return MRFROMLONG(e->readOnly);
+    case EM_SETREADONLY: {
+        const bool was = e->readOnly;
+        e->readOnly = SHORT1FROMMP(mp1) != 0;
+        return MRFROMLONG(was);
+    }
+    case EM_CLEAR:
+        if (!e->readOnly && DeleteSelection(*e))
+            Changed(hwnd, *e);
+        return MRFROMLONG(TRUE);
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace pmwin::ctl
