@@ -99,6 +99,12 @@ VOID EXPENTRY RwgtQueryVersion(PULONG pulMajor, PULONG pulMinor, PULONG pulRevis
         *pulRevision = 19;
 }
 
+/* The interpreter finds the handlers by name in this very file. */
+VOID RwgtRegisterExits(VOID) {
+    RexxRegisterExitDll(szInitExit, ModulePath, "RwgtInitializeKymrStem", NULL, RXEXIT_NONDROP);
+    RexxRegisterExitDll(szStemExit, ModulePath, "RwgtExtractKymrStem", NULL, RXEXIT_NONDROP);
+}
+
 ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
                               PHostWidgetClass *ppaClasses, PSZ pszErrorMsg) {
     ModuleHandle = hmodPlugin;
@@ -122,9 +128,7 @@ ULONG EXPENTRY RwgtInitModule(HAB hab, HMODULE hmodPlugin, HMODULE hmodHost,
     if (ppaClasses != NULL)
         *ppaClasses = &RwgtWidgetClass;
 
-    /* The interpreter finds the handlers by name in this very file. */
-    RexxRegisterExitDll(szInitExit, ModulePath, "RwgtInitializeKymrStem", NULL, RXEXIT_NONDROP);
-    RexxRegisterExitDll(szStemExit, ModulePath, "RwgtExtractKymrStem", NULL, RXEXIT_NONDROP);
+    RwgtRegisterExits();
 
     ScriptExitList[0].sysexit_name = szInitExit;
     ScriptExitList[0].sysexit_code = RXINI;

@@ -96,6 +96,8 @@ OS2_API RexxExitHandler RwgtExtractKymrStem;
 
 /* ---- Shared inside the module ---------------------------------------------------------- */
 PSZ RwgtQueryHelpLibrary(VOID);
+/* Registers the exits "KYMRINIT" and "KYMRSTEM" with the interpreter under ModulePath. */
+VOID RwgtRegisterExits(VOID);
 /* Widget window procedure (widget/). */
 MRESULT EXPENTRY RwgtWidgetWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 /* Settings-dialog entry of the class record (settings/). */

@@ -51,15 +51,6 @@ static VOID ShowErrorBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszFormat, LONG
     ShowScriptBox(hwnd, pPrivate, szText, idHelp, FALSE);
 }
 
-/* After a fault inside the interpreter the platform resets the thread's interpreter (the
- * abandoned run would break every later one), and the module's exits go with it: they are
- * registered again as at initialisation. */
-static VOID RegisterExitsAgain(VOID)
-{
-    RexxRegisterExitDll("KYMRINIT", ModulePath, "RwgtInitializeKymrStem", NULL, RXEXIT_NONDROP);
-    RexxRegisterExitDll("KYMRSTEM", ModulePath, "RwgtExtractKymrStem", NULL, RXEXIT_NONDROP);
-}
-
 /* Calls the interpreter inside an exception guard whose handler is the host's: after a fault
  * the host reports it and resumes here. */
 static VOID GuardedRexxStart(PRUNPARAMS pRun)
@@ -97,8 +88,10 @@ static VOID GuardedRexxStart(PRUNPARAMS pRun)
 
     if (fGuarded)
         DosUnsetExceptionHandler(&xcpt.RegRec2);
+    /* After a fault inside the interpreter the platform has reset the thread's interpreter (the
+     * abandoned run would break every later one), and the module's exits went with it. */
     if (pRun->fFaulted)
-        RegisterExitsAgain();
+        RwgtRegisterExits();
 
     pRun->pImage = aInstore[1].strptr;
     pRun->cbImage = aInstore[1].strptr ? (ULONG)aInstore[1].strlength : 0;
