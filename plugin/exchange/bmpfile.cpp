@@ -68,10 +68,10 @@ bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits) {
         return false;
 
     uint64_t cx, cy, entrySize;
-    USHORT cPlanes, cBitCount;
+    USHORT cPlanes = 0, cBitCount = 0;
     ULONG ulCompression = 0, cclrUsed = 0;
     if (cbFix == 12) {
-        USHORT cx16, cy16;
+        USHORT cx16 = 0, cy16 = 0;
         file.U16(ulInfo + 4, &cx16);
         file.U16(ulInfo + 6, &cy16);
         file.U16(ulInfo + 8, &cPlanes);
@@ -80,7 +80,7 @@ bool BitmapInside(const FileBytes &file, ULONG ulInfo, ULONG ulBits) {
         cy = cy16;
         entrySize = 3;
     } else if (cbFix >= 16 && cbFix <= 64) {
-        ULONG cx32, cy32;
+        ULONG cx32 = 0, cy32 = 0;
         file.U32(ulInfo + 4, &cx32);
         file.U32(ulInfo + 8, &cy32);
         file.U16(ulInfo + 12, &cPlanes);
@@ -151,9 +151,9 @@ bool ReadArrayEntry(const FileBytes &file, ULONG ulHeader, ArrayEntry *pEntry) {
     if (!file.U32(info, &cbFix) || (cbFix != 12 && cbFix != 64) || !file.Contains(info, cbFix))
         return false;
 
-    ULONG cx;
+    ULONG cx = 0;
     if (cbFix == 12) {
-        USHORT cx16;
+        USHORT cx16 = 0;
         file.U16(info + 4, &cx16);
         cx = cx16;
         file.U16(info + 10, &pEntry->cBitCount);
@@ -195,7 +195,7 @@ ULONG SelectArrayEntry(const FileBytes &file, const DisplayCaps &caps) {
            !walkedBefore(ulHeader)) {
         aulWalked[cWalked++] = ulHeader;
 
-        ArrayEntry entry;
+        ArrayEntry entry{};
         if (ReadArrayEntry(file, ulHeader, &entry)) {
             bool withinBits = (LONG)entry.cBitCount <= caps.bitCount;
             if (firstUsable == kNone)
@@ -213,9 +213,8 @@ ULONG SelectArrayEntry(const FileBytes &file, const DisplayCaps &caps) {
             }
         }
 
-        ULONG ulNext;
-        file.U32((uint64_t)ulHeader + kArrayNext, &ulNext);
-        if (ulNext == 0)
+        ULONG ulNext = 0;
+        if (!file.U32((uint64_t)ulHeader + kArrayNext, &ulNext) || ulNext == 0)
             break;
         ulHeader = ulNext;
     }
