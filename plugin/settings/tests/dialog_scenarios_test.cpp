@@ -133,9 +133,17 @@ TEST(QuavletDialog, ValuesAbove65535AreShownAndStoredModulo65536) {
 
 TEST(QuavletDialog, RefreshTypedAs100IsStoredAsTypedAndRunsEvery500) {
     ScenarioRun run = Scenario("dialog_refresh_100");
-    EXPECT_EQ(Texts(run, 1003), (std::vector<std::string>{"", "100"}));
+    EXPECT_EQ(Texts(run, 1003), (std::vector<std::string>{"", "100", "100x"}));
     EXPECT_EQ(SetSetups(run), std::vector<std::string>{With(kBase, "REFRESH", "100")});
     EXPECT_EQ(TimerStartsAfterDialog(run), std::vector<std::string>{"500"});
+}
+
+TEST(QuavletDialog, EditorLinesComeBackWithCrLf) {
+    ScenarioRun run = Scenario("dialog_editor_lines");
+    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{"/* a */\r\n/* b */\r\n"});
+    auto stored = SetSetups(run);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(KeyValue(stored[0], "SCRIPT"), "/* a */%0D%0A/* b */%0D%0A");
 }
 
 TEST(QuavletDialog, ApplyThenCancelHandsBackTheOpenedString) {
