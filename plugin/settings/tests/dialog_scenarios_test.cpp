@@ -99,8 +99,8 @@ std::string LongScript() {
     std::string script;
     char line[64];
     for (int i = 1; i <= 104; ++i) {
-        std::snprintf(line, sizeof line, "/* %04d %s */", i,
-                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        std::snprintf(line, sizeof line, "/* %04d %s */ nop", i,
+                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
         if (i > 1)
             script += "\r\n";
         script += line;
@@ -140,10 +140,10 @@ TEST(QuavletDialog, RefreshTypedAs100IsStoredAsTypedAndRunsEvery500) {
 
 TEST(QuavletDialog, EditorLinesComeBackWithCrLf) {
     ScenarioRun run = Scenario("dialog_editor_lines");
-    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{"/* a */\r\n/* b */\r\n"});
+    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{"/* a */ nop\r\n/* b */ nop\r\n"});
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(KeyValue(stored[0], "SCRIPT"), "/* a */%0D%0A/* b */%0D%0A");
+    EXPECT_EQ(KeyValue(stored[0], "SCRIPT"), "/* a */ nop%0D%0A/* b */ nop%0D%0A");
 }
 
 TEST(QuavletDialog, ApplyThenCancelHandsBackTheOpenedString) {
