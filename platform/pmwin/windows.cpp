@@ -1,6 +1,6 @@
 // windows.cpp: windows: creation (WM_CREATE with the creation parameter and CREATESTRUCT, a
-// TRUE result refusing creation), destruction (WM_DESTROY to the window, then to its children,
-// before anything is freed), the desktop and object roots, relations and enumeration.
+// TRUE result refusing creation), destruction (WM_DESTROY to the children first, then to the
+// window, before anything is freed), the desktop and object roots, relations and enumeration.
 #include "wm.h"
 
 #include <algorithm>
@@ -85,11 +85,12 @@ void Free(Window *w) {
     s.windows.Remove(h);
 }
 
+// The window's tree, each window after its children (top child first).
 void Collect(Window *w, std::vector<HWND> &order) {
-    order.push_back(w->hwnd);
     for (HWND c : w->children)
         if (Window *cw = Win(c))
             Collect(cw, order);
+    order.push_back(w->hwnd);
 }
 
 } // namespace
@@ -173,13 +174,13 @@ bool DestroyWindow(Window *w) {
             x->destroying = true;
     WindowGoing(w);
     PMWIN_TRACE("destroy %08lx (%zu windows)", static_cast<unsigned long>(w->hwnd), order.size());
-    // WM_DESTROY reaches the window first, then its children: while a window handles it, its
-    // children still exist.
+    // WM_DESTROY reaches the children first, then the window; every window of the tree still
+    // exists until all of them have had it.
     for (HWND h : order)
         if (Window *x = Win(h))
             Send(x, WM_DESTROY, MPVOID, MPVOID);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Window *x = Win(*it);
+    for (HWND h : order) {
+        Window *x = Win(h);
         if (!x)
             continue;
         // Children made during WM_DESTROY go too.

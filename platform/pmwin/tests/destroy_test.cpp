@@ -1,5 +1,5 @@
-// destroy_test.cpp: WinDestroyWindow: WM_DESTROY to the window first, then to its children
-// (top child first, each before its own children), all while every one of them still exists;
+// destroy_test.cpp: WinDestroyWindow: WM_DESTROY to the children first (top child first, each
+// after its own children), then to the window, all while every one of them still exists;
 // then timers, queued messages and relations go.
 #include "support.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using PmwinDestroy = PmwinTest;
 
-TEST_F(PmwinDestroy, ParentFirstThenChildrenWhileAllExist) {
+TEST_F(PmwinDestroy, ChildrenFirstThenTheWindowWhileAllExist) {
     HWND p = Make(0, 0, 100, 100);
     HWND a = Make(0, 0, 50, 50, p);
     HWND c = Make(0, 0, 10, 10, a);
@@ -27,8 +27,8 @@ TEST_F(PmwinDestroy, ParentFirstThenChildrenWhileAllExist) {
     const HWND wins[] = {p, a, b, c};
     static const Step kDestroyed[] = {
         {3, WM_SETFOCUS, kBoth, 0, FALSE}, // the focus leaves first
-        {0, WM_DESTROY, kBoth, 0, 0},      {2, WM_DESTROY, kBoth, 0, 0},
-        {1, WM_DESTROY, kBoth, 0, 0},      {3, WM_DESTROY, kBoth, 0, 0},
+        {2, WM_DESTROY, kBoth, 0, 0},      {3, WM_DESTROY, kBoth, 0, 0},
+        {1, WM_DESTROY, kBoth, 0, 0},      {0, WM_DESTROY, kBoth, 0, 0},
     };
     EXPECT_TRUE(SequenceIs(kDestroyed, wins));
     EXPECT_TRUE(childrenAlive);
