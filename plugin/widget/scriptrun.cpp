@@ -132,8 +132,9 @@ BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
         pPrivate->setup.scriptLength <= 4)
         return TRUE;
 
-    pPrivate->setup.script[0] = '/';
-    pPrivate->setup.script[1] = '*';
+    /* The script runs as written. Writing a comment opener over its first two characters, as
+     * interpreters that need one would have it, destroys every script that does not begin
+     * with one (and the stored settings with it); this interpreter needs none. */
     pPrivate->ScriptRunGuard = TRUE;
 
     memset(&run, 0, sizeof run);
@@ -208,8 +209,7 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
     if (!pPrivate->setup.dblClk || strlen(pPrivate->setup.dblClk) <= 4)
         return;
 
-    pPrivate->setup.dblClk[0] = '/';
-    pPrivate->setup.dblClk[1] = '*';
+    /* As the sampling script, the double-click script runs as written. */
     pPrivate->ScriptRunGuard = TRUE;
 
     memset(&rcl, 0, sizeof rcl);

@@ -65,7 +65,7 @@ TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun)
         const char *setup;
         bool fRun;
     } cases[] = {{"", false}, {"SCRIPT=a;", false}, {"SCRIPT=nop ;", false},
-                 {"SCRIPT=abcd;", false}, {"SCRIPT=/**/x;", true}, {"SCRIPT=xx*/ nop;", true}};
+                 {"SCRIPT=abcd;", false}, {"SCRIPT=/**/x;", true}, {"SCRIPT=x %3D 1;", true}};
     RegisterRexxFunction("X", [](const std::vector<std::string> &) { return std::string(); });
     for (const Case &c : cases) {
         Widget *w = CreateWidget(c.setup);
@@ -83,19 +83,28 @@ TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun)
     }
 }
 
-TEST_F(WidgetScript, TheFirstTwoCharactersBecomeACommentOpener)
+TEST_F(WidgetScript, ScriptsRunAsWrittenAndTheSettingsKeepThem)
 {
-    Widget *w = CreateWidget("SCRIPT=xx*/ call testrecord 'ran';");
+    // A script that does not begin with a comment is neither changed nor broken.
+    Widget *w = CreateWidget("SCRIPT=call testrecord 'ran';DBLCLK=call testrecord 'clicked';");
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(Rec().rexxStarts.size(), 1u);
-    EXPECT_EQ(Rec().rexxStarts[0].source, "/**/ call testrecord 'ran'");
-    EXPECT_STREQ(w->Private()->setup.script, "/**/ call testrecord 'ran'");
+    EXPECT_EQ(Rec().rexxStarts[0].source, "call testrecord 'ran'");
+    EXPECT_STREQ(w->Private()->setup.script, "call testrecord 'ran'");
     ASSERT_EQ(calls.size(), 1u);
-    // The settings keep the change: the next setup string the widget composes carries it.
+    EXPECT_NE(w->Private()->timerId, 0u) << "the run succeeded";
+    WinSendMsg(w->hwnd, WM_BUTTON1DBLCLK, MPFROM2SHORT(1, 1), MPFROM2SHORT(0, 0));
+    ASSERT_EQ(Rec().rexxStarts.size(), 2u);
+    EXPECT_EQ(Rec().rexxStarts[1].source, "call testrecord 'clicked'");
+    EXPECT_STREQ(w->Private()->setup.dblClk, "call testrecord 'clicked'");
+    EXPECT_TRUE(Rec().msgBoxes.empty());
+    // The next setup string the widget composes carries both texts unchanged.
     Rec().barMessages.clear();
     WinSendMsg(w->hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(PP_FONTNAMESIZE), 0);
     ASSERT_EQ(Rec().barMessages.size(), 1u);
-    EXPECT_NE(Rec().barMessages[0].text.find("SCRIPT=/**/ call testrecord 'ran';"),
+    EXPECT_NE(Rec().barMessages[0].text.find("SCRIPT=call testrecord 'ran';"), std::string::npos)
+        << Rec().barMessages[0].text;
+    EXPECT_NE(Rec().barMessages[0].text.find("DBLCLK=call testrecord 'clicked';"),
               std::string::npos)
         << Rec().barMessages[0].text;
 }
