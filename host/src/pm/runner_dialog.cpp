@@ -66,38 +66,6 @@ HWND FindControl(HWND dlg, ULONG id) {
     return found;
 }
 
-// The window-text calls are looked up in the window system's module when first needed, so
-// that the bar also runs on a window system without them; `text` and `show` then fail with a
-// message naming the missing call.
-struct DialogCalls {
-    BOOL(APIENTRY *setWindowText)(HWND, PCSZ) = nullptr;
-    LONG(APIENTRY *queryWindowTextLength)(HWND) = nullptr;
-    LONG(APIENTRY *queryWindowText)(HWND, LONG, PCH) = nullptr;
-    std::string missing;
-};
-
-template <typename T> void Resolve(HMODULE hmod, const char *name, T &slot, std::string &missing) {
-    PFN pfn = nullptr;
-    if (hmod == NULLHANDLE || DosQueryProcAddr(hmod, 0, name, &pfn) != 0 || pfn == nullptr) {
-        if (missing.empty())
-            missing = name;
-        return;
-    }
-    slot = reinterpret_cast<T>(reinterpret_cast<void *>(pfn));
-}
-
-const DialogCalls &Calls() {
-    static DialogCalls calls = [] {
-        DialogCalls c;
-        HMODULE pmwin = DrvModuleFromAddress(reinterpret_cast<const void *>(&WinSetFocus));
-        Resolve(pmwin, "WinSetWindowText", c.setWindowText, c.missing);
-        Resolve(pmwin, "WinQueryWindowTextLength", c.queryWindowTextLength, c.missing);
-        Resolve(pmwin, "WinQueryWindowText", c.queryWindowText, c.missing);
-        return c;
-    }();
-    return calls;
-}
-
 } // namespace
 
 bool Runner::ExecDialog(const Command &c) {
@@ -131,16 +99,13 @@ bool Runner::ExecDialog(const Command &c) {
         return true;
     }
 
-    const DialogCalls &calls = Calls();
-    if ((c.cmd == Cmd::Text || c.cmd == Cmd::Show) && !calls.missing.empty())
-        return Fail(c, "the window system lacks " + calls.missing + ", which this command needs");
     ULONG id = static_cast<ULONG>(c.num[0]) & 0xFFFF;
     HWND ctl = FindControl(dlg, id);
     if (ctl == NULLHANDLE)
         return Fail(c, "the dialog has no control " + std::to_string(c.num[0]));
     switch (c.cmd) {
     case Cmd::Text:
-        calls.setWindowText(ctl, c.text.c_str());
+        WinSetWindowText(ctl, c.text.c_str());
         return true;
     case Cmd::Type:
         WinSetFocus(HWND_DESKTOP, ctl);
@@ -178,9 +143,9 @@ bool Runner::ExecDialog(const Command &c) {
         return true;
     }
     case Cmd::Show: {
-        LONG length = calls.queryWindowTextLength(ctl);
+        LONG length = WinQueryWindowTextLength(ctl);
         std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-        calls.queryWindowText(ctl, static_cast<LONG>(text.size()), text.data());
+        WinQueryWindowText(ctl, static_cast<LONG>(text.size()), text.data());
         LONG checked = IsCheckable(ctl)
                            ? static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, BM_QUERYCHECK, MPVOID, MPVOID)))
                            : 0;
