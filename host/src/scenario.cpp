@@ -39,13 +39,13 @@ struct Cursor {
     }
 };
 
-struct Spec {
+struct Syntax {
     const char *name;
     Cmd cmd;
     bool dialog; // only inside settings ... end
 };
 
-const Spec Specs[] = {
+const Syntax Syntaxes[] = {
     {"widget", Cmd::Widget, false},   {"class", Cmd::Class, false},
     {"setup", Cmd::Setup, false},     {"resize", Cmd::Resize, false},
     {"move", Cmd::Move, false},       {"tick", Cmd::Tick, false},
@@ -140,16 +140,16 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
             if (word.empty())
                 return fail("a command must follow " + std::string("@") + std::to_string(n));
         }
-        const Spec *spec = nullptr;
-        for (const Spec &s : Specs)
+        const Syntax *syntax = nullptr;
+        for (const Syntax &s : Syntaxes)
             if (word == s.name)
-                spec = &s;
-        if (spec == nullptr)
+                syntax = &s;
+        if (syntax == nullptr)
             return fail("unknown command '" + word + "'");
-        cmd.cmd = spec->cmd;
+        cmd.cmd = syntax->cmd;
         if (cmd.target >= 0 && !TakesWidget(cmd.cmd))
             return fail("'" + word + "' does not act on a widget and takes no @N");
-        if (spec->dialog && settingsLine == 0)
+        if (syntax->dialog && settingsLine == 0)
             return fail("'" + word + "' is allowed only between settings and end");
         cmd.inSettings = settingsLine != 0;
 

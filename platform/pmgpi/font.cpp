@@ -33,20 +33,20 @@ bool TakeStyleWord(std::string &face, const char *word) {
     return false;
 }
 
-bool ParseSpec(const std::string &spec, FontRequest *r) {
-    size_t dot = spec.find('.');
+bool ParseFontName(const std::string &fontName, FontRequest *r) {
+    size_t dot = fontName.find('.');
     if (dot == std::string::npos || dot == 0)
         return false;
     double points = 0;
     for (size_t i = 0; i < dot; ++i) {
-        if (spec[i] < '0' || spec[i] > '9')
+        if (fontName[i] < '0' || fontName[i] > '9')
             return false;
-        points = points * 10 + (spec[i] - '0');
+        points = points * 10 + (fontName[i] - '0');
     }
     if (points <= 0 || points > 500)
         return false;
     r->points = points;
-    std::string rest = spec.substr(dot + 1);
+    std::string rest = fontName.substr(dot + 1);
     // Attributes after further dots.
     size_t attr = rest.find('.');
     r->face = rest.substr(0, attr);
@@ -196,16 +196,16 @@ Font::~Font() {
         FT_Done_Face(static_cast<FT_Face>(face));
 }
 
-Font *OpenFont(const std::string &spec) {
+Font *OpenFont(const std::string &fontName) {
     static std::map<std::string, std::unique_ptr<Font>> fonts;
-    auto it = fonts.find(spec);
+    auto it = fonts.find(fontName);
     if (it != fonts.end())
         return it->second.get();
     FontRequest r;
-    if (!ParseSpec(spec, &r))
-        return spec == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
+    if (!ParseFontName(fontName, &r))
+        return fontName == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
     Font *font = Load(r);
-    fonts[spec].reset(font);
+    fonts[fontName].reset(font);
     return font;
 }
 

@@ -42,7 +42,7 @@ constexpr const char *kDefaultFont = "10.System Proportional";
 
 // The font for a PP_FONTNAMESIZE text ("9.WarpSans", "10.Helvetica Bold", "8.Helv.Bold");
 // fonts stay loaded for the life of the process. Null only when no font file can be opened.
-Font *OpenFont(const std::string &spec);
+Font *OpenFont(const std::string &fontName);
 // The glyph of a code page 437 character.
 const Glyph &GlyphOf(Font &font, uint8_t ch);
 // Code page 437 to Unicode.
