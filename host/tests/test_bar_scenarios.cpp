@@ -174,6 +174,26 @@ TEST(HostBarLayout, SideBySideNoGapsTallestDecides) {
     EXPECT_NE(pic.at(99, 8), 0x0000FFu) << "third widget is 5 high";
 }
 
+// Size answers beyond PM's coordinates are cut to 0..32767, so that the sum of the widths
+// cannot overflow however large the answers are.
+TEST(HostBarLayout, HugeAndNegativeSizeAnswersAreCut) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=2147483647;HEIGHT=2147483647;\n"
+                             "widget WIDTH=2147483647;HEIGHT=-7;\n"
+                             "widget WIDTH=-1;HEIGHT=5;\n"
+                             "widget WIDTH=2147483647;HEIGHT=3;\n"
+                             "snapshot " + dir.file("bar.png") + "\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sizes = Events(r.log, "size");
+    ASSERT_EQ(sizes.size(), 4u) << Dump(r.log);
+    const char *expected[][2] = {{"32767", "32767"}, {"32767", "0"}, {"0", "5"}, {"32767", "3"}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sizes[i]["cx"], expected[i][0]) << i;
+        EXPECT_EQ(sizes[i]["cy"], expected[i][1]) << i;
+    }
+    EXPECT_EQ(r.result.err.find("runtime error"), std::string::npos) << r.result.err;
+}
+
 TEST(HostBarLayout, ResizeSizeableWidgetAndRefuseFixed) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=30;\n"

@@ -6,6 +6,7 @@
 
 #include <pmdriver.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host {
@@ -14,6 +15,8 @@ namespace {
 
 const char BarClass[] = "KymoBar";
 const ULONG WidgetIdBase = 100;
+// Largest extent of a widget (a size query answering more is cut to it) and of the bar.
+const LONG MaxWidgetExtent = 32767, MaxBarExtent = 0x7FFFFFFF;
 WidgetRec *Creating = nullptr; // the widget whose WM_CREATE is running
 
 // Receives what a widget does not handle itself, and WM_DESTROY after the widget's clean-up.
@@ -228,29 +231,32 @@ void LayoutBar() {
     do {
         h.layoutAgain = false;
         LONG x = 0, cyMax = 0;
-        for (auto &wp : h.widgets) {
-            WidgetRec &w = *wp;
+        // By index: a modal loop inside a widget's answer may create widgets meanwhile.
+        for (size_t i = 0; i < h.widgets.size(); ++i) {
+            WidgetRec &w = *h.widgets[i];
             if (!w.alive)
                 continue;
             SIZEL szl{w.size.cx, w.size.cy};
             if (LONGFROMMR(WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSIZE),
                                       MPFROMP(&szl))) == FALSE)
                 szl = w.size; // no answer: keep what it has
-            if (szl.cx < 0)
-                szl.cx = 0;
-            if (szl.cy < 0)
-                szl.cy = 0;
+            szl.cx = std::clamp<LONG>(szl.cx, 0, MaxWidgetExtent);
+            szl.cy = std::clamp<LONG>(szl.cy, 0, MaxWidgetExtent);
+            if (!w.alive)
+                continue;
             if (!w.sizeKnown || szl.cx != w.size.cx || szl.cy != w.size.cy)
                 h.log.Write(Event("size").Widget(w.index).Num("cx", szl.cx).Num("cy", szl.cy));
             w.sizeKnown = true;
             w.size = szl;
+            // The bar's coordinates stay within PM's range however many widgets it holds.
+            LONG cx = std::min<LONG>(szl.cx, MaxBarExtent - x);
             SWP swp{};
             WinQueryWindowPos(w.hwnd, &swp);
-            if (swp.x != x || swp.y != 0 || swp.cx != szl.cx || swp.cy != szl.cy)
-                WinSetWindowPos(w.hwnd, NULLHANDLE, x, 0, szl.cx, szl.cy, SWP_MOVE | SWP_SIZE);
+            if (swp.x != x || swp.y != 0 || swp.cx != cx || swp.cy != szl.cy)
+                WinSetWindowPos(w.hwnd, NULLHANDLE, x, 0, cx, szl.cy, SWP_MOVE | SWP_SIZE);
             if (!w.alive) // destroyed itself meanwhile
                 continue;
-            x += szl.cx;
+            x += cx;
             if (szl.cy > cyMax)
                 cyMax = szl.cy;
         }
