@@ -84,6 +84,17 @@ class Expr {
         return fail(t, "expected a number but found " + describe(t));
     }
     bool unary(std::int64_t &v) {
+        // Every nesting (parentheses, prefix operators, casts) passes through here; a bound on
+        // it keeps a hostile script from exhausting the stack.
+        if (depth_ >= kMaxDepth)
+            return fail(cur(), "expression nested too deeply (more than " +
+                                   std::to_string(kMaxDepth) + " levels)");
+        ++depth_;
+        const bool ok = unaryAt(v);
+        --depth_;
+        return ok;
+    }
+    bool unaryAt(std::int64_t &v) {
         const Token &t = cur();
         if (isPunct(t, "-") || isPunct(t, "+") || isPunct(t, "~") || isPunct(t, "!") ||
             kw(t, "NOT")) {
@@ -237,7 +248,9 @@ class Expr {
     bool expect(std::string_view p) { return c_.expect(p); }
     bool fail(const Token &at, std::string message) { return c_.fail(at, std::move(message)); }
 
+    static constexpr int kMaxDepth = 256;
     Cursor &c_;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -125,6 +125,33 @@ TEST(RcErrors, SyntaxErrorsNameTheLine) {
         {"unterminated comment", "/* abc\n\n", 1, "unterminated comment"},
         {"line marker", "# 40 \"other.rc\"\nFOO\n", 40, "expected a resource statement"},
     };
+    // Nesting far beyond any real script ends in an error, not in an exhausted stack.
+    const std::string parens = "STRINGTABLE BEGIN\n " + std::string(100000, '(') + "1" +
+                               std::string(100000, ')') + " \"a\" END\n";
+    const std::string minuses = "STRINGTABLE BEGIN\n " + std::string(200000, '-') + "1 \"a\" END\n";
+    const std::string casts = [] {
+        std::string s = "STRINGTABLE BEGIN\n ";
+        for (int i = 0; i < 50000; ++i)
+            s += "(ULONG)";
+        return s + "1 \"a\" END\n";
+    }();
+    const ErrorCase deep[] = {
+        {"nested parentheses", parens.c_str(), 2, "nested too deeply"},
+        {"prefix operators", minuses.c_str(), 2, "nested too deeply"},
+        {"nested casts", casts.c_str(), 2, "nested too deeply"},
+    };
+    for (const auto &c : deep) {
+        auto r = compile(c.script);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.diagnostics.find(":" + std::to_string(c.line) + ": error: "), std::string::npos)
+            << c.name << ": " << r.diagnostics.substr(0, 200);
+        EXPECT_NE(r.diagnostics.find(c.message), std::string::npos)
+            << c.name << ": " << r.diagnostics.substr(0, 200);
+    }
+    // Nesting a real script uses still compiles.
+    auto nested = compile("STRINGTABLE BEGIN\n " + std::string(64, '(') + "7" + std::string(64, ')') +
+                          " \"a\" END\n");
+    EXPECT_TRUE(nested.ok) << nested.diagnostics;
     for (const auto &c : cases) {
         auto r = compile(c.script);
         EXPECT_FALSE(r.ok) << c.name;
