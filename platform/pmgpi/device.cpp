@@ -64,7 +64,9 @@ OS2_API BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alAr
     // Memory contexts are compatible with the display and report its capabilities.
     const DisplayCaps caps = Caps();
     for (LONG i = 0; i < lCount; ++i) {
-        LONG item = lStart + i, v = 0;
+        // Item numbers past the last one are 0; summed wide so that none wraps.
+        const int64_t item = int64_t(lStart) + i;
+        LONG v = 0;
         switch (item) {
         case CAPS_TECHNOLOGY:
             v = CAPS_TECH_RASTER_DISPLAY;

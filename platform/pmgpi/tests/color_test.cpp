@@ -145,6 +145,11 @@ TEST_F(PmgpiDevice, BadQueriesFail) {
     EXPECT_TRUE(DevQueryCaps(canvas.hdc(), 1000, 2, v));
     EXPECT_EQ(v[0], 0) << "unknown items are 0";
     EXPECT_EQ(v[2], 7) << "nothing past lCount is written";
+    LONG top[3] = {7, 7, 7};
+    EXPECT_TRUE(DevQueryCaps(canvas.hdc(), 0x7FFFFFFF, 2, top)) << "items up to the largest number";
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[1], 0);
+    EXPECT_EQ(top[2], 7);
     EXPECT_EQ(DevOpenDC(0, OD_DIRECT, "*", 0, nullptr, 0), 0u) << "only memory contexts";
 }
 
