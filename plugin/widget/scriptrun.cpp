@@ -120,12 +120,27 @@ static BOOL StillAlive(HWND hwnd, PRwgtPrivate pPrivate)
     return RwgtQueryPrivate(hwnd) == pPrivate;
 }
 
+/* A copy of cb bytes of a script text for one run, or null when memory is short. */
+static PCH CopyScriptText(PCSZ pcszText, ULONG cb)
+{
+    PCH pch = (PCH)malloc(cb + 1);
+    if (pch) {
+        memcpy(pch, pcszText, cb);
+        pch[cb] = '\0';
+    }
+    return pch;
+}
+
 BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
 {
     PRwgtPrivate pPrivate = pWidget ? (PRwgtPrivate)pWidget->pUser : NULL;
     RUNPARAMS run;
     RXSTRING rxArg;
     BOOL fResult = TRUE;
+    BOOL fSameText;
+    PVOID pImageIn;
+    PCH pchSource;
+    ULONG cbSource;
     LONG lError;
 
     if (!pPrivate || pPrivate->ScriptRunGuard || !pPrivate->setup.script ||
@@ -135,6 +150,16 @@ BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
     /* The script runs as written. Writing a comment opener over its first two characters, as
      * interpreters that need one would have it, destroys every script that does not begin
      * with one (and the stored settings with it); this interpreter needs none. */
+
+    /* A message dispatched inside the interpreter call may replace the settings or destroy
+     * the window: the run works on its own copy of the text and holds the image itself
+     * meanwhile, so that neither is released under the interpreter. */
+    cbSource = pPrivate->setup.scriptLength;
+    pchSource = CopyScriptText(pPrivate->setup.script, cbSource);
+    if (!pchSource)
+        return TRUE;
+    pImageIn = pPrivate->scriptImage;
+
     pPrivate->ScriptRunGuard = TRUE;
 
     memset(&run, 0, sizeof run);
@@ -144,17 +169,35 @@ BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
     run.lCallType = RXCOMMAND;
     run.cArgs = 1;
     run.paArgs = &rxArg;
-    run.pchSource = pPrivate->setup.script;
-    run.cbSource = pPrivate->setup.scriptLength;
-    run.pImage = pPrivate->scriptImage;
+    run.pchSource = pchSource;
+    run.cbSource = cbSource;
+    run.pImage = pImageIn;
     run.cbImage = pPrivate->scriptImageLength;
+    pPrivate->scriptImage = NULL;
+    pPrivate->scriptImageLength = 0;
     GuardedRexxStart(&run);
 
     /* The interpreter may hand back another image than it was given; the old one is ours. */
-    if (pPrivate->scriptImage && pPrivate->scriptImage != run.pImage)
-        DosFreeMem(pPrivate->scriptImage);
-    pPrivate->scriptImage = run.pImage;
-    pPrivate->scriptImageLength = run.cbImage;
+    if (pImageIn && pImageIn != run.pImage)
+        DosFreeMem(pImageIn);
+    if (!StillAlive(hwnd, pPrivate)) {
+        if (run.pImage)
+            DosFreeMem(run.pImage);
+        FreeResultBlock(&run);
+        free(pchSource);
+        return FALSE; /* the window is gone: no caller may start its timer */
+    }
+    /* The image belongs to the text it was made from: after a change of the settings during
+     * the run the next run tokenises the new text. */
+    fSameText = pPrivate->setup.script && pPrivate->setup.scriptLength == cbSource &&
+                memcmp(pPrivate->setup.script, pchSource, cbSource) == 0;
+    free(pchSource);
+    if (fSameText) {
+        pPrivate->scriptImage = run.pImage;
+        pPrivate->scriptImageLength = run.cbImage;
+    } else if (run.pImage) {
+        DosFreeMem(run.pImage);
+    }
 
     lError = ErrorNumber(&run);
     if (lError != 0) {
@@ -195,6 +238,8 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
     RUNPARAMS run;
     RXSTRING aArgs[4];
     RECTL rcl;
+    PCH pchSource;
+    ULONG cbSource;
     LONG lError;
 
     if (!pPrivate)
@@ -209,7 +254,12 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
     if (!pPrivate->setup.dblClk || strlen(pPrivate->setup.dblClk) <= 4)
         return;
 
-    /* As the sampling script, the double-click script runs as written. */
+    /* As the sampling script, the double-click script runs as written, from a copy of its own:
+     * the settings may be replaced during the run. */
+    cbSource = (ULONG)strlen(pPrivate->setup.dblClk);
+    pchSource = CopyScriptText(pPrivate->setup.dblClk, cbSource);
+    if (!pchSource)
+        return;
     pPrivate->ScriptRunGuard = TRUE;
 
     memset(&rcl, 0, sizeof rcl);
@@ -237,16 +287,20 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
     run.lCallType = RXSUBROUTINE;
     run.cArgs = 4;
     run.paArgs = aArgs;
-    run.pchSource = pPrivate->setup.dblClk;
-    run.cbSource = (ULONG)strlen(pPrivate->setup.dblClk);
+    run.pchSource = pchSource;
+    run.cbSource = cbSource;
     run.pImage = NULL;
     GuardedRexxStart(&run);
+    free(pchSource);
 
-    pPrivate->ScriptRunGuard = FALSE;
+    /* A window destroyed during the run has no instance left to clear or to show a box for. */
+    if (StillAlive(hwnd, pPrivate)) {
+        pPrivate->ScriptRunGuard = FALSE;
 
-    lError = ErrorNumber(&run);
-    if (lError != 0)
-        ShowErrorBox(hwnd, pPrivate, DblClkErrorText, lError, IDH_DBLCLKERROR);
+        lError = ErrorNumber(&run);
+        if (lError != 0)
+            ShowErrorBox(hwnd, pPrivate, DblClkErrorText, lError, IDH_DBLCLKERROR);
+    }
 
     /* The double-click script is tokenised anew at every run. */
     if (run.pImage)

@@ -562,3 +562,95 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     EXPECT_EQ(p->seriesHistory[0][0][97], 64);
     munmap(g_pvGuardPage, 4096);
 }
+
+namespace {
+// The widget window named by a script's handle argument (8 hexadecimal digits).
+HWND WindowOfArgument(const std::vector<std::string> &args)
+{
+    return args.empty() ? NULLHANDLE : (HWND)strtoul(args[0].c_str(), nullptr, 16);
+}
+} // namespace
+
+TEST_F(WidgetScript, ASetupChangeDuringTheRunHoldsForTheNextRun)
+{
+    // A message dispatched inside the interpreter call (here: by a function of the script)
+    // changes the settings. The run still sees its own text (SOURCELINE), and the image that
+    // comes back, tokenised from the old text, is not kept for the new one.
+    struct Case {
+        const char *name;
+        bool fAtCreation; // the change arrives in the first run (no image given)
+    } cases[] = {{"first run", true}, {"run with the kept image", false}};
+    const std::string next = "SCRIPT=/* new */ call testrecord 'new';REFRESH=1000;";
+    for (const Case &c : cases) {
+        calls.clear();
+        bool fArmed = c.fAtCreation;
+        RegisterRexxFunction("TESTCHANGE", [&](const std::vector<std::string> &args) {
+            if (fArmed) {
+                fArmed = false;
+                WinSendMsg(WindowOfArgument(args), WM_CONTROL, MPFROM2SHORT(7000, 2),
+                           (MPARAM)next.c_str());
+            }
+            return std::string("0");
+        });
+        Widget *w = CreateWidget("SCRIPT=/* old */ call testchange arg(1)%3B kymr.text %3D "
+                                 "sourceline(1);REFRESH=1000;");
+        ASSERT_NE(w, nullptr) << c.name;
+        PRwgtPrivate p = w->Private();
+        if (!c.fAtCreation) {
+            ASSERT_NE(p->scriptImage, nullptr);
+            fArmed = true;
+            Tick(w);
+        }
+        EXPECT_FALSE(fArmed) << c.name;
+        EXPECT_EQ(std::string(p->displayText).rfind("/* old */ call testchange", 0), 0u)
+            << c.name << ": " << p->displayText;
+        EXPECT_EQ(p->scriptImage, nullptr) << c.name;
+        EXPECT_EQ(p->scriptImageLength, 0u) << c.name;
+        EXPECT_NE(p->timerId, 0u) << c.name;
+
+        Rec().rexxStarts.clear();
+        EXPECT_TRUE(Tick(w));
+        ASSERT_EQ(Rec().rexxStarts.size(), 1u) << c.name;
+        EXPECT_EQ(Rec().rexxStarts[0].source, "/* new */ call testrecord 'new'") << c.name;
+        EXPECT_EQ(Rec().rexxStarts[0].pImageIn, nullptr) << c.name << ": tokenised anew";
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0], (std::vector<std::string>{"new"})) << c.name;
+        EXPECT_TRUE(Rec().msgBoxes.empty()) << c.name;
+        DestroyWidget(w);
+    }
+}
+
+TEST_F(WidgetScript, DestructionDuringTheRun)
+{
+    // The window is destroyed by a message dispatched inside the interpreter call: the run
+    // ends without touching the released instance and starts no timer.
+    for (bool fDoubleClick : {false, true}) {
+        bool fArmed = false;
+        RegisterRexxFunction("TESTKILL", [&](const std::vector<std::string> &args) {
+            if (fArmed) {
+                fArmed = false;
+                WinDestroyWindow(WindowOfArgument(args));
+            }
+            return std::string("0");
+        });
+        Widget *w = CreateWidget("SCRIPT=/* */ call testkill arg(1)%3B kymr.1 %3D 5;"
+                                 "DBLCLK=/* */ call testkill arg(4)%3B x %3D 1 / 0;");
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->Private()->scriptImage, nullptr);
+        Rec().timers.clear();
+        fArmed = true;
+        if (fDoubleClick)
+            DoubleClick(w, 1, 1);
+        else
+            EXPECT_FALSE(Tick(w)) << "the widget is gone: no caller may start its timer";
+        EXPECT_FALSE(fArmed);
+        EXPECT_FALSE(WinIsWindow(hab, w->hwnd)) << fDoubleClick;
+        EXPECT_EQ(w->host.pUser, nullptr) << fDoubleClick;
+        w->hwnd = NULLHANDLE;
+        ASSERT_EQ(Rec().timers.size(), 1u) << fDoubleClick << ": the stop at destruction only";
+        EXPECT_FALSE(Rec().timers[0].fStart);
+        EXPECT_TRUE(Rec().msgBoxes.empty()) << fDoubleClick << ": no box for a window that is gone";
+        EXPECT_EQ(HelpOwnerWindow, NULLHANDLE);
+        // The image and the instance are left to the sanitizer build's checks.
+    }
+}
