@@ -31,10 +31,37 @@ static ULONG NumberText(LONG lNumber, CHAR achText[12]) {
     return cch;
 }
 
+/* Texts whose '%' characters are all literal: the missing-string texts, which hold a module
+ * path (one per text of the string table). */
+static PCSZ apcszLiteral[8];
+
+VOID RwgtMarkLiteralText(PCSZ pcszText) {
+    if (pcszText == NULL) {
+        memset(apcszLiteral, 0, sizeof apcszLiteral);
+        return;
+    }
+    for (PCSZ &pcsz : apcszLiteral) {
+        if (pcsz == NULL || pcsz == pcszText) {
+            pcsz = pcszText;
+            return;
+        }
+    }
+}
+
+static BOOL IsLiteralText(PCSZ pcszText) {
+    for (PCSZ pcsz : apcszLiteral)
+        if (pcsz != NULL && pcsz == pcszText)
+            return TRUE;
+    return FALSE;
+}
+
 ULONG RwgtFormatText(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const RwgtFormatArg *paArgs,
                      ULONG cArgs) {
     if (pszOut == NULL || cbOut == 0)
         return 0;
+    /* A marked text has no directives of its own: it is copied as it is. */
+    if (IsLiteralText(pcszText))
+        cArgs = 0;
     ULONG ulPos = 0;
     ULONG iArg = 0;
     if (pcszText != NULL) {

@@ -64,28 +64,33 @@ static PSZ DuplicateText(PCSZ pcszText) {
     return psz;
 }
 
-/* Loads each text of the string table into its global; a missing string becomes the
- * missing-string text with its id and the module's path. */
-static VOID LoadTexts(HAB hab) {
-    CHAR achText[QUAVLET_TEXTSIZE];
-    for (const auto &entry : StringTexts) {
-        achText[0] = '\0';
-        LONG cch = WinLoadString(hab, ModuleHandle, entry.idString, sizeof achText, achText);
-        if (cch <= 0) {
-            RwgtFormatArg aArgs[2] = {{'d', (LONG)entry.idString, NULL}, {'s', 0, ModulePath}};
-            RwgtFormatText(achText, sizeof achText, szMissingString, aArgs, 2);
-        }
-        achText[sizeof achText - 1] = '\0';
-        /* A second initialisation replaces the texts of the first. */
-        free(*entry.ppszText);
-        *entry.ppszText = DuplicateText(achText);
-    }
-}
-
 static VOID FreeTexts(VOID) {
     for (const auto &entry : StringTexts) {
         free(*entry.ppszText);
         *entry.ppszText = NULL;
+    }
+    RwgtMarkLiteralText(NULL);
+}
+
+/* Loads each text of the string table into its global; a missing string becomes the
+ * missing-string text with its id and the module's path. */
+static VOID LoadTexts(HAB hab) {
+    CHAR achText[QUAVLET_TEXTSIZE];
+    /* A second initialisation replaces the texts of the first. */
+    FreeTexts();
+    for (const auto &entry : StringTexts) {
+        achText[0] = '\0';
+        LONG cch = WinLoadString(hab, ModuleHandle, entry.idString, sizeof achText, achText);
+        BOOL fMissing = cch <= 0;
+        if (fMissing) {
+            RwgtFormatArg aArgs[2] = {{'d', (LONG)entry.idString, NULL}, {'s', 0, ModulePath}};
+            RwgtFormatText(achText, sizeof achText, szMissingString, aArgs, 2);
+        }
+        achText[sizeof achText - 1] = '\0';
+        *entry.ppszText = DuplicateText(achText);
+        /* The module path in it may hold '%': later formatting must not fill anything there. */
+        if (fMissing && *entry.ppszText != NULL)
+            RwgtMarkLiteralText(*entry.ppszText);
     }
 }
 

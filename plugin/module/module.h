@@ -121,6 +121,10 @@ typedef struct _RwgtFormatArg {
  * format. Returns the length written without the terminator. */
 ULONG RwgtFormatText(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const RwgtFormatArg *paArgs,
                      ULONG cArgs);
+/* Marks a text (by its address) whose '%' characters are all literal, such as a text that
+ * holds a module path: RwgtFormatText and RwgtFormatNumbers then copy it without filling
+ * anything. NULL removes every mark. */
+VOID RwgtMarkLiteralText(PCSZ pcszText);
 /* The same for texts whose directives are all "%d" (the error texts, the cursor line). */
 ULONG RwgtFormatNumbers(PSZ pszOut, ULONG cbOut, PCSZ pcszText, const LONG *alNumbers,
                         ULONG cNumbers);
