@@ -248,6 +248,8 @@ static MRESULT RwgtDlgTimer(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 /* Replaces *ppszField with a copy of editor id's text (at most RWGT_SCRIPT_LIMIT characters). */
 static VOID ReadEditor(HWND hwnd, ULONG id, PSZ *ppszField) {
     CHAR achText[RWGT_SCRIPT_LIMIT + 1];
+    /* Empty unless the query writes it: a failed query need not touch the buffer. */
+    achText[0] = '\0';
     WinQueryDlgItemText(hwnd, id, sizeof achText, achText);
     free(*ppszField);
     *ppszField = CopyText(achText);
