@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         if (rc != NO_ERROR && rc != ERROR_INVALID_DATA)
             std::abort();
+        // Unusable data never leaves a bitmap behind: at most the 0 of a failed creation.
+        if (rc == ERROR_INVALID_DATA && stored && hbm != NULLHANDLE)
+            std::abort();
         if (rc == NO_ERROR && stored) {
             BITMAPINFOHEADER bmp = {};
             bmp.cbFix = sizeof bmp;
