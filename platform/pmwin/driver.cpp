@@ -95,8 +95,8 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
     if (!target || target->isRoot || (target->style & WS_DISABLED))
         return NULLHANDLE; // the desktop and disabled windows take no mouse input
     POINTL o = DesktopOrigin(target);
-    const SHORT wx = static_cast<SHORT>(x - o.x);
-    const SHORT wy = static_cast<SHORT>(y - o.y);
+    const SHORT wx = static_cast<SHORT>(int64_t(x) - o.x);
+    const SHORT wy = static_cast<SHORT>(int64_t(y) - o.y);
     Queue *q = QueueOf(target->hmq);
     if (!Post(q, target->hwnd, msg, MPFROM2SHORT(wx, wy),
               MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer))

@@ -56,9 +56,9 @@ void AfterPaint(Window *w, const RECTL &area) {
         Window *c = Win(h);
         if (!c || !IsShowing(c))
             continue;
-        RECTL part = Intersect(area, RECTL{c->x, c->y, c->x + c->cx, c->y + c->cy});
+        RECTL part = Intersect(area, ParentRect(c));
         if (!RectEmpty(part)) {
-            part = Offset(part, -c->x, -c->y);
+            part = Offset(part, -int64_t(c->x), -int64_t(c->y));
             Invalidate(c, &part, true);
         }
     }
@@ -77,10 +77,10 @@ void AfterPaint(Window *w, const RECTL &area) {
             Window *s = Win(*it);
             if (!s || !IsShowing(s))
                 continue;
-            RECTL sr{po.x + s->x, po.y + s->y, po.x + s->x + s->cx, po.y + s->y + s->cy};
+            const RECTL sr = Offset(ParentRect(s), po.x, po.y);
             RECTL part = Intersect(desk, sr);
             if (!RectEmpty(part)) {
-                part = Offset(part, -sr.xLeft, -sr.yBottom);
+                part = Offset(part, -int64_t(sr.xLeft), -int64_t(sr.yBottom));
                 Invalidate(s, &part, true);
             }
         }
@@ -229,7 +229,7 @@ OS2_API BOOL APIENTRY WinValidateRect(HWND hwnd, PCRECTL prcl, BOOL fIncludeChil
                 return;
             }
             POINTL d = DesktopOrigin(x), o = DesktopOrigin(w);
-            RECTL r = Offset(*prcl, o.x - d.x, o.y - d.y);
+            RECTL r = Offset(*prcl, int64_t(o.x) - d.x, int64_t(o.y) - d.y);
             validate(x, &r);
         });
     return TRUE;

@@ -54,12 +54,12 @@ bool Restack(Window *w, HWND behind) {
 } // namespace
 
 POINTL DesktopOrigin(const Window *w) {
-    POINTL pt{0, 0};
+    int64_t x = 0, y = 0;
     for (; w && !w->isRoot; w = Parent(w)) {
-        pt.x += w->x;
-        pt.y += w->y;
+        x = Saturate(x + w->x);
+        y = Saturate(y + w->y);
     }
-    return pt;
+    return POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
 bool IsShowing(const Window *w) {
@@ -74,7 +74,11 @@ bool IsShowing(const Window *w) {
 
 RECTL DesktopRect(const Window *w) {
     POINTL o = DesktopOrigin(w);
-    return RECTL{o.x, o.y, o.x + w->cx, o.y + w->cy};
+    return RectAt(o.x, o.y, w->cx, w->cy);
+}
+
+RECTL ParentRect(const Window *w) {
+    return RectAt(w->x, w->y, w->cx, w->cy);
 }
 
 RECTL VisibleRect(const Window *w) {
@@ -125,7 +129,7 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         now.fl &= ~SWP_HIDE;
 
     const bool wasShowing = IsShowing(w);
-    const RECTL oldArea{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    const RECTL oldArea = ParentRect(w);
     if ((now.fl & SWP_ZORDER) && !Restack(w, now.hwndInsertBehind))
         now.fl &= ~SWP_ZORDER;
     const ULONG changes = now.fl & (SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_HIDE);
@@ -173,11 +177,13 @@ Window *WindowFromPoint(Window *parent, POINTL pt, bool children) {
         Window *c = Win(h);
         if (!c || !(c->style & WS_VISIBLE))
             continue;
-        if (pt.x < c->x || pt.y < c->y || pt.x >= c->x + c->cx || pt.y >= c->y + c->cy)
+        const RECTL r = ParentRect(c);
+        if (pt.x < r.xLeft || pt.y < r.yBottom || pt.x >= r.xRight || pt.y >= r.yTop)
             continue;
         if (!children)
             return c;
-        return WindowFromPoint(c, POINTL{pt.x - c->x, pt.y - c->y}, true);
+        return WindowFromPoint(c, POINTL{Saturate(int64_t(pt.x) - c->x), Saturate(int64_t(pt.y) - c->y)},
+                               true);
     }
     return parent;
 }
@@ -261,8 +267,8 @@ OS2_API BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prg
     POINTL a = DesktopOrigin(from);
     POINTL b = DesktopOrigin(to);
     for (LONG i = 0; i < cwpt; ++i) {
-        prgptl[i].x += a.x - b.x;
-        prgptl[i].y += a.y - b.y;
+        prgptl[i].x = Saturate(int64_t(prgptl[i].x) + a.x - b.x);
+        prgptl[i].y = Saturate(int64_t(prgptl[i].y) + a.y - b.y);
     }
     return TRUE;
 }

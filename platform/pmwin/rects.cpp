@@ -27,8 +27,17 @@ RECTL Union(const RECTL &a, const RECTL &b) {
                  std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
 }
 
-RECTL Offset(const RECTL &r, LONG dx, LONG dy) {
-    return RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy};
+LONG Saturate(int64_t v) {
+    return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+RECTL Offset(const RECTL &r, int64_t dx, int64_t dy) {
+    return RECTL{Saturate(int64_t(r.xLeft) + dx), Saturate(int64_t(r.yBottom) + dy),
+                 Saturate(int64_t(r.xRight) + dx), Saturate(int64_t(r.yTop) + dy)};
+}
+
+RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy) {
+    return RECTL{x, y, Saturate(int64_t(x) + cx), Saturate(int64_t(y) + cy)};
 }
 
 } // namespace pmwin
@@ -75,10 +84,10 @@ OS2_API BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy) {
     (void)hab;
     if (!prcl)
         return FALSE;
-    prcl->xLeft -= cx;
-    prcl->xRight += cx;
-    prcl->yBottom -= cy;
-    prcl->yTop += cy;
+    prcl->xLeft = Saturate(int64_t(prcl->xLeft) - cx);
+    prcl->xRight = Saturate(int64_t(prcl->xRight) + cx);
+    prcl->yBottom = Saturate(int64_t(prcl->yBottom) - cy);
+    prcl->yTop = Saturate(int64_t(prcl->yTop) + cy);
     return TRUE;
 }
 

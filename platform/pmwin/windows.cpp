@@ -165,7 +165,7 @@ bool DestroyWindow(Window *w) {
     Window *parent = Parent(w);
     HWND parentHwnd = parent ? parent->hwnd : 0;
     bool showing = IsShowing(w);
-    RECTL area{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    RECTL area = ParentRect(w);
 
     std::vector<HWND> order;
     Collect(w, order);
@@ -375,7 +375,7 @@ OS2_API BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) 
         return Fail(PMERR_INVALID_HWND);
     if (fRedraw && IsShowing(w))
         if (Window *old = Parent(w)) {
-            RECTL area{w->x, w->y, w->x + w->cx, w->y + w->cy};
+            RECTL area = ParentRect(w);
             Invalidate(old, &area, true);
         }
     Unlink(w);

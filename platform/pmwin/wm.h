@@ -210,6 +210,7 @@ POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the 
 bool IsShowing(const Window *w);       // it and all its parents are visible, up to the desktop
 RECTL VisibleRect(const Window *w);    // desktop coordinates; empty when not showing
 RECTL DesktopRect(const Window *w);    // the window's whole rectangle, desktop coordinates
+RECTL ParentRect(const Window *w);     // the window's rectangle in its parent's coordinates
 bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
 
@@ -217,7 +218,11 @@ Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in pare
 bool RectEmpty(const RECTL &r);
 RECTL Intersect(const RECTL &a, const RECTL &b);
 RECTL Union(const RECTL &a, const RECTL &b);
-RECTL Offset(const RECTL &r, LONG dx, LONG dy);
+RECTL Offset(const RECTL &r, int64_t dx, int64_t dy); // held at the range's ends
+// Coordinates far out at the ends of the 32-bit range: sums are formed wide and held at the
+// range's ends instead of wrapping.
+LONG Saturate(int64_t v);
+RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy); // {x, y, x + cx, y + cy}
 
 // ---- Painting (paint.cpp) --------------------------------------------------------------------
 void Invalidate(Window *w, const RECTL *rect, bool includeChildren);

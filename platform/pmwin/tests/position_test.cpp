@@ -3,6 +3,8 @@
 // visibility, z-order, coordinates and the window under a point.
 #include "support.h"
 
+#include <algorithm>
+
 using namespace pmwintest;
 
 namespace {
@@ -220,3 +222,45 @@ TEST_F(PmwinPosition, EnableSendsWmEnableOnChange) {
 }
 
 } // namespace
+
+// Windows far out at the edges of the coordinate range are placed, painted, drawn into and
+// hit-tested without any sum wrapping.
+TEST_F(PmwinPosition, ExtremeCoordinatesStayWellDefined) {
+    const struct {
+        const char *name;
+        LONG x, y, cx, cy;
+    } cases[] = {
+        {"near the largest", 0x7FFFFFF0, 0x7FFFFFF0, 100, 100},
+        {"near the smallest", -0x7FFFFFF0, -0x7FFFFFF0, 100, 100},
+        {"huge size", 10, 10, 0x7FFFFFFF, 0x7FFFFFFF},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND parent = Make(c.x, c.y, c.cx, c.cy);
+        HWND child = Make(c.cx > 1000 ? 0x7FFFFF00 : 50, 50, 0x7FFFFFFF, 0x7FFFFFFF, parent);
+        ASSERT_TRUE(WinIsWindow(hab_, child));
+        ASSERT_TRUE(parent && child);
+        EXPECT_TRUE(WinInvalidateRect(parent, nullptr, TRUE));
+        EXPECT_TRUE(WinUpdateWindow(parent));
+        HPS hps = WinGetPS(child);
+        ASSERT_NE(hps, 0u);
+        POINTL at{0, 0};
+        GpiMove(hps, &at);
+        at = POINTL{0x7FFFFFFF, 0x7FFFFFFF};
+        GpiLine(hps, &at);
+        WinReleasePS(hps);
+        // The child's origin on the desktop, held at the ends of the range.
+        const LONG childX = c.cx > 1000 ? 0x7FFFFF00 : 50;
+        auto held = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        POINTL pt{0, 0};
+        EXPECT_TRUE(WinMapWindowPoints(child, HWND_DESKTOP, &pt, 1));
+        EXPECT_EQ(pt.x, held(int64_t(c.x) + childX));
+        EXPECT_EQ(pt.y, held(int64_t(c.y) + 50));
+        POINTL probe{5, 5};
+        WinWindowFromPoint(parent, &probe, TRUE);
+        EXPECT_TRUE(WinSetWindowPos(child, NULLHANDLE, -0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF,
+                                    0x7FFFFFFF, SWP_MOVE | SWP_SIZE));
+        WinUpdateWindow(parent);
+        WinDestroyWindow(parent);
+    }
+}
