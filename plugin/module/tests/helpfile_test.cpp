@@ -66,7 +66,8 @@ TEST(QuavletHelpFile, PanelsExplainTheWidget) {
     } cases[] = {
         {1000,
          {"Default title", "Refresh rate", "Kymo colors", "Autoscale", "Averaging", "Baseline Mode",
-          "Filled", "Scaled", "Clipped", "Resizeable", "Fixed", "Apply", "Reset", "Cancel", "500"}},
+          "Filled", "Scaled", "Clipped", "Resizeable", "Fixed", "Apply", "Reset", "Cancel", "500",
+          "mean of its sample"}},
         {1001, {"KYMR.1",          "KYMR.2",
                 "KYMR.3",          "KYMR.COLOR1",
                 "KYMR.COLOR2",     "KYMR.COLOR3",
