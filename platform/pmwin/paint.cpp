@@ -43,8 +43,12 @@ HPS MakePS(Window *w, const RECTL &clip) {
     if (!screen)
         return NULLHANDLE;
     std::string font = WindowFont(w);
-    return gpi::CreateWindowPS(screen, DesktopOrigin(w), clip,
-                               font.empty() ? nullptr : font.c_str());
+    HPS hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip,
+                                  font.empty() ? nullptr : font.c_str());
+    // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
+    if (!hps && !font.empty())
+        hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip, nullptr);
+    return hps;
 }
 
 // After w painted `area` (window coordinates): what it drew over is painted again.
@@ -179,7 +183,8 @@ void UpdateWindowPSFont(const Window *w) {
         Window *pw = Win(ps.hwnd);
         if (pw && IsDescendant(pw, w)) {
             std::string font = WindowFont(pw);
-            gpi::SetPSFont(ps.hps, font.empty() ? nullptr : font.c_str());
+            if (!gpi::SetPSFont(ps.hps, font.empty() ? nullptr : font.c_str()))
+                gpi::SetPSFont(ps.hps, nullptr); // names no font: the default one
         }
     }
 }

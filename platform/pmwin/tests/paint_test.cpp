@@ -210,6 +210,48 @@ TEST_F(PmwinPaint, PSCarriesTheInheritedFont) {
     EXPECT_GT(inherited, plain) << "the child's PS takes its parent's 30-point font";
 }
 
+// A font parameter that names no font (any bytes can be dropped on a window) leaves the
+// window's spaces in the default font; they are still handed out and still draw.
+TEST_F(PmwinPaint, MalformedFontParameterKeepsTheDefaultFont) {
+    const char *const specs[] = {"WarpSans", "9.", ".Helv", "0.WarpSans", "", "x"};
+    for (const char *spec : specs) {
+        SCOPED_TRACE(spec);
+        HWND w = Make(0, 0, 40, 40);
+        DrvProcessPending();
+        HPS held = WinGetPS(w); // a space that exists while the font changes
+        ASSERT_NE(held, NULLHANDLE);
+        ASSERT_TRUE(WinSetPresParam(w, PP_FONTNAMESIZE, ULONG(std::strlen(spec) + 1),
+                                    const_cast<char *>(spec)));
+        HPS hps = WinGetPS(w);
+        ASSERT_NE(hps, NULLHANDLE) << "a space despite the font parameter";
+        for (HPS each : {hps, held}) {
+            POINTL box[TXTBOX_COUNT];
+            char text[] = "MM";
+            ASSERT_TRUE(GpiQueryTextBox(each, 2, text, TXTBOX_COUNT, box));
+            EXPECT_GT(box[TXTBOX_TOPRIGHT].x, 0) << "text in the default font";
+        }
+        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+        GpiSetColor(hps, 0x123456);
+        POINTL pt{3, 3};
+        GpiSetPel(hps, &pt);
+        WinReleasePS(hps);
+        WinReleasePS(held);
+        EXPECT_EQ(PelOf(w, 3, 3), 0x123456u);
+        bool painted = false;
+        OnMessage(w, WM_PAINT, [&painted](HWND hwnd, ULONG, MPARAM, MPARAM) {
+            HPS p = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+            painted = p != NULLHANDLE;
+            if (p)
+                WinEndPaint(p);
+            return MRFROMLONG(0);
+        });
+        WinInvalidateRect(w, nullptr, FALSE);
+        DrvProcessPending();
+        EXPECT_TRUE(painted) << "WinBeginPaint gives a space";
+        WinDestroyWindow(w);
+    }
+}
+
 TEST_F(PmwinPaint, UpdateWindowPaintsNow) {
     HWND p = Make(0, 0, 50, 50);
     HWND c = Make(0, 0, 10, 10, p);
