@@ -10,6 +10,7 @@
 #include <csignal>
 #include <png.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace bartest;
@@ -570,6 +571,48 @@ TEST(HostBarSignals, TermIntHupEndTheBarCleanly) {
         EXPECT_EQ(Events(log, "destroy").size(), 1u) << sig;
         EXPECT_EQ(Events(log, "uninit").size(), 1u) << sig;
         EXPECT_NE(ReadFile(dir.file("bar")).find("widget HostTest TIMER=1000;"), std::string::npos);
+    }
+}
+
+// A widget's script that never ends does not keep the bar from ending: the signal halts it.
+TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDir dir;
+        dir.write("s.txt", "widget TIMER=100;ONTICK=loop;\nadvance 4000000000\n");
+        int pid = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                            "--scenario", dir.file("s.txt"), "--log", dir.file("log")},
+                           dir);
+        ASSERT_GT(pid, 0);
+        bool looping = false;
+        for (int i = 0; i < 200 && !looping; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            looping = ReadFile(dir.file("log")).find("LOOPING=1;") != std::string::npos;
+        }
+        ASSERT_TRUE(looping);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, sig);
+        int status = -1;
+        for (int i = 0; i < 200 && status < 0; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid)
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (status < 0) {
+            kill(pid, SIGKILL);
+            WaitBar(pid);
+            FAIL() << "signal " << sig << ": the bar did not end while the script looped";
+        }
+        EXPECT_EQ(status, 0) << "signal " << sig << ": " << ReadFile(dir.file("err"));
+        auto log = ReadLog(dir.file("log"));
+        ASSERT_EQ(Events(log, "signal").size(), 1u) << sig;
+        bool halted = false;
+        for (const LogEvent &e : Events(log, "save-setup"))
+            halted = halted || e["setup"].find("LOOP=-4;") != std::string::npos;
+        EXPECT_TRUE(halted) << "the script ends as halted (REXX error 4)";
+        EXPECT_EQ(Events(log, "destroy").size(), 1u) << sig;
+        EXPECT_EQ(Events(log, "uninit").size(), 1u) << sig;
     }
 }
 

@@ -5,7 +5,8 @@
 // Setup keys: WIDTH, HEIGHT (size query; default 40 x 12), SIZEABLE=1, TIMER=ms (host timer 1
 // started at creation and after each setup change), TOOLTIP=text, BG=RRGGBB (paint colour),
 // REFUSE=1 (creation refused), ONTICK=action and ONDBLCLK=action, where an action is one of
-// msgbox, beep, help, fault, hang, tipupdate, recalc, selftest.
+// msgbox, beep, help, fault, hang, loop (a REXX script that never ends), tipupdate, recalc,
+// selftest.
 #define INCL_REXXSAA
 #include <kymohost.h>
 #include <os2.h>
@@ -188,6 +189,24 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
     } else if (action == "hang") {
         for (;;)
             pause();
+    } else if (action == "loop") {
+        // A script that never ends by itself, as a runaway widget script would.
+        SaveSetup(hwnd, w, "LOOPING=1;");
+        RXSTRING instore[2];
+        const char source[] = "do forever; nop; end";
+        MAKERXSTRING(instore[0], const_cast<char *>(source), sizeof source - 1);
+        MAKERXSTRING(instore[1], nullptr, 0);
+        short rc = 0;
+        RXSTRING result;
+        char buffer[16];
+        MAKERXSTRING(result, buffer, sizeof buffer);
+        LONG ret = RexxStart(0, nullptr, const_cast<char *>("hostloop"), instore,
+                             const_cast<char *>("CMD"), RXCOMMAND, nullptr, &rc, &result);
+        if (instore[1].strptr)
+            RexxFreeMemory(instore[1].strptr);
+        if (result.strptr && result.strptr != buffer)
+            RexxFreeMemory(result.strptr);
+        SaveSetup(hwnd, w, "LOOP=" + std::to_string(ret) + ";");
     } else if (action == "tipupdate") {
         if (w->tipShown) {
             std::string text = "tick " + std::to_string(w->ticks);
