@@ -62,7 +62,7 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
             Complain(error);
             return false;
         }
-        CreateWidget(cls, cls->pcszWidgetClass, "SCRIPT=" + EscapeSetupValue(content) + ";");
+        CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "", "SCRIPT=" + EscapeSetupValue(content) + ";");
         EnsureSignalHandlers();
     }
     return true;
