@@ -143,6 +143,17 @@ Result compileText(std::string_view text, const std::string &name, const std::st
     for (const auto &in : c.inputs)
         addInput(in);
 
+    // What a module can carry: the blob with its header, entries and alignment padding.
+    std::uint64_t total = sizeof(RESBLOBHEADER) + order.size() * sizeof(RESBLOBENTRY);
+    for (const Resource *res : order)
+        total = (total + 3) / 4 * 4 + res->bytes.size();
+    total = (total + 7) / 8 * 8;
+    if (total > RESBLOB_MAXSIZE) {
+        r.diagnostics = name + ": error: the resources take " + std::to_string(total) +
+                        " bytes, more than the " + std::to_string(RESBLOB_MAXSIZE >> 20) +
+                        " MiB that a module carries\n";
+        return r;
+    }
     r.blob = buildBlob(std::move(c.resources));
     std::vector<kymo::res::Entry> check;
     if (kymo::res::parseBlobs(r.blob, check) != kymo::res::Status::ok ||

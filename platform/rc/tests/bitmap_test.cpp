@@ -86,3 +86,29 @@ TEST(RcBitmap, BadFilesAreErrorsOnTheirLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Resources that together pass what a module carries are refused with that reason; the same
+// script up to the limit compiles.
+TEST(RcBitmap, ResourcesBeyondWhatAModuleCarriesAreRefused) {
+    TempDir dir;
+    writeFile(dir.file("big.bin"), std::string(15u << 20, 'x')); // 15 MiB each
+    std::string four, five;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string line = "RESOURCE 300, " + std::to_string(i) + " \"big.bin\"\n";
+        if (i <= 4)
+            four += line;
+        five += line;
+    }
+    auto fits = compile(four, dir.path().string());
+    EXPECT_TRUE(fits.ok) << fits.diagnostics;
+    auto r = compile(five, dir.path().string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.blob.empty());
+    EXPECT_NE(r.diagnostics.find("more than the 64 MiB that a module carries"), std::string::npos)
+        << r.diagnostics;
+    EXPECT_EQ(r.diagnostics.find("internal error"), std::string::npos) << r.diagnostics;
+}
+
+} // namespace
