@@ -662,6 +662,20 @@ TEST(HostBarTimedRun, DurationTicksAndSnapshotAtTheEnd) {
     EXPECT_EQ(log.back()["ev"], "uninit");
 }
 
+// A setup string is a C string: what follows a NUL byte is neither shown to the widget nor kept.
+TEST(HostBarFile, SetupEndsAtANulByte) {
+    TempDir dir;
+    BarRun r = Scenario(dir, std::string("widget WIDTH=33;\0WIDTH=77;\n", 27),
+                        {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto sizes = Events(r.log, "size");
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0]["cx"], "33");
+    std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("widget HostTest WIDTH=33;\n"), std::string::npos) << bar;
+    EXPECT_EQ(bar.find("\\x00"), std::string::npos) << bar;
+}
+
 TEST(HostBarFile, UnknownClassKeptInTheBarFile) {
     TempDir dir;
     dir.write("bar", "widget Elsewhere K=1;\nwidget HostTest WIDTH=10;\n");

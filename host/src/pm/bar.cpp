@@ -155,7 +155,7 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     WidgetRec *w = rec.get();
     w->index = static_cast<long>(h.widgets.size());
     w->className = className;
-    w->setup = setup;
+    w->setup = setup.substr(0, setup.find('\0')); // what the widget reads of it: a C string
     w->cls = cls;
     h.widgets.push_back(std::move(rec));
     if (cls == nullptr)
