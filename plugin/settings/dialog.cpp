@@ -290,8 +290,14 @@ static MRESULT RwgtDlgCommand(HWND hwnd, MPARAM mp1) {
     PRwgtDlgState pState = QueryDlgState(pData);
     HostXString strSetup;
 
-    if (!pState)
+    if (!pState) {
+        /* Without a working copy (its allocation failed at initialisation) nothing can be read
+         * back or stored; OK and Cancel still close the dialog, so that the bar is not held in
+         * its modal loop. */
+        if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL)
+            WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
         return 0;
+    }
     switch (SHORT1FROMMP(mp1)) {
     case DID_OK:
         ReadBack(hwnd, pData, pState, &strSetup);
