@@ -307,3 +307,26 @@ TEST_F(QuavletState, HelpButtonOfAMessageBoxReachesTheHook) {
     EXPECT_EQ(TestHostLastHelp()->ulPanel, 1004u);
     EXPECT_EQ(TestHostLastHelp()->pGlobals, &globals);
 }
+
+// Termination releases the hook: the Help button of a box no longer reaches the module.
+TEST_F(QuavletState, TerminationReleasesTheHelpHook) {
+    HWND *phwndHelpOwner = Probe().Data<HWND>("HelpOwnerWindow");
+    ASSERT_NE(phwndHelpOwner, nullptr);
+    HostGlobals globals;
+    memset(&globals, 0, sizeof globals);
+    HostWidget widget;
+    memset(&widget, 0, sizeof widget);
+    widget.pGlobals = &globals;
+    OwnerWindow owner;
+    ASSERT_TRUE(WinSetWindowPtr(owner.hwnd, QWL_USER, &widget));
+
+    EntryPoints(Probe()).uninit();
+    initialised_ = false;
+    TestHostReset();
+    *phwndHelpOwner = owner.hwnd;
+    DrvSetMsgBoxProc(PressHelp, nullptr);
+    WinMessageBox(HWND_DESKTOP, owner.hwnd, "text", "title", 1004, 0x6030);
+    DrvSetMsgBoxProc(nullptr, nullptr);
+    *phwndHelpOwner = NULLHANDLE;
+    EXPECT_EQ(TestHostLastHelp()->cCalls, 0u);
+}
