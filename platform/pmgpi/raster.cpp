@@ -19,6 +19,10 @@ Rect Intersect(const Rect &a, const Rect &b) {
 
 // ---- Surfaces ---------------------------------------------------------------------------------
 
+bool SurfaceSizeAcceptable(LONG cx, LONG cy) {
+    return SizeAcceptable(cx, cy);
+}
+
 Surface *CreateSurface(LONG cx, LONG cy, ULONG fillColor) {
     if (!SizeAcceptable(cx, cy))
         return nullptr;

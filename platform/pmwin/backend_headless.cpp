@@ -28,10 +28,11 @@ gpi::Surface *Screen() {
 }
 
 bool Resize(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
+    // The capabilities change only with the screen (a refused size leaves both as they were).
+    if (screen && !gpi::ResizeSurface(screen, cx, cy, fill))
+        return false;
     gpi::SetDisplayCaps(cx, cy, bitCount);
-    if (!screen)
-        return true; // takes effect when the display opens
-    return gpi::ResizeSurface(screen, cx, cy, fill);
+    return true;
 }
 
 uint64_t Now() {

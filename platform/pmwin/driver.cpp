@@ -39,7 +39,9 @@ OS2_API BOOL DrvSelectBackend(ULONG ulBackend) {
 }
 
 OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
-    if (cx <= 0 || cy <= 0 || cx > kMaxDisplaySide || cy > kMaxDisplaySide)
+    // The screen is one surface: a display it cannot hold is refused here, not at opening.
+    if (cx <= 0 || cy <= 0 || cx > kMaxDisplaySide || cy > kMaxDisplaySide ||
+        !gpi::SurfaceSizeAcceptable(cx, cy))
         return FALSE;
     switch (lBitCount) {
     case 1:
@@ -53,16 +55,17 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
         return FALSE;
     }
     DriverConfig &d = Driver();
+    if (!Initialized()) {
+        gpi::SetDisplayCaps(cx, cy, lBitCount);
+    } else if (!Display().resize(cx, cy, lBitCount,
+                                 static_cast<ULONG>(SysColor(SYSCLR_BACKGROUND)) & 0xFFFFFF)) {
+        return FALSE; // the display stays as it was
+    }
     d.cx = cx;
     d.cy = cy;
     d.bitCount = lBitCount;
-    if (!Initialized()) {
-        gpi::SetDisplayCaps(cx, cy, lBitCount);
+    if (!Initialized())
         return TRUE;
-    }
-    if (!Display().resize(cx, cy, lBitCount,
-                          static_cast<ULONG>(SysColor(SYSCLR_BACKGROUND)) & 0xFFFFFF))
-        return FALSE;
     Window *desktop = Win(HWND_DESKTOP);
     desktop->cx = cx;
     desktop->cy = cy;

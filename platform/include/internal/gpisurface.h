@@ -13,6 +13,8 @@ namespace gpi {
 // A rectangle of 32-bit pels 0x00RRGGBB, row 0 at the bottom (PM's orientation).
 struct Surface;
 
+// Whether a surface of cx x cy pels can be made (each side and the pel count are capped).
+OS2_API bool SurfaceSizeAcceptable(LONG cx, LONG cy);
 OS2_API Surface *CreateSurface(LONG cx, LONG cy, ULONG fillColor);
 OS2_API void DestroySurface(Surface *surface);
 OS2_API bool ResizeSurface(Surface *surface, LONG cx, LONG cy, ULONG fillColor);

@@ -64,12 +64,46 @@ TEST_F(PmwinSnapshot, DisplaySizeChangesTheDesktop) {
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 640);
     EXPECT_FALSE(DrvSetDisplay(0, 480, 24));
     EXPECT_FALSE(DrvSetDisplay(640, 480, 7));
+    // A display larger than a screen surface can be is refused, and everything stays as it was.
+    EXPECT_FALSE(DrvSetDisplay(16384, 16384, 32));
+    ASSERT_TRUE(WinQueryWindowRect(HWND_DESKTOP, &r));
+    EXPECT_EQ(r.xRight, 640);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 640);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 480);
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    ASSERT_NE(hps, NULLHANDLE);
+    LONG caps[13] = {};
+    EXPECT_TRUE(DevQueryCaps(GpiQueryDevice(hps), CAPS_HEIGHT, 13, caps));
+    WinReleasePS(hps);
+    EXPECT_EQ(caps[CAPS_HEIGHT - CAPS_HEIGHT], 480);
+    EXPECT_EQ(caps[CAPS_WIDTH - CAPS_HEIGHT], 640);
+    EXPECT_EQ(caps[CAPS_COLOR_BITCOUNT - CAPS_HEIGHT], 8);
     const std::string path = TempPng("desktop");
     ASSERT_TRUE(DrvSnapshotWindow(HWND_DESKTOP, path.c_str()));
     auto png = ReadFile(path);
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(BigEndian(png, 16), 640u);
     std::remove(path.c_str());
+}
+
+// Before the window manager opens, a display it could not open is refused too; it then opens
+// on the display last accepted.
+TEST(PmwinDisplay, TooLargeDisplayIsRefusedBeforeOpening) {
+    ASSERT_TRUE(DrvSetDisplay(300, 200, 24));
+    EXPECT_FALSE(DrvSetDisplay(16384, 16384, 24));
+    HAB hab = WinInitialize(0);
+    ASSERT_NE(hab, NULLHANDLE);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, NULLHANDLE);
+    RECTL r;
+    ASSERT_TRUE(WinQueryWindowRect(HWND_DESKTOP, &r));
+    EXPECT_EQ(r.xRight, 300);
+    EXPECT_EQ(r.yTop, 200);
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    EXPECT_NE(hps, NULLHANDLE) << "the screen exists";
+    WinReleasePS(hps);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
 }
 
 } // namespace
