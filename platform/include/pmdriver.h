@@ -15,8 +15,8 @@ OS2_EXTERN_C_BEGIN
  * (the live backend does not exist yet). */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
 
-/* Display (desktop) size in pels (1..16384 each) and colour bits per pel (1, 4, 8, 16, 24 or
- * 32), as DevQueryCaps reports them. Default 1024 x 768, 24 bits. Kept across WinTerminate;
+/* Display (desktop) size in pels (1..16384 each, at most 64 Mi pels in all) and colour bits
+ * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was. Default 1024 x 768, 24 bits. Kept across WinTerminate;
  * after WinInitialize the screen is cleared and every window repaints. */
 OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
 
