@@ -574,6 +574,36 @@ TEST(HostBarSignals, TermIntHupEndTheBarCleanly) {
     }
 }
 
+// A handler put in place inside a widget's tick (as the interpreter does after a fault) is
+// replaced by the bar's when the widget calls a timer helper, so a signal right after it
+// still ends the bar.
+TEST(HostBarSignals, HandlersTakenBackAtTheTimerHelpers) {
+    TempDir dir;
+    dir.write("s.txt", "widget TIMER=100;ONTICK=foreignsignal;\nadvance 4000000000\n");
+    int pid = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
+                        "--scenario", dir.file("s.txt"), "--log", dir.file("log")},
+                       dir);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 200 && status < 0; ++i) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (status < 0) {
+        kill(pid, SIGKILL);
+        WaitBar(pid);
+        FAIL() << "the signal was lost to the widget's handler";
+    }
+    EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
+    auto log = ReadLog(dir.file("log"));
+    ASSERT_EQ(Events(log, "signal").size(), 1u) << Dump(log);
+    EXPECT_EQ(Events(log, "signal")[0]["signal"], "SIGTERM");
+    EXPECT_EQ(Events(log, "uninit").size(), 1u);
+}
+
 // A widget's script that never ends does not keep the bar from ending: the signal halts it.
 TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {

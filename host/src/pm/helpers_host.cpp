@@ -3,6 +3,7 @@
 #include "hoststate.h"
 
 #include "helpfile.h"
+#include "signals.h"
 
 #include <csignal>
 #include <cstdio>
@@ -53,7 +54,10 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
 }
 
 // Starts (or restarts) timer usTimerID of hwnd; returns the id, 0 on failure.
+// Both timer helpers also take the bar's signal handlers back: a widget calls them right after
+// its script runs, when the interpreter may just have put its own in place (after a fault).
 USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ulTimeout) {
+    host::EnsureSignalHandlers();
     host::Host &h = TheHost();
     if (pSet != &h.timers || usTimerID == 0)
         return 0;
@@ -68,6 +72,7 @@ USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ul
 }
 
 BOOL EXPENTRY tmrStopXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID) {
+    host::EnsureSignalHandlers();
     host::Host &h = TheHost();
     if (pSet != &h.timers)
         return FALSE;

@@ -30,6 +30,7 @@ const char *AnswerName(ULONG answer) {
 }
 
 ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
+    EnsureSignalHandlers(); // a script run may just have put the interpreter's handlers back
     return ActiveRunner ? ActiveRunner->AnswerBox(info) : MBID_OK;
 }
 

@@ -5,13 +5,14 @@
 // Setup keys: WIDTH, HEIGHT (size query; default 40 x 12), SIZEABLE=1, TIMER=ms (host timer 1
 // started at creation and after each setup change), TOOLTIP=text, BG=RRGGBB (paint colour),
 // REFUSE=1 (creation refused), ONTICK=action and ONDBLCLK=action, where an action is one of
-// msgbox, beep, help, fault, hang, loop (a REXX script that never ends), tipupdate, recalc,
-// selftest.
+// msgbox, beep, help, fault, hang, loop (a REXX script that never ends), foreignsignal (own
+// SIGTERM handler, timer stopped, SIGTERM), tipupdate, recalc, selftest.
 #define INCL_REXXSAA
 #include <kymohost.h>
 #include <os2.h>
 #include <rexxsaa.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,17 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
         if (result.strptr && result.strptr != buffer)
             RexxFreeMemory(result.strptr);
         SaveSetup(hwnd, w, "LOOP=" + std::to_string(ret) + ";");
+    } else if (action == "foreignsignal") {
+        // As the interpreter does at its first use after a fault: handlers of its own for the
+        // bar's signals, then the timer helper, then a SIGTERM before the bar's next step.
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_handler = [](int) {};
+        sigaction(SIGTERM, &sa, nullptr);
+        if (w->timer)
+            H.tmrStopXTimer(w->hw->pGlobals->pvXTimerSet, hwnd, w->timer);
+        w->timer = 0;
+        kill(getpid(), SIGTERM);
     } else if (action == "tipupdate") {
         if (w->tipShown) {
             std::string text = "tick " + std::to_string(w->ticks);
