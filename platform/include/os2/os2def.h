@@ -182,4 +182,18 @@ typedef struct _RGB2 {
     BYTE fcOptions;
 } RGB2, *PRGB2;
 
+/* Presentation parameters, as WinCreateWindow and dialog templates carry them: cb counts the
+ * bytes of aparam; each PARAM is id, cb, then cb bytes of value, and the next PARAM follows at
+ * once (unaligned: read fields with memcpy). Numbers are 4-byte values, texts carry their NUL. */
+typedef struct _PARAM {
+    ULONG id;
+    ULONG cb;
+    BYTE ab[1];
+} PARAM, *PPARAM;
+
+typedef struct _PRESPARAMS {
+    ULONG cb;
+    PARAM aparam[1];
+} PRESPARAMS, *PPRESPARAMS;
+
 #endif

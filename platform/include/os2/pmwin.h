@@ -70,21 +70,6 @@ typedef struct _CLASSINFO {
     ULONG cbWindowData;
 } CLASSINFO, *PCLASSINFO;
 
-/* Presentation parameters as WinCreateWindow takes them: cb is the byte length of the
- * PARAM records that follow; each PARAM is id, cb, then cb bytes of value. */
-#ifndef PRESPARAMS_DEFINED
-#define PRESPARAMS_DEFINED
-typedef struct _PARAM {
-    ULONG id;
-    ULONG cb;
-    BYTE ab[1];
-} PARAM, *PPARAM;
-
-typedef struct _PRESPARAMS {
-    ULONG cb;
-    PARAM aparam[1];
-} PRESPARAMS, *PPRESPARAMS;
-#endif
 
 /* WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS. */
 typedef struct _WNDPARAMS {

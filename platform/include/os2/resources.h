@@ -170,22 +170,6 @@ typedef struct _FRAMECDATA {
 
 #pragma pack(pop)
 
-/* Presentation parameters: cb counts the bytes of aparam; each PARAM is id, cb, cb bytes and
- * the next PARAM follows at once (unaligned: read fields with memcpy). Numbers are stored as
- * 4-byte values, texts with their NUL. */
-#ifndef PRESPARAMS_DEFINED
-#define PRESPARAMS_DEFINED
-typedef struct _PARAM {
-    ULONG id;
-    ULONG cb;
-    BYTE ab[1];
-} PARAM, *PPARAM;
-
-typedef struct _PRESPARAMS {
-    ULONG cb;
-    PARAM aparam[1];
-} PRESPARAMS, *PPRESPARAMS;
-#endif
 
 #ifdef __cplusplus
 static_assert(sizeof(RESBLOBHEADER) == 16, "RESBLOBHEADER is 16 bytes");
