@@ -320,5 +320,35 @@ int ClassNumber(HWND hwnd) {
     return n;
 }
 
+// ---- Editing -------------------------------------------------------------------------------
+
+bool EraseSelection(EditText &e) {
+    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
+    if (from == to)
+        return false;
+    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    e.anchor = e.cursor = from;
+    return true;
+}
+
+bool EraseBefore(EditText &e) {
+    if (EraseSelection(e))
+        return true;
+    if (e.cursor == 0)
+        return false;
+    e.text.erase(static_cast<size_t>(--e.cursor), 1);
+    e.anchor = e.cursor;
+    return true;
+}
+
+bool EraseAfter(EditText &e) {
+    if (EraseSelection(e))
+        return true;
+    if (e.cursor >= static_cast<LONG>(e.text.size()))
+        return false;
+    e.text.erase(static_cast<size_t>(e.cursor), 1);
+    return true;
+}
+
 } // namespace ctl
 } // namespace pmwin

@@ -109,6 +109,18 @@ const Metrics &MetricsOf(HWND hwnd);
 // the font `m` describes; DT_VCENTER / DT_BOTTOM place the block of lines.
 void WrappedText(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt, const Metrics &m);
 
+// ---- Editing (entry field, multi-line editor) -----------------------------------------------
+// A text with a cursor and a selection anchor (insertion points 0..size).
+struct EditText {
+    std::string text;
+    LONG anchor = 0, cursor = 0;
+};
+// Each removes the selection if there is one, else (Before/After) the character next to the
+// cursor; false when nothing was removed.
+bool EraseSelection(EditText &e);
+bool EraseBefore(EditText &e);
+bool EraseAfter(EditText &e);
+
 // ---- Messages ---------------------------------------------------------------------------------
 // WM_CONTROL (id, code) sent to the window's owner; nothing when it has none.
 MRESULT Notify(HWND hwnd, USHORT code, MPARAM mp2 = MPVOID);

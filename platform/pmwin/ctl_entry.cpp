@@ -13,10 +13,8 @@ namespace {
 
 constexpr LONG kDefaultLimit = 32;
 
-struct EntryRec {
-    std::string text;
+struct EntryRec : EditText {
     LONG limit = kDefaultLimit;
-    LONG anchor = 0, cursor = 0;
     LONG scroll = 0; // pels of text scrolled out to the left
     bool focused = false;
     bool changed = false;
@@ -92,34 +90,6 @@ void SetCursor(HWND hwnd, EntryRec &e, LONG pos, bool extend) {
     Redraw(hwnd);
 }
 
-bool DeleteSelection(EntryRec &e) {
-    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
-    if (from == to)
-        return false;
-    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-    e.anchor = e.cursor = from;
-    return true;
-}
-
-bool Backspace(EntryRec &e) {
-    if (DeleteSelection(e))
-        return true;
-    if (e.cursor == 0)
-        return false;
-    e.text.erase(static_cast<size_t>(--e.cursor), 1);
-    e.anchor = e.cursor;
-    return true;
-}
-
-bool DeleteForward(EntryRec &e) {
-    if (DeleteSelection(e))
-        return true;
-    if (e.cursor >= static_cast<LONG>(e.text.size()))
-        return false;
-    e.text.erase(static_cast<size_t>(e.cursor), 1);
-    return true;
-}
-
 void Insert(HWND hwnd, EntryRec &e, char c) {
     const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
     if (static_cast<LONG>(e.text.size()) - (to - from) + 1 > e.limit) {
@@ -127,7 +97,7 @@ void Insert(HWND hwnd, EntryRec &e, char c) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
-    DeleteSelection(e);
+    EraseSelection(e);
     e.text.insert(e.text.begin() + e.cursor, c);
     e.anchor = ++e.cursor;
     Changed(hwnd, e);
@@ -168,11 +138,11 @@ MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
             SetCursor(hwnd, e, len, k.shift());
             return MRFROMLONG(TRUE);
         case VK_BACKSPACE:
-            if (!e.readOnly && Backspace(e))
+            if (!e.readOnly && EraseBefore(e))
                 Changed(hwnd, e);
             return MRFROMLONG(TRUE);
         case VK_DELETE:
-            if (!e.readOnly && DeleteForward(e))
+            if (!e.readOnly && EraseAfter(e))
                 Changed(hwnd, e);
             return MRFROMLONG(TRUE);
         case VK_SPACE:
@@ -335,7 +305,7 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(was);
     }
     case EM_CLEAR:
-        if (!e->readOnly && DeleteSelection(*e))
+        if (!e->readOnly && EraseSelection(*e))
             Changed(hwnd, *e);
         return MRFROMLONG(TRUE);
     default:

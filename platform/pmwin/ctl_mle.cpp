@@ -16,9 +16,7 @@ namespace pmwin::ctl {
 
 namespace {
 
-struct MleRec {
-    std::string text; // line breaks are '\n'
-    LONG anchor = 0, cursor = 0;
+struct MleRec : EditText { // line breaks in text are '\n'
     LONG limit = -1; // characters of the exported text; -1: none
     bool wrap = false, readOnly = false, changed = false, focused = false;
     LONG firstLine = 0;       // first line shown
@@ -280,30 +278,6 @@ void MoveCursor(HWND hwnd, MleRec &e, LONG ipt, bool extend, bool keepGoal = fal
     Redraw(hwnd);
 }
 
-bool DeleteSelection(MleRec &e) {
-    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
-    if (from == to)
-        return false;
-    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-    e.anchor = e.cursor = from;
-    return true;
-}
-
-bool DeleteBefore(MleRec &e) {
-    if (e.cursor == 0)
-        return false;
-    e.text.erase(static_cast<size_t>(--e.cursor), 1);
-    e.anchor = e.cursor;
-    return true;
-}
-
-bool DeleteAfter(MleRec &e) {
-    if (e.cursor >= TextLength(e))
-        return false;
-    e.text.erase(static_cast<size_t>(e.cursor), 1);
-    return true;
-}
-
 // Inserts at the cursor in place of the selection; false (and MLN_OVERFLOW) when the text
 // would pass the limit.
 bool Insert(HWND hwnd, MleRec &e, std::string_view what) {
@@ -314,7 +288,7 @@ bool Insert(HWND hwnd, MleRec &e, std::string_view what) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return false;
     }
-    DeleteSelection(e);
+    EraseSelection(e);
     e.text.insert(static_cast<size_t>(e.cursor), what);
     e.cursor += static_cast<LONG>(what.size());
     e.anchor = e.cursor;
@@ -362,11 +336,11 @@ MRESULT Char(HWND hwnd, MleRec &e, MPARAM mp1, MPARAM mp2) {
             MoveCursor(hwnd, e, k.ctrl() ? TextLength(e) : LineEnd(e, line), k.shift());
             return MRFROMLONG(TRUE);
         case VK_BACKSPACE:
-            if (!e.readOnly && (DeleteSelection(e) || DeleteBefore(e)))
+            if (!e.readOnly && EraseBefore(e))
                 TextChanged(hwnd, e);
             return MRFROMLONG(TRUE);
         case VK_DELETE:
-            if (!e.readOnly && (DeleteSelection(e) || DeleteAfter(e)))
+            if (!e.readOnly && EraseAfter(e))
                 TextChanged(hwnd, e);
             return MRFROMLONG(TRUE);
         case VK_NEWLINE:
@@ -691,7 +665,7 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(count);
     }
     case MLM_CLEAR:
-        if (!e.readOnly && DeleteSelection(e))
+        if (!e.readOnly && EraseSelection(e))
             TextChanged(hwnd, e);
         return 0;
     case MLM_SETREADONLY: {
