@@ -3,6 +3,7 @@
 #include "hoststate.h"
 
 #include "barfile.h"
+#include "widgetwatch.h"
 
 #include <pmdriver.h>
 
@@ -187,6 +188,7 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     w->hwnd = hwnd;
     hw.hwndWidget = hwnd;
     w->alive = true;
+    WatchWidget(*w);
     LayoutBar();
     SaveBarFile();
     return w;

@@ -25,6 +25,7 @@ struct WidgetRec {
     bool alive = false;                  // window exists
     bool sizeKnown = false;
     SIZEL size{0, 0};                    // last answer of the size query
+    PFNWP widgetProc = nullptr;          // the widget's own procedure (widgetwatch.cpp)
 };
 
 struct LoadedModule {
