@@ -92,6 +92,32 @@ OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx);
  * it is on the screen or the file cannot be written. */
 OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile);
 
+/* ---- Top-level windows and monitors --------------------------------------------------------- */
+/* What a top-level window (a child of the desktop) is for. A live display maps each top-level
+ * window to a window of its own and treats it by its role; headless keeps the role only. */
+#define DRV_ROLE_NORMAL 0  /* an ordinary window */
+#define DRV_ROLE_DOCK 1    /* the bar: docked at a screen edge, on every desktop */
+#define DRV_ROLE_DIALOG 2  /* a dialog, message box or help window: transient for its owner */
+#define DRV_ROLE_TOOLTIP 3 /* shown above the others, never takes the focus */
+#define DRV_ROLE_MENU 4    /* a popup menu: above the others, takes the keyboard and pointer */
+/* FALSE for a handle that is not a top-level window or a role that is not one of the above. */
+OS2_API BOOL DrvSetWindowRole(HWND hwnd, ULONG ulRole);
+/* DRV_ROLE_NORMAL for a window whose role was never set (and for a handle that is none). */
+OS2_API ULONG DrvQueryWindowRole(HWND hwnd);
+
+/* A monitor: its rectangle in desktop coordinates (origin bottom-left, xRight/yTop exclusive). */
+typedef struct _DRVMONITOR {
+    RECTL rcl;
+    CHAR szName[32]; /* the output's name ("HDMI-1"); "default" for the headless display */
+    BOOL fPrimary;
+} DRVMONITOR, *PDRVMONITOR;
+/* Copies up to cMax monitors (the primary first) and returns how many there are. Headless:
+ * the whole display is one primary monitor, unless DrvSetMonitors named others. */
+OS2_API ULONG DrvQueryMonitors(PDRVMONITOR aMonitors, ULONG cMax);
+/* Replaces what the display reports (tests, --monitors); cMonitors 0 goes back to the
+ * display's own. FALSE when a rectangle is empty or there are more than 16. */
+OS2_API BOOL DrvSetMonitors(const DRVMONITOR *aMonitors, ULONG cMonitors);
+
 /* ---- Modules -------------------------------------------------------------------------------- */
 /* Makes DosQueryProcAddr on hmod fail with ERROR_PROC_NOT_FOUND for pszName. */
 OS2_API BOOL DrvHideProcName(HMODULE hmod, PCSZ pszName);

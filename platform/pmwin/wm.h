@@ -82,6 +82,7 @@ struct Window {
     bool paintBegun = false;     // WinBeginPaint was called during the current WM_PAINT
     bool destroying = false;
     bool isRoot = false; // the desktop or the object desktop
+    ULONG role = DRV_ROLE_NORMAL; // top-level windows: what the live display treats it as
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -149,6 +150,7 @@ struct DriverConfig {
     PVOID boxCtx = nullptr;
     DRVMSGBOXDONEPROC *boxDoneProc = nullptr;
     PVOID boxDoneCtx = nullptr;
+    std::vector<DRVMONITOR> monitors; // set by DrvSetMonitors; empty: the display's own
 };
 DriverConfig &Driver();
 const Backend &Display();
