@@ -117,6 +117,7 @@ void CloseWindowManager() {
     s.windowPS.clear();
     ResetTimers();
     ResetHooks();
+    ResetClipboard();
     ResetClasses();
     s.enums.Clear();
     s.focus = s.capture = s.active = 0;

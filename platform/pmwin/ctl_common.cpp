@@ -350,5 +350,34 @@ bool EraseAfter(EditText &e) {
     return true;
 }
 
+std::string_view SelectedText(const EditText &e) {
+    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
+    return std::string_view(e.text).substr(static_cast<size_t>(from),
+                                           static_cast<size_t>(to - from));
+}
+
+ClipboardKey ClipboardKeyOf(const Key &k) {
+    if (k.up() || k.alt())
+        return ClipboardKey::None;
+    if (k.virt() && k.vk == VK_INSERT && k.ctrl() != k.shift())
+        return k.ctrl() ? ClipboardKey::Copy : ClipboardKey::Paste;
+    if (k.virt() && k.vk == VK_DELETE && k.shift() && !k.ctrl())
+        return ClipboardKey::Cut;
+    if (k.ctrl() && !k.shift() && (k.chr() || !k.virt())) {
+        // The character of Ctrl+letter is the letter or its control code.
+        switch (k.ch) {
+        case 'c': case 'C': case 0x03:
+            return ClipboardKey::Copy;
+        case 'x': case 'X': case 0x18:
+            return ClipboardKey::Cut;
+        case 'v': case 'V': case 0x16:
+            return ClipboardKey::Paste;
+        default:
+            break;
+        }
+    }
+    return ClipboardKey::None;
+}
+
 } // namespace ctl
 } // namespace pmwin

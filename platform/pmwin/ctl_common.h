@@ -120,6 +120,13 @@ struct EditText {
 bool EraseSelection(EditText &e);
 bool EraseBefore(EditText &e);
 bool EraseAfter(EditText &e);
+// The selected part of the text.
+std::string_view SelectedText(const EditText &e);
+// The clipboard keys of the editing controls: Ctrl+C and Ctrl+Insert copy, Ctrl+X and
+// Shift+Delete cut, Ctrl+V and Shift+Insert paste.
+enum class ClipboardKey { None, Copy, Cut, Paste };
+struct Key;
+ClipboardKey ClipboardKeyOf(const Key &k);
 
 // ---- Messages ---------------------------------------------------------------------------------
 // WM_CONTROL (id, code) sent to the window's owner; nothing when it has none.

@@ -4,6 +4,8 @@
 // EN_SETFOCUS, EN_KILLFOCUS and EN_OVERFLOW reach the owner as WM_CONTROL.
 #include "ctl_common.h"
 
+#include <internal/codepage.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -90,17 +92,45 @@ void SetCursor(HWND hwnd, EntryRec &e, LONG pos, bool extend) {
     Redraw(hwnd);
 }
 
-void Insert(HWND hwnd, EntryRec &e, char c) {
+// Puts `what` in place of the selection. What does not fit the text limit is left out (in
+// whole characters) and reported with EN_OVERFLOW and an alarm; false when nothing changed.
+bool Insert(HWND hwnd, EntryRec &e, std::string_view what) {
     const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
-    if (static_cast<LONG>(e.text.size()) - (to - from) + 1 > e.limit) {
+    const LONG room = std::max<LONG>(e.limit - (static_cast<LONG>(e.text.size()) - (to - from)), 0);
+    std::string_view fits = what;
+    if (static_cast<LONG>(what.size()) > room) {
+        fits = what.substr(0, gpi::WholeChars(what, static_cast<size_t>(room),
+                                              gpi::ProcessCodePage()));
         Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd));
         WinAlarm(HWND_DESKTOP, WA_WARNING);
-        return;
+        if (fits.empty())
+            return false;
     }
     EraseSelection(e);
-    e.text.insert(e.text.begin() + e.cursor, c);
-    e.anchor = ++e.cursor;
+    e.text.insert(static_cast<size_t>(e.cursor), fits);
+    e.cursor += static_cast<LONG>(fits.size());
+    e.anchor = e.cursor;
     Changed(hwnd, e);
+    return true;
+}
+
+// Copy, cut and paste through the clipboard (EM_COPY, EM_CUT, EM_PASTE and their keys). A
+// pasted text ends at its first line break; an unreadable field copies nothing.
+void Clipboard(HWND hwnd, EntryRec &e, ClipboardKey op) {
+    const HAB hab = WinQueryAnchorBlock(hwnd);
+    if (op == ClipboardKey::Paste) {
+        std::string text;
+        if (e.readOnly || !ClipboardText(hab, &text))
+            return;
+        Insert(hwnd, e, std::string_view(text).substr(0, text.find_first_of("\r\n")));
+        return;
+    }
+    const std::string_view selected = SelectedText(e);
+    if (selected.empty() || (StyleOf(hwnd) & ES_UNREADABLE))
+        return;
+    SetClipboardText(hab, selected);
+    if (op == ClipboardKey::Cut && !e.readOnly && EraseSelection(e))
+        Changed(hwnd, e);
 }
 
 // The character position nearest to x (window coordinates).
@@ -122,6 +152,10 @@ MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
     Key k = KeyOf(mp1, mp2);
     if (k.up() || k.alt())
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (const ClipboardKey op = ClipboardKeyOf(k); op != ClipboardKey::None) {
+        Clipboard(hwnd, e, op);
+        return MRFROMLONG(TRUE);
+    }
     if (k.virt()) {
         const LONG len = static_cast<LONG>(e.text.size());
         switch (k.vk) {
@@ -152,8 +186,10 @@ MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
         }
     }
     if (k.chr() && !k.ctrl() && k.ch >= 32 && k.ch < 256) {
-        if (!e.readOnly)
-            Insert(hwnd, e, static_cast<char>(k.ch));
+        if (!e.readOnly) {
+            const char c = static_cast<char>(k.ch);
+            Insert(hwnd, e, std::string_view(&c, 1));
+        }
         return MRFROMLONG(TRUE);
     }
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -304,6 +340,15 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         e->readOnly = SHORT1FROMMP(mp1) != 0;
         return MRFROMLONG(was);
     }
+    case EM_COPY:
+        Clipboard(hwnd, *e, ClipboardKey::Copy);
+        return MRFROMLONG(TRUE);
+    case EM_CUT:
+        Clipboard(hwnd, *e, ClipboardKey::Cut);
+        return MRFROMLONG(TRUE);
+    case EM_PASTE:
+        Clipboard(hwnd, *e, ClipboardKey::Paste);
+        return MRFROMLONG(TRUE);
     case EM_CLEAR:
         if (!e->readOnly && EraseSelection(*e))
             Changed(hwnd, *e);

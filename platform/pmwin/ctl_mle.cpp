@@ -296,6 +296,25 @@ bool Insert(HWND hwnd, MleRec &e, std::string_view what) {
     return true;
 }
 
+// Copy, cut and paste through the clipboard (MLM_COPY, MLM_CUT, MLM_PASTE and their keys); the
+// clipboard holds the text with CR LF line breaks. Returns the length of the selection copied
+// or cut (exported form), 0 for a paste.
+LONG Clipboard(HWND hwnd, MleRec &e, ClipboardKey op) {
+    const HAB hab = WinQueryAnchorBlock(hwnd);
+    if (op == ClipboardKey::Paste) {
+        std::string text;
+        if (!e.readOnly && ClipboardText(hab, &text))
+            Insert(hwnd, e, Import(text));
+        return 0;
+    }
+    const std::string exported = Export(SelectedText(e));
+    if (exported.empty() || !SetClipboardText(hab, exported))
+        return 0;
+    if (op == ClipboardKey::Cut && !e.readOnly && EraseSelection(e))
+        TextChanged(hwnd, e);
+    return static_cast<LONG>(exported.size());
+}
+
 void VerticalMove(HWND hwnd, MleRec &e, LONG lines, bool extend) {
     const LONG line = LineOf(hwnd, e, e.cursor);
     if (e.goalX < 0)
@@ -308,6 +327,10 @@ MRESULT Char(HWND hwnd, MleRec &e, MPARAM mp1, MPARAM mp2) {
     const Key k = KeyOf(mp1, mp2);
     if (k.up() || k.alt())
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (const ClipboardKey op = ClipboardKeyOf(k); op != ClipboardKey::None) {
+        Clipboard(hwnd, e, op);
+        return MRFROMLONG(TRUE);
+    }
     if (k.virt()) {
         const LONG line = LineOf(hwnd, e, e.cursor);
         switch (k.vk) {
@@ -664,6 +687,12 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
         TextChanged(hwnd, e);
         return MRFROMLONG(count);
     }
+    case MLM_COPY:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Copy));
+    case MLM_CUT:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Cut));
+    case MLM_PASTE:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Paste));
     case MLM_CLEAR:
         if (!e.readOnly && EraseSelection(e))
             TextChanged(hwnd, e);
