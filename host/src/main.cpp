@@ -9,6 +9,7 @@
 
 #include <pmdriver.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -71,6 +72,9 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Texts follow the user's character set; numbers stay in the C locale, which the REXX
+    // interpreter needs.
+    std::setlocale(LC_CTYPE, "");
     Options o;
     std::string error;
     if (!ParseOptions(argc - 1, argv + 1, o, error)) {
@@ -81,6 +85,8 @@ int main(int argc, char **argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (o.codePage != 0)
+        DosSetProcessCp(o.codePage);
     // Everything that can be checked before the window system starts.
     std::vector<Command> commands;
     if (!o.scenario.empty()) {

@@ -45,6 +45,8 @@ const char *UsageText() {
            "                       plugins/ folder beside the bin/ folder of kymobar\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
+           "  --codepage N         code page of the texts: 850 or 437 (single bytes) or 1208\n"
+           "                       (UTF-8); without it 1208 under a UTF-8 locale, else 850\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
            "1 when the run failed (scenario error, module or file trouble), 2 for a bad command "
@@ -99,6 +101,14 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         } else if (arg == "--class") {
             if (!value(o.className))
                 return false;
+        } else if (arg == "--codepage") {
+            if (!value(v))
+                return false;
+            if (!ParseMs(v.c_str(), o.codePage) ||
+                (o.codePage != 437 && o.codePage != 850 && o.codePage != 1208)) {
+                error = "option --codepage needs 437, 850 or 1208, not '" + v + "'";
+                return false;
+            }
         } else if (arg == "--hide-helper") {
             if (!value(v))
                 return false;

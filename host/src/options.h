@@ -18,6 +18,7 @@ struct Options {
     std::string scenario;   // scenario file; empty: none
     std::string plugins;    // plug-in folder; empty: plugins/ beside bin/
     std::string className;  // widget class of script widgets; empty: the first loaded
+    unsigned long codePage = 0; // 437, 850 or 1208; 0: from the locale (LC_CTYPE)
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

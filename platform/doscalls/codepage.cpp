@@ -31,7 +31,9 @@ ULONG Current() {
 extern "C" {
 
 OS2_API APIRET APIENTRY DosQueryCp(ULONG cb, PULONG arCP, PULONG pcCP) {
-    if (!arCP || !pcCP || cb < sizeof(ULONG))
+    if (!arCP || !pcCP)
+        return ERROR_INVALID_PARAMETER;
+    if (cb < sizeof(ULONG))
         return ERROR_BUFFER_OVERFLOW;
     const ULONG current = Current();
     ULONG n = 0;

@@ -68,11 +68,15 @@ struct TextFormat {
     bool queryExtent = false; // draw nothing; shrink the rectangle to the text's box
     bool useAttrs = false;    // colours of the space instead of fg/bg
 };
-// One line of `count` characters (code page 437; -1: up to the NUL) laid out in `rect`
+// One line of `count` bytes of text (the process code page; -1: up to the NUL) laid out in `rect`
 // (inclusive-exclusive) in the space's font; drawing is clipped to `rect`. Stops at a carriage
 // return or line feed. Returns the number of characters of `text` taken (0 on error).
 OS2_API LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
                           const TextFormat &format);
+
+// The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
+// font); 0 when no font can be opened.
+OS2_API LONG CharAdvance(PCSZ fontNameSize, uint32_t code);
 
 // Display capabilities reported by DevQueryCaps for the display device.
 OS2_API void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount);
