@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <memory>
 
@@ -70,6 +71,32 @@ bool ParseFontName(const std::string &fontName, FontRequest *r) {
     return !r->face.empty();
 }
 
+// The OS/2 face names and what fontconfig is asked for: a family whose metric-compatible
+// stand-ins fontconfig's aliases know (Nimbus Sans, Liberation Sans... where installed), then
+// the generic family, which every installation resolves (DejaVu with the default packages).
+struct FaceAlias {
+    const char *os2Name;
+    const char *family;
+    const char *generic;
+};
+constexpr FaceAlias kFaceAliases[] = {
+    {"Helv", "Helvetica", "sans-serif"},
+    {"Helvetica", "Helvetica", "sans-serif"},
+    {"System Proportional", "Helvetica", "sans-serif"},
+    {"WarpSans", "Helvetica", "sans-serif"},
+    {"Tms Rmn", "Times", "serif"},
+    {"Times New Roman", "Times New Roman", "serif"},
+    {"Courier", "Courier", "monospace"},
+    {"System VIO", "Courier", "monospace"},
+};
+
+const FaceAlias *AliasOf(const std::string &face) {
+    for (const FaceAlias &a : kFaceAliases)
+        if (strcasecmp(a.os2Name, face.c_str()) == 0)
+            return &a;
+    return nullptr;
+}
+
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
@@ -93,13 +120,19 @@ FcConfig *Config() {
     return holder.config;
 }
 
-// Asks fontconfig for the face; DejaVu Sans stands in when nothing closer is installed.
+// Asks fontconfig for the face (through the alias table for OS/2 names, other names as they
+// are); DejaVu Sans stands in when nothing closer is installed.
 bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden) {
     FcConfig *config = Config();
     if (!config)
         return false;
     FcPattern *pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
+    if (const FaceAlias *alias = AliasOf(r.face)) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(alias->family));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(alias->generic));
+    } else {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
+    }
     FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * kPelsPerInch / 72.0);
@@ -149,6 +182,7 @@ Font *Load(const FontRequest &r) {
     auto *font = new Font;
     font->file = file;
     font->family = face->family_name ? face->family_name : "";
+    font->style = face->style_name ? face->style_name : "";
     font->points = r.points;
     font->face = face;
     font->embolden = embolden;
@@ -221,6 +255,17 @@ const Glyph &GlyphOf(Font &font, uint32_t code) {
         }
     }
     return g;
+}
+
+bool DescribeFont(PCSZ fontNameSize, FontFace *face) {
+    Font *font = OpenFont(fontNameSize && *fontNameSize ? fontNameSize : kDefaultFont);
+    if (!font || !face)
+        return false;
+    face->family = font->family;
+    face->style = font->style;
+    face->file = font->file;
+    face->emboldened = font->embolden;
+    return true;
 }
 
 Font *FontOf(PresentationSpace &ps) {

@@ -26,6 +26,7 @@ struct Font {
     ~Font();
     std::string file;   // the font file fontconfig chose
     std::string family; // its family name
+    std::string style;  // its style name
     double points = 0;
     int ascender = 0;        // pels above the base line (cell)
     int descender = 0;       // pels below the base line (cell), positive

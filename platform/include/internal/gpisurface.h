@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace gpi {
 
@@ -73,6 +74,15 @@ struct TextFormat {
 // return or line feed. Returns the number of characters of `text` taken (0 on error).
 OS2_API LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
                           const TextFormat &format);
+
+// The face a PP_FONTNAMESIZE text (null: the default font) resolved to, for tests and traces.
+struct FontFace {
+    std::string family; // as the font file names it: "DejaVu Sans", "Nimbus Sans"
+    std::string style;  // "Book", "Bold"...
+    std::string file;
+    bool emboldened = false; // bold drawn by thickening a regular face
+};
+OS2_API bool DescribeFont(PCSZ fontNameSize, FontFace *face);
 
 // The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
 // font); 0 when no font can be opened.

@@ -267,6 +267,14 @@ TEST(PmgpiFont, SizeInPointsScalesTheText) {
 }
 
 TEST(PmgpiFont, BoldFacesAreHeavier) {
+    // Like with like: whatever is installed, the bold face is the same family's.
+    gpi::FontFace regularFace, boldFace;
+    ASSERT_TRUE(gpi::DescribeFont("10.Helvetica", &regularFace));
+    ASSERT_TRUE(gpi::DescribeFont("10.Helvetica Bold", &boldFace));
+    EXPECT_EQ(boldFace.family, regularFace.family)
+        << regularFace.file << " and " << boldFace.file;
+    EXPECT_TRUE(boldFace.style.find("Bold") != std::string::npos || boldFace.emboldened)
+        << boldFace.style;
     TextCanvas regular(200, 30, "10.Helvetica", "regular"),
         bold(200, 30, "10.Helvetica Bold", "bold");
     regular.Draw("Kymo", RECTL{0, 0, 200, 30}, kCentred, 0xFFFFFF);
