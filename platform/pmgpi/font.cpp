@@ -85,7 +85,7 @@ constexpr FaceAlias kFaceAliases[] = {
     {"System Proportional", "Helvetica", "sans-serif"},
     {"WarpSans", "Helvetica", "sans-serif"},
     {"Tms Rmn", "Times", "serif"},
-    {"Times New Roman", "Times New Roman", "serif"},
+    {"Times New Roman", "Times", "serif"},
     {"Courier", "Courier", "monospace"},
     {"System VIO", "Courier", "monospace"},
 };

@@ -11,7 +11,8 @@ namespace {
 
 constexpr ULONG kBack = 0x000040;
 constexpr ULONG kFore = 0xFF8000;
-constexpr const char *kFont = "9.WarpSans";
+// Layout tests need one face whatever else is installed: DejaVu Sans, which the setup installs.
+constexpr const char *kFont = "9.DejaVu Sans";
 
 gpi::TextFormat Format(gpi::TextHAlign h, gpi::TextVAlign v) {
     gpi::TextFormat f;

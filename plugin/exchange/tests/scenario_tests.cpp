@@ -265,7 +265,8 @@ int CountPels(const Picture &p, ULONG colour, bool equal) {
 }
 
 TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
-    const std::string wide = "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000";
+    const std::string wide =
+        "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;FONT=8.DejaVu Sans";
     auto line = [&](const char *verb, const std::string &script) {
         return std::string(verb) + " SCRIPT=" + EscapeValue("/* text */ " + script) + ";" + wide +
                "\n";
