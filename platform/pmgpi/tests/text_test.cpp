@@ -2,6 +2,7 @@
 // space's font, colours and clipping; GpiCharStringAt and GpiQueryTextBox.
 #include "support.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -61,7 +62,14 @@ TEST_P(PmgpiTextCentre, InkBoxIsCentredWithinAPel) {
     EXPECT_LE(std::fabs(inkY - rectY), 1.0) << "ink y " << ink.bottom << ".." << ink.top;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextCentre, ::testing::ValuesIn(kCentres));
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextCentre, ::testing::ValuesIn(kCentres),
+                         [](const ::testing::TestParamInfo<CentreCase> &info) {
+                             std::string name = info.param.text;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(PmgpiText, DrawnInTheRequestedColourBlendedOntoTheBackground) {
     TextCanvas canvas(100, 20);
