@@ -208,8 +208,24 @@ Font::~Font() {
         FT_Done_Face(static_cast<FT_Face>(face));
 }
 
-Font *OpenFont(const std::string &fontName) {
+namespace {
+std::map<std::string, std::unique_ptr<Font>> &OpenFonts() {
     static std::map<std::string, std::unique_ptr<Font>> fonts;
+    return fonts;
+}
+} // namespace
+
+void DropRenderedGlyphs() {
+    for (auto &[name, font] : OpenFonts()) {
+        if (!font)
+            continue;
+        font->glyphs.fill(Glyph{});
+        font->moreGlyphs.clear();
+    }
+}
+
+Font *OpenFont(const std::string &fontName) {
+    auto &fonts = OpenFonts();
     auto it = fonts.find(fontName);
     if (it != fonts.end())
         return it->second.get();

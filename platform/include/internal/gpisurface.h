@@ -84,6 +84,10 @@ struct FontFace {
 };
 OS2_API bool DescribeFont(PCSZ fontNameSize, FontFace *face);
 
+// Releases the rendered glyphs of every open font; they are rendered again when next drawn
+// (benchmarks compare text drawn from kept glyphs with text rendered anew).
+OS2_API void DropRenderedGlyphs();
+
 // The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
 // font); 0 when no font can be opened.
 OS2_API LONG CharAdvance(PCSZ fontNameSize, uint32_t code);
