@@ -1,0 +1,311 @@
+// panelexport.cpp: the widgets' pictures, JSON and generic-monitor texts for other panels.
+#include "panelexport.h"
+
+#include "widgetwatch.h"
+
+#include <pmdriver.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+const ULONG MinIntervalMs = 100; // at most 10 exports a second per widget
+
+struct ExportState {
+    bool due = false;        // repainted since its last export
+    bool exported = false;   // exported at least once
+    ULONG lastMs = 0;        // bar clock of the last export
+};
+
+std::string Dir;                 // absolute; empty: no export
+std::vector<ExportState> States; // by widget index
+bool Exporting = false;          // paints caused by the export itself do not count
+bool Failing = false;            // the last write failed (reported once)
+
+// Length of the valid UTF-8 sequence at s[i] (0: not one). Overlong forms, surrogates and
+// code points above U+10FFFF are not valid.
+size_t Utf8Length(std::string_view s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
+// Undoes the setup-string escapes "%XX" (upper-case hex digits) as the widget reads them; the
+// text ends at an escaped NUL.
+std::string DecodeSetupValue(std::string_view v) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+    };
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '%' && i + 2 < v.size() && hex(v[i + 1]) >= 0 && hex(v[i + 2]) >= 0) {
+            char b = static_cast<char>(hex(v[i + 1]) * 16 + hex(v[i + 2]));
+            if (b == '\0')
+                break;
+            out += b;
+            i += 2;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+// The value of `key` in a setup string (an item start, case-insensitive, as ctrScanSetupString).
+std::string SetupValue(const std::string &setup, const char *key) {
+    PSZ v = ctrScanSetupString(setup.c_str(), key);
+    if (v == nullptr)
+        return {};
+    std::string text = v;
+    ctrFreeSetupValue(v);
+    return text;
+}
+
+// What the widget hands its tooltip (7001/1000): its tooltip text, or its title.
+std::string TooltipOf(WidgetRec &w) {
+    Host &h = TheHost();
+    HostToolTipText ttt{};
+    ttt.hwndFrom = h.hwndTooltip;
+    ttt.idFrom = HOST_ID_TOOLTIP;
+    WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_TOOLTIP, HOSTTTN_NEEDTEXT), MPFROMP(&ttt));
+    if (ttt.ulFormat != HOST_TOOLTIP_FORMAT_TEXT || ttt.pszText == nullptr)
+        return {};
+    return ttt.pszText;
+}
+
+void Report(const std::string &error) {
+    if (!Failing) {
+        Complain("--export: " + error);
+        TheHost().log.Write(Event("error").Str("file", Dir).Str("text", error));
+    }
+    Failing = true;
+}
+
+bool ReplaceFile(const std::string &name, const std::string &content) {
+    std::string path = Dir + "/" + name, temp = Dir + "/." + name + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Report("cannot write '" + temp + "': " + std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Report("cannot write '" + temp + "': " + std::strerror(n == 0 ? ENOSPC : errno));
+            close(fd);
+            unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+        Report("cannot write '" + path + "': " + std::strerror(errno));
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReplacePicture(HWND hwnd, const std::string &name) {
+    std::string path = Dir + "/" + name, temp = Dir + "/." + name + ".new";
+    errno = 0;
+    if (!DrvSnapshotWindow(hwnd, temp.c_str())) {
+        unlink(temp.c_str());
+        if (errno != 0)
+            Report("cannot write '" + temp + "': " + std::strerror(errno));
+        return false; // also when nothing of the window is on the screen
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        Report("cannot write '" + path + "': " + std::strerror(errno));
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string FirstLine(const std::string &text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+bool ExportWidget(WidgetRec &w, ULONG now) {
+    const std::string n = std::to_string(w.index);
+    std::string tooltip = TooltipOf(w);
+    if (!w.alive)
+        return false;
+    std::string title = DecodeSetupValue(SetupValue(w.setup, "TITLE"));
+    if (title.empty())
+        title = w.className;
+    bool ok = ReplacePicture(w.hwnd, n + ".png");
+    ok = ReplaceFile(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
+                                      ",\"tooltip\":" + JsonString(tooltip) +
+                                      ",\"class\":" + JsonString(title) + "}\n") && ok;
+    ok = ReplaceFile(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
+                                        XmlText(tooltip) + "</tool>\n") && ok;
+    TheHost().log.Write(Event("export").Widget(w.index).Num("clock", now));
+    return ok;
+}
+
+void Export(bool force) {
+    Host &h = TheHost();
+    if (Dir.empty() || Exporting)
+        return;
+    Exporting = true;
+    const ULONG now = WinGetCurrentTime(h.hab);
+    bool any = false, ok = true;
+    for (size_t i = 0; i < States.size() && i < h.widgets.size(); ++i) {
+        ExportState &s = States[i];
+        WidgetRec &w = *h.widgets[i];
+        if (!s.due || !w.alive)
+            continue;
+        if (!force && s.exported && now - s.lastMs < MinIntervalMs)
+            continue;
+        s.due = false;
+        s.exported = true;
+        s.lastMs = now;
+        ok = ExportWidget(w, now) && ok;
+        any = true;
+    }
+    if (any)
+        ok = ReplacePicture(h.hwndBar, "bar.png") && ok;
+    if (any && ok)
+        Failing = false;
+    Exporting = false;
+}
+
+void OnEnd(void *, WidgetRec &w, ULONG msg, int, WatchClock::duration) {
+    if (msg != WM_PAINT || Exporting || w.index < 0)
+        return;
+    size_t i = static_cast<size_t>(w.index);
+    if (States.size() <= i)
+        States.resize(i + 1);
+    States[i].due = true;
+}
+
+} // namespace
+
+bool StartExport(const std::string &dir, std::string &error) {
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot make the export folder '" + dir + "': " + std::strerror(errno);
+        return false;
+    }
+    char real[PATH_MAX];
+    if (realpath(dir.c_str(), real) == nullptr) {
+        error = "cannot use the export folder '" + dir + "': " + std::strerror(errno);
+        return false;
+    }
+    std::string probe = std::string(real) + "/.kymobar-probe";
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write into the export folder '" + dir + "': " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    Dir = real;
+    WatchObserver o;
+    o.end = OnEnd;
+    AddWatchObserver(o);
+    return true;
+}
+
+bool ExportActive() { return !Dir.empty(); }
+
+void ExportDue() { Export(false); }
+
+void FlushExports() { Export(true); }
+
+std::string JsonString(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = Utf8Length(text, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F || n == 0) {
+            out += "\\u00";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+std::string XmlText(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = Utf8Length(text, i);
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (n == 0) {
+                char ref[16];
+                std::snprintf(ref, sizeof ref, "&#x%02X;", c);
+                out += ref;
+            } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                out += ' '; // not allowed in XML 1.0, not even as a reference
+            } else {
+                out.append(text.substr(i, n));
+                i += n;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace host

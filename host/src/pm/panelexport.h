@@ -1,0 +1,33 @@
+// panelexport.h: --export DIR, a widget's picture and texts for other panels. After a widget
+// repaints (at most 10 times a second each), DIR gets N.png (its pels as a snapshot shows
+// them), N.json (text, tooltip, class: the fields Waybar's custom module reads) and N.genmon
+// (xfce4's generic monitor), N the widget's index; and bar.png for the whole bar. Each file is
+// written beside its place and renamed over it, so a reader sees the old or the new file whole.
+#pragma once
+
+#include "hoststate.h"
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Makes `dir` when missing and checks that files can be made in it; starts watching paints.
+// False with the system's reason.
+bool StartExport(const std::string &dir, std::string &error);
+bool ExportActive();
+
+// Exports the widgets that repainted since their last export, once 100 ms of the bar's clock
+// have passed since it (the bar's chores call it every 100 ms).
+void ExportDue();
+// Exports every widget that still has a repaint to show, whatever the time (the bar ends).
+void FlushExports();
+
+// Text as a JSON string literal: valid UTF-8 kept, '"', '\\' and control characters escaped,
+// a byte that is not UTF-8 read as Latin-1 (\u00XX).
+std::string JsonString(std::string_view text);
+// Text for XML character data: '<', '>', '&', '"', '\'' as entities, valid UTF-8 kept, a byte
+// that is not UTF-8 read as Latin-1 (&#xXX;), control characters but tab and line ends as blanks.
+std::string XmlText(std::string_view text);
+
+} // namespace host
