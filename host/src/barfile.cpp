@@ -202,8 +202,7 @@ std::string ComposeBarFile(const BarFileData &data) {
     }
     const bool hasWidgetLines = lastWidget != layout.size();
     layout.insert(layout.begin() + static_cast<long>(firstWidget), missing.begin(), missing.end());
-    if (hasWidgetLines)
-        lastWidget += missing.size();
+    lastWidget = hasWidgetLines ? lastWidget + missing.size() : std::string::npos;
 
     std::string text;
     std::vector<bool> written(std::size(Settings), false);

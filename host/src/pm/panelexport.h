@@ -8,7 +8,6 @@
 #include "hoststate.h"
 
 #include <string>
-#include <string_view>
 
 namespace host {
 
@@ -22,12 +21,5 @@ bool ExportActive();
 void ExportDue();
 // Exports every widget that still has a repaint to show, whatever the time (the bar ends).
 void FlushExports();
-
-// Text as a JSON string literal: valid UTF-8 kept, '"', '\\' and control characters escaped,
-// a byte that is not UTF-8 read as Latin-1 (\u00XX).
-std::string JsonString(std::string_view text);
-// Text for XML character data: '<', '>', '&', '"', '\'' as entities, valid UTF-8 kept, a byte
-// that is not UTF-8 read as Latin-1 (&#xXX;), control characters but tab and line ends as blanks.
-std::string XmlText(std::string_view text);
 
 } // namespace host
