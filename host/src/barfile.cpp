@@ -184,14 +184,18 @@ std::string ComposeBarFile(const BarFileData &data) {
     std::vector<BarFileLine> layout = data.layout;
     if (layout.empty())
         layout.push_back({BarFileLine::Text, "# kymobar bar file: display flags, frame colours, widgets"});
-    // Settings the layout lacks go before its first widget line (or at its end).
-    size_t firstWidget = layout.size(), lastWidget = layout.size();
-    for (size_t i = 0; i < layout.size(); ++i)
+    // Settings the layout lacks go after its last setting line, else before its first widget
+    // line (or at its end), so that they never come between a comment and its widget.
+    size_t firstWidget = layout.size(), lastWidget = std::string::npos, lastSetting = std::string::npos;
+    for (size_t i = 0; i < layout.size(); ++i) {
         if (layout[i].kind == BarFileLine::Widget) {
             if (firstWidget == layout.size())
                 firstWidget = i;
             lastWidget = i;
+        } else if (layout[i].kind == BarFileLine::Setting) {
+            lastSetting = i;
         }
+    }
     std::vector<BarFileLine> missing;
     for (const SettingSpec &s : Settings) {
         bool present = false;
@@ -200,9 +204,16 @@ std::string ComposeBarFile(const BarFileData &data) {
         if (!present)
             missing.push_back({BarFileLine::Setting, s.key});
     }
-    const bool hasWidgetLines = lastWidget != layout.size();
-    layout.insert(layout.begin() + static_cast<long>(firstWidget), missing.begin(), missing.end());
-    lastWidget = hasWidgetLines ? lastWidget + missing.size() : std::string::npos;
+    size_t at = lastSetting != std::string::npos ? lastSetting + 1 : firstWidget;
+    if (at == firstWidget && firstWidget != layout.size()) {
+        // Not between the widget and the comment lines right above it.
+        while (at > 0 && layout[at - 1].kind == BarFileLine::Text &&
+               layout[at - 1].text.find_first_not_of(' ') != std::string::npos)
+            --at;
+    }
+    layout.insert(layout.begin() + static_cast<long>(at), missing.begin(), missing.end());
+    if (lastWidget != std::string::npos && lastWidget >= at)
+        lastWidget += missing.size();
 
     std::string text;
     std::vector<bool> written(std::size(Settings), false);

@@ -47,8 +47,9 @@ bool DecodeBarSetup(const std::string &text, std::string &setup);
 // A missing file reads as an empty bar. A malformed line is an error naming the line.
 bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error);
 // The file's text for `data`: the layout's comment lines where they were, every setting once
-// (those the layout lacks before its first widget), then the widgets in order (widgets beyond
-// the layout's widget lines after its last one).
+// (those the layout lacks after its last setting line, else above its first widget and the
+// comment lines right above that), the widgets in order in the layout's widget lines (widgets
+// beyond them after the last one; widget lines beyond the widgets dropped).
 std::string ComposeBarFile(const BarFileData &data);
 // Writes "<path>.new" completely, flushes it to disk and renames it over `path`, so that the
 // file always holds either the old or the new bar, also when the bar is killed meanwhile.

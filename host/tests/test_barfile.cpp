@@ -119,20 +119,20 @@ TEST(HostBarFile, CommentsStayWhereTheyWere) {
         const char *expected;
     } cases[] = {
         {"unchanged", {{"A", "K=1;"}, {"B", "K=2;"}}, 3,
-         "# my bar\n\nframecolors 808080 FFFFFF\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
-         "  # indented, after B\nbarflags 3\n# the end\n"},
+         "# my bar\n\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
         {"changed", {{"A", "K=9;"}, {"B", "K=2;"}}, 0,
-         "# my bar\n\nframecolors 808080 FFFFFF\nwidget A K=9;\n# between A and B\nwidget B K=2;\n"
-         "  # indented, after B\nbarflags 0\n# the end\n"},
+         "# my bar\n\nwidget A K=9;\n# between A and B\nwidget B K=2;\n"
+         "  # indented, after B\nbarflags 0\nframecolors 808080 FFFFFF\n# the end\n"},
         {"added after the last widget", {{"A", "K=1;"}, {"B", "K=2;"}, {"C", "K=3;"}}, 3,
-         "# my bar\n\nframecolors 808080 FFFFFF\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
-         "widget C K=3;\n  # indented, after B\nbarflags 3\n# the end\n"},
+         "# my bar\n\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
+         "widget C K=3;\n  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
         {"one destroyed", {{"B", "K=2;"}}, 3,
-         "# my bar\n\nframecolors 808080 FFFFFF\nwidget B K=2;\n# between A and B\n"
-         "  # indented, after B\nbarflags 3\n# the end\n"},
+         "# my bar\n\nwidget B K=2;\n# between A and B\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
         {"none left", {}, 3,
-         "# my bar\n\nframecolors 808080 FFFFFF\n# between A and B\n"
-         "  # indented, after B\nbarflags 3\n# the end\n"},
+         "# my bar\n\n# between A and B\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";
@@ -150,6 +150,19 @@ TEST(HostBarFile, CommentsStayWhereTheyWere) {
         ASSERT_TRUE(host::ReadBarFile(path, again, error)) << error;
         EXPECT_EQ(host::ComposeBarFile(again), c.expected) << c.name;
     }
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(HostBarFile, MissingSettingsGoAboveTheFirstWidgetsComments) {
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    std::ofstream(path) << "# top\n\n# the clock\nwidget A K=1;\n";
+    host::BarFileData data;
+    std::string error;
+    ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+    EXPECT_EQ(host::ComposeBarFile(data),
+              "# top\n\nbarflags 0\nframecolors 808080 FFFFFF\n# the clock\nwidget A K=1;\n");
     unlink(path.c_str());
     rmdir(dir.c_str());
 }

@@ -110,7 +110,7 @@ bool ReplacePicture(HWND hwnd, const std::string &name) {
 
 std::string FirstLine(const std::string &text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-bool ExportWidget(WidgetRec &w, ULONG now) {
+bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     const std::string n = std::to_string(w.index);
     std::string tooltip = TooltipOf(w);
     if (!w.alive)
@@ -124,7 +124,11 @@ bool ExportWidget(WidgetRec &w, ULONG now) {
                                       ",\"class\":" + JsonString(title) + "}\n") && ok;
     ok = ReplaceFile(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
                                         XmlText(tooltip) + "</tool>\n") && ok;
-    TheHost().log.Write(Event("export").Widget(w.index).Num("clock", now));
+    Event ev("export");
+    ev.Widget(w.index).Num("clock", now);
+    if (atEnd)
+        ev.Bool("end", true);
+    TheHost().log.Write(ev);
     return ok;
 }
 
@@ -145,7 +149,7 @@ void Export(bool force) {
         s.due = false;
         s.exported = true;
         s.lastMs = now;
-        ok = ExportWidget(w, now) && ok;
+        ok = ExportWidget(w, now, force) && ok;
         any = true;
     }
     if (any)
