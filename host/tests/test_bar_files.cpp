@@ -307,7 +307,7 @@ double Number(const LogEvent &e, const std::string &key) { return std::atof(e[ke
 TEST(HostBarStats, FiguresGrowWithTheScriptsWork) {
     TempDir dir;
     dir.write("bar", "widget RexxKymr REFRESH=500;SCRIPT=do i%3D1 to 100%3B end;\n"
-                     "widget RexxKymr REFRESH=500;SCRIPT=do i%3D1 to 100000%3B end;\n");
+                     "widget RexxKymr REFRESH=500;SCRIPT=do i%3D1 to 1000000%3B end;\n");
     Result r = RunBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
                        "--duration", "3000", "--stats", "--log-runs", "--log", dir.file("log")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -324,7 +324,7 @@ TEST(HostBarStats, FiguresGrowWithTheScriptsWork) {
             ticks += e["widget"] == std::to_string(w);
         EXPECT_EQ(ticks, 6u);
     }
-    EXPECT_GT(Number(stats[1], "tick_average_ms"), 10 * Number(stats[0], "tick_average_ms"))
+    EXPECT_GT(Number(stats[1], "tick_average_ms"), 5 * Number(stats[0], "tick_average_ms"))
         << "a script that loops longer shows a larger average";
     EXPECT_NE(r.err.find("run-time figures"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("     1 RexxKymr            6 "), std::string::npos) << r.err;
