@@ -142,6 +142,20 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
     EXPECT_GE(killed, 10) << "most kills should land during the start (" << maxUs << " us)";
 }
 
+// A bar whose file already says everything is not written at all (the file keeps its inode).
+TEST(HostBarFile, UnchangedBarIsNotWritten) {
+    TempDir dir;
+    const std::string text = "# mine\nbarflags 0\nframecolors 808080 FFFFFF\nwidget HostTest WIDTH=10;\n";
+    dir.write("bar", text);
+    struct stat before, after;
+    ASSERT_EQ(stat(dir.file("bar").c_str(), &before), 0);
+    Result r = RunBar(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "1000"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(stat(dir.file("bar").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "rewritten";
+    EXPECT_EQ(ReadFile(dir.file("bar")), text);
+}
+
 TEST(HostBarFile, CommentsKeptAcrossARun) {
     TempDir dir;
     dir.write("bar", "# mine\nbarflags 0\n\n# the first widget\nwidget HostTest WIDTH=10;\n# after it\n");
