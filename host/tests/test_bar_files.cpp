@@ -400,6 +400,20 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     EXPECT_NE(access((exp + "/.0.png.new").c_str(), F_OK), 0) << "temporary file left";
 }
 
+// A widget destroyed on purpose leaves no files behind for a panel to show frozen.
+TEST(HostBarExport, DestroyedWidgetsFilesGo) {
+    TempDir dir;
+    dir.write("s.txt", "widget WIDTH=10;\nwidget WIDTH=12;\nadvance 300\n@0 destroy\nadvance 300\n");
+    Result r = RunBar(With(Base(dir), {"--scenario", dir.file("s.txt"), "--export", dir.file("exp")}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *f : {"0.png", "0.json", "0.genmon"})
+        EXPECT_NE(access((dir.file("exp") + "/" + f).c_str(), F_OK), 0) << f;
+    Picture bar;
+    ASSERT_TRUE(ReadPicture(dir.file("exp") + "/bar.png", bar));
+    EXPECT_EQ(bar.cx, 12);
+    EXPECT_EQ(access((dir.file("exp") + "/1.json").c_str(), F_OK), 0);
+}
+
 // A widget that repaints every 20 ms is exported at most every 100 ms of the bar's clock.
 TEST(HostBarExport, AtMostTenTimesASecond) {
     TempDir dir;

@@ -219,6 +219,7 @@ void DestroyWidget(WidgetRec &w) {
     w.hwnd = NULLHANDLE;
     w.cls = nullptr;
     w.className.clear(); // destroyed on purpose: no longer part of the bar file
+    ForgetExport(w);
     h.log.Write(Event("destroy").Widget(w.index));
     LayoutBar();
     SaveBarFile();

@@ -201,4 +201,14 @@ void ExportDue() { Export(false); }
 
 void FlushExports() { Export(true); }
 
+void ForgetExport(const WidgetRec &w) {
+    if (Dir.empty() || w.index < 0)
+        return;
+    const std::string n = Dir + "/" + std::to_string(w.index);
+    for (const char *ext : {".png", ".json", ".genmon"})
+        unlink((n + ext).c_str());
+    if (static_cast<size_t>(w.index) < States.size())
+        States[static_cast<size_t>(w.index)] = ExportState();
+}
+
 } // namespace host

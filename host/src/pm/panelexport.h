@@ -21,5 +21,7 @@ bool ExportActive();
 void ExportDue();
 // Exports every widget that still has a repaint to show, whatever the time (the bar ends).
 void FlushExports();
+// A widget destroyed on purpose: its files go, so that no panel shows it frozen.
+void ForgetExport(const WidgetRec &w);
 
 } // namespace host
