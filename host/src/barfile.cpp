@@ -87,12 +87,13 @@ std::string NextWord(std::string &rest) {
 }
 
 
-// One bar setting of the file: its key, how its line is read, and how it is written.
+// One bar setting of the file, a row each: its key, how its line is read, the message for a
+// line that is not valid, and its line as written (without the line end; empty: not written,
+// for a setting that is left out while it has its default).
 struct SettingSpec {
     const char *key;
-    // Reads what follows the key; false when it is not valid (the message says what it needs).
-    bool (*read)(std::string rest, BarFileData &data);
-    const char *needs;
+    bool (*read)(std::string rest, BarFileData &data); // rest: what follows the key
+    const char *invalid;
     std::string (*write)(const BarFileData &data);
 };
 
@@ -106,7 +107,7 @@ const SettingSpec Settings[] = {
          data.displayFlags = static_cast<uint32_t>(v);
          return true;
      },
-     "one number",
+     "barflags needs one number",
      [](const BarFileData &data) { return "barflags " + std::to_string(data.displayFlags); }},
     {"framecolors",
      [](std::string rest, BarFileData &data) {
@@ -114,7 +115,7 @@ const SettingSpec Settings[] = {
          return ParseRgb(a, data.frameColor1) && ParseRgb(b, data.frameColor2) &&
                 NextWord(rest).empty();
      },
-     "two colours RRGGBB",
+     "framecolors needs two colours RRGGBB",
      [](const BarFileData &data) {
          char line[64];
          std::snprintf(line, sizeof line, "framecolors %06X %06X", data.frameColor1 & 0xFFFFFFu,
@@ -162,7 +163,7 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
             data.layout.push_back({BarFileLine::Text, line});
         } else if (const SettingSpec *s = FindSetting(word)) {
             if (!s->read(rest, data))
-                return fail(word + " needs " + s->needs);
+                return fail(s->invalid);
             data.layout.push_back({BarFileLine::Setting, word});
         } else if (word == "widget") {
             BarFileWidget w;
@@ -232,8 +233,9 @@ std::string ComposeBarFile(const BarFileData &data) {
         } else if (l.kind == BarFileLine::Setting) {
             const SettingSpec *s = FindSetting(l.text);
             size_t k = static_cast<size_t>(s - Settings);
-            if (!written[k])
-                text += s->write(data) + "\n";
+            std::string item = written[k] ? std::string() : s->write(data);
+            if (!item.empty())
+                text += item + "\n";
             written[k] = true;
         } else if (nextWidget < data.widgets.size()) {
             widgetLine(data.widgets[nextWidget++]);
