@@ -55,9 +55,10 @@ std::string ExampleBarPath(const std::string &exeDir) {
         return {};
     std::string candidate = exeDir + "/../share/kymo/desktop.bar";
     struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return candidate;
-    return {};
+    if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    char real[PATH_MAX];
+    return realpath(candidate.c_str(), real) ? std::string(real) : candidate;
 }
 
 bool EnsureUserBar(const std::string &path, const std::string &example, bool &created,
