@@ -81,11 +81,11 @@ std::string NextWord(std::string &rest) {
         return {};
     }
     size_t end = rest.find(' ', start);
-    std::string word = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string word =
+        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
     return word;
 }
-
 
 // One bar setting of the file, a row each: its key, how its line is read, the message for a
 // line that is not valid, and its line as written (without the line end; empty: not written,
@@ -148,7 +148,8 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
     int lineNo = 0;
     while (pos < content.size()) {
         size_t nl = content.find('\n', pos);
-        std::string line = content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::string line =
+            content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? content.size() : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r')
@@ -184,10 +185,12 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
 std::string ComposeBarFile(const BarFileData &data) {
     std::vector<BarFileLine> layout = data.layout;
     if (layout.empty())
-        layout.push_back({BarFileLine::Text, "# kymobar bar file: display flags, frame colours, widgets"});
+        layout.push_back(
+            {BarFileLine::Text, "# kymobar bar file: display flags, frame colours, widgets"});
     // Settings the layout lacks go after its last setting line, else before its first widget
     // line (or at its end), so that they never come between a comment and its widget.
-    size_t firstWidget = layout.size(), lastWidget = std::string::npos, lastSetting = std::string::npos;
+    size_t firstWidget = layout.size(), lastWidget = std::string::npos,
+           lastSetting = std::string::npos;
     for (size_t i = 0; i < layout.size(); ++i) {
         if (layout[i].kind == BarFileLine::Widget) {
             if (firstWidget == layout.size())

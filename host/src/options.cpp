@@ -38,8 +38,16 @@ struct OptionSpec {
     Setter set;
 };
 
-#define KYMO_TEXT_OPTION(field) [](Options &o, const std::string &v, std::string &) { o.field = v; return true; }
-#define KYMO_FLAG_OPTION(field) [](Options &o, const std::string &, std::string &) { o.field = true; return true; }
+#define KYMO_TEXT_OPTION(field)                                                                    \
+    [](Options &o, const std::string &v, std::string &) {                                          \
+        o.field = v;                                                                               \
+        return true;                                                                               \
+    }
+#define KYMO_FLAG_OPTION(field)                                                                    \
+    [](Options &o, const std::string &, std::string &) {                                           \
+        o.field = true;                                                                            \
+        return true;                                                                               \
+    }
 
 // Every option of the bar, one row each.
 const OptionSpec OptionTable[] = {

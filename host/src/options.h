@@ -14,13 +14,13 @@ struct Options {
     bool stats = false;    // run-time figures on standard error at the end
     bool logRuns = false;  // the event log records every timer tick
     unsigned long durationMs = 0;
-    std::string snapshot;   // PNG written at the end; empty: none
-    std::string log;        // event log; empty: none
-    std::string bar;        // bar file; empty: none
-    std::string scenario;   // scenario file; empty: none
-    std::string plugins;    // plug-in folder; empty: plugins/ beside bin/
-    std::string className;  // widget class of script widgets; empty: the first loaded
-    std::string exportDir;  // folder the widgets' pictures and texts go to; empty: none
+    std::string snapshot;  // PNG written at the end; empty: none
+    std::string log;       // event log; empty: none
+    std::string bar;       // bar file; empty: none
+    std::string scenario;  // scenario file; empty: none
+    std::string plugins;   // plug-in folder; empty: plugins/ beside bin/
+    std::string className; // widget class of script widgets; empty: the first loaded
+    std::string exportDir; // folder the widgets' pictures and texts go to; empty: none
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

@@ -39,7 +39,8 @@ bool UserBarPath(std::string &path, std::string &error) {
     } else {
         const char *home = std::getenv("HOME");
         if (home == nullptr || home[0] != '/') {
-            error = "neither XDG_CONFIG_HOME nor HOME names a folder for the bar file; use --bar FILE";
+            error =
+                "neither XDG_CONFIG_HOME nor HOME names a folder for the bar file; use --bar FILE";
             return false;
         }
         base = std::string(home) + "/.config";

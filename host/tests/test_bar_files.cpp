@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <png.h>
@@ -41,7 +41,8 @@ size_t Count(const std::string &text, const std::string &what) {
 
 // Waits up to `seconds` for pred().
 template <typename Pred> bool WaitFor(Pred pred, double seconds = 10) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    const Clock::time_point end =
+        Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (Clock::now() < end) {
         if (pred())
             return true;
@@ -88,7 +89,8 @@ bool ParseJsonFile(const std::string &path, LogEvent &e) {
 std::string ComparePart(const Picture &whole, int x0, const Picture &part) {
     if (part.cy != whole.cy || x0 + part.cx > whole.cx)
         return "size " + std::to_string(part.cx) + "x" + std::to_string(part.cy) + " at " +
-               std::to_string(x0) + " of " + std::to_string(whole.cx) + "x" + std::to_string(whole.cy);
+               std::to_string(x0) + " of " + std::to_string(whole.cx) + "x" +
+               std::to_string(whole.cy);
     for (int y = 0; y < part.cy; ++y)
         for (int x = 0; x < part.cx; ++x)
             if (part.at(x, y) != whole.at(x0 + x, y))
@@ -109,7 +111,7 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
                std::to_string(i) + ";\n";
     auto args = [&] {
         return std::vector<std::string>{"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--duration",
-                                        "0", "--bar", dir.file("bar")};
+                                        "0",          "--bar",     dir.file("bar")};
     };
     dir.write("bar", bar);
     Clock::time_point start = Clock::now();
@@ -137,7 +139,8 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
         std::string after = ReadFile(dir.file("bar"));
         EXPECT_EQ(Count(after, "\nwidget RexxKymr "), 300u)
             << "kill " << k << " after " << us << " us (seed " << seed << ")";
-        EXPECT_NE(after.find("# three hundred widgets\nwidget RexxKymr"), std::string::npos) << "kill " << k;
+        EXPECT_NE(after.find("# three hundred widgets\nwidget RexxKymr"), std::string::npos)
+            << "kill " << k;
     }
     EXPECT_GE(killed, 10) << "most kills should land during the start (" << maxUs << " us)";
 }
@@ -145,7 +148,8 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
 // A bar whose file already says everything is not written at all (the file keeps its inode).
 TEST(HostBarFile, UnchangedBarIsNotWritten) {
     TempDir dir;
-    const std::string text = "# mine\nbarflags 0\nframecolors 808080 FFFFFF\nwidget HostTest WIDTH=10;\n";
+    const std::string text =
+        "# mine\nbarflags 0\nframecolors 808080 FFFFFF\nwidget HostTest WIDTH=10;\n";
     dir.write("bar", text);
     struct stat before, after;
     ASSERT_EQ(stat(dir.file("bar").c_str(), &before), 0);
@@ -158,12 +162,14 @@ TEST(HostBarFile, UnchangedBarIsNotWritten) {
 
 TEST(HostBarFile, CommentsKeptAcrossARun) {
     TempDir dir;
-    dir.write("bar", "# mine\nbarflags 0\n\n# the first widget\nwidget HostTest WIDTH=10;\n# after it\n");
+    dir.write("bar",
+              "# mine\nbarflags 0\n\n# the first widget\nwidget HostTest WIDTH=10;\n# after it\n");
     dir.write("s.txt", "setup WIDTH=20;\n");
     Result r = RunBar(With(Base(dir), {"--bar", dir.file("bar"), "--scenario", dir.file("s.txt")}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir.file("bar")), "# mine\nbarflags 0\nframecolors 808080 FFFFFF\n\n"
-                                         "# the first widget\nwidget HostTest WIDTH=20;\n# after it\n");
+    EXPECT_EQ(ReadFile(dir.file("bar")),
+              "# mine\nbarflags 0\nframecolors 808080 FFFFFF\n\n"
+              "# the first widget\nwidget HostTest WIDTH=20;\n# after it\n");
 }
 
 TEST(HostBarFile, NulInTheBarFileIsRefusedAndTheFileKept) {
@@ -202,10 +208,12 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
     ASSERT_EQ(mkdir(dir.file("bar.new").c_str(), 0755), 0); // every write of bar.new now fails
     std::string before = ReadFile(dir.file("bar"));
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // several failing changes
     std::string err = ReadFile(dir.file("err"));
     EXPECT_EQ(Count(err, "cannot write"), 1u) << err;
@@ -214,7 +222,8 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
 
     ASSERT_EQ(rmdir(dir.file("bar.new").c_str()), 0);
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")) != before; })) << "no retry";
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }));
 
     ASSERT_EQ(mkdir(dir.file("bar.new").c_str(), 0755), 0);
     EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }));
@@ -225,7 +234,11 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     EXPECT_EQ(errors[0]["file"], dir.file("bar"));
     EXPECT_NE(errors[0]["text"].find("Is a directory"), std::string::npos);
     std::string last = ReadFile(dir.file("bar"));
-    EXPECT_EQ(last.rfind("barflags 0\nframecolors 808080 FFFFFF\nwidget HostTest TIMER=100;ONTICK=count;TICKS=", 0), 0u)
+    EXPECT_EQ(
+        last.rfind(
+            "barflags 0\nframecolors 808080 FFFFFF\nwidget HostTest TIMER=100;ONTICK=count;TICKS=",
+            0),
+        0u)
         << last;
 }
 
@@ -239,7 +252,8 @@ TEST(HostUserBar, MadeOnceFromTheExampleThenUsed) {
 
     Result first = RunBar({"--headless", "--duration", "0", "--log", dir.file("log")});
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(Count(first.err, "made the bar file " + user + " from the example bar"), 1u) << first.err;
+    EXPECT_EQ(Count(first.err, "made the bar file " + user + " from the example bar"), 1u)
+        << first.err;
     std::string made = ReadFile(user);
     EXPECT_EQ(made.rfind("# desktop.bar", 0), 0u) << made;
     EXPECT_EQ(Count(made, "\nwidget RexxKymr "), 4u);
@@ -250,8 +264,8 @@ TEST(HostUserBar, MadeOnceFromTheExampleThenUsed) {
     EXPECT_EQ(second.err.find("made the bar file"), std::string::npos) << second.err;
 
     std::ofstream(user) << "widget HostTest WIDTH=33;\n";
-    Result third = RunBar({"--headless", "--duration", "0", "--plugins", TEST_PLUGIN_DIR, "--log",
-                           dir.file("log")});
+    Result third = RunBar(
+        {"--headless", "--duration", "0", "--plugins", TEST_PLUGIN_DIR, "--log", dir.file("log")});
     EXPECT_EQ(third.status, 0) << third.err;
     auto sizes = Events(ReadLog(dir.file("log")), "size");
     ASSERT_EQ(sizes.size(), 1u);
@@ -269,15 +283,20 @@ TEST(HostBarErrors, FilesThatCannotBeOpenedCarryTheReason) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--plugins", dir.file("missing")}, "cannot open the plug-in folder '" + dir.file("missing") + "': No such file or directory"},
+        {{"--plugins", dir.file("missing")},
+         "cannot open the plug-in folder '" + dir.file("missing") + "': No such file or directory"},
         {{"--plugins", dir.file("empty")}, "holds no module"},
-        {{"--plugins", TEST_PLUGIN_DIR, "--scenario", dir.file("missing.txt")}, "No such file or directory"},
-        {{"--plugins", TEST_PLUGIN_DIR, "--log", dir.file("missing/log")}, "cannot write the log " + dir.file("missing/log") + ": No such file or directory"},
-        {{"--plugins", TEST_PLUGIN_DIR, "--snapshot", dir.file("missing/b.png")}, "cannot write the snapshot " + dir.file("missing/b.png") + ": No such file or directory"},
+        {{"--plugins", TEST_PLUGIN_DIR, "--scenario", dir.file("missing.txt")},
+         "No such file or directory"},
+        {{"--plugins", TEST_PLUGIN_DIR, "--log", dir.file("missing/log")},
+         "cannot write the log " + dir.file("missing/log") + ": No such file or directory"},
+        {{"--plugins", TEST_PLUGIN_DIR, "--snapshot", dir.file("missing/b.png")},
+         "cannot write the snapshot " + dir.file("missing/b.png") + ": No such file or directory"},
         {{"--plugins", TEST_PLUGIN_DIR, "--export", dir.file("file/out")}, "Not a directory"},
     };
     for (const Case &c : cases) {
-        Result r = RunBar(With({"--headless", "--duration", "0", "--bar", dir.file("bar")}, c.args));
+        Result r =
+            RunBar(With({"--headless", "--duration", "0", "--bar", dir.file("bar")}, c.args));
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
     }
@@ -294,7 +313,8 @@ TEST(HostBarCli, ValuesAfterEqualsSignsAndRepeatedOptions) {
     EXPECT_EQ(sizes[0]["cx"], "21");
     Result twice = RunBar({"--headless", "--log", dir.file("a"), "--log=" + dir.file("b")});
     EXPECT_EQ(twice.status, 2);
-    EXPECT_NE(twice.err.find("option --log is given more than once"), std::string::npos) << twice.err;
+    EXPECT_NE(twice.err.find("option --log is given more than once"), std::string::npos)
+        << twice.err;
 }
 
 TEST(HostBarSignals, SnapshotWrittenAfterASignal) {
@@ -316,7 +336,9 @@ TEST(HostBarSignals, SnapshotWrittenAfterASignal) {
 
 // ---- run-time figures ------------------------------------------------------------------------
 
-double Number(const LogEvent &e, const std::string &key) { return std::atof(e[key].c_str()); }
+double Number(const LogEvent &e, const std::string &key) {
+    return std::atof(e[key].c_str());
+}
 
 TEST(HostBarStats, FiguresGrowWithTheScriptsWork) {
     TempDir dir;
@@ -349,12 +371,16 @@ TEST(HostBarStats, Sigusr1PrintsTheFiguresWhileTheBarRuns) {
     dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
     kill(pid, SIGUSR1);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir.file("err")).find("run-time figures") != std::string::npos; }, 3));
+    EXPECT_TRUE(WaitFor(
+        [&] { return ReadFile(dir.file("err")).find("run-time figures") != std::string::npos; },
+        3));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0);
-    EXPECT_EQ(Count(ReadFile(dir.file("err")), "run-time figures"), 1u) << "without --stats, only on SIGUSR1";
+    EXPECT_EQ(Count(ReadFile(dir.file("err")), "run-time figures"), 1u)
+        << "without --stats, only on SIGUSR1";
 }
 
 // ---- export for other panels -----------------------------------------------------------------
@@ -377,9 +403,10 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     EXPECT_EQ(json["tooltip"], Tooltip);
     EXPECT_EQ(json["text"], Tooltip);
     EXPECT_EQ(json["class"], "Load 50%");
-    EXPECT_EQ(ReadFile(exp + "/0.json"),
-              "{\"text\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\",\"tooltip\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\","
-              "\"class\":\"Load 50%\"}\n");
+    EXPECT_EQ(
+        ReadFile(exp + "/0.json"),
+        "{\"text\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\",\"tooltip\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\","
+        "\"class\":\"Load 50%\"}\n");
     EXPECT_EQ(ReadFile(exp + "/0.genmon"),
               "<img>" + exp + "/0.png</img><tool>a&lt;b&amp;c&quot;d \xc3\xa4 &#xE4;</tool>\n");
     ASSERT_TRUE(ParseJsonFile(exp + "/1.json", json)) << ReadFile(exp + "/1.json");
@@ -403,8 +430,10 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
 // A widget destroyed on purpose leaves no files behind for a panel to show frozen.
 TEST(HostBarExport, DestroyedWidgetsFilesGo) {
     TempDir dir;
-    dir.write("s.txt", "widget WIDTH=10;\nwidget WIDTH=12;\nadvance 300\n@0 destroy\nadvance 300\n");
-    Result r = RunBar(With(Base(dir), {"--scenario", dir.file("s.txt"), "--export", dir.file("exp")}));
+    dir.write("s.txt",
+              "widget WIDTH=10;\nwidget WIDTH=12;\nadvance 300\n@0 destroy\nadvance 300\n");
+    Result r =
+        RunBar(With(Base(dir), {"--scenario", dir.file("s.txt"), "--export", dir.file("exp")}));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char *f : {"0.png", "0.json", "0.genmon"})
         EXPECT_NE(access((dir.file("exp") + "/" + f).c_str(), F_OK), 0) << f;
@@ -418,8 +447,8 @@ TEST(HostBarExport, DestroyedWidgetsFilesGo) {
 TEST(HostBarExport, AtMostTenTimesASecond) {
     TempDir dir;
     dir.write("bar", "widget HostTest TIMER=20;ONTICK=count;\n");
-    Result r = RunBar(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "2000", "--export",
-                                       dir.file("exp")}));
+    Result r = RunBar(With(
+        Base(dir), {"--bar", dir.file("bar"), "--duration", "2000", "--export", dir.file("exp")}));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<LogEvent> exports;
     for (const LogEvent &e : Events(ReadLog(dir.file("log")), "export"))
@@ -434,8 +463,9 @@ TEST(HostBarExport, AtMostTenTimesASecond) {
 // Readers never see a file half written: each is written beside its place and renamed.
 TEST(HostBarExport, ReaderInALoopNeverSeesAPartialFile) {
     TempDir dir;
-    dir.write("bar", std::string("widget HostTest TIMER=20;ONTICK=count;WIDTH=200;HEIGHT=40;TOOLTIP=") +
-                         Tooltip + ";\n");
+    dir.write("bar",
+              std::string("widget HostTest TIMER=20;ONTICK=count;WIDTH=200;HEIGHT=40;TOOLTIP=") +
+                  Tooltip + ";\n");
     const std::string exp = dir.file("exp");
     std::atomic<bool> done{false};
     int reads = 0, bad = 0;

@@ -23,9 +23,9 @@ namespace {
 const ULONG MinIntervalMs = 100; // at most 10 exports a second per widget
 
 struct ExportState {
-    bool due = false;        // repainted since its last export
-    bool exported = false;   // exported at least once
-    ULONG lastMs = 0;        // bar clock of the last export
+    bool due = false;      // repainted since its last export
+    bool exported = false; // exported at least once
+    ULONG lastMs = 0;      // bar clock of the last export
 };
 
 std::string Dir;                 // absolute; empty: no export
@@ -108,7 +108,9 @@ bool ReplacePicture(HWND hwnd, const std::string &name) {
     return true;
 }
 
-std::string FirstLine(const std::string &text) { return text.substr(0, text.find_first_of("\r\n")); }
+std::string FirstLine(const std::string &text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
 
 bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     const std::string n = std::to_string(w.index);
@@ -121,9 +123,11 @@ bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     bool ok = ReplacePicture(w.hwnd, n + ".png");
     ok = ReplaceFile(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
                                       ",\"tooltip\":" + JsonString(tooltip) +
-                                      ",\"class\":" + JsonString(title) + "}\n") && ok;
+                                      ",\"class\":" + JsonString(title) + "}\n") &&
+         ok;
     ok = ReplaceFile(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
-                                        XmlText(tooltip) + "</tool>\n") && ok;
+                                        XmlText(tooltip) + "</tool>\n") &&
+         ok;
     Event ev("export");
     ev.Widget(w.index).Num("clock", now);
     if (atEnd)
@@ -195,11 +199,17 @@ bool StartExport(const std::string &dir, std::string &error) {
     return true;
 }
 
-bool ExportActive() { return !Dir.empty(); }
+bool ExportActive() {
+    return !Dir.empty();
+}
 
-void ExportDue() { Export(false); }
+void ExportDue() {
+    Export(false);
+}
 
-void FlushExports() { Export(true); }
+void FlushExports() {
+    Export(true);
+}
 
 void ForgetExport(const WidgetRec &w) {
     if (Dir.empty() || w.index < 0)

@@ -56,7 +56,9 @@ void OnEnd(void *, WidgetRec &w, ULONG msg, int, WatchClock::duration elapsed) {
     }
 }
 
-void OnStatsSignal(int) { StatsRequested = 1; }
+void OnStatsSignal(int) {
+    StatsRequested = 1;
+}
 
 void InstallStatsHandler() {
     struct sigaction sa;
@@ -68,7 +70,8 @@ void InstallStatsHandler() {
 }
 
 const char *ClassOf(const WidgetRec &w) {
-    return w.hw.pcszWidgetClass ? w.hw.pcszWidgetClass : (w.className.empty() ? "-" : w.className.c_str());
+    return w.hw.pcszWidgetClass ? w.hw.pcszWidgetClass
+                                : (w.className.empty() ? "-" : w.className.c_str());
 }
 
 } // namespace
@@ -120,7 +123,9 @@ void LogRunStats() {
     }
 }
 
-void InstallStatsSignal() { InstallStatsHandler(); }
+void InstallStatsSignal() {
+    InstallStatsHandler();
+}
 
 void PollStatsRequest() {
     struct sigaction current;
