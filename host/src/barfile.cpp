@@ -90,14 +90,14 @@ std::string NextWord(std::string &rest) {
 // One bar setting of the file, a row each: its key, how its line is read, the message for a
 // line that is not valid, and its line as written (without the line end; empty: not written,
 // for a setting that is left out while it has its default).
-struct SettingSpec {
+struct SettingRow {
     const char *key;
     bool (*read)(std::string rest, BarFileData &data); // rest: what follows the key
     const char *invalid;
     std::string (*write)(const BarFileData &data);
 };
 
-const SettingSpec Settings[] = {
+const SettingRow Settings[] = {
     {"barflags",
      [](std::string rest, BarFileData &data) {
          long long v;
@@ -124,8 +124,8 @@ const SettingSpec Settings[] = {
      }},
 };
 
-const SettingSpec *FindSetting(const std::string &key) {
-    for (const SettingSpec &s : Settings)
+const SettingRow *FindSetting(const std::string &key) {
+    for (const SettingRow &s : Settings)
         if (key == s.key)
             return &s;
     return nullptr;
@@ -162,7 +162,7 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
         std::string word = NextWord(rest);
         if (word.empty() || word[0] == '#') {
             data.layout.push_back({BarFileLine::Text, line});
-        } else if (const SettingSpec *s = FindSetting(word)) {
+        } else if (const SettingRow *s = FindSetting(word)) {
             if (!s->read(rest, data))
                 return fail(s->invalid);
             data.layout.push_back({BarFileLine::Setting, word});
@@ -201,7 +201,7 @@ std::string ComposeBarFile(const BarFileData &data) {
         }
     }
     std::vector<BarFileLine> missing;
-    for (const SettingSpec &s : Settings) {
+    for (const SettingRow &s : Settings) {
         bool present = false;
         for (const BarFileLine &l : layout)
             present = present || (l.kind == BarFileLine::Setting && l.text == s.key);
@@ -234,7 +234,7 @@ std::string ComposeBarFile(const BarFileData &data) {
         if (l.kind == BarFileLine::Text) {
             text += l.text + "\n";
         } else if (l.kind == BarFileLine::Setting) {
-            const SettingSpec *s = FindSetting(l.text);
+            const SettingRow *s = FindSetting(l.text);
             size_t k = static_cast<size_t>(s - Settings);
             std::string item = written[k] ? std::string() : s->write(data);
             if (!item.empty())

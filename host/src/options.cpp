@@ -32,7 +32,7 @@ enum class Arity {
 // Stores an option's value; false with a message in `error` when the value is not valid.
 using Setter = bool (*)(Options &o, const std::string &value, std::string &error);
 
-struct OptionSpec {
+struct OptionRow {
     const char *name;
     Arity arity;
     Setter set;
@@ -50,7 +50,7 @@ struct OptionSpec {
     }
 
 // Every option of the bar, one row each.
-const OptionSpec OptionTable[] = {
+const OptionRow OptionTable[] = {
     {"--help", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
@@ -83,10 +83,10 @@ const OptionSpec OptionTable[] = {
 #undef KYMO_TEXT_OPTION
 #undef KYMO_FLAG_OPTION
 
-const OptionSpec *FindOption(const std::string &name) {
-    for (const OptionSpec &spec : OptionTable)
-        if (name == spec.name)
-            return &spec;
+const OptionRow *FindOption(const std::string &name) {
+    for (const OptionRow &row : OptionTable)
+        if (name == row.name)
+            return &row;
     return nullptr;
 }
 
@@ -128,7 +128,7 @@ const char *UsageText() {
 }
 
 bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
-    std::set<const OptionSpec *> seen;
+    std::set<const OptionRow *> seen;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--") {
@@ -147,12 +147,12 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        const OptionSpec *spec = FindOption(name);
-        if (spec == nullptr) {
+        const OptionRow *row = FindOption(name);
+        if (row == nullptr) {
             error = "unknown option '" + name + "' (see --help)";
             return false;
         }
-        if (spec->arity == Arity::Flag) {
+        if (row->arity == Arity::Flag) {
             if (inlineValue) {
                 error = "option " + name + " takes no value";
                 return false;
@@ -169,12 +169,12 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
                 error = "option " + name + " needs a non-empty value";
                 return false;
             }
-            if (spec->arity == Arity::Single && !seen.insert(spec).second) {
+            if (row->arity == Arity::Single && !seen.insert(row).second) {
                 error = "option " + name + " is given more than once";
                 return false;
             }
         }
-        if (!spec->set(o, value, error))
+        if (!row->set(o, value, error))
             return false;
     }
     if (o.help)
