@@ -134,15 +134,16 @@ WidgetRec *WidgetFromWindow(HWND hwnd) {
     Host &h = TheHost();
     if (hwnd == NULLHANDLE)
         return nullptr;
-    for (auto &w : h.widgets)
-        if (w->hwnd == hwnd)
-            return w.get();
+    auto it = h.widgetByWindow.find(hwnd);
+    if (it != h.widgetByWindow.end() && it->second->hwnd == hwnd)
+        return it->second;
     // A message from a widget whose WM_CREATE is still running (WinCreateWindow has not
     // told its handle yet): the one child of the bar that is not known.
     if (Creating != nullptr && Creating->hwnd == NULLHANDLE &&
         WinQueryWindow(hwnd, QW_PARENT) == h.hwndBar) {
         Creating->hwnd = hwnd;
         Creating->hw.hwndWidget = hwnd;
+        h.widgetByWindow[hwnd] = Creating;
         return Creating;
     }
     return nullptr;
@@ -201,6 +202,7 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     }
     w->hwnd = hwnd;
     hw.hwndWidget = hwnd;
+    h.widgetByWindow[hwnd] = w;
     w->alive = true;
     WatchWidget(*w);
     LayoutBar();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -56,6 +57,9 @@ struct Host {
     bool barFileReady = false;           // every start widget exists: changes are saved
     bool barFileFailing = false;         // the last write of the bar file failed
     std::vector<std::unique_ptr<WidgetRec>> widgets;
+    // Widget windows to their records (an entry whose record no longer has that window is
+    // stale and ignored): every message a widget handles looks its record up.
+    std::unordered_map<HWND, WidgetRec *> widgetByWindow;
     std::vector<LoadedModule> modules;
     WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
     std::string tooltipText;
