@@ -221,8 +221,11 @@ int main(int argc, char **argv) {
         h.barLayout = bar.layout;
         if (!o.bar.empty())
             ReadWholeFile(o.bar, h.barWritten, error); // unchanged: not written again
+        h.startingUp = true;
         if (!CreateStartWidgets(o, bar))
             status = 1;
+        h.startingUp = false;
+        LayoutBar();
         // Written once, with the whole bar; a kill before this leaves the old file as it was.
         h.barFileReady = true;
         SaveBarFile();

@@ -205,7 +205,8 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     h.widgetByWindow[hwnd] = w;
     w->alive = true;
     WatchWidget(*w);
-    LayoutBar();
+    if (!h.startingUp) // the start widgets are laid out once, when all exist
+        LayoutBar();
     SaveBarFile(); // after the start widgets only: until then the file keeps the whole old bar
     return w;
 }

@@ -55,6 +55,7 @@ struct Host {
     std::vector<BarFileLine> barLayout;  // the bar file's lines as read (comments kept)
     std::string barWritten;              // the file's text as last read or written
     bool barFileReady = false;           // every start widget exists: changes are saved
+    bool startingUp = false;             // the start widgets are being made: one layout after
     bool barFileFailing = false;         // the last write of the bar file failed
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     // Widget windows to their records (an entry whose record no longer has that window is
