@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <png.h>
 #include <random>
@@ -391,6 +392,10 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     TempDir dir;
     dir.write("bar", std::string("widget HostTest WIDTH=30;BG=FF0000;TOOLTIP=") + Tooltip +
                          ";TITLE=Load 50%25;\nwidget HostTest WIDTH=20;BG=00FF00;\n");
+    // A link planted where a file goes is replaced, never written through.
+    ASSERT_EQ(mkdir(dir.file("exp").c_str(), 0755), 0);
+    dir.write("target", "keep");
+    ASSERT_EQ(symlink(dir.file("target").c_str(), (dir.file("exp") + "/0.json").c_str()), 0);
     Result r = RunBar(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "500", "--export",
                                        dir.file("exp"), "--snapshot", dir.file("bar.png")}));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -424,7 +429,19 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     EXPECT_EQ(ComparePart(whole, 0, w0), "");
     EXPECT_EQ(ComparePart(whole, 30, w1), "");
     EXPECT_EQ(w1.at(3, 3), 0x00FF00u);
-    EXPECT_NE(access((exp + "/.0.png.new").c_str(), F_OK), 0) << "temporary file left";
+    std::string left;
+    if (DIR *d = opendir(exp.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] == '.' && std::string(e->d_name) != "." &&
+                std::string(e->d_name) != "..")
+                left += std::string(e->d_name) + " ";
+        closedir(d);
+    }
+    EXPECT_EQ(left, "") << "temporary files left";
+    EXPECT_EQ(ReadFile(dir.file("target")), "keep");
+    struct stat st;
+    ASSERT_EQ(lstat((exp + "/0.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 // A widget destroyed on purpose leaves no files behind for a panel to show frozen.

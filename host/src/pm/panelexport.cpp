@@ -63,13 +63,34 @@ void Report(const std::string &error) {
     Failing = true;
 }
 
-bool ReplaceFile(const std::string &name, const std::string &content) {
-    std::string path = Dir + "/" + name, temp = Dir + "/." + name + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// A temporary file of its own beside `name` (a unique name made with O_EXCL, so that nothing
+// placed in the folder beforehand, a link for one, is written through), readable by others as
+// the final file is. -1 on failure, reported.
+int MakeTemp(const std::string &name, std::string &temp) {
+    temp = Dir + "/." + name + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        Report("cannot write '" + temp + "': " + std::strerror(errno));
+        Report("cannot write a file in '" + Dir + "': " + std::strerror(errno));
+        return -1;
+    }
+    fchmod(fd, 0644);
+    return fd;
+}
+
+bool Rename(const std::string &temp, const std::string &name) {
+    if (rename(temp.c_str(), (Dir + "/" + name).c_str()) != 0) {
+        Report("cannot write '" + Dir + "/" + name + "': " + std::strerror(errno));
+        unlink(temp.c_str());
         return false;
     }
+    return true;
+}
+
+bool ReplaceFile(const std::string &name, const std::string &content) {
+    std::string temp;
+    int fd = MakeTemp(name, temp);
+    if (fd < 0)
+        return false;
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
@@ -83,29 +104,28 @@ bool ReplaceFile(const std::string &name, const std::string &content) {
         }
         done += static_cast<size_t>(n);
     }
-    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        Report("cannot write '" + path + "': " + std::strerror(errno));
+    if (close(fd) != 0) {
+        Report("cannot write '" + temp + "': " + std::strerror(errno));
         unlink(temp.c_str());
         return false;
     }
-    return true;
+    return Rename(temp, name);
 }
 
 bool ReplacePicture(HWND hwnd, const std::string &name) {
-    std::string path = Dir + "/" + name, temp = Dir + "/." + name + ".new";
+    std::string temp;
+    int fd = MakeTemp(name, temp);
+    if (fd < 0)
+        return false;
+    close(fd); // the snapshot writes the file it made, which stays this process's own
     errno = 0;
     if (!DrvSnapshotWindow(hwnd, temp.c_str())) {
-        unlink(temp.c_str());
         if (errno != 0)
             Report("cannot write '" + temp + "': " + std::strerror(errno));
+        unlink(temp.c_str());
         return false; // also when nothing of the window is on the screen
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        Report("cannot write '" + path + "': " + std::strerror(errno));
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return Rename(temp, name);
 }
 
 std::string FirstLine(const std::string &text) {
