@@ -266,7 +266,8 @@ MRESULT GiveText(MPARAM mp1, std::string_view text) {
     if (wp->fsStatus & WPM_TEXT) {
         size_t n = 0;
         if (wp->pszText && wp->cchText > 0) {
-            n = std::min<size_t>(text.size(), wp->cchText - 1);
+            // A buffer too small for the text takes whole characters only.
+            n = gpi::WholeChars(text, wp->cchText - 1, gpi::ProcessCodePage());
             std::memcpy(wp->pszText, text.data(), n);
             wp->pszText[n] = '\0';
         }

@@ -2,7 +2,7 @@
 // characters of the process code page: UTF-8 sequences under 1208, bytes under 850.
 #include "support.h"
 
-#include <internal/codepage.h>
+#include <cstring>
 
 using namespace dlgtest;
 
@@ -87,6 +87,12 @@ TEST_F(PmwinTextEdit, EntryFieldLimitKeepsCharactersWhole) {
     EXPECT_EQ(TextOf(field), "12") << "3 more bytes do not fit 4";
     Key(0, 0xB0);
     EXPECT_EQ(TextOf(field), "12\xC2\xB0");
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(WinQueryWindowText(field, 4, buffer), 2) << "a short buffer takes whole characters";
+    EXPECT_STREQ(buffer, "12");
+    EXPECT_EQ(WinQueryWindowText(field, 5, buffer), 4);
+    EXPECT_STREQ(buffer, "12\xC2\xB0");
     WinDestroyWindow(dlg);
 }
 
