@@ -132,3 +132,24 @@ TEST_F(PmwinTextEdit, EntryFieldDrawsUtf8AsTheSingleByteText) {
     EXPECT_EQ(utf8, cp850);
     WinDestroyWindow(dlg);
 }
+
+// A template's texts are written in its code page (437 here) and shown in the process's.
+TEST_F(PmwinTextEdit, TemplateTextsTakeTheProcessCodePage) {
+    struct Case {
+        ULONG cp;
+        const char *title, *text;
+    };
+    const Case cases[] = {
+        {437, "M\x84rz", "45\xF8" "C"},
+        {850, "M\x84rz", "45\xF8" "C"}, // the same bytes in 850
+        {1208, "M\xC3\xA4rz", "45\xC2\xB0" "C"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(DosSetProcessCp(c.cp), NO_ERROR);
+        HWND dlg = Load(800);
+        ASSERT_NE(dlg, NULLHANDLE);
+        EXPECT_EQ(TextOf(dlg), c.title) << c.cp;
+        EXPECT_EQ(TextOf(Item(dlg, 801)), c.text) << c.cp;
+        WinDestroyWindow(dlg);
+    }
+}
