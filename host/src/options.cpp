@@ -32,6 +32,7 @@ const char *UsageText() {
            "\n"
            "options:\n"
            "  --help               print this text and exit\n"
+           "  --version            print the name and version and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
            "  --realtime           headless: let the virtual clock keep pace with the wall\n"
@@ -69,6 +70,8 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--realtime") {
@@ -113,7 +116,7 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
             o.scripts.push_back(arg);
         }
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";

@@ -103,6 +103,12 @@ bool NameMatches(const std::string &path, std::string_view wanted) {
     if (base.size() == wanted.size() &&
         strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0)
         return true;
+    // A versioned shared object (libname.so.0.1.0) answers to its unversioned name too.
+    if (base.size() > wanted.size() + 1 && base[wanted.size()] == '.' &&
+        strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0 &&
+        base.find_first_not_of("0123456789.", wanted.size()) == std::string::npos &&
+        wanted.size() > 3 && strncasecmp(wanted.data() + wanted.size() - 3, ".so", 3) == 0)
+        return true;
     const size_t dot = base.find('.');
     return dot != std::string::npos && dot == wanted.size() &&
            strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0;
