@@ -119,3 +119,18 @@ TEST(KymoInstall, WithoutTestingOnlyTheBarIsBuilt) {
     Result tests = RunProgram({KYMO_CTEST, "--test-dir", tree, "-N"});
     EXPECT_NE(tests.out.find("Total Tests: 0"), std::string::npos) << tests.out;
 }
+
+TEST(KymoInstall, BuildTreeKymobarFindsItsPluginsBesideBin) {
+    // The build tree keeps its own layout: plugins/ beside bin/.
+    ScratchDir dir("buildtree");
+    fs::copy_file(KYMO_SOURCE_DIR "/examples/desktop.bar", dir.file("my.bar"));
+    std::vector<std::string> argv = {KYMOBAR_PATH, "--headless", "--bar", dir.file("my.bar"),
+                                     "--duration", "1000", "--log", dir.file("bar.log")};
+    Result run = RunProgram(argv, {"LSAN_OPTIONS=suppressions=" KYMO_LSAN_SUPPRESSIONS,
+                                   "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir.file("config")});
+    ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
+    const std::string wanted =
+        "\"ev\":\"init\",\"module\":\"" KYMO_BUILD_DIR "/plugins/QUAVLET.DLL\",\"result\":1";
+    EXPECT_NE(ReadFile(dir.file("bar.log")).find(wanted), std::string::npos)
+        << "no " << wanted << " in\n" << ReadFile(dir.file("bar.log"));
+}
