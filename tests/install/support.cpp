@@ -243,6 +243,25 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
                          "\",\"result\":1";
     EXPECT_NE(logText.find(wanted), std::string::npos) << "no " << wanted << " in\n" << logText;
 
+    // Without --bar the user's bar file is made from the tree's example bar.
+    const std::string userBar = scratch + "/config/kymo/kymo.bar";
+    const std::string userPng = scratch + "/user.png";
+    std::vector<std::string> plain = {bin, "--headless", "--duration", "1000", "--snapshot", userPng};
+    Result first = RunProgram(plain, env, scratch);
+    ASSERT_EQ(first.status, 0) << Describe(plain) << "\n" << first.err;
+    ASSERT_TRUE(IsFile(userBar)) << userBar << " not made; kymobar said:\n" << first.err;
+    std::string userText = ReadFile(userBar);
+    size_t widgets = 0;
+    for (size_t at = userText.find("\nwidget RexxKymr "); at != std::string::npos;
+         at = userText.find("\nwidget RexxKymr ", at + 1))
+        ++widgets;
+    EXPECT_EQ(widgets, 4u) << userText;
+    Picture user;
+    std::string userError;
+    ASSERT_TRUE(ReadPng(userPng, user, userError)) << userError;
+    EXPECT_EQ(user.width, 480u);
+    EXPECT_EQ(user.height, 24u);
+
     // The example bar: four widgets of 120 x 24 pels, background 202020, each framed in the
     // bar's frame colours (dark 808080 at the top and left, light FFFFFF at the bottom and right).
     Picture p;
