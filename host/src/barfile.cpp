@@ -121,6 +121,16 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
             if (!ParseRgb(a, data.frameColor1) || !ParseRgb(b, data.frameColor2) ||
                 !NextWord(rest).empty())
                 return fail("framecolors needs two colours RRGGBB");
+        } else if (word == "scriptlimit") {
+            long long a, b = 0;
+            std::string first = NextWord(rest), second = NextWord(rest);
+            if (!ParseLong(first, a) || a < 0 || a > 0xFFFFFFFFll ||
+                (!second.empty() && (!ParseLong(second, b) || b < 0 || b > 0xFFFFFFFFll)) ||
+                !NextWord(rest).empty())
+                return fail("scriptlimit needs one or two numbers of milliseconds");
+            data.hasScriptLimit = true;
+            data.scriptLimitMs = static_cast<uint32_t>(a);
+            data.dblClkLimitMs = !second.empty() ? static_cast<uint32_t>(b) : a == 0 ? 0 : 10000;
         } else if (word == "widget") {
             BarFileWidget w;
             w.className = NextWord(rest);
@@ -144,6 +154,11 @@ bool WriteBarFile(const std::string &path, const BarFileData &data, std::string 
     std::snprintf(line, sizeof line, "framecolors %06X %06X\n", data.frameColor1 & 0xFFFFFFu,
                   data.frameColor2 & 0xFFFFFFu);
     text += line;
+    if (data.hasScriptLimit) {
+        std::snprintf(line, sizeof line, "scriptlimit %u %u\n", data.scriptLimitMs,
+                      data.dblClkLimitMs);
+        text += line;
+    }
     for (const BarFileWidget &w : data.widgets)
         text += "widget " + w.className + " " + EncodeBarSetup(w.setup) + "\n";
 

@@ -4,6 +4,7 @@
 #include "options.h"
 #include "runner.h"
 #include "scenario.h"
+#include "scriptguard.h"
 #include "signals.h"
 #include "textutil.h"
 
@@ -131,6 +132,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     InstallDriverProcs(nullptr);
+    h.barHasScriptLimit = bar.hasScriptLimit;
+    h.barScriptLimitMs = bar.scriptLimitMs;
+    h.barDblClkLimitMs = bar.dblClkLimitMs;
+    ScriptLimits limits;
+    if (o.hasScriptLimit)
+        limits = {o.scriptLimitMs, o.dblClkLimitMs};
+    else if (bar.hasScriptLimit)
+        limits = {bar.scriptLimitMs, bar.dblClkLimitMs};
+    StartScriptGuard(limits);
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
@@ -185,6 +195,7 @@ int main(int argc, char **argv) {
     DestroyBarWindows();
     WinDestroyMsgQueue(h.hmq);
     WinTerminate(h.hab);
+    StopScriptGuard();
     h.log.Close();
     return status;
 }

@@ -14,6 +14,7 @@
 #define INCL_RXFUNC
 #include <rexxsaa.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -79,6 +80,42 @@ struct Output {
     }
 };
 
+// Whether a process of group pgid still runs (zombies, whose parent has not reaped them yet,
+// do not count).
+bool GroupRuns(pid_t pgid) {
+    if (kill(-pgid, 0) != 0)
+        return false;
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr)
+        return true;
+    bool runs = false;
+    while (dirent *entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char path[300], stat[512];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t n = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        if (n <= 0)
+            continue;
+        stat[n] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        const char *after = std::strrchr(stat, ')');
+        char state = 0;
+        int ppid = 0, pgrp = 0;
+        if (after && std::sscanf(after + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+            pgrp == pgid && state != 'Z' && state != 'X') {
+            runs = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return runs;
+}
+
 // Waits for the command (process group pid) to end and collects its output. On a halt the group
 // gets SIGTERM, then SIGKILL when it has not ended within kTermGraceMs; members of the group
 // that outlive the command itself go the same way. The child's wait status, or -1 when lost.
@@ -133,7 +170,7 @@ int WaitForCommand(pid_t pid, Output &out) {
     }
     if (halted) {
         // What stays of the group after the command ended: SIGTERM reached it already.
-        while (!killed && kill(-pid, 0) == 0 && Clock::now() < killAt)
+        while (!killed && GroupRuns(pid) && Clock::now() < killAt)
             usleep(5000);
         kill(-pid, SIGKILL);
     }

@@ -50,6 +50,7 @@ struct ThreadRuns {
     // trace line that follows it.
     unsigned short failedFlag;
     int failedRc;
+    bool quiet; // the interpreter's messages are dropped (the run that takes a pending halt)
 };
 thread_local ThreadRuns t_runs __attribute__((tls_model("initial-exec")));
 
@@ -110,6 +111,8 @@ bool HoldsNoInstruction(std::string_view source) {
 // The trace line of a failing command reads "+++ RC=1 +++" (ERROR) or "+++ RC=2 +++"
 // (FAILURE): the handler's flag. It is written again with the command's return code.
 REXXLONG APIENTRY TraceExit(REXXLONG code, REXXLONG subcode, PEXIT param) {
+    if (code == RXSIO && subcode == RXSIOTRC && t_runs.quiet)
+        return RXEXIT_HANDLED;
     if (code != RXSIO || subcode != RXSIOTRC || param == nullptr || t_runs.failedFlag == 0)
         return RXEXIT_NOT_HANDLED;
     const RXSTRING &line = reinterpret_cast<RXSIOTRC_PARM *>(param)->rxsio_string;
@@ -166,8 +169,9 @@ private:
 // ---- Halting -------------------------------------------------------------------------------
 
 // A halt asked for near the end of a run may still be pending in the interpreter; the next
-// run would stop at its first clause. A run of one null instruction takes it.
-void AbsorbPendingHalt(PCSZ envName) {
+// run would stop at its first clause. A run of one null instruction takes it, silently; its
+// result tells whether a halt was pending (-4).
+REXXLONG TakePendingHalt(PCSZ envName) {
     char source[] = "nop";
     RXSTRING instore[2];
     instore[0].strptr = source;
@@ -176,12 +180,16 @@ void AbsorbPendingHalt(PCSZ envName) {
     instore[1].strlength = 0;
     SHORT rc = 0;
     RXSTRING result{0, nullptr};
-    RexxStart(0, nullptr, "halt", instore, envName ? envName : "CMD", RXCOMMAND, nullptr, &rc,
-              &result);
+    const ExitList exits(nullptr);
+    t_runs.quiet = true;
+    const REXXULONG started = RexxStart(0, nullptr, "halt", instore, envName ? envName : "CMD",
+                                        RXCOMMAND, exits.get(), &rc, &result);
+    t_runs.quiet = false;
     if (instore[1].strptr)
         RexxFreeMemory(instore[1].strptr);
     if (result.strptr)
         RexxFreeMemory(result.strptr);
+    return static_cast<REXXLONG>(started);
 }
 
 void EndRun(DRVSCRIPTRUN &run) {
@@ -311,8 +319,8 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
         ++t_runs.untracked;
     }
     t_runs.failedFlag = 0;
-    const REXXULONG rc = RexxStart(ArgCount, ArgList, ProgramName, runInstore, EnvName, CallType,
-                                   exits.get(), ReturnCode, Result);
+    REXXULONG rc = RexxStart(ArgCount, ArgList, ProgramName, runInstore, EnvName, CallType,
+                             exits.get(), ReturnCode, Result);
     bool halted = false;
     if (tracked) {
         t_runs.depth = level; // no halt reaches this run any more
@@ -327,10 +335,12 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     if (halted && static_cast<REXXLONG>(rc) != -4) {
         // The halt may not have been taken: the outer run keeps it when it was asked to halt
         // too, otherwise it must not reach the next run.
+        // A halt that no clause of the run took (it came during the last command, say) still
+        // ends the run as halted.
         if (level > 0 && t_runs.halt[level - 1] != 0)
             RexxSetHalt(0, 0);
-        else
-            AbsorbPendingHalt(EnvName);
+        else if (TakePendingHalt(EnvName) == -4)
+            rc = static_cast<REXXULONG>(static_cast<REXXLONG>(-4));
     } else if (level > 0 && t_runs.halt[level - 1] != 0) {
         RexxSetHalt(0, 0); // the inner run took the halt meant for the outer one
     }

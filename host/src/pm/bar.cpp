@@ -283,6 +283,9 @@ void SaveBarFile() {
     data.displayFlags = h.globals.flDisplayStyle;
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    data.hasScriptLimit = h.barHasScriptLimit;
+    data.scriptLimitMs = h.barScriptLimitMs;
+    data.dblClkLimitMs = h.barDblClkLimitMs;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});
@@ -295,6 +298,8 @@ void RefreshBar() {
     Host &h = TheHost();
     WinInvalidateRect(h.hwndBar, nullptr, TRUE);
 }
+
+WidgetRec *WidgetBeingCreated() { return Creating; }
 
 LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
 

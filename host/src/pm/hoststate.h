@@ -50,6 +50,8 @@ struct Host {
     TimerSet timers;
     EventLog log;
     std::string barFile;                 // empty: no bar file
+    bool barHasScriptLimit = false;      // the bar file's scriptlimit, written back as read
+    uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000;
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     std::vector<LoadedModule> modules;
     WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
@@ -75,6 +77,8 @@ void LayoutBar();
 WidgetRec *WidgetFromWindow(HWND hwnd);
 WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();
+// The widget whose window is being created (its WM_CREATE runs), or null.
+WidgetRec *WidgetBeingCreated();
 // Replaces a widget's setup string (and keeps the bar file up to date).
 void StoreSetup(WidgetRec &w, const std::string &setup);
 // Rewrites the bar file when there is one; a failure is reported on standard error.
