@@ -54,8 +54,8 @@ struct BarRun {
 
 BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra) {
     dir.write("s.txt", scenario);
-    std::vector<std::string> args{"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
-                                  dir.file("s.txt"), "--log", dir.file("log")};
+    std::vector<std::string> args{"--headless",      "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log",     dir.file("log")};
     args.insert(args.end(), extra.begin(), extra.end());
     BarRun r;
     const Clock::time_point start = Clock::now();
@@ -118,6 +118,10 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
     const std::vector<Case> cases{
         {"loop", "do forever; end"},
         {"command", "'echo $$ >" + pids + "; sleep 600 & echo $! >>" + pids + "; wait'"},
+        {"external function",
+         "call RxFuncAdd 'SysSleep', 'regutil', 'SysSleep'; call SysSleep 600"},
+        {"command the interpreter runs itself",
+         "address system 'echo $$ >" + pids + "; sleep 600 & echo $! >>" + pids + "; wait'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +151,7 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
         EXPECT_NE(r.result.err.find("widget 0 \"Runaway\""), std::string::npos) << r.result.err;
         EXPECT_NE(r.result.err.find("limit of 300 ms"), std::string::npos) << r.result.err;
         EXPECT_LT(r.ms, 3000);
-        if (c.name == std::string("command")) {
+        if (std::string(c.runaway).find(pids) != std::string::npos) {
             const std::string text = ReadFile(pids);
             const pid_t sh = static_cast<pid_t>(std::atol(text.c_str()));
             const pid_t sleeper =
@@ -162,10 +166,11 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
 
 TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     TempDir dir;
-    BarRun r = Scenario(dir,
-                        Widget("/* s */ 'echo sample'", "DBLCLK=" + Esc("/* d */ do forever; end")) +
-                            Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
-                        {"--script-limit", "5000,300"});
+    BarRun r =
+        Scenario(dir,
+                 Widget("/* s */ 'echo sample'", "DBLCLK=" + Esc("/* d */ do forever; end")) +
+                     Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
+                 {"--script-limit", "5000,300"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int halt = Find(r.log, "halt", {{"widget", "0"}});
     ASSERT_GE(halt, 0) << Dump(r.log);
@@ -179,7 +184,8 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << Dump(r.log);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "sample\n"}}, box), box)
-        << "the sampling script of the widget goes on\n" << Dump(r.log);
+        << "the sampling script of the widget goes on\n"
+        << Dump(r.log);
 }
 
 // The limit from the bar file (kept there when the bar rewrites it), from the command line
@@ -214,51 +220,57 @@ TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
 
 // ---- Signals and commands --------------------------------------------------------------------
 
+// With the guard off: the signal alone ends the command, of the CMD environment or of the
+// interpreter's own.
 TEST(ScriptGuard, SigtermDuringACommandEndsTheBarAtOnceWithNoChildLeft) {
-    TempDir dir;
-    const std::string pidFile = dir.file("pid");
-    dir.write("s.txt", Widget("/* c */ 'echo $$ >" + pidFile + "; exec sleep 600'") +
-                           "advance 100000000\n");
-    int pid = StartBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
-                        "--scenario", dir.file("s.txt"), "--log", dir.file("log"),
-                        "--script-limit", "0"},
-                       dir);
-    ASSERT_GT(pid, 0);
-    pid_t sleeper = -1;
-    for (int i = 0; i < 400 && sleeper <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        sleeper = ReadPid(pidFile);
+    for (const char *address : {"", "address system "}) {
+        SCOPED_TRACE(address);
+        TempDir dir;
+        const std::string pidFile = dir.file("pid");
+        dir.write("s.txt", Widget("/* c */ " + std::string(address) + "'echo $$ >" + pidFile +
+                                  "; exec sleep 600'") +
+                               "advance 100000000\n");
+        int pid = StartBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
+                            "--scenario", dir.file("s.txt"), "--log", dir.file("log"),
+                            "--script-limit", "0"},
+                           dir);
+        ASSERT_GT(pid, 0);
+        pid_t sleeper = -1;
+        for (int i = 0; i < 400 && sleeper <= 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sleeper = ReadPid(pidFile);
+        }
+        ASSERT_GT(sleeper, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the command runs now
+        ASSERT_TRUE(ProcessRuns(sleeper));
+        const Clock::time_point sent = Clock::now();
+        kill(pid, SIGTERM);
+        int status = -1;
+        while (status < 0 && Clock::now() - sent < std::chrono::seconds(5)) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid)
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        if (status < 0) {
+            kill(pid, SIGKILL);
+            WaitBar(pid);
+            kill(sleeper, SIGKILL);
+            FAIL() << "the bar did not end during the command";
+        }
+        EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
+        EXPECT_LT(ms, 1000);
+        EXPECT_FALSE(ProcessRuns(sleeper));
+        const std::string bar = ReadFile(dir.file("bar"));
+        EXPECT_NE(bar.find("widget RexxKymr "), std::string::npos) << bar;
+        EXPECT_NE(bar.find("exec sleep 600"), std::string::npos) << bar;
+        auto log = ReadLog(dir.file("log"));
+        ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(log);
+        EXPECT_GE(Find(log, "uninit"), 0);
     }
-    ASSERT_GT(sleeper, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the command runs now
-    ASSERT_TRUE(ProcessRuns(sleeper));
-    const Clock::time_point sent = Clock::now();
-    kill(pid, SIGTERM);
-    int status = -1;
-    while (status < 0 && Clock::now() - sent < std::chrono::seconds(5)) {
-        int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid)
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const long long ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-    if (status < 0) {
-        kill(pid, SIGKILL);
-        WaitBar(pid);
-        kill(sleeper, SIGKILL);
-        FAIL() << "the bar did not end during the command";
-    }
-    EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
-    EXPECT_LT(ms, 1000);
-    EXPECT_FALSE(ProcessRuns(sleeper));
-    const std::string bar = ReadFile(dir.file("bar"));
-    EXPECT_NE(bar.find("widget RexxKymr "), std::string::npos) << bar;
-    EXPECT_NE(bar.find("exec sleep 600"), std::string::npos) << bar;
-    auto log = ReadLog(dir.file("log"));
-    ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(log);
-    EXPECT_GE(Find(log, "uninit"), 0);
 }
 
 // Widget 0's command sends SIGTERM to the bar; widget 1's tick falls due at the same moment
@@ -283,7 +295,8 @@ TEST(ScriptGuard, CommandOutputGoesToTheLogNotToTheTerminal) {
     std::string big(1500, 'x');
     BarRun r = Scenario(dir,
                         Widget("/* o */ 'printf ''first line\\nsecond line\\n'''; "
-                               "'printf " + big + "'; 'echo to-stderr >&2'; kymr.1 = rc"),
+                               "'printf " +
+                               big + "'; 'echo to-stderr >&2'; kymr.1 = rc"),
                         {});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(r.result.out.find("first line"), std::string::npos) << r.result.out;
@@ -341,10 +354,10 @@ TEST(ScriptGuard, PullAndLineinReadAnEmptyLineWithATerminalOrAnOpenPipeOnStandar
                                   "kymr.tooltip = 'read:' || a || b || c || ':'") +
                                "tooltip show\n");
         const Clock::time_point start = Clock::now();
-        int pid = StartBarWithInput({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
-                                     dir.file("s.txt"), "--log", dir.file("log"),
-                                     "--script-limit", "0"},
-                                    dir, readFd);
+        int pid =
+            StartBarWithInput({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
+                               dir.file("s.txt"), "--log", dir.file("log"), "--script-limit", "0"},
+                              dir, readFd);
         close(readFd);
         ASSERT_GT(pid, 0);
         int status = -1;
@@ -370,8 +383,8 @@ TEST(ScriptGuard, PullAndLineinReadAnEmptyLineWithATerminalOrAnOpenPipeOnStandar
 
 // Scripts of comments, blanks and null clauses only run cleanly and keep their text.
 TEST(ScriptGuard, ScriptWithoutAnInstructionRunsAsAnEmptyRun) {
-    for (const std::string script : {"/* s */", "/* a */ /* b /* nested */ */ ;\n;",
-                                     "/* s */\n-- a line comment"}) {
+    for (const std::string script :
+         {"/* s */", "/* a */ /* b /* nested */ */ ;\n;", "/* s */\n-- a line comment"}) {
         SCOPED_TRACE(script);
         TempDir dir;
         BarRun r = Scenario(dir, Widget(script) + "tick 2\n", {});
@@ -388,8 +401,8 @@ TEST(ScriptGuard, ScriptWithoutAnInstructionRunsAsAnEmptyRun) {
 
 TEST(ScriptGuard, TraceLineOfAFailingCommandShowsItsReturnCode) {
     TempDir dir;
-    BarRun r = Scenario(dir, Widget("/* t */ 'exit 5'; 'exit 255'; 'nosuchcommand-kymo'") + "tick\n",
-                        {});
+    BarRun r =
+        Scenario(dir, Widget("/* t */ 'exit 5'; 'exit 255'; 'nosuchcommand-kymo'") + "tick\n", {});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     for (const char *rc : {"+++ RC=5 +++", "+++ RC=255 +++", "+++ RC=127 +++"})
         EXPECT_NE(r.result.err.find(rc), std::string::npos) << rc << "\n" << r.result.err;

@@ -142,7 +142,7 @@ bool EnsureTraceExit() {
 
 // The caller's exit list with the trace exit added, unless the caller has an RXSIO exit.
 class ExitList {
-public:
+  public:
     explicit ExitList(PRXSYSEXIT exits) : list_(exits) {
         int count = 0;
         bool hasSio = false;
@@ -160,7 +160,7 @@ public:
     }
     PRXSYSEXIT get() const { return list_; }
 
-private:
+  private:
     static constexpr int kMax = 32;
     RXSYSEXIT own_[kMax];
     PRXSYSEXIT list_;
@@ -205,7 +205,9 @@ bool HaltAsked() {
     return depth > 0 && t_runs.halt[depth - 1] != 0;
 }
 
-int HaltEventFd() { return g_haltFd.load(); }
+int HaltEventFd() {
+    return g_haltFd.load();
+}
 
 void ClearHaltEvent() {
     const int fd = g_haltFd.load();

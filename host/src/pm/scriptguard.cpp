@@ -8,15 +8,19 @@
 
 #include <pmdriver.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,9 +33,12 @@ namespace {
 using Clock = WatchClock;
 using std::chrono::milliseconds;
 
-// A halt that has not ended its run is asked for again after this time (a signal may have
-// been merged with another one).
-const milliseconds HaltRepeat(250);
+// A run that a halt has not ended after StrayAfter waits for a command that the interpreter
+// runs itself (ADDRESS SYSTEM): the bar's own processes get SIGTERM, SIGKILL after
+// StrayKillAfter; the halt is asked for again after HaltRepeat (a signal may have been merged
+// with another one). While a run is in progress the watchdog looks at least every Poll for a
+// signal that asked the bar to end.
+const milliseconds StrayAfter(50), StrayKillAfter(250), HaltRepeat(250), Poll(50);
 
 // The widget messages being handled on the window thread, innermost last.
 struct Handled {
@@ -44,10 +51,13 @@ struct Run {
     ULONG serial = 0;
     WidgetRec *widget = nullptr; // null: a run outside any widget's handling
     bool dblClk = false;
-    uint32_t limitMs = 0;        // 0: no limit
+    uint32_t limitMs = 0; // 0: no limit
     Clock::time_point start;
-    Clock::time_point haltAt;    // when the halt was last asked for
-    bool haltSent = false;
+    Clock::time_point haltAt;   // when the halt was first asked for
+    bool haltSent = false;      // by the limit or a signal
+    bool overLimit = false;     // halted for its limit (logged at its end)
+    int strays = 0;             // 0: none ended, 1: SIGTERM sent, 2: SIGKILL sent
+    Clock::time_point repeatAt; // when the halt is asked for again
 };
 
 struct Guard {
@@ -65,7 +75,16 @@ Guard G;
 // The run that the halt signal is meant for.
 std::atomic<ULONG> HaltTarget{0};
 
-int HaltSignal() { return SIGRTMIN + 1; }
+int HaltSignal() {
+    return SIGRTMIN + 1;
+}
+
+std::string ReadSmallFile(const std::string &path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text, '\0');
+    return text;
+}
 
 // On the window thread: the interpreter's halt takes effect only on the thread that asks.
 void OnHaltSignal(int) {
@@ -74,7 +93,9 @@ void OnHaltSignal(int) {
     errno = saved;
 }
 
-void WatchBegin(void *, WidgetRec &w, ULONG msg, int) { Handling.push_back({&w, msg}); }
+void WatchBegin(void *, WidgetRec &w, ULONG msg, int) {
+    Handling.push_back({&w, msg});
+}
 
 void WatchEnd(void *, WidgetRec &, ULONG, int, WatchClock::duration) {
     if (!Handling.empty())
@@ -102,8 +123,7 @@ std::string TitleOf(const WidgetRec &w) {
 }
 
 void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
-    const long long ms =
-        std::chrono::duration_cast<milliseconds>(Clock::now() - r.start).count();
+    const long long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - r.start).count();
     Event ev("halt");
     if (r.widget)
         ev.Widget(r.widget->index);
@@ -111,9 +131,9 @@ void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
                             .Num("ms", ms)
                             .Num("limit", r.limitMs)
                             .Num("result", run.lResult));
-    const std::string who = r.widget ? "widget " + std::to_string(r.widget->index) + " \"" +
-                                           TitleOf(*r.widget) + "\""
-                                     : std::string("a script outside any widget");
+    const std::string who =
+        r.widget ? "widget " + std::to_string(r.widget->index) + " \"" + TitleOf(*r.widget) + "\""
+                 : std::string("a script outside any widget");
     Complain(who + ": its " + (r.dblClk ? "double-click" : "sampling") + " script ran " +
              std::to_string(ms) + " ms, longer than its limit of " + std::to_string(r.limitMs) +
              " ms, and was halted");
@@ -149,39 +169,108 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
                 break;
             }
     }
-    if (found && r.haltSent)
+    if (found && r.overLimit)
         ReportHalt(r, *run);
     return TRUE;
 }
 
-// The watchdog: sleeps until the next run's limit passes, then has it halted.
+// The processes that descend from the bar and stay in its process group: commands that the
+// interpreter runs itself (those of the CMD environment have groups of their own).
+std::vector<pid_t> StrayCommands() {
+    struct Proc {
+        pid_t pid, ppid, pgrp;
+    };
+    std::vector<Proc> procs;
+    if (DIR *dir = opendir("/proc")) {
+        while (dirent *e = readdir(dir)) {
+            if (e->d_name[0] < '1' || e->d_name[0] > '9')
+                continue;
+            const std::string stat = ReadSmallFile("/proc/" + std::string(e->d_name) + "/stat");
+            const size_t close = stat.rfind(')');
+            char state = 0;
+            int ppid = 0, pgrp = 0;
+            if (close != std::string::npos &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+                state != 'Z')
+                procs.push_back({static_cast<pid_t>(std::atoi(e->d_name)), ppid, pgrp});
+        }
+        closedir(dir);
+    }
+    const pid_t self = getpid(), group = getpgrp();
+    auto parentOf = [&](pid_t pid) -> pid_t {
+        for (const Proc &p : procs)
+            if (p.pid == pid)
+                return p.ppid;
+        return 0;
+    };
+    std::vector<pid_t> strays;
+    for (const Proc &p : procs) {
+        if (p.pid == self || p.pgrp != group)
+            continue;
+        pid_t up = p.ppid;
+        for (int depth = 0; depth < 64 && up > 1 && up != self; ++depth)
+            up = parentOf(up);
+        if (up == self)
+            strays.push_back(p.pid);
+    }
+    return strays;
+}
+
+void EndStrayCommands(int sig) {
+    for (pid_t pid : StrayCommands())
+        kill(pid, sig);
+}
+
+// The watchdog: sleeps until the next run's limit passes, then has it halted; a halt that does
+// not end its run ends the commands it waits for.
 void Watch() {
     std::unique_lock lock(G.mutex);
     while (!G.quit) {
+        const Clock::time_point now = Clock::now();
         Clock::time_point due = Clock::time_point::max();
-        Run *next = nullptr;
+        bool halt = false;
+        int stray = 0;
         for (Run &r : G.runs) {
-            if (r.limitMs == 0)
-                continue;
-            const Clock::time_point at = r.haltSent ? r.haltAt + HaltRepeat
-                                                    : r.start + milliseconds(r.limitMs);
-            if (at < due) {
-                due = at;
-                next = &r;
+            if (!r.haltSent) {
+                const bool over = r.limitMs != 0 && now >= r.start + milliseconds(r.limitMs);
+                if (over || StopRequested()) {
+                    r.haltSent = true;
+                    r.overLimit = over;
+                    r.haltAt = r.repeatAt = now;
+                } else if (r.limitMs != 0) {
+                    due = std::min(due, r.start + milliseconds(r.limitMs));
+                }
             }
+            if (!r.haltSent)
+                continue;
+            if (now >= r.repeatAt) {
+                r.repeatAt = now + HaltRepeat;
+                HaltTarget.store(r.serial);
+                halt = true;
+            }
+            if (r.strays == 0 && now >= r.haltAt + StrayAfter) {
+                r.strays = 1;
+                stray = std::max(stray, SIGTERM);
+            } else if (r.strays == 1 && now >= r.haltAt + StrayKillAfter) {
+                r.strays = 2;
+                stray = SIGKILL;
+            }
+            due = std::min(due, r.repeatAt);
+            if (r.strays < 2)
+                due = std::min(due, r.haltAt + (r.strays == 0 ? StrayAfter : StrayKillAfter));
         }
-        if (next == nullptr) {
+        if (halt)
+            pthread_kill(G.windowThread, HaltSignal());
+        if (stray != 0) {
+            lock.unlock();
+            EndStrayCommands(stray);
+            lock.lock();
+            continue;
+        }
+        if (G.runs.empty())
             G.wake.wait(lock);
-            continue;
-        }
-        if (Clock::now() < due) {
-            G.wake.wait_until(lock, due);
-            continue;
-        }
-        next->haltSent = true;
-        next->haltAt = Clock::now();
-        HaltTarget.store(next->serial);
-        pthread_kill(G.windowThread, HaltSignal());
+        else
+            G.wake.wait_until(lock, std::min(due, Clock::now() + Poll));
     }
 }
 

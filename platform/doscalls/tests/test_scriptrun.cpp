@@ -93,7 +93,9 @@ TEST(DoscallsScriptRun, BeginAndEndAreReportedAndTheHostMaySkipARun) {
     EXPECT_EQ(rec.reports[1].event, ULONG(DRV_RUN_END));
 }
 
-void HaltFromSignal(int) { DrvHaltScript(0); }
+void HaltFromSignal(int) {
+    DrvHaltScript(0);
+}
 
 // Halts the script that runs after ms milliseconds, from a signal handler on this thread.
 class HaltTimer {
@@ -127,7 +129,8 @@ TEST(DoscallsScriptRun, HaltEndsALoopACommandAndASleepAndLeavesNothingPending) {
         std::string source;
     } cases[] = {
         {"loop", "do forever; end"},
-        {"command, last clause", "'echo $$ >" + pids + "; sleep 30 & echo $! >>" + pids + "; wait'"},
+        {"command, last clause",
+         "'echo $$ >" + pids + "; sleep 30 & echo $! >>" + pids + "; wait'"},
         {"command, then more", "'sleep 30'; do forever; end"},
         {"built-in sleep", "call sleep 30"},
     };
@@ -153,7 +156,8 @@ TEST(DoscallsScriptRun, HaltEndsALoopACommandAndASleepAndLeavesNothingPending) {
         const std::string text = ReadText(pids);
         if (!text.empty()) {
             const pid_t sh = static_cast<pid_t>(std::atol(text.c_str()));
-            const pid_t child = static_cast<pid_t>(std::atol(text.substr(text.find('\n') + 1).c_str()));
+            const pid_t child =
+                static_cast<pid_t>(std::atol(text.substr(text.find('\n') + 1).c_str()));
             EXPECT_FALSE(ProcessRuns(sh));
             EXPECT_FALSE(ProcessRuns(child)) << "the command's process group ends with it";
         }
