@@ -188,6 +188,21 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
         << Dump(r.log);
 }
 
+// Only the interpreter call counts: widget 1's error box stays open for longer than the limit
+// (widget 0 runs inside its modal loop meanwhile), and nothing is halted.
+TEST(ScriptGuard, AnErrorBoxOpenLongerThanTheLimitDoesNotCount) {
+    TempDir dir;
+    BarRun r = Scenario(dir,
+                        Widget("/* s */ call sleep 0.2") + "answer hold\n" +
+                            Widget("/* e */ x = * 2") + "@0 tick\n@0 tick\n@0 tick\nbox ok\n",
+                        {"--script-limit", "300"});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    const int box = Find(r.log, "msgbox", {{"widget", "1"}});
+    ASSERT_GE(box, 0) << Dump(r.log);
+    EXPECT_GE(r.ms, 800) << "the box was open for three runs of widget 0";
+    EXPECT_LT(Find(r.log, "halt"), 0) << Dump(r.log);
+}
+
 // The limit from the bar file (kept there when the bar rewrites it), from the command line
 // (which wins), and 0 that turns the guard off.
 TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
