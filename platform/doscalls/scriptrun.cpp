@@ -30,7 +30,7 @@ namespace kymo::doscalls {
 namespace {
 
 constexpr const char *kTraceExit = "DRVTRACE";
-constexpr int kMaxTracked = 64; // nesting deeper than this is run but not tracked
+constexpr int kMaxTracked = 16; // nesting deeper than this is run but not tracked
 
 std::mutex g_procMutex;
 DRVSCRIPTRUNPROC *g_runProc = nullptr;

@@ -127,9 +127,9 @@ void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
     Event ev("halt");
     if (r.widget)
         ev.Widget(r.widget->index);
-    TheHost().log.Write(ev.Str("script", r.dblClk ? "double-click" : "sampling")
-                            .Num("ms", ms)
+    TheHost().log.Write(ev.Num("ms", ms)
                             .Num("limit", r.limitMs)
+                            .Str("script", r.dblClk ? "double-click" : "sampling")
                             .Num("result", run.lResult));
     const std::string who =
         r.widget ? "widget " + std::to_string(r.widget->index) + " \"" + TitleOf(*r.widget) + "\""
