@@ -37,7 +37,6 @@ DRVSCRIPTRUNPROC *g_runProc = nullptr;
 PVOID g_runCtx = nullptr;
 
 std::atomic<ULONG> g_serials{0};
-std::atomic<int> g_haltFd{-1};
 
 // The runs in progress on this thread, innermost last. Read by DrvHaltScript inside a signal
 // handler, hence plain words and initial-exec storage.
@@ -50,17 +49,29 @@ struct ThreadRuns {
     // trace line that follows it.
     unsigned short failedFlag;
     int failedRc;
-    bool quiet; // the interpreter's messages are dropped (the run that takes a pending halt)
+    bool quiet;      // the interpreter's messages are dropped (the run that takes a pending halt)
+    int haltFdPlus1; // this thread's halt event descriptor + 1 (0: none yet)
 };
 thread_local ThreadRuns t_runs __attribute__((tls_model("initial-exec")));
 
+// Closes the thread's halt event descriptor when the thread ends.
+struct HaltFdOwner {
+    ~HaltFdOwner() {
+        if (t_runs.haltFdPlus1 > 0)
+            close(t_runs.haltFdPlus1 - 1);
+        t_runs.haltFdPlus1 = 0;
+    }
+};
+thread_local HaltFdOwner t_haltFdOwner;
+
 void EnsureHaltFd() {
-    if (g_haltFd.load() >= 0)
+    if (t_runs.haltFdPlus1 > 0)
         return;
-    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    int expected = -1;
-    if (fd >= 0 && !g_haltFd.compare_exchange_strong(expected, fd))
-        close(fd);
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return;
+    (void)&t_haltFdOwner; // constructed with the thread's first use
+    t_runs.haltFdPlus1 = fd + 1;
 }
 
 DRVSCRIPTRUNPROC *RunProc(PVOID &ctx) {
@@ -206,11 +217,11 @@ bool HaltAsked() {
 }
 
 int HaltEventFd() {
-    return g_haltFd.load();
+    return t_runs.haltFdPlus1 - 1;
 }
 
 void ClearHaltEvent() {
-    const int fd = g_haltFd.load();
+    const int fd = t_runs.haltFdPlus1 - 1;
     uint64_t value;
     if (fd >= 0)
         while (read(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
@@ -265,7 +276,7 @@ OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
         return FALSE;
     t_runs.halt[level] = 1;
     RexxSetHalt(0, 0);
-    const int fd = g_haltFd.load();
+    const int fd = t_runs.haltFdPlus1 - 1;
     if (fd >= 0) {
         const uint64_t one = 1;
         ssize_t written = write(fd, &one, sizeof one);
