@@ -169,7 +169,7 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
                 break;
             }
     }
-    if (found && r.overLimit)
+    if (found && r.overLimit && run->fHalted) // the halt reached the run before it ended
         ReportHalt(r, *run);
     return TRUE;
 }
