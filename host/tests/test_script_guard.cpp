@@ -229,7 +229,7 @@ TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
         EXPECT_EQ(Find(r.log, "halt") >= 0, c.halted) << Dump(r.log);
         EXPECT_EQ(Find(r.log, "msgbox") >= 0, c.halted) << Dump(r.log);
         const std::string bar = ReadFile(dir.file("bar"));
-        EXPECT_NE(bar.find("\nscriptlimit "), std::string::npos) << bar;
+        EXPECT_NE(bar.find(std::string(c.barLine).substr(0, 13)), std::string::npos) << bar;
     }
 }
 
