@@ -66,16 +66,20 @@ bool LinkAt(const std::string &text, size_t i, unsigned long &panel, std::string
     return true;
 }
 
-void AddWords(const std::string &text, int link, std::vector<HelpWord> &out) {
+// Appends the words of `text`; `joins` says the text touches the word before it (a link
+// and what is written against it).
+void AddWords(const std::string &text, int link, bool joins, std::vector<HelpWord> &out) {
     size_t i = 0;
     while (i < text.size()) {
+        const size_t blanks = i;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         size_t start = i;
         while (i < text.size() && text[i] != ' ' && text[i] != '\t')
             ++i;
         if (i > start)
-            out.push_back({text.substr(start, i - start), link});
+            out.push_back({text.substr(start, i - start), link,
+                           joins && start == blanks && blanks == 0 && !out.empty()});
     }
 }
 
@@ -129,22 +133,26 @@ void ParseHelpText(const std::string &text, HelpPanel &out) {
         joinable = true;
         std::vector<HelpWord> &words = out.paragraphs.back().words;
         std::string plain;
+        bool afterLink = false; // plain text since the last link touches it
         size_t i = indent;
         while (i < line.size()) {
             unsigned long panel;
             std::string linkText;
             size_t end;
             if (LinkAt(line, i, panel, linkText, end)) {
-                AddWords(plain, -1, words);
+                AddWords(plain, -1, afterLink, words);
+                // "(" written against the link: the link's first word joins it.
+                const bool touches = !plain.empty() && plain.back() != ' ' && plain.back() != '\t';
                 plain.clear();
                 out.links.push_back({panel, linkText});
-                AddWords(linkText, static_cast<int>(out.links.size() - 1), words);
+                AddWords(linkText, static_cast<int>(out.links.size() - 1), touches, words);
                 i = end;
+                afterLink = true;
                 continue;
             }
             plain += line[i++];
         }
-        AddWords(plain, -1, words);
+        AddWords(plain, -1, afterLink, words);
     }
 }
 

@@ -24,6 +24,7 @@ struct HelpLink {
 struct HelpWord {
     std::string text;
     int link = -1;
+    bool glued = false; // follows the word before without a blank ("link," or "(link")
 };
 
 // A paragraph: source lines of one indentation joined; blank lines give empty paragraphs.

@@ -31,15 +31,27 @@ std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMea
             x0 = 0;
         HelpLine line;
         long x = x0;
-        auto place = [&](std::string text, int link) {
+        auto place = [&](std::string text, int link, bool glued) {
             long cx = measure(text);
-            if (!line.pieces.empty() && x + space + cx > width) {
+            const long gap = glued ? 0 : space;
+            if (!line.pieces.empty() && x + gap + cx > width) {
+                // A glued word takes the word it is written against along (when that word
+                // is not the line's only one).
+                HelpLine next;
+                if (glued && line.pieces.size() > 1) {
+                    next.pieces.push_back(std::move(line.pieces.back()));
+                    line.pieces.pop_back();
+                }
                 lines.push_back(std::move(line));
-                line = {};
+                line = std::move(next);
                 x = x0;
+                if (!line.pieces.empty()) {
+                    line.pieces[0].x = x0;
+                    x = x0 + line.pieces[0].cx;
+                }
             }
             if (!line.pieces.empty())
-                x += space;
+                x += gap;
             // Too wide for a line of its own: broken into pieces that fit.
             while (cx > width - x && text.size() > 1) {
                 size_t n = FittingPrefix(text, width - x, measure);
@@ -58,7 +70,7 @@ std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMea
             x += cx;
         };
         for (const HelpWord &w : para.words)
-            place(w.text, w.link);
+            place(w.text, w.link, w.glued);
         lines.push_back(std::move(line));
     }
     return lines;

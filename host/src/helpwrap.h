@@ -25,7 +25,7 @@ struct HelpLine {
 
 using HelpMeasure = std::function<long(std::string_view)>;
 
-// Words go on a line while they fit, one blank apart; a paragraph's lines all start at its
+// Words go on a line while they fit, one blank apart (none before a glued word); a paragraph's lines all start at its
 // indentation. A word wider than the whole width is broken where it must.
 std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMeasure &measure);
 

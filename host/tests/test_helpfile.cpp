@@ -50,7 +50,8 @@ TEST(HostHelpFile, FindsPanelTitles) {
 std::string Words(const host::HelpParagraph &p) {
     std::string s;
     for (const host::HelpWord &w : p.words)
-        s += (s.empty() ? "" : " ") + w.text + (w.link >= 0 ? "@" + std::to_string(w.link) : "");
+        s += (s.empty() ? "" : w.glued ? "+" : " ") + w.text +
+             (w.link >= 0 ? "@" + std::to_string(w.link) : "");
     return s;
 }
 
@@ -80,7 +81,7 @@ TEST(HostHelpFile, PanelTextParagraphsAndLinks) {
     EXPECT_EQ(Words(p.paragraphs[2]), "Indented item");
     EXPECT_EQ(p.paragraphs[3].indent, 6u);
     EXPECT_EQ(Words(p.paragraphs[4]),
-              "See the@0 second@0 panel@0 and three@1 . Not links: [[x|a]] [[4 b]] [[5|open");
+              "See the@0 second@0 panel@0 and three@1+. Not links: [[x|a]] [[4 b]] [[5|open");
     ASSERT_EQ(p.links.size(), 2u);
     EXPECT_EQ(p.links[0].panel, 2u);
     EXPECT_EQ(p.links[0].text, "the second panel");
@@ -136,13 +137,17 @@ TEST(HostHelpWrap, WrapsToTheWidthWithIndentsAndBreaksLongWords) {
 
 TEST(HostHelpWrap, LinkWordsKeepTheirLinkAcrossLines) {
     host::HelpPanel p;
-    host::ParseHelpText("go to [[7|the other panel]] now", p);
+    host::ParseHelpText("go to ([[7|the other panel]]), now", p);
     auto lines = host::WrapHelp(p, 12, Chars);
-    ASSERT_EQ(Lines(lines), (std::vector<std::string>{"go to the", "other panel", "now"}));
-    EXPECT_EQ(lines[0].pieces[2].link, 0);
+    ASSERT_EQ(Lines(lines), (std::vector<std::string>{"go to (the", "other", "panel), now"}));
+    EXPECT_EQ(lines[0].pieces[2].text, "(");
+    EXPECT_EQ(lines[0].pieces[3].link, 0);
+    EXPECT_EQ(lines[0].pieces[3].x, 7) << "written against the parenthesis";
     EXPECT_EQ(lines[1].pieces[0].link, 0);
-    EXPECT_EQ(lines[1].pieces[1].link, 0);
-    EXPECT_EQ(lines[2].pieces[0].link, -1);
+    EXPECT_EQ(lines[2].pieces[0].link, 0) << "carried along by the glued \"),\"";
+    EXPECT_EQ(lines[2].pieces[1].text, "),");
+    EXPECT_EQ(lines[2].pieces[1].link, -1);
+    EXPECT_EQ(lines[2].pieces[2].link, -1);
 }
 
 } // namespace

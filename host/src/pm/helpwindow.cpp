@@ -357,11 +357,14 @@ bool ShowHelpWindow(const std::string &library, unsigned long number) {
     HelpPanel panel;
     if (ReadHelpPanel(library, number, panel) != HelpLookup::Found)
         return false;
-    // Asked for from a dialog or message box: the keyboard stays there.
+    // Asked for from a dialog or message box: the help window goes beside it. A dialog of the
+    // bar (a widget's settings) stays open and keeps the keyboard; a widget's message box
+    // closes after its Help button, and the keyboard then goes to the help window.
     HWND focusTop = TopLevelOf(WinQueryFocus(HWND_DESKTOP));
     HWND dialog = focusTop != NULLHANDLE && focusTop != h.hwndBar && !IsHostUiWindow(focusTop)
                       ? focusTop
                       : NULLHANDLE;
+    const bool takeFocus = dialog == NULLHANDLE || WinQueryWindow(dialog, QW_OWNER) != h.hwndBar;
     const bool opened = HS.hwnd == NULLHANDLE;
     if (opened) {
         WinRegisterClass(h.hab, HelpClass, HelpWndProc, CS_SIZEREDRAW, 0);
@@ -378,7 +381,7 @@ bool ShowHelpWindow(const std::string &library, unsigned long number) {
     HS.history.clear();
     Show(std::move(panel), opened ? "open" : "raise");
     WinShowWindow(HS.hwnd, TRUE);
-    if (dialog == NULLHANDLE)
+    if (takeFocus)
         WinSetFocus(HWND_DESKTOP, HS.hwnd);
     return true;
 }
