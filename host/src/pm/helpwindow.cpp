@@ -37,17 +37,6 @@ struct HelpState {
     std::vector<unsigned long> history; // panels shown before, the last one most recently
 } HS;
 
-void Log(const char *action) {
-    TheHost().log.Write(Event("help-window")
-                            .Str("action", action)
-                            .Str("library", HS.library)
-                            .Num("panel", HS.panel.number)
-                            .Str("title", HS.panel.title)
-                            .Num("top", HS.top)
-                            .Num("lines", static_cast<int64_t>(HS.lines.size()))
-                            .Num("link", HS.link));
-}
-
 RECTL ClientRect() {
     RECTL r{0, 0, 0, 0};
     WinQueryWindowRect(HS.hwnd, &r);
@@ -60,6 +49,24 @@ LONG HeaderHeight() { return HS.lineHeight + 8; }
 LONG VisibleLines() {
     const RECTL r = ClientRect();
     return std::max<LONG>((r.yTop - r.yBottom - HeaderHeight() - 2 * Margin) / HS.lineHeight, 1);
+}
+
+void Log(const char *action) {
+    SWP swp{};
+    WinQueryWindowPos(HS.hwnd, &swp);
+    TheHost().log.Write(Event("help-window")
+                            .Str("action", action)
+                            .Str("library", HS.library)
+                            .Num("panel", HS.panel.number)
+                            .Str("title", HS.panel.title)
+                            .Num("top", HS.top)
+                            .Num("lines", static_cast<int64_t>(HS.lines.size()))
+                            .Num("visible", VisibleLines())
+                            .Num("link", HS.link)
+                            .Num("x", swp.x)
+                            .Num("y", swp.y)
+                            .Num("cx", swp.cx)
+                            .Num("cy", swp.cy));
 }
 
 LONG MaxTop() { return std::max<LONG>(static_cast<LONG>(HS.lines.size()) - VisibleLines(), 0); }
