@@ -146,6 +146,28 @@ TEST(HostBarUiTooltip, UpdateChangesTheTextInPlaceLeavingAndPressingHide) {
     EXPECT_EQ(tips[1]["source"], "update");
 }
 
+TEST(HostBarUiTooltip, MovingToAnotherWidgetHidesItAndRestsAnew) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget TOOLTIP=left;WIDTH=50;HEIGHT=20\n"
+                             "widget TOOLTIP=right;WIDTH=50;HEIGHT=20\n"
+                             "pointer 10 10\n"
+                             "advance 750\n"
+                             "pointer 60 10\n"
+                             "advance 700\n"
+                             "snapshot " + dir.file("b.png") + "\n"
+                             "advance 50\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    std::vector<std::string> got;
+    for (const LogEvent &e : r.log)
+        if (e["ev"] == "tooltip-window" || e["ev"] == "snapshot")
+            got.push_back(e["ev"] + ":" + (e.has("action") ? e["action"] : "") + ":" +
+                          (e.has("widget") ? e["widget"] : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"tooltip-window:show:0", "tooltip-window:hide:0",
+                                             "snapshot::", "tooltip-window:show:1",
+                                             "tooltip-window:hide:1"}))
+        << Dump(r.log);
+}
+
 // ---- the widget menu ---------------------------------------------------------------------
 
 TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {

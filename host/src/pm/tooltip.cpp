@@ -170,6 +170,11 @@ void OnPointerMove(WidgetRec &w) {
         return; // no movement (a repeated message)
     }
     Hov.at = pt;
+    // While a window holds the pointer (an edge being dragged) moves are no resting.
+    if (WinQueryCapture(HWND_DESKTOP) != NULLHANDLE) {
+        StopTimer(RestTimerId);
+        return;
+    }
     Hov.pressed = false;
     if (h.tooltipWidget != &w) // resting starts anew; a tooltip already shown stays
         WinStartTimer(h.hab, h.hwndTooltip, RestTimerId, RestMs);
