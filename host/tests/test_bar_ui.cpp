@@ -318,6 +318,29 @@ TEST(HostBarUiHelp, LinksAreFollowedAndBackEscapeCloses) {
     EXPECT_EQ(win[4]["title"], "Second panel");
 }
 
+TEST(HostBarUiHelp, AClickOnALinkFollowsIt) {
+    TempDir dir;
+    // The window's place on a 1024 x 768 display above a 20-pel bar (checked below); the
+    // presses go down the first text line's left end until one meets the link.
+    std::string s = "widget ONDBLCLK=help;PANEL=2002;WIDTH=60;HEIGHT=20\ndblclick 5 5\n";
+    for (int y = 524; y >= 500; --y)
+        s += "press 303 " + std::to_string(y) + "\n";
+    BarRun r = Scenario(dir, s);
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "help-window");
+    ASSERT_GE(win.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(win[0]["x"], "292");
+    ASSERT_EQ(win[0]["y"], "244");
+    ASSERT_EQ(win[0]["cy"], "300");
+    int links = 0;
+    for (const LogEvent &e : win)
+        if (e["action"] == "link") {
+            ++links;
+            EXPECT_EQ(e["panel"], "2001");
+        }
+    EXPECT_EQ(links, 1) << "one press meets the link; the panel it shows has none there";
+}
+
 TEST(HostBarUiHelp, OneWindowRaisedForAnotherPanel) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
