@@ -300,9 +300,10 @@ MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // The top-level window (a child of the desktop) that holds hwnd.
 HWND TopLevelOf(HWND hwnd) {
-    while (hwnd != NULLHANDLE) {
+    const HWND desktop = WinQueryDesktopWindow(TheHost().hab, NULLHANDLE);
+    while (hwnd != NULLHANDLE && hwnd != desktop) {
         HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-        if (parent == NULLHANDLE || parent == HWND_DESKTOP)
+        if (parent == NULLHANDLE || parent == desktop)
             return hwnd;
         hwnd = parent;
     }
