@@ -331,6 +331,31 @@ TEST_F(HostPm, WidgetMenuTakesKeyboardAndPointerWhileOpen) {
     EXPECT_FALSE(WinIsWindowVisible(menu));
 }
 
+std::vector<std::string> BoxTexts;
+ULONG EXPENTRY AnswerYes(PVOID, PDRVMSGBOXINFO info) {
+    BoxTexts.push_back(info->pszText);
+    return MBID_YES;
+}
+
+TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
+    WidgetRec *w = CreateWidget(&RecordClass, "Record", "");
+    ASSERT_NE(w, nullptr);
+    OpenWidgetMenu(*w, POINTL{5, 5});
+    BoxTexts.clear();
+    DrvSetMsgBoxProc(AnswerYes, nullptr);
+    DrvPostChar('h', 0, KC_CHAR); // Help is greyed: this class gives no help library
+    DrvProcessPending();
+    EXPECT_TRUE(WidgetMenuOpen());
+    DrvPostChar('R', 0, KC_CHAR);
+    DrvProcessPending();
+    InstallDriverProcs(nullptr);
+    EXPECT_FALSE(WidgetMenuOpen());
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_NE(BoxTexts[0].find("Remove the widget Recording widget"), std::string::npos)
+        << BoxTexts[0];
+    EXPECT_FALSE(w->alive) << "removed after yes";
+}
+
 // ---- a widget of the test's own class ------------------------------------------------------------
 
 TEST_F(HostPm, WidgetNotificationsAndMessagesBothWays) {

@@ -1,7 +1,7 @@
 // widgetmenu.cpp: the widget menu of the bar (Properties, Help, Remove), a popup window of its
-// own. It takes the keyboard (up, down, Home, End, Enter, Escape) and captures the pointer
-// while open: moving over an item selects it, a press and release on an item chooses it, and a
-// press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
+// own. It takes the keyboard (up, down, Home, End, Enter, Escape, an item's first letter) and
+// captures the pointer while open: moving over an item selects it, a press and release on an
+// item chooses it, and a press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
 // message of its own, so that a dialog or box it opens runs outside the menu's handling.
 #include "hostui.h"
 
@@ -163,6 +163,15 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     if (fs & KC_KEYUP)
         return MRFROMLONG(TRUE);
+    // A letter chooses the item it starts (P, H, R).
+    if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT))) {
+        const int ch = SHORT1FROMMP(mp2) & 0xFF;
+        for (int i = 0; i < ItemCount; ++i)
+            if (ch != 0 && (ch | 0x20) == (ItemText[static_cast<size_t>(i)][0] | 0x20)) {
+                Choose(i);
+                return MRFROMLONG(TRUE);
+            }
+    }
     if (!(fs & KC_VIRTUALKEY))
         return MRFROMLONG(TRUE);
     switch (SHORT2FROMMP(mp2)) {
