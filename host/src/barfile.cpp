@@ -121,6 +121,20 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
             if (!ParseRgb(a, data.frameColor1) || !ParseRgb(b, data.frameColor2) ||
                 !NextWord(rest).empty())
                 return fail("framecolors needs two colours RRGGBB");
+        } else if (word == "position") {
+            std::string p = NextWord(rest);
+            if ((p != "top" && p != "bottom") || !NextWord(rest).empty())
+                return fail("position needs top or bottom");
+            data.position = p;
+        } else if (word == "monitor") {
+            std::string m = NextWord(rest);
+            if (m.empty() || !NextWord(rest).empty())
+                return fail("monitor needs one name");
+            data.monitor = m;
+        } else if (word == "fill") {
+            if (!NextWord(rest).empty())
+                return fail("fill takes no value");
+            data.fill = true;
         } else if (word == "widget") {
             BarFileWidget w;
             w.className = NextWord(rest);
@@ -144,6 +158,12 @@ bool WriteBarFile(const std::string &path, const BarFileData &data, std::string 
     std::snprintf(line, sizeof line, "framecolors %06X %06X\n", data.frameColor1 & 0xFFFFFFu,
                   data.frameColor2 & 0xFFFFFFu);
     text += line;
+    if (data.position != "bottom")
+        text += "position " + data.position + "\n";
+    if (!data.monitor.empty())
+        text += "monitor " + data.monitor + "\n";
+    if (data.fill)
+        text += "fill\n";
     for (const BarFileWidget &w : data.widgets)
         text += "widget " + w.className + " " + EncodeBarSetup(w.setup) + "\n";
 

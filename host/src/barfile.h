@@ -17,12 +17,20 @@ struct BarFileData {
     uint32_t displayFlags = 0;
     uint32_t frameColor1 = 0x808080; // first frame colour (dark)
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
+    // Where the live bar docks: its edge ("bottom" or "top"), its monitor ("" the primary),
+    // and whether it fills the monitor's width.
+    std::string position = "bottom";
+    std::string monitor;
+    bool fill = false;
     std::vector<BarFileWidget> widgets;
 };
 
 // Format, one item a line ('#' lines are comments):
 //   barflags N
 //   framecolors RRGGBB RRGGBB
+//   position top|bottom         (written when not bottom)
+//   monitor NAME                (written when set)
+//   fill                        (written when set)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is.

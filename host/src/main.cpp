@@ -10,6 +10,7 @@
 #include <pmdriver.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace host;
@@ -18,20 +19,16 @@ namespace {
 
 const ULONG LiveTimerId = 0x7F00;
 
-// Live mode: the bar's message loop; a timer looks at the signal note and the duration.
+// Live mode: the bar's message loop. It sleeps until a timer falls due, input comes or a
+// signal wakes it (the loop then ends); --duration is one more timer.
 void RunLive(const Options &o) {
     Host &h = TheHost();
-    ULONG start = WinGetCurrentTime(h.hab);
-    WinStartTimer(h.hab, h.hwndBar, LiveTimerId, 100);
+    if (o.hasDuration)
+        WinStartTimer(h.hab, h.hwndBar, LiveTimerId, o.durationMs > 0 ? o.durationMs : 1);
     QMSG qmsg;
-    while (WinGetMsg(h.hab, &qmsg, NULLHANDLE, 0, 0)) {
-        if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId) {
-            EnsureSignalHandlers();
-            if (StopRequested() ||
-                (o.hasDuration && WinGetCurrentTime(h.hab) - start >= o.durationMs))
-                break;
-            continue;
-        }
+    while (!StopRequested() && WinGetMsg(h.hab, &qmsg, NULLHANDLE, 0, 0)) {
+        if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId)
+            break;
         WinDispatchMsg(h.hab, &qmsg);
         EnsureSignalHandlers();
     }
@@ -120,7 +117,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (!DrvSelectBackend(o.headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
-        Complain("no live display is available; use --headless");
+        const char *display = std::getenv("DISPLAY");
+        Complain(std::string("cannot open display ") +
+                 (display && *display ? display : "(DISPLAY is not set)") +
+                 "; run with --headless to go without one");
         return 1;
     }
     InstallSignalHandlers();
@@ -131,6 +131,22 @@ int main(int argc, char **argv) {
         return 1;
     }
     InstallDriverProcs(nullptr);
+    if (!o.monitors.empty()) {
+        std::vector<DRVMONITOR> monitors;
+        if (!ParseMonitorList(o.monitors, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), monitors,
+                              error) ||
+            !DrvSetMonitors(monitors.data(), static_cast<ULONG>(monitors.size()))) {
+            Complain(error.empty() ? "--monitors: a monitor is empty" : error);
+            WinDestroyMsgQueue(h.hmq);
+            WinTerminate(h.hab);
+            return 2;
+        }
+    }
+    h.dock.position = bar.position;
+    h.dock.monitor = bar.monitor;
+    h.dock.fill = bar.fill;
+    h.dock.runPosition = o.position;
+    h.dock.runMonitor = o.monitor;
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
@@ -164,6 +180,10 @@ int main(int argc, char **argv) {
             DrvProcessPending();
         } else {
             RunLive(o);
+            if (DrvQueryDisplayLost()) {
+                Complain("the connection to the X display has broken; the bar file is saved");
+                status = 1;
+            }
         }
     }
     if (status == 0 && !o.snapshot.empty() && !StopRequested()) {

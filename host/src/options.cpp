@@ -45,6 +45,11 @@ const char *UsageText() {
            "                       plugins/ folder beside the bin/ folder of kymobar\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
+           "  --position EDGE      live: dock the bar at the top or bottom (default: the bar\n"
+           "                       file's, else bottom)\n"
+           "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"
+           "  --monitors LIST      take these monitors instead of the display's own:\n"
+           "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
            "1 when the run failed (scenario error, module or file trouble), 2 for a bad command "
@@ -98,6 +103,19 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
                 return false;
         } else if (arg == "--class") {
             if (!value(o.className))
+                return false;
+        } else if (arg == "--position") {
+            if (!value(o.position))
+                return false;
+            if (o.position != "top" && o.position != "bottom") {
+                error = "option --position needs top or bottom, not '" + o.position + "'";
+                return false;
+            }
+        } else if (arg == "--monitor") {
+            if (!value(o.monitor))
+                return false;
+        } else if (arg == "--monitors") {
+            if (!value(o.monitors))
                 return false;
         } else if (arg == "--hide-helper") {
             if (!value(v))

@@ -18,6 +18,9 @@ struct Options {
     std::string scenario;   // scenario file; empty: none
     std::string plugins;    // plug-in folder; empty: plugins/ beside bin/
     std::string className;  // widget class of script widgets; empty: the first loaded
+    std::string position;   // live bar's edge: "top", "bottom"; empty: the bar file's
+    std::string monitor;    // live bar's monitor; empty: the bar file's
+    std::string monitors;   // NAME:WxH+X+Y,... in place of the display's own monitors
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

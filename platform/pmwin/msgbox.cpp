@@ -233,8 +233,12 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     box.text = pszText ? pszText : "";
     const LONG cx = std::clamp<LONG>(static_cast<LONG>(box.text.size()) * 7 + 40, 240, 480);
     const LONG cy = 120 + 16 * std::min<LONG>(static_cast<LONG>(box.text.size()) / 60, 10);
-    const LONG x = std::max<LONG>((parent->cx - cx) / 2, 0);
-    const LONG y = std::max<LONG>((parent->cy - cy) / 2, 0);
+    // Centred on the owner's monitor (on the desktop), else on the parent.
+    RECTL area{0, 0, parent->cx, parent->cy};
+    if (parent->hwnd == S().desktop)
+        area = MonitorOf(owner);
+    const LONG x = std::max<LONG>(area.xLeft + (area.xRight - area.xLeft - cx) / 2, area.xLeft);
+    const LONG y = std::max<LONG>(area.yBottom + (area.yTop - area.yBottom - cy) / 2, area.yBottom);
     HWND hwndBox =
         WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, x, y, cx, cy,
                         owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr, nullptr);
@@ -247,6 +251,7 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     box.info.flStyle = flStyle;
     box.info.pszTitle = box.title.c_str();
     box.info.pszText = box.text.c_str();
+    DrvSetWindowRole(hwndBox, DRV_ROLE_DIALOG);
     WinShowWindow(hwndBox, TRUE);
     const HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
     SetFocus(hwndBox);

@@ -97,6 +97,10 @@ bool CreateBarWindows(std::string &error) {
         error = "cannot create the tooltip window";
         return false;
     }
+    if (!h.headless) {
+        DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK);
+        DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
+    }
     HostGlobals &g = h.globals;
     g.hab = h.hab;
     g.hmq = h.hmq;
@@ -264,7 +268,10 @@ void LayoutBar() {
         }
         h.globals.cxBar = static_cast<ULONG>(x);
         h.globals.cyBar = static_cast<ULONG>(cyMax);
-        WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        if (h.headless)
+            WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        else
+            PlaceDock(x, cyMax);
     } while (h.layoutAgain);
     h.inLayout = false;
 }
@@ -283,6 +290,9 @@ void SaveBarFile() {
     data.displayFlags = h.globals.flDisplayStyle;
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    data.position = h.dock.position;
+    data.monitor = h.dock.monitor;
+    data.fill = h.dock.fill;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});

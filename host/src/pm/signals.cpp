@@ -4,6 +4,7 @@
 #include "signals.h"
 
 #include <os2.h>
+#include <pmdriver.h>
 #include <rexxsaa.h>
 
 #include <csignal>
@@ -28,6 +29,7 @@ void OnSignal(int sig) {
         Stop = sig;
     if (InterpreterReady)
         RexxSetHalt(0, 0);
+    DrvWakeUp(); // a live bar's wait ends at once
 }
 
 void Install(int sig) {
