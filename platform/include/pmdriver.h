@@ -21,6 +21,10 @@ OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
 OS2_API VOID DrvWakeUp(VOID);
 /* TRUE once the live display's connection has broken (the loops have ended then). */
 OS2_API BOOL DrvQueryDisplayLost(VOID);
+/* Live display: sends the pels of hwnd's rectangle as the screen holds them to the display
+ * again (what an exposure does) and waits until the display has taken them; headless: does
+ * nothing. FALSE for a bad handle. */
+OS2_API BOOL DrvFlushWindow(HWND hwnd);
 
 /* Display (desktop) size in pels (1..16384 each, at most 64 Mi pels in all) and colour bits
  * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was. Default 1024 x 768, 24 bits. Kept across WinTerminate;

@@ -439,6 +439,19 @@ OS2_API VOID DrvWakeUp(VOID) {
     }
 }
 
+OS2_API BOOL DrvFlushWindow(HWND hwnd) {
+    using namespace pmwin;
+    Window *w = Win(hwnd);
+    if (!w)
+        return FALSE;
+    x11::Connection &x = x11::X();
+    if (Driver().backend != DRV_BACKEND_LIVE || !x.conn || x.lost)
+        return TRUE;
+    x11::Upload(VisibleRect(w));
+    std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
+    return TRUE;
+}
+
 OS2_API BOOL DrvQueryDisplayLost(VOID) {
     pmwin::x11::Connection &x = pmwin::x11::X();
     return x.conn && x.lost ? TRUE : FALSE;
