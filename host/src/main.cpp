@@ -21,8 +21,34 @@ const ULONG LiveTimerId = 0x7F00;
 
 // Live mode: the bar's message loop. It sleeps until a timer falls due, input comes or a
 // signal wakes it (the loop then ends); --duration is one more timer.
+// The widget's settings dialog, modal, owned by the bar (its own copy of the setup string, which
+// the dialog keeps while the widget's may be replaced).
+void OpenSettings(WidgetRec &w) {
+    Host &h = TheHost();
+    if (w.cls == nullptr || w.cls->pShowSettingsDlg == nullptr) {
+        Complain("widget " + std::to_string(w.index) + " has no settings dialog");
+        return;
+    }
+    std::string opened = w.setup;
+    HostSettingsDlgData data{};
+    data.hwndOwner = h.hwndBar;
+    data.pcszSetupString = opened.c_str();
+    data.hSettings = SettingsHandleOf(w);
+    data.pGlobals = &h.globals;
+    ULONG result = w.cls->pShowSettingsDlg(&data);
+    h.log.Write(Event("settings").Widget(w.index).Num("result", result));
+    EnsureSignalHandlers();
+}
+
 void RunLive(const Options &o) {
     Host &h = TheHost();
+    if (o.settingsWidget >= 0) {
+        DrvProcessPending(); // the bar shows first
+        if (WidgetRec *w = WidgetFromIndex(o.settingsWidget); w != nullptr && w->alive)
+            OpenSettings(*w);
+        else
+            Complain("--settings: there is no widget " + std::to_string(o.settingsWidget));
+    }
     if (o.hasDuration)
         WinStartTimer(h.hab, h.hwndBar, LiveTimerId, o.durationMs > 0 ? o.durationMs : 1);
     QMSG qmsg;

@@ -50,6 +50,8 @@ const char *UsageText() {
            "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"
            "  --monitors LIST      take these monitors instead of the display's own:\n"
            "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
+           "  --settings N         live: open the settings dialog of widget N (from 0) once\n"
+           "                       the bar shows\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
            "1 when the run failed (scenario error, module or file trouble), 2 for a bad command "
@@ -114,6 +116,15 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         } else if (arg == "--monitor") {
             if (!value(o.monitor))
                 return false;
+        } else if (arg == "--settings") {
+            unsigned long n = 0;
+            if (!value(v))
+                return false;
+            if (!ParseMs(v.c_str(), n) || n > 0x7FFFFFFF) {
+                error = "option --settings needs a widget number, not '" + v + "'";
+                return false;
+            }
+            o.settingsWidget = static_cast<long>(n);
         } else if (arg == "--monitors") {
             if (!value(o.monitors))
                 return false;
@@ -135,6 +146,10 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";
+        return false;
+    }
+    if (o.settingsWidget >= 0 && o.headless) {
+        error = "--settings is for the live bar (a scenario opens settings headless)";
         return false;
     }
     if (!o.scenario.empty() && !o.headless) {
