@@ -9,6 +9,8 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -368,6 +370,93 @@ TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
     }
     kill(wm, SIGTERM);
     waitpid(wm, nullptr, 0);
+}
+
+// The settings dialog of the first widget, opened with --settings: typing into the script
+// field and Apply store the new setup string; Escape and the window manager's close cancel.
+class LiveSettings : public LiveBar {
+protected:
+    bool OpenDialog() {
+        if (!StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}))
+            return false;
+        return WaitUntil([&] { return !Boxes().empty(); }, 5000);
+    }
+    XWin Dialog() { return Boxes()[0]; }
+    // Clicks at a point given in the dialog's units (325 x 195, origin bottom-left).
+    void ClickAt(const XWin &d, int dux, int duy) {
+        Click(d.x + dux * d.cx / 325, d.y + d.cy - duy * d.cy / 195);
+    }
+    void Type(const std::vector<uint32_t> &keys) {
+        for (uint32_t k : keys) {
+            x_.Key(k, true);
+            x_.Key(k, false);
+        }
+    }
+    std::string SavedScript() {
+        const std::string bar = ReadFile(dir_.file("live.bar"));
+        const size_t at = bar.find("SCRIPT=");
+        return at == std::string::npos ? "" : bar.substr(at, bar.find(';', at) - at);
+    }
+    void TypeIntoScript(const XWin &d) {
+        ClickAt(d, 120, 100); // the script editor, below its text: the end of it
+        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period,
+              XKB_KEY_2, XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
+    }
+};
+
+TEST_F(LiveSettings, TypingAndApplyStoreTheScriptInTheBarFile) {
+    ASSERT_TRUE(OpenDialog());
+    const XWin d = Dialog();
+    EXPECT_EQ(d.name, "REXX Kymo - Settings");
+    EXPECT_NEAR(d.x + d.cx / 2, 512, 2); // centred on the bar's monitor
+    EXPECT_EQ(x_.Cardinals(d.xid, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{Bar()[0].xid});
+    TypeIntoScript(d);
+    ClickAt(d, 69, 11); // Apply
+    EXPECT_TRUE(WaitUntil([&] { return SavedScript().find("kymr.2 %3D 77") != std::string::npos; },
+                          3000))
+        << SavedScript();
+    EXPECT_NE(SavedScript().find("kymr.1 %3D 40"), std::string::npos) << SavedScript();
+    x_.Key(XKB_KEY_Escape, true);
+    x_.Key(XKB_KEY_Escape, false);
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Escape left it open";
+}
+
+TEST_F(LiveSettings, EscapeCancelsWhatWasTyped) {
+    ASSERT_TRUE(OpenDialog());
+    const std::string before = SavedScript();
+    TypeIntoScript(Dialog());
+    x_.Key(XKB_KEY_Escape, true);
+    x_.Key(XKB_KEY_Escape, false);
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Escape left it open";
+    EXPECT_EQ(SavedScript(), before);
+}
+
+TEST_F(LiveSettings, TheWindowManagersCloseCancels) {
+    ASSERT_TRUE(OpenDialog());
+    const std::string before = SavedScript();
+    const XWin d = Dialog();
+    TypeIntoScript(d);
+    xcb_connection_t *c = x_.Conn();
+    auto atom = [&](const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = d.xid;
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(c, 0, d.xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    x_.Sync();
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "the close left it open";
+    EXPECT_EQ(SavedScript(), before);
+    EXPECT_TRUE(WaitUntil([&] { return !Events(ReadLog(dir_.file("log")), "settings").empty(); },
+                          2000))
+        << "the dialog did not end";
 }
 
 TEST(LiveBarWithoutDisplay, ExitsWithAClearMessage) {
