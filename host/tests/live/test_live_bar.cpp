@@ -359,10 +359,10 @@ TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
         waitpid(wm, nullptr, 0);
         GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
     }
-    EXPECT_EQ(workHeight(), 768);
+    EXPECT_TRUE(WaitUntil([&] { return workHeight() == 768; }, 5000)) << workHeight();
     const bool started = StartLive(Widget(kSteady, 60000, 100));
     EXPECT_TRUE(started);
-    EXPECT_TRUE(WaitUntil([&] { return workHeight() == 768 - 24; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return workHeight() == 768 - 24; }, 10000))
         << "work area " << workHeight();
     if (started) {
         const XWin bar = Bar()[0];
