@@ -459,6 +459,48 @@ TEST_F(LiveSettings, TheWindowManagersCloseCancels) {
         << "the dialog did not end";
 }
 
+// Two heads that Xinerama reports (Xephyr inside the virtual server), RandR knowing one.
+TEST_F(LiveBar, XineramaHeadsAreTheMonitors) {
+    VirtualDisplay heads;
+    std::string why;
+    if (!heads.Start({"-screen", "640x768+0+0", "-screen", "384x480+640+0", "+xinerama"}, why,
+                     "Xephyr", x_.Name()))
+        GTEST_SKIP() << "no nested X server: " << why;
+    setenv("DISPLAY", heads.Name().c_str(), 1);
+    struct Case {
+        std::vector<std::string> args;
+        int x, y;
+        std::vector<uint32_t> strut;
+    };
+    const Case cases[] = {
+        {{}, 0, 744, {0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 639}},
+        {{"--monitor", "XINERAMA-1"}, 640, 456, {0, 0, 0, 312, 0, 0, 0, 0, 0, 0, 640, 1023}},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        dir.write("x.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + Widget(kSteady, 60000, 100));
+        std::vector<std::string> args{"--bar", dir.file("x.bar")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        pid_ = StartBar(args, dir);
+        std::vector<XWin> bars;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                bars.clear();
+                for (const XWin &w : heads.BarWindows())
+                    if (w.name == "kymobar")
+                        bars.push_back(w);
+                return !bars.empty();
+            },
+            10000));
+        if (!bars.empty()) {
+            EXPECT_EQ(bars[0].x, c.x);
+            EXPECT_EQ(bars[0].y, c.y);
+            EXPECT_EQ(heads.Cardinals(bars[0].xid, "_NET_WM_STRUT_PARTIAL"), c.strut);
+        }
+        EndBar(SIGTERM);
+    }
+}
+
 TEST(LiveBarWithoutDisplay, ExitsWithAClearMessage) {
     TempDir dir;
     unsetenv("DISPLAY");
