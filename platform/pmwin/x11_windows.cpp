@@ -94,6 +94,29 @@ void SetStrut(TopWindow &t) {
     SetCardinals(t.xid, x.atoms.netWmStrut, s.partial.data(), 4);
 }
 
+// WM_NORMAL_HINTS: the place and size are the program's, so that a window manager keeps them
+// (the bar and the tooltip would otherwise land where its placement puts new windows); the
+// bar's size is fixed.
+void SetSizeHints(TopWindow &t) {
+    const uint32_t kUSPosition = 1, kUSSize = 2, kPPosition = 4, kPSize = 8, kPMinSize = 16,
+                   kPMaxSize = 32;
+    const uint32_t cx = static_cast<uint32_t>(std::max<LONG>(t.placed.xRight - t.placed.xLeft, 1));
+    const uint32_t cy = static_cast<uint32_t>(std::max<LONG>(t.placed.yTop - t.placed.yBottom, 1));
+    uint32_t hints[18] = {};
+    hints[0] = kUSPosition | kUSSize | kPPosition | kPSize;
+    hints[1] = static_cast<uint32_t>(t.placed.xLeft);
+    hints[2] = static_cast<uint32_t>(Driver().cy - t.placed.yTop);
+    hints[3] = cx;
+    hints[4] = cy;
+    if (t.role == DRV_ROLE_DOCK) {
+        hints[0] |= kPMinSize | kPMaxSize;
+        hints[5] = hints[7] = cx;
+        hints[6] = hints[8] = cy;
+    }
+    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, t.xid, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
 // What the role asks of the X window, before it is mapped.
 void ApplyRole(HWND hwnd, TopWindow &t) {
     Connection &x = X();
@@ -182,9 +205,11 @@ void Place(HWND hwnd, TopWindow &t) {
                              v);
         if (t.role == DRV_ROLE_DOCK)
             SetStrut(t);
+        SetSizeHints(t);
     }
     if (visible && !t.mapped) {
         SetTitle(hwnd, t);
+        SetSizeHints(t);
         ApplyRole(hwnd, t);
         xcb_map_window(x.conn, t.xid);
         const uint32_t above = XCB_STACK_MODE_ABOVE;
