@@ -8,6 +8,7 @@
 #include <pmdriver.h>
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -142,6 +143,63 @@ TEST_F(LiveLoop, AnExposureIsAnsweredFromTheScreenWithoutAPaint) {
     EXPECT_EQ(x_.Pels(150, 640, 1, 1), std::vector<uint32_t>{0x3366CC});
     EXPECT_EQ(x_.Pels(100, 618, 200, 50), std::vector<uint32_t>(200 * 50, 0x3366CC));
     EXPECT_EQ(paints, before) << "the exposure sent WM_PAINT again";
+}
+
+struct KeyCase {
+    const char *what;
+    std::vector<uint32_t> hold; // keysyms held down around the key
+    uint32_t key;
+    USHORT ch, vk, flags;
+};
+
+TEST_F(LiveLoop, KeysBecomeWmCharForTheFocusWindow) {
+    const KeyCase cases[] = {
+        {"letter", {}, XKB_KEY_a, 'a', 0, KC_CHAR},
+        {"Shift letter", {XKB_KEY_Shift_L}, XKB_KEY_a, 'A', 0, KC_CHAR | KC_SHIFT},
+        {"digit", {}, XKB_KEY_7, '7', 0, KC_CHAR},
+        {"Ctrl letter", {XKB_KEY_Control_L}, XKB_KEY_c, 'c', 0, KC_CHAR | KC_CTRL},
+        {"Alt letter", {XKB_KEY_Alt_L}, XKB_KEY_x, 'x', 0, KC_CHAR | KC_ALT},
+        {"Tab", {}, XKB_KEY_Tab, '\t', VK_TAB, KC_CHAR | KC_VIRTUALKEY},
+        {"Shift Tab", {XKB_KEY_Shift_L}, XKB_KEY_Tab, 0, VK_BACKTAB, KC_VIRTUALKEY | KC_SHIFT},
+        {"Enter", {}, XKB_KEY_Return, '\r', VK_NEWLINE, KC_CHAR | KC_VIRTUALKEY},
+        {"Escape", {}, XKB_KEY_Escape, 0x1B, VK_ESC, KC_CHAR | KC_VIRTUALKEY},
+        {"Backspace", {}, XKB_KEY_BackSpace, 0x08, VK_BACKSPACE, KC_CHAR | KC_VIRTUALKEY},
+        {"Delete", {}, XKB_KEY_Delete, 0, VK_DELETE, KC_VIRTUALKEY},
+        {"Insert", {}, XKB_KEY_Insert, 0, VK_INSERT, KC_VIRTUALKEY},
+        {"Home", {}, XKB_KEY_Home, 0, VK_HOME, KC_VIRTUALKEY},
+        {"End", {}, XKB_KEY_End, 0, VK_END, KC_VIRTUALKEY},
+        {"Left", {}, XKB_KEY_Left, 0, VK_LEFT, KC_VIRTUALKEY},
+        {"Up", {}, XKB_KEY_Up, 0, VK_UP, KC_VIRTUALKEY},
+        {"space", {}, XKB_KEY_space, ' ', VK_SPACE, KC_CHAR | KC_VIRTUALKEY},
+    };
+    WinSetFocus(HWND_DESKTOP, hwnd_);
+    x_.MoveTo(150, 640); // keys go to the window under the pointer without a window manager
+    for (const KeyCase &c : cases) {
+        for (uint32_t k : c.hold)
+            x_.Key(k, true);
+        x_.Key(c.key, true);
+        x_.Key(c.key, false);
+        for (uint32_t k : c.hold)
+            x_.Key(k, false);
+        WinStartTimer(hab_, hwnd_, 1, 3000);
+        QMSG q{};
+        bool got = false;
+        while (!got && WinGetMsg(hab_, &q, NULLHANDLE, 0, 0)) {
+            const USHORT vk = SHORT2FROMMP(q.mp2);
+            if (q.msg == WM_CHAR && (vk == VK_SHIFT || vk == VK_CTRL || vk == VK_ALT))
+                continue; // the modifier's own press, as PM reports it
+            if (q.msg == WM_CHAR || q.msg == WM_TIMER)
+                got = true;
+            else
+                WinDispatchMsg(hab_, &q);
+        }
+        WinStopTimer(hab_, hwnd_, 1);
+        ASSERT_EQ(q.msg, ULONG(WM_CHAR)) << c.what;
+        EXPECT_EQ(q.hwnd, hwnd_) << c.what;
+        EXPECT_EQ(SHORT1FROMMP(q.mp1), c.flags) << c.what;
+        EXPECT_EQ(SHORT1FROMMP(q.mp2), c.ch) << c.what;
+        EXPECT_EQ(SHORT2FROMMP(q.mp2), c.vk) << c.what;
+    }
 }
 
 TEST_F(LiveLoop, TheWindowManagersCloseBecomesWmClose) {
