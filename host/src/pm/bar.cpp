@@ -42,6 +42,16 @@ void PaintBar(HWND hwnd) {
         return;
     gpihSwitchToRGB(hps);
     WinFillRect(hps, &rcl, WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0));
+    Host &h = TheHost();
+    if (!h.headless) {
+        // The live bar's free part is framed in the frame colours: light above, dark below.
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        RECTL top{r.xLeft, r.yTop - 1, r.xRight, r.yTop};
+        RECTL bottom{r.xLeft, r.yBottom, r.xRight, r.yBottom + 1};
+        WinFillRect(hps, &top, h.globals.lcol3DLight);
+        WinFillRect(hps, &bottom, h.globals.lcol3DDark);
+    }
     WinEndPaint(hps);
 }
 
