@@ -459,6 +459,22 @@ TEST_F(LiveSettings, TheWindowManagersCloseCancels) {
         << "the dialog did not end";
 }
 
+TEST_F(LiveBar, FollowsTheScreenWhenRandrResizesIt) {
+    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100)));
+    // xrandr complains that the output stays larger, and makes the screen smaller all the same.
+    const std::string cmd = "DISPLAY=" + x_.Name() + " xrandr --fb 800x600 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 127 * 256)
+        GTEST_SKIP() << "no xrandr (tools/setup installs x11-xserver-utils)";
+    EXPECT_TRUE(WaitUntil([&] { return !Bar().empty() && Bar()[0].y == 600 - 24; }, 5000))
+        << (Bar().empty() ? -1 : Bar()[0].y);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return x_.Cardinals(Bar()[0].xid, "_NET_WM_STRUT_PARTIAL") ==
+                   std::vector<uint32_t>{0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 799};
+        },
+        3000));
+}
+
 // Two heads that Xinerama reports (Xephyr inside the virtual server), RandR knowing one.
 TEST_F(LiveBar, XineramaHeadsAreTheMonitors) {
     VirtualDisplay heads;
