@@ -337,6 +337,8 @@ bool SaveBarFile() {
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
     data.layout = h.barLayout;
+    data.scriptLimitMs = h.barScriptLimitMs;
+    data.dblClkLimitMs = h.barDblClkLimitMs;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});
@@ -363,6 +365,8 @@ void RefreshBar() {
     Host &h = TheHost();
     WinInvalidateRect(h.hwndBar, nullptr, TRUE);
 }
+
+WidgetRec *WidgetBeingCreated() { return Creating; }
 
 LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
 
