@@ -232,6 +232,18 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
     EXPECT_EQ(pic.cy, Num(menus[0], "cy"));
 }
 
+TEST(HostBarUiMenu, StaysInsideTheMonitorAtItsRightEdge) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "display 200 300 24\n"
+                             "widget WIDTH=195;HEIGHT=20\n"
+                             "contextmenu 190 10\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto menus = Events(r.log, "menu");
+    ASSERT_EQ(menus.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(Num(menus[0], "x") + Num(menus[0], "cx"), 200) << "moved left to the edge";
+    EXPECT_EQ(Num(menus[0], "y"), 11);
+}
+
 TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
@@ -300,6 +312,7 @@ TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
         ASSERT_EQ(win.size(), 11u) << Dump(r.log);
         EXPECT_EQ(win[0]["action"], "open");
         EXPECT_EQ(win[0]["title"], "Long panel with links");
+        EXPECT_GE(Num(win[0], "y"), 20) << "clear of the 20-pel bar";
         const int lines = Num(win[0], "lines"), visible = Num(win[0], "visible");
         c.lines = lines;
         ASSERT_GT(lines, visible) << "the panel needs scrolling";
