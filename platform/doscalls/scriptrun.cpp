@@ -14,7 +14,6 @@
 #include <rexxsaa.h>
 
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -291,6 +290,8 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     EnsureHaltFd();
     DRVSCRIPTRUN run{};
     run.ulSerial = ++g_serials;
+    if (run.ulSerial == 0) // 0 names no run (DrvHaltScript): skipped when the count wraps
+        run.ulSerial = ++g_serials;
     run.ulDepth = static_cast<ULONG>(t_runs.depth + t_runs.untracked);
     run.pszName = ProgramName;
 
