@@ -127,6 +127,10 @@ int main(int argc, char **argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::fputs("kymobar (Kymo) " KYMO_VERSION "\n", stdout);
+        return 0;
+    }
     // Everything that can be checked before the window system starts.
     std::vector<Command> commands;
     if (!o.scenario.empty()) {

@@ -67,6 +67,7 @@ struct OptionRow {
 const OptionRow OptionTable[] = {
     {"--help", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
+    {"--version", Arity::Flag, KYMO_FLAG_OPTION(version)},
     {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
     {"--realtime", Arity::Flag, KYMO_FLAG_OPTION(realtime)},
     {"--stats", Arity::Flag, KYMO_FLAG_OPTION(stats)},
@@ -126,6 +127,7 @@ const char *UsageText() {
            "\n"
            "options (a value also as --name=VALUE):\n"
            "  --help               print this text and exit\n"
+           "  --version            print the name and version and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
            "  --realtime           headless: let the virtual clock keep pace with the wall\n"
@@ -141,7 +143,8 @@ const char *UsageText() {
            "                       in it at once (created when missing)\n"
            "  --scenario FILE      run the scenario FILE (needs --headless)\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"
-           "                       plugins/ folder beside the bin/ folder of kymobar\n"
+           "                       default: lib/kymo/plugins of an installed kymobar, the\n"
+           "                       plugins/ folder beside bin/ in a build tree\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
            "  --script-limit MS[,MS]  longest run of a sampling script (default 2000) and of\n"
@@ -203,7 +206,7 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         if (!row->set(o, value, error))
             return false;
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";

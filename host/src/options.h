@@ -9,6 +9,7 @@ namespace host {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool hasDuration = false;
     bool realtime = false; // headless: the virtual clock keeps pace with the wall clock

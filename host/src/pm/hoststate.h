@@ -67,6 +67,8 @@ struct Host {
     std::string tooltipText;
     bool inLayout = false;
     bool layoutAgain = false;
+    int barFileHold = 0;                 // > 0: SaveBarFile only notes the change (a drag)
+    bool barFileDirty = false;
 };
 
 Host &TheHost();
@@ -102,6 +104,8 @@ WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
 
 // ---- tooltip.cpp -----------------------------------------------------------------------
 bool RegisterTooltipClass(HAB hab);
+// Gives the tooltip window its role and starts watching widgets for the pointer resting.
+void InitTooltip();
 void ShowTooltip(WidgetRec &w);
 void HideTooltip();
 
