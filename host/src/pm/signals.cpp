@@ -25,6 +25,7 @@ void OnSignal(int sig) {
     if (Stop == 0)
         Stop = sig;
     DrvHaltScript(0);
+    DrvWakeUp(); // a live bar's wait ends at once
     errno = saved;
 }
 
