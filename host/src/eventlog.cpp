@@ -1,25 +1,12 @@
 // eventlog.cpp: JSON escaping and the event log file.
 #include "eventlog.h"
 
+#include "paneltext.h"
+
 namespace host {
 
 void AppendJsonString(std::string &out, std::string_view s) {
-    static const char digits[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            out += "\\u00";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    AppendJsonString(out, s, JsonControls::Unicode);
 }
 
 Event::Event(std::string_view name) {
@@ -68,7 +55,9 @@ Event &Event::Ms(std::string_view key, double ms) {
     return *this;
 }
 
-EventLog::~EventLog() { Close(); }
+EventLog::~EventLog() {
+    Close();
+}
 
 bool EventLog::Open(const std::string &path) {
     Close();

@@ -8,9 +8,9 @@
 
 namespace host {
 
-// Appends s to out as a JSON string literal. '"' and '\\' are escaped with a backslash; every
-// control character, 127 and every byte from 128 to 255 becomes \u00xx of its own value, so that
-// a reader gets every byte back (the text is bytes, not UTF-8).
+// Appends s to out as a JSON string literal: '"' and '\\' escaped with a backslash, every control
+// character and 127 as \u00xx, valid UTF-8 kept as the characters it encodes, and every other
+// byte from 128 to 255 as \u00xx of its own value, so that a reader gets every byte back.
 void AppendJsonString(std::string &out, std::string_view s);
 
 // One event under construction: {"ev":NAME, ...fields in the order added}.

@@ -65,20 +65,21 @@ std::string DecodeSetupValue(std::string_view v) {
     return out;
 }
 
-std::string JsonString(std::string_view text) {
+void AppendJsonString(std::string &out, std::string_view text, JsonControls controls) {
     static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
+    const bool shortForms = controls == JsonControls::Short;
+    out += '"';
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t n = Utf8Length(text, i);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == '\n') {
+        } else if (shortForms && c == '\n') {
             out += "\\n";
-        } else if (c == '\t') {
+        } else if (shortForms && c == '\t') {
             out += "\\t";
-        } else if (c == '\r') {
+        } else if (shortForms && c == '\r') {
             out += "\\r";
         } else if (c < 0x20 || c == 0x7F || n == 0) {
             out += "\\u00";
@@ -91,7 +92,13 @@ std::string JsonString(std::string_view text) {
         }
         ++i;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out;
+    AppendJsonString(out, text, JsonControls::Short);
+    return out;
 }
 
 std::string XmlText(std::string_view text) {

@@ -7,7 +7,15 @@
 
 namespace host {
 
-// Text as a JSON string literal: valid UTF-8 kept, '"', '\\' and control characters escaped,
+// How a JSON string literal writes line ends and tab: as \n \r \t, or as \u00XX like every
+// other control character.
+enum class JsonControls { Short, Unicode };
+// Appends text to out as a JSON string literal: valid UTF-8 kept as the characters it encodes,
+// '"', '\\' and control characters escaped, a byte that is not part of valid UTF-8 read as
+// Latin-1 (\u00XX), so that a reader that takes \u00XX for its byte gets every byte back.
+void AppendJsonString(std::string &out, std::string_view text, JsonControls controls);
+
+// Text as a JSON string literal with the short escapes: valid UTF-8 kept, '"', '\\' and control characters escaped,
 // a byte that is not UTF-8 read as Latin-1 (\u00XX).
 std::string JsonString(std::string_view text);
 // Text for XML character data: '<', '>', '&', '"', '\'' as entities, valid UTF-8 kept, a byte

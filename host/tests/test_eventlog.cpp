@@ -24,6 +24,15 @@ TEST(HostEventLog, EscapingTable) {
         {std::string("\0", 1), "\"\\u0000\""},
         {"\x7f", "\"\\u007f\""},
         {"\x80\xe4\xff", "\"\\u0080\\u00e4\\u00ff\""},
+        // Valid UTF-8 kept as the characters it encodes; bytes that are not UTF-8 one by one.
+        {"45\xc2\xb0" "C", "\"45\xc2\xb0" "C\""},
+        {"\xe2\x82\xac 5", "\"\xe2\x82\xac 5\""},
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        {"\xe2\x82", "\"\\u00e2\\u0082\""},
+        {"\xc0\xaf", "\"\\u00c0\\u00af\""},
+        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+        {"\xc3\xa4\xe4", "\"\xc3\xa4\\u00e4\""},
+        {"\xb0\xc2\xb0", "\"\\u00b0\xc2\xb0\""},
     };
     for (const JsonCase &c : cases) {
         std::string out;
