@@ -1,8 +1,20 @@
 // strings.cpp: WinLoadString: a string resource (RT_STRING, one resource per string id) of a
-// module, copied into the caller's buffer.
+// module, copied into the caller's buffer in the process code page.
 #include <os2.h>
 
+#include <internal/codepage.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// String resources carry no code page of their own: they are written in the resource
+// compiler's default code page, as the module's string table is.
+constexpr ULONG kStringCodePage = 437;
+
+} // namespace
 
 OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
     (void)hab; // strings do not depend on the anchor block
@@ -15,11 +27,19 @@ OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax
         DosGetResource(hmod, RT_STRING, id, &pv) != NO_ERROR)
         return 0;
     // The resource is the text and its NUL; the text ends at the first NUL within it.
-    const char *text = static_cast<const char *>(pv);
-    const size_t len = strnlen(text, cb);
-    const size_t n = len < static_cast<size_t>(cchMax) - 1 ? len : static_cast<size_t>(cchMax) - 1;
-    std::memcpy(pchBuffer, text, n);
-    pchBuffer[n] = '\0';
+    const char *data = static_cast<const char *>(pv);
+    std::string text(data, strnlen(data, cb));
     DosFreeResource(pv);
+    // Under UTF-8 the characters of the string table's code page become UTF-8 sequences, and a
+    // text cut at the buffer's size keeps whole characters.
+    const ULONG cp = gpi::ProcessCodePage();
+    size_t n = std::min(text.size(), static_cast<size_t>(cchMax) - 1);
+    if (cp == gpi::kCodePageUtf8 &&
+        std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
+        text = gpi::ToUtf8(text, kStringCodePage);
+        n = gpi::WholeChars(text, static_cast<size_t>(cchMax) - 1, cp);
+    }
+    std::memcpy(pchBuffer, text.data(), n);
+    pchBuffer[n] = '\0';
     return static_cast<LONG>(n);
 }

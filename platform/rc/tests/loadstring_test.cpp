@@ -66,3 +66,53 @@ TEST(RcLoadString, CopiesTruncatesAndNeverWritesPastTheMaximum) {
 }
 
 } // namespace
+
+namespace {
+
+struct CodePageCase {
+    const char *name;
+    ULONG processCp;
+    LONG cchMax;
+    const char *buffer;
+};
+
+// The string table is written in code page 437: under UTF-8 its characters arrive as UTF-8
+// sequences, cut between characters at the buffer's size; single-byte code pages get the bytes.
+TEST(RcLoadString, StringsInTheProcessCodePage) {
+    char failed[260] = "";
+    HMODULE hmod = NULLHANDLE;
+    ASSERT_EQ(DosLoadModule(failed, sizeof failed, RC_TESTMOD, &hmod), NO_ERROR) << failed;
+    const CodePageCase cases[] = {
+        {"UTF-8", 1208, 500,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xC3\xA9"},
+        {"UTF-8, room for the first character", 1208, 5, "Gr\xC3\xBC"},
+        {"UTF-8, cut inside a character", 1208, 4, "Gr"},
+        {"UTF-8, cut inside the last character", 1208, 10,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e "},
+        {"850", 850, 500,
+         "Gr\x81\xE1"
+         "e \x82"},
+        {"437", 437, 500,
+         "Gr\x81\xE1"
+         "e \x82"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(DosSetProcessCp(c.processCp), NO_ERROR) << c.name;
+        char buf[600];
+        std::memset(buf, '#', sizeof buf);
+        const LONG got = WinLoadString(NULLHANDLE, hmod, IDS_CP437, c.cchMax, buf);
+        EXPECT_STREQ(buf, c.buffer) << c.name;
+        EXPECT_EQ(got, static_cast<LONG>(std::strlen(c.buffer))) << c.name;
+        EXPECT_EQ(buf[std::strlen(c.buffer) + 1], '#') << c.name << ": written past the text";
+    }
+    ASSERT_EQ(DosSetProcessCp(1208), NO_ERROR);
+    char buf[64];
+    EXPECT_EQ(WinLoadString(NULLHANDLE, hmod, IDS_TITLE, sizeof buf, buf), 9) << "ASCII unchanged";
+    EXPECT_STREQ(buf, "REXX Kymo");
+    DosSetProcessCp(0);
+    DosFreeModule(hmod);
+}
+
+} // namespace
