@@ -392,6 +392,21 @@ LONG PrevPos(const EditText &e, LONG pos) {
         gpi::PrevChar(e.text, static_cast<size_t>(pos), gpi::ProcessCodePage()));
 }
 
+LONG CharBoundary(const EditText &e, LONG pos) {
+    const LONG len = static_cast<LONG>(e.text.size());
+    pos = std::clamp<LONG>(pos, 0, len);
+    const ULONG cp = gpi::ProcessCodePage();
+    if (cp != gpi::kCodePageUtf8)
+        return pos;
+    // A sequence that starts up to three bytes before pos and reaches past it holds pos.
+    for (LONG back = 1; back <= 3 && back <= pos; ++back) {
+        const size_t start = static_cast<size_t>(pos - back);
+        if (gpi::DecodeChar(e.text, start, cp).bytes > static_cast<size_t>(back))
+            return static_cast<LONG>(start);
+    }
+    return pos;
+}
+
 std::string TypedChar(USHORT ch) {
     std::string bytes;
     if (gpi::ProcessCodePage() == gpi::kCodePageUtf8)

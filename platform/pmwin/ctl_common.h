@@ -132,6 +132,8 @@ bool EraseAfter(EditText &e);
 // Insertion points one character after / before pos in the process code page.
 LONG NextPos(const EditText &e, LONG pos);
 LONG PrevPos(const EditText &e, LONG pos);
+// pos clamped to the text and, under UTF-8, moved back to the start of the character it is in.
+LONG CharBoundary(const EditText &e, LONG pos);
 // The bytes a typed character (WM_CHAR's character) puts into the text: the code page's
 // byte under 850 and 437; under UTF-8 the character is a Unicode value, stored as UTF-8.
 std::string TypedChar(USHORT ch);

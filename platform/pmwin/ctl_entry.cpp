@@ -333,9 +333,8 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYSEL:
         return MRFROM2SHORT(std::min(e->anchor, e->cursor), std::max(e->anchor, e->cursor));
     case EM_SETSEL: {
-        const LONG len = static_cast<LONG>(e->text.size());
-        e->anchor = std::clamp<LONG>(SHORT1FROMMP(mp1), 0, len);
-        e->cursor = std::clamp<LONG>(SHORT2FROMMP(mp1), 0, len);
+        e->anchor = CharBoundary(*e, SHORT1FROMMP(mp1));
+        e->cursor = CharBoundary(*e, SHORT2FROMMP(mp1));
         KeepCursorVisible(hwnd, *e);
         Redraw(hwnd);
         return MRFROMLONG(TRUE);

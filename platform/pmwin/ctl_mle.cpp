@@ -675,9 +675,8 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_QUERYSEL:
         return QuerySel(e, LONGFROMMP(mp1));
     case MLM_SETSEL: {
-        const LONG len = TextLength(e);
-        e.anchor = std::clamp<LONG>(LONGFROMMP(mp1), 0, len);
-        MoveCursor(hwnd, e, LONGFROMMP(mp2), true);
+        e.anchor = CharBoundary(e, LONGFROMMP(mp1));
+        MoveCursor(hwnd, e, CharBoundary(e, LONGFROMMP(mp2)), true);
         return MRFROMLONG(TRUE);
     }
     case MLM_INSERT: {

@@ -2,6 +2,7 @@
 // characters of the process code page: UTF-8 sequences under 1208, bytes under 850.
 #include "support.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace dlgtest;
@@ -112,6 +113,42 @@ TEST_F(PmwinTextEdit, EditorStepsAndErasesByCharacters) {
     Key(VK_LEFT);
     Key(VK_DELETE);
     EXPECT_EQ(TextOf(mle), "x\r\ny");
+    WinDestroyWindow(dlg);
+}
+
+// A selection set inside a character starts at that character under UTF-8; under 850 every
+// byte is a character. "a°€b": the insertion points under UTF-8 are 0, 1, 3, 6, 7.
+TEST_F(PmwinTextEdit, SetSelHoldsToCharacterBoundaries) {
+    struct Case {
+        ULONG cp;
+        LONG anchor, cursor, wantAnchor, wantCursor;
+    };
+    const Case cases[] = {
+        {1208, 2, 2, 1, 1},  // inside the degree sign
+        {1208, 4, 5, 3, 3},  // inside the euro sign, after its first and second byte
+        {1208, 0, 6, 0, 6},  // boundaries stay
+        {1208, 5, 99, 3, 7}, // past the end: the end
+        {850, 2, 5, 2, 5},
+    };
+    HWND dlg = Open();
+    HWND field = Item(dlg, 102), mle = Item(dlg, 104);
+    for (const Case &c : cases) {
+        ASSERT_EQ(DosSetProcessCp(c.cp), NO_ERROR);
+        WinSetWindowText(field, "a\xC2\xB0\xE2\x82\xAC" "b");
+        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(c.anchor, c.cursor), MPVOID);
+        const LONG lo = std::min(c.wantAnchor, c.wantCursor),
+                   hi = std::max(c.wantAnchor, c.wantCursor);
+        EXPECT_EQ(Sel(field), MAKEULONG(lo, hi))
+            << "entry field, " << c.cp << " " << c.anchor << "," << c.cursor;
+        WinSetWindowText(mle, "a\xC2\xB0\xE2\x82\xAC" "b");
+        WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(c.anchor), MPFROMLONG(c.cursor));
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_QUERYSEL, MPFROMLONG(MLFQS_ANCHORSEL), MPVOID)),
+                  c.wantAnchor)
+            << "editor, " << c.cp << " " << c.anchor;
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_QUERYSEL, MPFROMLONG(MLFQS_CURSORSEL), MPVOID)),
+                  c.wantCursor)
+            << "editor, " << c.cp << " " << c.cursor;
+    }
     WinDestroyWindow(dlg);
 }
 
