@@ -197,6 +197,34 @@ TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
     EXPECT_GT(inkRows, 0);
 }
 
+// The tooltip is as wide as its text is drawn: a two-byte UTF-8 character as wide as the same
+// character of code page 850, narrow letters narrower than wide ones.
+TEST(HostBarUiTooltip, WidthFollowsTheTextAsDrawn) {
+    struct Case {
+        const char *name, *codePage, *text;
+    };
+    const Case cases[] = {
+        {"850 degree signs", "850", "45\xF8 45\xF8 45\xF8"},
+        {"UTF-8 degree signs", "1208", "45\xC2\xB0 45\xC2\xB0 45\xC2\xB0"},
+        {"narrow letters", "850", "iiiiiiiiii"},
+        {"wide letters", "850", "MMMMMMMMMM"},
+    };
+    std::vector<int> widths;
+    for (const Case &c : cases) {
+        TempDir dir;
+        BarRun r = Scenario(dir,
+                            std::string("widget TOOLTIP=") + c.text + ";WIDTH=50;HEIGHT=20\n" +
+                                "@0 tooltip show\n",
+                            {"--codepage", c.codePage});
+        ASSERT_EQ(r.result.status, 0) << c.name << ": " << r.result.err;
+        auto win = Events(r.log, "tooltip-window");
+        ASSERT_FALSE(win.empty()) << c.name << "\n" << Dump(r.log);
+        widths.push_back(Num(win[0], "cx"));
+    }
+    EXPECT_EQ(widths[1], widths[0]) << "one glyph for the two bytes of each degree sign";
+    EXPECT_LT(widths[2] * 2, widths[3]) << "a proportional font";
+}
+
 // ---- the widget menu ---------------------------------------------------------------------
 
 TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
