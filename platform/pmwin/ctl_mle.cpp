@@ -6,8 +6,11 @@
 // The window text is given in PM's default import/export format: every line break as CR LF.
 // Texts that come in may end their lines with CR LF, LF or CR. The text limit counts the
 // characters of that exported form, so that a full editor's text fits a buffer of the limit
-// plus its NUL.
+// plus its NUL. MLM_EXPORT copies a range of the text into the buffer that
+// MLM_SETIMPORTEXPORT names, in whole characters, with the line ends that MLM_FORMAT chose.
 #include "ctl_common.h"
+
+#include <internal/codepage.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +29,9 @@ struct MleRec : EditText { // line breaks in text are '\n'
     std::vector<LONG> starts; // first IPT of each line
     bool layoutValid = false;
     LONG layoutWidth = -1;
+    char *exchange = nullptr; // MLM_SETIMPORTEXPORT's buffer and its size
+    ULONG exchangeSize = 0;
+    ULONG format = MLFIE_CFTEXT;
 };
 
 ULONG StyleOf(HWND hwnd) {
@@ -611,6 +617,35 @@ MRESULT QuerySel(const MleRec &e, ULONG mode) {
     }
 }
 
+// MLM_EXPORT: up to *count IPTs of text from *from into the exchange buffer, in whole
+// characters and with line ends of the format; *from and *count move on by what was taken.
+// The result is the number of bytes written (the buffer gets no NUL).
+LONG ExportText(const MleRec &e, IPT *from, ULONG *count) {
+    if (!from || !count || !e.exchange || *from < 0 || *from > TextLength(e))
+        return 0;
+    const std::string_view text(e.text);
+    const size_t end = static_cast<size_t>(*from) +
+                       std::min<size_t>(*count, text.size() - static_cast<size_t>(*from));
+    const ULONG cp = gpi::ProcessCodePage();
+    size_t at = static_cast<size_t>(*from), written = 0;
+    while (at < end) {
+        const size_t next = std::min(gpi::NextChar(text, at, cp), end);
+        const bool crlf = text[at] == '\n' && e.format != MLFIE_NOTRANS;
+        const size_t bytes = crlf ? 2 : next - at;
+        if (written + bytes > e.exchangeSize)
+            break;
+        if (crlf)
+            std::memcpy(e.exchange + written, "\r\n", 2);
+        else
+            std::memcpy(e.exchange + written, text.data() + at, bytes);
+        written += bytes;
+        at = next;
+    }
+    *count -= static_cast<ULONG>(at - static_cast<size_t>(*from));
+    *from = static_cast<IPT>(at);
+    return static_cast<LONG>(written);
+}
+
 // An IPT argument: -1 names the cursor; anything outside the text is refused (-1).
 LONG IptArg(const MleRec &e, MPARAM mp) {
     const LONG ipt = LONGFROMMP(mp);
@@ -672,6 +707,20 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(ExportLength(std::string_view(e.text).substr(
             static_cast<size_t>(from), static_cast<size_t>(count))));
     }
+    case MLM_SETIMPORTEXPORT:
+        e.exchange = static_cast<char *>(PVOIDFROMMP(mp1));
+        e.exchangeSize = e.exchange ? LONGFROMMP(mp2) : 0;
+        return MRFROMLONG(TRUE);
+    case MLM_FORMAT: {
+        const ULONG format = LONGFROMMP(mp1);
+        if (format != MLFIE_CFTEXT && format != MLFIE_NOTRANS && format != MLFIE_WINFMT)
+            return MRFROMLONG(FALSE);
+        e.format = format;
+        return MRFROMLONG(TRUE);
+    }
+    case MLM_EXPORT:
+        return MRFROMLONG(ExportText(e, static_cast<IPT *>(PVOIDFROMMP(mp1)),
+                                     static_cast<ULONG *>(PVOIDFROMMP(mp2))));
     case MLM_QUERYSEL:
         return QuerySel(e, LONGFROMMP(mp1));
     case MLM_SETSEL: {

@@ -1,5 +1,6 @@
 // strings.cpp: WinLoadString: a string resource (RT_STRING, one resource per string id) of a
-// module, copied into the caller's buffer in the process code page.
+// module, copied into the caller's buffer in the process code page; WinNextChar and
+// WinPrevChar, which step through a text by characters of a code page.
 #include <os2.h>
 
 #include <internal/codepage.h>
@@ -42,4 +43,32 @@ OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax
     std::memcpy(pchBuffer, text.data(), n);
     pchBuffer[n] = '\0';
     return static_cast<LONG>(n);
+}
+
+namespace {
+
+ULONG CodePageOf(ULONG idcp) {
+    return idcp == 0 ? gpi::ProcessCodePage() : idcp;
+}
+
+} // namespace
+
+OS2_API PCHAR APIENTRY WinNextChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR psz) {
+    (void)hab;
+    (void)idcc;
+    if (!psz || *psz == '\0')
+        return psz;
+    // A character takes at most four bytes; the NUL ends the text before that.
+    const std::string_view text(psz, strnlen(psz, 4));
+    return psz + gpi::NextChar(text, 0, CodePageOf(idcp));
+}
+
+OS2_API PCHAR APIENTRY WinPrevChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR pszStart, PCHAR psz) {
+    (void)hab;
+    (void)idcc;
+    if (!pszStart || !psz || psz <= pszStart)
+        return pszStart;
+    const size_t back = std::min<size_t>(static_cast<size_t>(psz - pszStart), 4);
+    const std::string_view text(psz - back, back);
+    return psz - back + gpi::PrevChar(text, back, CodePageOf(idcp));
 }

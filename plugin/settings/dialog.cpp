@@ -205,6 +205,35 @@ static MRESULT RwgtDlgControl(HWND hwnd, MPARAM mp1) {
 
 /* ---- Cursor position --------------------------------------------------------------------- */
 
+/* The number of characters from iptFrom to iptTo of an editor: under a multi-byte code page
+   an IPT counts bytes, so the text between is exported piece by piece and stepped through. */
+static LONG CountChars(HWND hwndEditor, IPT iptFrom, IPT iptTo) {
+    CHAR achPiece[256];
+    HAB hab = WinQueryAnchorBlock(hwndEditor);
+    ULONG cbLeft;
+    LONG lChars = 0, cbPiece;
+    PCHAR pch, pchNext;
+
+    if (iptTo <= iptFrom)
+        return 0;
+    cbLeft = (ULONG)(iptTo - iptFrom);
+    WinSendMsg(hwndEditor, MLM_SETIMPORTEXPORT, MPFROMP(achPiece), MPFROMLONG(sizeof achPiece - 1));
+    WinSendMsg(hwndEditor, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS), MPVOID);
+    while (cbLeft > 0) {
+        cbPiece = (LONG)LONGFROMMR(
+            WinSendMsg(hwndEditor, MLM_EXPORT, MPFROMP(&iptFrom), MPFROMP(&cbLeft)));
+        if (cbPiece <= 0)
+            break;
+        achPiece[cbPiece] = '\0';
+        for (pch = achPiece; pch < achPiece + cbPiece; lChars++) {
+            pchNext = WinNextChar(hab, 0, 0, pch);
+            pch = pchNext > pch ? pchNext : pch + 1; /* a NUL byte is a character too */
+        }
+    }
+    WinSendMsg(hwndEditor, MLM_SETIMPORTEXPORT, MPVOID, MPVOID);
+    return lChars;
+}
+
 static MRESULT RwgtDlgTimer(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     USHORT usTimer = SHORT1FROMMP(mp1);
     PRwgtDlgState pState;
@@ -226,7 +255,7 @@ static MRESULT RwgtDlgTimer(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         (IPT)LONGFROMMR(WinSendMsg(hwndEditor, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL), MPVOID));
     iptLineStart =
         (IPT)LONGFROMMR(WinSendMsg(hwndEditor, MLM_CHARFROMLINE, MPFROMLONG(-1), MPVOID));
-    lColumn = iptCursor - iptLineStart + 1;
+    lColumn = CountChars(hwndEditor, iptLineStart, iptCursor) + 1;
     if (pState->lineCount == lLines && pState->cursorLine == lLine &&
         pState->cursorColumn == lColumn)
         return 0;

@@ -962,6 +962,11 @@ typedef struct _ENTRYFDATA {
 #define MLFQS_ANCHORSEL 3
 #define MLFQS_CURSORSEL 4
 
+/* MLM_FORMAT: how MLM_EXPORT writes line ends (CR LF; as they are, LF). */
+#define MLFIE_CFTEXT 0
+#define MLFIE_NOTRANS 1
+#define MLFIE_WINFMT 2
+
 #define MLN_OVERFLOW 0x0001
 #define MLN_PIXHORZOVERFLOW 0x0002
 #define MLN_PIXVERTOVERFLOW 0x0003
@@ -1116,6 +1121,12 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
 
 /* String resources: the length copied (without the NUL), 0 when the string is missing. */
 OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
+
+/* Characters of a NUL-terminated text in code page idcp (0: the process code page): where the
+   character after psz starts (psz itself at the NUL), and where the one before psz starts
+   (pszStart at the start). idcc, the country, has no effect. */
+OS2_API PCHAR APIENTRY WinNextChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR psz);
+OS2_API PCHAR APIENTRY WinPrevChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR pszStart, PCHAR psz);
 
 /* Text and bitmaps (drawn in the presentation space's colours and font). */
 OS2_API LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace dialog_test;
 
 namespace {
@@ -25,4 +28,26 @@ TEST(QuavletDialogText, BackspaceRemovesACharacterUnderUtf8) {
 TEST(QuavletDialogText, BackspaceRemovesAByteUnderCodePage850) {
     // The scenario's two UTF-8 bytes are two characters each time in 850.
     EXPECT_EQ(StoredTitle("850"), "\xC2\xB0\xC2T");
+}
+
+// "say '45°C'": ten characters, eleven bytes under UTF-8, where the column counts characters;
+// under 850 every byte is a character of its own.
+TEST(QuavletDialogText, CursorColumnCountsCharacters) {
+    struct Case {
+        const char *codePage;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"1208", {"Line 1 of 2  Column 11", "Line 1 of 2  Column 9"}},
+        {"850", {"Line 1 of 2  Column 12", "Line 1 of 2  Column 10"}},
+    };
+    for (const Case &c : cases) {
+        ScenarioRun run =
+            RunScenario("dialog_cursor_column", std::string("--codepage ") + c.codePage);
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::vector<std::string> shown;
+        for (const Event &e : Shown(run, 1013))
+            shown.push_back(e.at("text"));
+        EXPECT_EQ(shown, c.shown) << c.codePage;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace dlgtest;
 
@@ -150,6 +151,86 @@ TEST_F(PmwinTextEdit, SetSelHoldsToCharacterBoundaries) {
             << "editor, " << c.cp << " " << c.cursor;
     }
     WinDestroyWindow(dlg);
+}
+
+// MLM_EXPORT copies whole characters into the exchange buffer, with the line ends of the
+// format, and moves the IPT and the count on by what it took.
+TEST_F(PmwinTextEdit, EditorExportsWholeCharacters) {
+    struct Case {
+        const char *name;
+        ULONG cp, format;
+        IPT from;
+        ULONG count, size;
+        const char *out;
+        IPT fromAfter;
+        ULONG countAfter;
+    };
+    // "a€\nb": IPTs 0 a, 1..3 the euro sign, 4 the line end, 5 b.
+    const Case cases[] = {
+        {"all, CR LF", 1208, MLFIE_CFTEXT, 0, 99, 64, "a\xE2\x82\xAC\r\nb", 6, 93},
+        {"all, as stored", 1208, MLFIE_NOTRANS, 0, 6, 64, "a\xE2\x82\xAC\nb", 6, 0},
+        {"the euro sign does not fit", 1208, MLFIE_NOTRANS, 0, 6, 3, "a", 1, 5},
+        {"it fits", 1208, MLFIE_NOTRANS, 0, 6, 4, "a\xE2\x82\xAC", 4, 2},
+        {"CR LF does not fit", 1208, MLFIE_CFTEXT, 4, 2, 1, "", 4, 2},
+        {"bytes under 850", 850, MLFIE_NOTRANS, 0, 6, 3, "a\xE2\x82", 3, 3},
+        {"past the end", 1208, MLFIE_NOTRANS, 7, 1, 64, "", 7, 1},
+    };
+    HWND dlg = Open();
+    HWND mle = Item(dlg, 104);
+    WinSetWindowText(mle, "a\xE2\x82\xAC\r\nb");
+    for (const Case &c : cases) {
+        ASSERT_EQ(DosSetProcessCp(c.cp), NO_ERROR);
+        char buffer[80];
+        std::memset(buffer, '#', sizeof buffer);
+        WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer), MPFROMLONG(c.size));
+        EXPECT_TRUE(LONGFROMMR(WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(c.format), MPVOID)));
+        IPT from = c.from;
+        ULONG count = c.count;
+        const LONG got =
+            LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&from), MPFROMP(&count)));
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<LONG>(got, 0))), c.out)
+            << c.name;
+        EXPECT_EQ(buffer[std::strlen(c.out)], '#') << c.name << ": written past the text";
+        EXPECT_EQ(from, c.fromAfter) << c.name;
+        EXPECT_EQ(count, c.countAfter) << c.name;
+    }
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(7), MPVOID))) << "no format 7";
+    WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPVOID, MPVOID);
+    IPT from = 0;
+    ULONG count = 6;
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&from), MPFROMP(&count))), 0)
+        << "no buffer";
+    WinDestroyWindow(dlg);
+}
+
+// WinNextChar and WinPrevChar step over whole UTF-8 sequences and over single bytes of 850;
+// a byte that begins no valid sequence is a character of its own.
+TEST(PmwinChars, NextAndPrevCharStepByCharacters) {
+    struct Case {
+        ULONG cp;
+        const char *text;
+        std::vector<int> starts; // where each character starts, then the NUL
+    };
+    const Case cases[] = {
+        {1208, "a\xC2\xB0\xE2\x82\xAC\xF0\x9F\x98\x80z", {0, 1, 3, 6, 10, 11}},
+        {1208, "\xE2\x82z\xC0\xAF", {0, 1, 2, 3, 4, 5}}, // cut short, overlong
+        {850, "a\xC2\xB0z", {0, 1, 2, 3, 4}},
+        {0, "ab", {0, 1, 2}}, // the process code page
+    };
+    for (const Case &c : cases) {
+        char text[32];
+        std::strcpy(text, c.text);
+        for (size_t i = 0; i + 1 < c.starts.size(); ++i) {
+            EXPECT_EQ(WinNextChar(NULLHANDLE, c.cp, 0, text + c.starts[i]) - text, c.starts[i + 1])
+                << c.cp << " after " << c.starts[i];
+            EXPECT_EQ(WinPrevChar(NULLHANDLE, c.cp, 0, text, text + c.starts[i + 1]) - text,
+                      c.starts[i])
+                << c.cp << " before " << c.starts[i + 1];
+        }
+        char *end = text + c.starts.back();
+        EXPECT_EQ(WinNextChar(NULLHANDLE, c.cp, 0, end), end) << "the NUL stays";
+        EXPECT_EQ(WinPrevChar(NULLHANDLE, c.cp, 0, text, text), text) << "the start stays";
+    }
 }
 
 // Pels: the degree sign in an entry field is one glyph, as in code page 850.
