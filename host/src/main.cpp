@@ -68,6 +68,15 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
     return true;
 }
 
+// What main hands to the window thread.
+struct BarRun {
+    const Options &options;
+    const BarFileData &bar;
+    const std::vector<Command> &commands;
+};
+
+int RunBar(void *pv);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -112,7 +121,20 @@ int main(int argc, char **argv) {
         Complain(error);
         return 1;
     }
+    // The bar runs on a thread whose stack ends in the interpreter's recursion guard.
+    BarRun run{o, bar, commands};
+    return DrvRunScriptThread(RunBar, &run);
+}
 
+namespace {
+
+// The window system, the modules, the widgets and the run, on the bar's window thread.
+int RunBar(void *pv) {
+    const BarRun &run = *static_cast<const BarRun *>(pv);
+    const Options &o = run.options;
+    const BarFileData &bar = run.bar;
+    std::vector<Command> commands = run.commands;
+    std::string error;
     Host &h = TheHost();
     h.headless = o.headless;
     if (!o.log.empty() && !h.log.Open(o.log)) {
@@ -188,3 +210,5 @@ int main(int argc, char **argv) {
     h.log.Close();
     return status;
 }
+
+} // namespace

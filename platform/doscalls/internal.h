@@ -28,6 +28,20 @@ std::optional<int> FileDescriptorOf(HFILE hf);
 bool TraceEnabled();
 void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The interpreter of the calling thread (interpreter.cpp): whether a RexxStart is in progress,
+// and the reset that destroys it and makes the recorded registrations again (between runs).
+bool InterpreterRunning();
+void ResetThreadInterpreter();
+
+// The script thread's recursion guard (scriptstack.cpp); no effect on other threads. Arm it
+// before a run; whether it fired since the last question; give back the stack pages a deep run
+// used, armed again; and, in the fault handler, true when the fault was the guard's (the
+// running script is then halted and the faulting access may go on).
+void ArmScriptStackGuard();
+bool ScriptStackGuardFired();
+void ReleaseScriptStack();
+bool ScriptStackFault(const void *address);
+
 // Slots addressed by 32-bit handles: (generation << 16) | (slot + 1). A handle never is 0, and
 // a stale handle (its slot freed and reused) no longer matches. Not locked: owners lock.
 template <typename T> class HandleTable {
