@@ -24,8 +24,11 @@
 namespace kymo::doscalls {
 namespace {
 
-// Reserved address space, taken by the system only as far as it is used.
-constexpr size_t kStackSize = size_t{64} << 20;
+// Reserved address space, taken by the system only as far as it is used. 16 MiB lie above the
+// guard band: about 37,000 levels of CALL or 8,000 of INTERPRET. A deeper stack only lets a
+// runaway INTERPRET take more memory before it ends (each level keeps about 20 KB of heap:
+// at most 175 MB with this stack, 600 MB with 64 MiB).
+constexpr size_t kStackSize = size_t{24} << 20;
 // Below the guard band: room for the halted script to reach its next clause and unwind.
 constexpr size_t kReserve = size_t{8} << 20;
 // Wide enough that no frame steps over it.

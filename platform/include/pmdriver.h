@@ -147,7 +147,7 @@ OS2_API BOOL DrvResetInterpreter(VOID);
 /* How often the calling thread's interpreter was reset. */
 OS2_API ULONG DrvQueryInterpreterResets(VOID);
 /* Runs pfnMain(pArg) on a new thread and returns its result; the caller waits, with signals
- * sent to the process going to that thread. The thread's stack (64 MiB, taken from the system
+ * sent to the process going to that thread. The thread's stack (24 MiB, taken from the system
  * as it is used) ends in a recursion guard: a script that recurses into its last 8 MiB is
  * halted and its run ends with REXX error 11; the command environment is registered there. */
 OS2_API int DrvRunScriptThread(int (*pfnMain)(void *), void *pArg);
