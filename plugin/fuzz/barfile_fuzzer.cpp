@@ -1,6 +1,6 @@
 // barfile_fuzzer.cpp: libFuzzer target for the bar file reader: any file content is read
 // without reading or writing outside its buffers; a file that reads is written and read back to
-// the same bar; a setup string's escaping decodes what it encoded.
+// the same bar and the same text; a setup string's escaping decodes what it encoded.
 #include "barfile.h"
 
 #include <unistd.h>
@@ -67,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     if (!host::ReadBarFile(Scratch(1), back, error) || !Same(bar, back))
         std::abort();
+    if (host::ComposeBarFile(back) != host::ComposeBarFile(bar))
+        std::abort(); // a second write changes nothing
+
     return 0;
 }
