@@ -286,6 +286,15 @@ void ResetInterpreterIfAbandoned() {
     ResetThreadInterpreter();
 }
 
+} // namespace
+
+void EnsureFaultHandlers() {
+    std::call_once(g_installOnce, InstallHandlers);
+    EnsureAltStack();
+}
+
+namespace {
+
 bool InChain(PEXCEPTIONREGISTRATIONRECORD rec) {
     for (PEXCEPTIONREGISTRATIONRECORD r = t_chain.head; r && r != END_OF_CHAIN;
          r = r->prev_structure) {
@@ -305,8 +314,7 @@ extern "C" {
 OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec) {
     if (!pERegRec || InChain(pERegRec))
         return ERROR_INVALID_PARAMETER; // registering a record twice would make a loop
-    std::call_once(g_installOnce, InstallHandlers);
-    EnsureAltStack();
+    EnsureFaultHandlers();
     pERegRec->prev_structure = t_chain.head ? t_chain.head : END_OF_CHAIN;
     t_chain.head = pERegRec;
     if (!InterpreterRunning() && InterpreterIdle())

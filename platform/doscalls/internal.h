@@ -33,6 +33,10 @@ void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 bool InterpreterRunning();
 void ResetThreadInterpreter();
 
+// The fault handlers (exceptions.cpp), in place for the process, and the calling thread's
+// alternate signal stack.
+void EnsureFaultHandlers();
+
 // The script thread's recursion guard (scriptstack.cpp); no effect on other threads. Arm it
 // before a run; whether it fired since the last question; give back the stack pages a deep run
 // used, armed again; and, in the fault handler, true when the fault was the guard's (the

@@ -159,11 +159,7 @@ void *HoldLibraryOf(void *entry) {
     Dl_info info{};
     if (!entry || !dladdr(entry, &info) || !info.dli_fname || !info.dli_fname[0])
         return nullptr;
-    void *self = dlopen(nullptr, RTLD_LAZY);
-    void *lib = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (self)
-        dlclose(self);
-    return lib;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
 }
 
 void Record(Registration r) {

@@ -60,6 +60,7 @@ void *ThreadMain(void *p) {
     t_stack.bandHigh = t_stack.bandLow + kGuardBand;
     t_stack.armed = 0;
     t_stack.fired = 0;
+    EnsureFaultHandlers(); // the guard band's fault must reach ScriptStackFault
     ArmScriptStackGuard();
     // Registrations belong to a thread's interpreter.
     DrvRegisterCommandEnvironment();
@@ -97,6 +98,7 @@ void ReleaseScriptStack() {
     const uintptr_t top = PageDown(reinterpret_cast<uintptr_t>(&here) - kKeptBelowCaller);
     if (top > s.low)
         madvise(reinterpret_cast<void *>(s.low), top - s.low, MADV_DONTNEED);
+    s.fired = 0; // a run that took the guard's halt and went on to a fault
     ArmScriptStackGuard();
 }
 
