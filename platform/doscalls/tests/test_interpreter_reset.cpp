@@ -142,8 +142,20 @@ TEST(DoscallsInterpreterReset, NeverInsideARun) {
     RexxDeregisterExit("RESETIN", nullptr);
 }
 
+// Runaway recursions through CALL, INTERPRET and a function call. Trapped, the halt ends the
+// program from the depth it reached (EXIT prints no traceback).
+const char *const kTrappedRecursions[] = {
+    "signal on halt; call r 1; return 'no halt'; r: call r arg(1) + 1; return;"
+    " halt: exit 'halted' condition('C')",
+    "signal on halt; call r 1; return 'no halt'; r: interpret 'call r' arg(1) + 1; return;"
+    " halt: exit 'halted' condition('C')",
+    "signal on halt; return f(1); f: return f(arg(1) + 1); halt: exit 'halted' condition('C')",
+};
+
 struct ThreadRuns {
-    RexxRun recursion[3];
+    bool untrapped = false; // run the recursions without the trap too
+    RexxRun trapped[3];
+    RexxRun untrappedRuns[3];
     RexxRun after;
     ULONG resets = 0;
 };
@@ -151,21 +163,35 @@ struct ThreadRuns {
 int RunOnScriptThread(void *pv) {
     auto *r = static_cast<ThreadRuns *>(pv);
     const ULONG start = DrvQueryInterpreterResets();
-    r->recursion[0] = RunRexx("call r 1; exit; r: parse arg n; call r n+1; return");
-    r->recursion[1] = RunRexx("call r 1; exit; r: parse arg n; interpret 'call r' n+1; return");
-    r->recursion[2] = RunRexx("return f(1); f: return f(arg(1) + 1)");
+    for (int i = 0; i < 3; ++i)
+        r->trapped[i] = RunRexx(kTrappedRecursions[i]);
+    if (r->untrapped) {
+        r->untrappedRuns[0] = RunRexx("call r 1; exit; r: parse arg n; call r n+1; return");
+        r->untrappedRuns[1] = RunRexx("call r 1; exit; r: interpret 'call r' arg(1) + 1; return");
+        r->untrappedRuns[2] = RunRexx("return f(1); f: return f(arg(1) + 1)");
+    }
     r->after = RunRexx("'exit 2'; return rc 'fine'");
     r->resets = DrvQueryInterpreterResets() - start;
     return 7;
 }
 
-TEST(DoscallsScriptThread, RunawayRecursionEndsAsErrorElevenAndTheThreadGoesOn) {
+TEST(DoscallsScriptThread, RunawayRecursionIsHaltedAndTheThreadGoesOn) {
     ThreadRuns runs;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Untrapped, the interpreter prints a traceback of every level, and past about 15 levels it
+    // writes beyond a heap block of its own there; AddressSanitizer ends the program at that
+    // write (the bar's tests run these with it reporting and going on).
+    runs.untrapped = true;
+#endif
     EXPECT_EQ(DrvRunScriptThread(RunOnScriptThread, &runs), 7);
-    for (const RexxRun &r : runs.recursion)
-        EXPECT_EQ(r.rc, -11);
+    for (const RexxRun &r : runs.trapped)
+        EXPECT_EQ(r.result, "halted HALT");
+    if (runs.untrapped) {
+        for (const RexxRun &r : runs.untrappedRuns)
+            EXPECT_EQ(r.rc, -11); // Control stack full
+    }
     EXPECT_EQ(runs.after.result, "2 fine");
-    EXPECT_EQ(runs.resets, 3u); // after each runaway run
+    EXPECT_EQ(runs.resets, runs.untrapped ? 6u : 3u); // after each runaway run
 }
 
 } // namespace
