@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,11 +63,21 @@ const Recursion kRecursions[] = {
 // one is made, and every tooltip is asked for.
 std::string RecursionScenario(const std::string &runaway) {
     return "answer ok\n"
-           "widget " + Script(runaway) + "\n"
-           "widget " + Tooltip("b first") + "\n"
-           "@0 setup " + Tooltip("a fixed") + "\n"
-           "@1 setup " + Tooltip("b changed") + "\n"
-           "widget " + Tooltip("c new") + "\n"
+           "widget " +
+           Script(runaway) +
+           "\n"
+           "widget " +
+           Tooltip("b first") +
+           "\n"
+           "@0 setup " +
+           Tooltip("a fixed") +
+           "\n"
+           "@1 setup " +
+           Tooltip("b changed") +
+           "\n"
+           "widget " +
+           Tooltip("c new") +
+           "\n"
            "@0 tick\n@1 tick\n@2 tick\n"
            "@0 tooltip show\n@0 tooltip hide\n@1 tooltip show\n@1 tooltip hide\n"
            "@2 tooltip show\n@2 tooltip hide\n";
@@ -107,8 +117,8 @@ long ResidentKiB(int pid) {
 // then checked: none may come from anything but the interpreter.
 void LetAddressSanitizerGoOn() {
     const char *old = std::getenv("ASAN_OPTIONS");
-    const std::string value = std::string(old && *old ? old : "") + (old && *old ? ":" : "") +
-                              "halt_on_error=0";
+    const std::string value =
+        std::string(old && *old ? old : "") + (old && *old ? ":" : "") + "halt_on_error=0";
     setenv("ASAN_OPTIONS", value.c_str(), 1);
 }
 
@@ -177,7 +187,8 @@ TEST_P(RecursionTest, EndsAsErrorElevenAndEveryWidgetGoesOn) {
     for (const LogEvent &box : Events(log, "msgbox")) {
         const std::string text = box["text"];
         const size_t at = text.find("The error code was ");
-        const std::string code = at == std::string::npos ? text : text.substr(at + 19, text.find('.', at) - at - 19);
+        const std::string code =
+            at == std::string::npos ? text : text.substr(at + 19, text.find('.', at) - at - 19);
         if (code != "4")
             errors.push_back(box["widget"] + ":" + code);
     }

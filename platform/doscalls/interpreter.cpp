@@ -44,8 +44,8 @@ constexpr long kStackFullResult = -11;
 
 // ---- The interpreter's own functions ------------------------------------------------------
 
-using RexxStartFn = REXXULONG (*)(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG,
-                                  PRXSYSEXIT, PSHORT, PRXSTRING);
+using RexxStartFn = REXXULONG (*)(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG, PRXSYSEXIT,
+                                  PSHORT, PRXSTRING);
 using RegisterExeFn = REXXULONG (*)(PCSZ, void *, PUCHAR);
 using RegisterDllFn = REXXULONG (*)(PCSZ, PCSZ, PCSZ, PUCHAR, REXXULONG);
 using DeregisterFn = REXXULONG (*)(PCSZ, PCSZ);
@@ -106,7 +106,9 @@ const Interpreter &Real() {
 }
 
 // Resolved before any other constructor of this library calls the interpreter.
-__attribute__((constructor(101))) void ResolveEarly() { (void)Real(); }
+__attribute__((constructor(101))) void ResolveEarly() {
+    (void)Real();
+}
 
 // ---- Recorded registrations ---------------------------------------------------------------
 
@@ -124,15 +126,21 @@ struct Registration {
     void *holdsLibrary = nullptr; // keeps the library of an Exe entry point loaded
 };
 
-bool IsExit(Kind k) { return k == Kind::ExitExe || k == Kind::ExitDll; }
-bool IsSubcom(Kind k) { return k == Kind::SubcomExe || k == Kind::SubcomDll; }
-bool IsFunction(Kind k) { return k == Kind::FunctionExe || k == Kind::FunctionDll; }
+bool IsExit(Kind k) {
+    return k == Kind::ExitExe || k == Kind::ExitDll;
+}
+bool IsSubcom(Kind k) {
+    return k == Kind::SubcomExe || k == Kind::SubcomDll;
+}
+bool IsFunction(Kind k) {
+    return k == Kind::FunctionExe || k == Kind::FunctionDll;
+}
 
 struct ThreadState {
     std::vector<Registration> registrations;
     unsigned long runsSinceReset = 0;
     unsigned long resets = 0;
-    int depth = 0;        // RexxStart calls in progress on this thread
+    int depth = 0;          // RexxStart calls in progress on this thread
     bool replaying = false; // a reset is making the recorded registrations again
 };
 thread_local ThreadState t_state;
@@ -146,7 +154,9 @@ std::atomic<unsigned long> g_resetRuns{[] {
     return (end && *end == '\0') ? n : kDefaultResetRuns;
 }()};
 
-bool SameName(const std::string &a, PCSZ b) { return b && strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string &a, PCSZ b) {
+    return b && strcasecmp(a.c_str(), b) == 0;
+}
 
 bool Matches(const Registration &r, const Registration &n) {
     return r.kind == n.kind && strcasecmp(r.name.c_str(), n.name.c_str()) == 0 &&
@@ -195,7 +205,9 @@ void Forget(bool (*ofKind)(Kind), PCSZ name, PCSZ module) {
     }
 }
 
-PUCHAR UserArea(Registration &r) { return r.hasUserArea ? r.userArea.data() : nullptr; }
+PUCHAR UserArea(Registration &r) {
+    return r.hasUserArea ? r.userArea.data() : nullptr;
+}
 
 void Replay(Registration &r) {
     const Interpreter &real = Real();
@@ -233,7 +245,9 @@ Registration WithUserArea(Registration r, PUCHAR userArea) {
 
 } // namespace
 
-bool InterpreterRunning() { return t_state.depth > 0; }
+bool InterpreterRunning() {
+    return t_state.depth > 0;
+}
 
 void ResetThreadInterpreter() {
     const Interpreter &real = Real();
@@ -301,7 +315,8 @@ OS2_API REXXULONG APIENTRY RexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ 
 
 OS2_API REXXULONG APIENTRY RexxRegisterExitExe(PCSZ EnvName, RexxExitHandler *EntryPoint,
                                                PUCHAR UserArea) {
-    const REXXULONG rc = Real().registerExitExe(EnvName, reinterpret_cast<void *>(EntryPoint), UserArea);
+    const REXXULONG rc =
+        Real().registerExitExe(EnvName, reinterpret_cast<void *>(EntryPoint), UserArea);
     if ((rc == RXEXIT_OK || rc == RXEXIT_DUP) && EnvName)
         Record(WithUserArea({Kind::ExitExe, EnvName, "", "", reinterpret_cast<void *>(EntryPoint)},
                             UserArea));
@@ -310,9 +325,11 @@ OS2_API REXXULONG APIENTRY RexxRegisterExitExe(PCSZ EnvName, RexxExitHandler *En
 
 OS2_API REXXULONG APIENTRY RexxRegisterExitDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName,
                                                PUCHAR UserArea, REXXULONG DropAuth) {
-    const REXXULONG rc = Real().registerExitDll(EnvName, ModuleName, ProcedureName, UserArea, DropAuth);
+    const REXXULONG rc =
+        Real().registerExitDll(EnvName, ModuleName, ProcedureName, UserArea, DropAuth);
     if ((rc == RXEXIT_OK || rc == RXEXIT_DUP) && EnvName && ModuleName && ProcedureName) {
-        Registration r = WithUserArea({Kind::ExitDll, EnvName, ModuleName, ProcedureName}, UserArea);
+        Registration r =
+            WithUserArea({Kind::ExitDll, EnvName, ModuleName, ProcedureName}, UserArea);
         r.dropAuth = DropAuth;
         Record(std::move(r));
     }
@@ -331,18 +348,18 @@ OS2_API REXXULONG APIENTRY RexxRegisterSubcomExe(PCSZ EnvName, RexxSubcomHandler
     const REXXULONG rc =
         Real().registerSubcomExe(EnvName, reinterpret_cast<void *>(EntryPoint), UserArea);
     if ((rc == RXSUBCOM_OK || rc == RXSUBCOM_DUP) && EnvName)
-        Record(WithUserArea({Kind::SubcomExe, EnvName, "", "", reinterpret_cast<void *>(EntryPoint)},
-                            UserArea));
+        Record(WithUserArea(
+            {Kind::SubcomExe, EnvName, "", "", reinterpret_cast<void *>(EntryPoint)}, UserArea));
     return rc;
 }
 
-OS2_API REXXULONG APIENTRY RexxRegisterSubcomDll(PCSZ EnvName, PCSZ ModuleName,
-                                                 PCSZ ProcedureName, PUCHAR UserArea,
-                                                 REXXULONG DropAuth) {
+OS2_API REXXULONG APIENTRY RexxRegisterSubcomDll(PCSZ EnvName, PCSZ ModuleName, PCSZ ProcedureName,
+                                                 PUCHAR UserArea, REXXULONG DropAuth) {
     const REXXULONG rc =
         Real().registerSubcomDll(EnvName, ModuleName, ProcedureName, UserArea, DropAuth);
     if ((rc == RXSUBCOM_OK || rc == RXSUBCOM_DUP) && EnvName && ModuleName && ProcedureName) {
-        Registration r = WithUserArea({Kind::SubcomDll, EnvName, ModuleName, ProcedureName}, UserArea);
+        Registration r =
+            WithUserArea({Kind::SubcomDll, EnvName, ModuleName, ProcedureName}, UserArea);
         r.dropAuth = DropAuth;
         Record(std::move(r));
     }
@@ -382,7 +399,9 @@ OS2_API VOID DrvSetInterpreterResetInterval(ULONG cRuns) {
     g_resetRuns.store(cRuns, std::memory_order_relaxed);
 }
 
-OS2_API ULONG DrvQueryInterpreterResets(VOID) { return static_cast<ULONG>(t_state.resets); }
+OS2_API ULONG DrvQueryInterpreterResets(VOID) {
+    return static_cast<ULONG>(t_state.resets);
+}
 
 OS2_API BOOL DrvResetInterpreter(VOID) {
     if (InterpreterRunning())

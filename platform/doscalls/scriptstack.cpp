@@ -38,8 +38,8 @@ constexpr size_t kKeptBelowCaller = size_t{64} << 10;
 
 // Read inside the fault handler: plain words in initial-exec storage.
 struct ScriptStack {
-    uintptr_t low;      // lowest usable address (above the inaccessible page at the end)
-    uintptr_t bandLow;  // the guard band: [bandLow, bandHigh)
+    uintptr_t low;     // lowest usable address (above the inaccessible page at the end)
+    uintptr_t bandLow; // the guard band: [bandLow, bandHigh)
     uintptr_t bandHigh;
     volatile sig_atomic_t armed;
     volatile sig_atomic_t fired;
@@ -111,7 +111,8 @@ bool ScriptStackFault(const void *address) {
         return false;
     s.armed = 0;
     s.fired = 1;
-    RexxSetHalt(0, 0); // the interpreter's halt flag of this thread, as its own SIGINT handler sets it
+    RexxSetHalt(0,
+                0); // the interpreter's halt flag of this thread, as its own SIGINT handler sets it
     return true;
 }
 

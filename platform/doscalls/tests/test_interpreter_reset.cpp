@@ -17,7 +17,9 @@ namespace {
 
 // An exit, a subcommand handler and a function of this test program, registered as a host or
 // a function package registers them.
-REXXLONG APIENTRY SayExit(REXXLONG, REXXLONG, PEXIT) { return RXEXIT_NOT_HANDLED; }
+REXXLONG APIENTRY SayExit(REXXLONG, REXXLONG, PEXIT) {
+    return RXEXIT_NOT_HANDLED;
+}
 
 REXXULONG APIENTRY EchoSubcom(PRXSTRING cmd, PUSHORT flags, PRXSTRING ret) {
     *flags = RXSUBCOM_OK;
@@ -77,7 +79,8 @@ TEST(DoscallsInterpreterReset, RegistrationsComeBackDeregisteredOnesDoNot) {
 // The interpreter puts its own handlers for SIGINT, SIGTERM and SIGHUP in place when it starts
 // again; the reset keeps those in force before it.
 TEST(DoscallsInterpreterReset, SignalHandlersInForceStay) {
-    struct sigaction mine {}, old[2];
+    struct sigaction mine {
+    }, old[2];
     mine.sa_handler = OnTestSignal;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGTERM, &mine, &old[0]);
@@ -131,8 +134,8 @@ TEST(DoscallsInterpreterReset, NeverInsideARun) {
     RXSTRING result{sizeof buffer, buffer};
     SHORT rc = 0;
     const ULONG start = DrvQueryInterpreterResets();
-    EXPECT_EQ(static_cast<long>(RexxStart(0, nullptr, "inside", instore, "CMD", RXCOMMAND, exits,
-                                          &rc, &result)),
+    EXPECT_EQ(static_cast<long>(
+                  RexxStart(0, nullptr, "inside", instore, "CMD", RXCOMMAND, exits, &rc, &result)),
               0);
     EXPECT_EQ(g_insideAnswer, 0);
     EXPECT_EQ(std::string(result.strptr, result.strlength), "42");
