@@ -5,7 +5,9 @@
 // interpreter's own function. Registrations that succeeded are recorded per thread. Every N
 // runs, after a run that was halted and after a fault inside a run, the thread's interpreter is
 // destroyed (ReginaCleanup gives back everything it kept) and the recorded registrations are
-// made again, between runs, so that no caller notices.
+// made again, between runs, so that no caller notices. (DrvRexxStart, scriptrun.cpp, is the
+// entry of code built with the platform's rexxsaa.h and ends in RexxStart here.)
+#define KYMO_REXXSAA_NO_RUN_WRAPPER
 #include "internal.h"
 
 #include <pmdriver.h>

@@ -11,9 +11,20 @@ OS2_EXTERN_C_BEGIN
 /* ---- Backend ----------------------------------------------------------------------------- */
 #define DRV_BACKEND_HEADLESS 0
 #define DRV_BACKEND_LIVE 1
-/* Chooses the backend before WinInitialize; headless is the default. FALSE when unavailable
- * (the live backend does not exist yet). */
+/* Chooses the backend before WinInitialize; headless is the default. DRV_BACKEND_LIVE connects
+ * to the X display named by $DISPLAY (its desktop is as large as the X screen); FALSE when it
+ * cannot be opened or its visual is not one the display can show (not TrueColor, 24 bits in
+ * 32-bit pels). */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
+/* Live display: ends every waiting message loop at once, as when the driver has nothing more
+ * to give, and every later wait too (for a stop signal). Async-signal-safe. */
+OS2_API VOID DrvWakeUp(VOID);
+/* TRUE once the live display's connection has broken (the loops have ended then). */
+OS2_API BOOL DrvQueryDisplayLost(VOID);
+/* Live display: sends the pels of hwnd's rectangle as the screen holds them to the display
+ * again (what an exposure does) and waits until the display has taken them; headless: does
+ * nothing. FALSE for a bad handle. */
+OS2_API BOOL DrvFlushWindow(HWND hwnd);
 
 /* Display (desktop) size in pels (1..16384 each, at most 64 Mi pels in all) and colour bits
  * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was. Default 1024 x 768, 24 bits. Kept across WinTerminate;
@@ -53,6 +64,19 @@ OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx);
 OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys);
 /* The desktop and disabled windows take no mouse input; with a capture window set
  * (WinSetCapture), every mouse message goes to it. */
+/* A button pressed (fDown) or released at desktop coordinates, ulTime the event's own time
+ * stamp (ms): what the live display calls for every X button event, and tests alike.
+ * ulButton is PM's number: 1 left, 2 right, 3 middle; DRV_WHEEL_UP / DRV_WHEEL_DOWN the wheel
+ * (pressed only). Button 1: a press within SV_DBLCLKTIME ms and SV_CXDBLCLK x SV_CYDBLCLK pels
+ * of the previous one (itself no double-click) posts WM_BUTTON1DBLCLK in place of
+ * WM_BUTTON1DOWN. Button 2 posts WM_BUTTON2DOWN / WM_BUTTON2UP and, on the release,
+ * WM_CONTEXTMENU (mp1 the position, mp2 (0, TRUE): from the pointer). The wheel posts
+ * WM_VSCROLL (mp1 0, mp2 (0, SB_LINEUP or SB_LINEDOWN)) to the window under the pointer, as
+ * PM does; a window that scrolls by keys reads it there. Returns the target (0 when none). */
+#define DRV_WHEEL_UP 4
+#define DRV_WHEEL_DOWN 5
+OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys,
+                           ULONG ulTime);
 /* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
  * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
  * returns the focus window (0 when none has the focus). */
@@ -129,11 +153,42 @@ OS2_API HMODULE DrvQueryExecutableModule(VOID);
  * the address belongs to none. The same module always gives the same handle. */
 OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
 /* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
- * closed, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
+ * closed, in a process group of its own, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
  * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
  * TRUE when the environment is registered. (DosUnsetExceptionHandler resets the thread's
  * interpreter when a fault was caught inside RexxStart, and registers this environment again.) */
 OS2_API BOOL DrvRegisterCommandEnvironment(VOID);
+
+/* ---- Appended by libdoscalls: script runs ------------------------------------------------ */
+/* Every RexxStart of code built with the platform's rexxsaa.h passes through the platform,
+ * which tells a host when a run begins and ends, on the thread that runs it. */
+typedef struct _DRVSCRIPTRUN {
+    ULONG ulSerial;  /* the run's number in the process, from 1 */
+    ULONG ulDepth;   /* 0 for an outermost run, 1 for a run started inside another, ... */
+    PCSZ pszName;    /* the program name given to RexxStart */
+    LONG lResult;    /* end: RexxStart's result (negative: REXX error); 0 for a skipped run */
+    BOOL fHalted;    /* end: a halt was asked for while it ran (DrvHaltScript) */
+    BOOL fAbandoned; /* end: a fault caught around the call left the run */
+} DRVSCRIPTRUN, *PDRVSCRIPTRUN;
+#define DRV_RUN_BEGIN 0
+#define DRV_RUN_END 1
+/* At DRV_RUN_BEGIN a FALSE answer skips the run: RexxStart then returns 0 with no result and
+ * runs nothing (the host is ending). The answer at DRV_RUN_END is ignored. */
+typedef BOOL(EXPENTRY DRVSCRIPTRUNPROC)(PVOID pCtx, ULONG ulEvent, PDRVSCRIPTRUN pRun);
+OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx);
+/* Halts the run ulSerial of the calling thread (0: its innermost run) at its next clause, as
+ * REXX error 4, and ends a command of the "CMD" environment that it waits for (the command's
+ * process group gets SIGTERM, SIGKILL 200 ms later). FALSE, and nothing is left pending, when
+ * that run is not in progress on this thread. Safe inside a signal handler. */
+OS2_API BOOL DrvHaltScript(ULONG ulSerial);
+/* Standard output of the commands of the "CMD" environment. With a proc set it goes to the proc
+ * instead of the process's standard output: the first cbOutput bytes (at most
+ * DRV_CMD_OUTPUT_KEPT) and the count of all, once the command has ended; nothing for a command
+ * that wrote nothing. Without a proc it goes to standard output. */
+#define DRV_CMD_OUTPUT_KEPT 1000
+typedef VOID(EXPENTRY DRVCMDOUTPUTPROC)(PVOID pCtx, PCSZ pszCommand, const CHAR *pchOutput,
+                                        ULONG cbOutput, ULONG cbTotal);
+OS2_API VOID DrvSetCommandOutputProc(DRVCMDOUTPUTPROC *pfn, PVOID pCtx);
 
 /* ---- Appended by libdoscalls: the interpreter's reset and the script thread ------------- */
 /* Each thread's interpreter is reset between runs (destroyed, its memory given back, every

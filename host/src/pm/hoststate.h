@@ -8,6 +8,8 @@
 #include "barfile.h"
 #include "eventlog.h"
 
+#include <pmdriver.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +44,15 @@ struct TimerSet {
     ULONG magic = 0x54494D52; // 'TIMR'
 };
 
+// Where the live bar docks, as the bar file keeps it; the command line may put it elsewhere for
+// one run (`run*`, empty: as kept).
+struct DockSettings {
+    std::string position = "bottom";
+    std::string monitor;
+    bool fill = false;
+    std::string runPosition, runMonitor;
+};
+
 struct Host {
     bool headless = true;
     HAB hab = NULLHANDLE;
@@ -57,6 +68,7 @@ struct Host {
     bool barFileReady = false;           // every start widget exists: changes are saved
     bool startingUp = false;             // the start widgets are being made: one layout after
     bool barFileFailing = false;         // the last write of the bar file failed
+    uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.
@@ -64,8 +76,11 @@ struct Host {
     std::vector<LoadedModule> modules;
     WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
     std::string tooltipText;
+    DockSettings dock;
     bool inLayout = false;
     bool layoutAgain = false;
+    int barFileHold = 0;                 // > 0: SaveBarFile only notes the change (a drag)
+    bool barFileDirty = false;
 };
 
 Host &TheHost();
@@ -85,6 +100,8 @@ void LayoutBar();
 WidgetRec *WidgetFromWindow(HWND hwnd);
 WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();
+// The widget whose window is being created (its WM_CREATE runs), or null.
+WidgetRec *WidgetBeingCreated();
 // Replaces a widget's setup string (and keeps the bar file up to date).
 void StoreSetup(WidgetRec &w, const std::string &setup);
 // Rewrites the bar file when there is one, every start widget exists and its text changed. The
@@ -97,8 +114,19 @@ void RefreshBar();
 LHANDLE SettingsHandleOf(const WidgetRec &w);
 WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
 
+// ---- dock.cpp --------------------------------------------------------------------------
+// Live bar: puts the bar of cx x cy pels (its widgets' extent) at its edge of its monitor, as
+// wide as the monitor when it fills it.
+void PlaceDock(LONG cx, LONG cy);
+// Parses NAME:WxH+X+Y,... (X's coordinates: y down from the top of a screen cyScreen high)
+// into monitors, the first the primary. False with a message on a mistake.
+bool ParseMonitorList(const std::string &text, LONG cyScreen, std::vector<DRVMONITOR> &out,
+                      std::string &error);
+
 // ---- tooltip.cpp -----------------------------------------------------------------------
 bool RegisterTooltipClass(HAB hab);
+// Gives the tooltip window its role and starts watching widgets for the pointer resting.
+void InitTooltip();
 void ShowTooltip(WidgetRec &w);
 void HideTooltip();
 
