@@ -8,6 +8,7 @@
 #include <pmdriver.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
@@ -200,6 +201,37 @@ TEST_F(LiveLoop, KeysBecomeWmCharForTheFocusWindow) {
         EXPECT_EQ(SHORT1FROMMP(q.mp2), c.ch) << c.what;
         EXPECT_EQ(SHORT2FROMMP(q.mp2), c.vk) << c.what;
     }
+}
+
+// The cursor the server shows now (XFixes), as its size and pels.
+std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t *r =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    std::vector<uint32_t> image;
+    if (r) {
+        image.push_back(r->width);
+        image.push_back(r->height);
+        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
+        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    }
+    std::free(r);
+    return image;
+}
+
+TEST_F(LiveLoop, WinSetPointerChangesTheCursorOverTheWindows) {
+    x_.MoveTo(150, 640);
+    const std::vector<uint32_t> arrow = CursorImage(x_.Conn());
+    ASSERT_FALSE(arrow.empty());
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), HPOINTER(SPTR_ARROW));
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE)));
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), HPOINTER(SPTR_SIZEWE));
+    DrvFlushWindow(hwnd_); // the requests reach the server
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) != arrow; }, 2000));
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)));
+    DrvFlushWindow(hwnd_);
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
+    EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 999)) << "no such pointer";
 }
 
 TEST_F(LiveLoop, TheWindowManagersCloseBecomesWmClose) {
