@@ -96,13 +96,9 @@ void Key(const xcb_key_press_event_t *e, bool down) {
         ch = 0x08;
     else if (vk == VK_TAB)
         ch = '\t';
-    if (!down)
-        fs |= KC_KEYUP;
-    if (!vk && !ch)
-        return;
-    if (!down)
-        return; // the controls act on presses; releases are not passed on
-    DrvPostChar(ch, vk, fs);
+    // The controls act on presses; releases are not passed on.
+    if (down && (vk || ch))
+        DrvPostChar(ch, vk, fs);
 }
 
 xcb_cursor_t CursorFor(LONG sptr) {
