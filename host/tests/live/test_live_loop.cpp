@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(DrvSelectBackend(DRV_BACKEND_LIVE));
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
-        ASSERT_TRUE(WinRegisterClass(hab_, "LiveLoop", LoopProc, 0, 0));
+        ASSERT_TRUE(WinRegisterClass(hab_, "LiveLoop", LoopProc, CS_MOVENOTIFY, 0));
         // 200 x 50 at 100,100 from the bottom: X rows 618..667.
         hwnd_ = WinCreateWindow(HWND_DESKTOP, "LiveLoop", "loop", WS_VISIBLE, 100, 100, 200, 50,
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
@@ -232,6 +232,41 @@ TEST_F(LiveLoop, WinSetPointerChangesTheCursorOverTheWindows) {
     DrvFlushWindow(hwnd_);
     EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
     EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 999)) << "no such pointer";
+}
+
+TEST_F(LiveLoop, AMoveByAnotherClientReachesPm) {
+    int moves = 0, sizes = 0;
+    static int *movesSeen, *sizesSeen;
+    movesSeen = &moves;
+    sizesSeen = &sizes;
+    WinSubclassWindow(hwnd_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_MOVE)
+            ++*movesSeen;
+        if (msg == WM_SIZE)
+            ++*sizesSeen;
+        return LoopProc(hwnd, msg, mp1, mp2);
+    });
+    // As a window manager would: X 300,200, 240 x 60 is PM 300, 768 - 260.
+    const uint32_t v[] = {300, 200, 240, 60};
+    xcb_configure_window(x_.Conn(), xid_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         v);
+    x_.Sync();
+    SWP swp{};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            WinStartTimer(hab_, hwnd_, 1, 50);
+            NextFor({WM_TIMER});
+            WinQueryWindowPos(hwnd_, &swp);
+            return swp.x == 300 && swp.y == 768 - 260;
+        },
+        3000))
+        << swp.x << "," << swp.y;
+    EXPECT_EQ(swp.cx, 240);
+    EXPECT_EQ(swp.cy, 60);
+    EXPECT_GE(moves, 1);
+    EXPECT_GE(sizes, 1);
 }
 
 TEST_F(LiveLoop, TheWindowManagersCloseBecomesWmClose) {
