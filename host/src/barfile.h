@@ -33,6 +33,8 @@ struct BarFileData {
     std::string position = "bottom";
     std::string monitor;
     bool fill = false;
+    uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
+    uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -45,6 +47,7 @@ struct BarFileData {
 //   position top|bottom         (written when not bottom)
 //   monitor NAME                (written when set)
 //   fill                        (written when set)
+//   scriptlimit MS [MS]   (sampling, double-click; one value: double-click keeps 10000, 0 both 0)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" is refused: a setup string

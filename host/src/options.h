@@ -1,6 +1,7 @@
 // options.h: the command line of kymobar.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@ namespace host {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool hasDuration = false;
     bool realtime = false; // headless: the virtual clock keeps pace with the wall clock
@@ -25,6 +27,9 @@ struct Options {
     std::string monitor;   // live bar's monitor; empty: the bar file's
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
     long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none
+    bool hasScriptLimit = false;    // --script-limit given
+    uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
+    uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

@@ -1,5 +1,5 @@
 // focus.cpp: the focus window (WM_SETFOCUS to the window losing it, then to the one getting
-// it), the mouse capture, the active top-level window and the shape of the mouse pointer.
+// it), the mouse capture and the active top-level window.
 #include "wm.h"
 
 namespace pmwin {
@@ -99,30 +99,6 @@ OS2_API BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
 OS2_API HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop) {
     (void)hwndDesktop;
     return Win(S().active) ? S().active : NULLHANDLE;
-}
-
-OS2_API HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy) {
-    (void)hwndDesktop;
-    (void)fCopy;
-    return (iptr >= SPTR_ARROW && iptr <= SPTR_ILLEGAL) ? static_cast<HPOINTER>(iptr) : 0;
-}
-
-OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
-    (void)hwndDesktop;
-    if (hptrNew < SPTR_ARROW || hptrNew > SPTR_ILLEGAL)
-        return FALSE;
-    State &s = S();
-    if (s.pointerShape != static_cast<LONG>(hptrNew)) {
-        s.pointerShape = static_cast<LONG>(hptrNew);
-        if (Display().setPointer)
-            Display().setPointer(s.pointerShape);
-    }
-    return TRUE;
-}
-
-OS2_API HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop) {
-    (void)hwndDesktop;
-    return static_cast<HPOINTER>(S().pointerShape);
 }
 
 } // extern "C"

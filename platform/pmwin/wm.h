@@ -141,7 +141,6 @@ struct State {
     bool clickOpen = false;
     ULONG clickTime = 0;
     POINTL clickAt{};
-    LONG pointerShape = SPTR_ARROW;
 };
 State &S();
 

@@ -53,8 +53,8 @@ struct Connection {
     int32_t keyboardDevice = -1;
     uint16_t altMask = XCB_MOD_MASK_1;
     // Pointer shapes by SPTR_* value, made when first needed
-    std::map<LONG, xcb_cursor_t> cursors;
-    LONG pointer = SPTR_ARROW;
+    std::map<HPOINTER, xcb_cursor_t> cursors;
+    HPOINTER pointer = SPTR_ARROW;
 };
 
 Connection &X();
@@ -87,7 +87,8 @@ void FreeKeyboard();
 void KeymapChanged();
 // Handles one input event (buttons, motion, keys); false when it is not one.
 bool HandleInput(const xcb_generic_event_t *ev);
-void SetPointer(LONG sptr);
+// The pointer hook: the cursor of every window follows PM's pointer (NULLHANDLE: hidden).
+void SetPointer(HPOINTER hptr);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();
 

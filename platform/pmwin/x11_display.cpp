@@ -4,6 +4,8 @@
 // signal handler writes to (DrvWakeUp).
 #include "x11.h"
 
+#include "pointer.h"
+
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
 
@@ -174,11 +176,13 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
     gpi::SetDisplayCaps(d.cx, d.cy, 24);
     x.startMs = MonotonicMs();
     SetUpKeyboard();
+    SetPointerHook(SetPointer);
     return x.surface != nullptr;
 }
 
 void Close() {
     Connection &x = X();
+    SetPointerHook(nullptr);
     ForgetWindows();
     FreeCursors();
     FreeKeyboard();
@@ -266,8 +270,8 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
     return static_cast<ULONG>(monitorCache.size());
 }
 
-const Backend liveBackend{"x11",  Open,   Close,    Screen,   Resize,     Now,
-                          nullptr, Wait,  Flush,    TopLevel, Monitors,   SetPointer};
+const Backend liveBackend{"x11",   Open, Close, Screen,   Resize,  Now,
+                          nullptr, Wait, Flush, TopLevel, Monitors};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};

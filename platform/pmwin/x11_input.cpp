@@ -101,10 +101,23 @@ void Key(const xcb_key_press_event_t *e, bool down) {
         DrvPostChar(ch, vk, fs);
 }
 
-xcb_cursor_t CursorFor(LONG sptr) {
+// A cursor without pels: the pointer hidden.
+xcb_cursor_t BlankCursor() {
+    Connection &x = X();
+    const xcb_pixmap_t pixmap = xcb_generate_id(x.conn);
+    xcb_create_pixmap(x.conn, 1, pixmap, x.screen->root, 1, 1);
+    const xcb_cursor_t c = xcb_generate_id(x.conn);
+    xcb_create_cursor(x.conn, c, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(x.conn, pixmap);
+    return c;
+}
+
+xcb_cursor_t CursorFor(HPOINTER sptr) {
     Connection &x = X();
     if (auto it = x.cursors.find(sptr); it != x.cursors.end())
         return it->second;
+    if (sptr == NULLHANDLE)
+        return x.cursors[sptr] = BlankCursor();
     const char *name = "left_ptr";
     switch (sptr) {
     case SPTR_TEXT: name = "xterm"; break;
@@ -114,7 +127,6 @@ xcb_cursor_t CursorFor(LONG sptr) {
     case SPTR_SIZENESW: name = "bottom_left_corner"; break;
     case SPTR_SIZEWE: name = "sb_h_double_arrow"; break;
     case SPTR_SIZENS: name = "sb_v_double_arrow"; break;
-    case SPTR_ILLEGAL: name = "circle"; break;
     default: break;
     }
     if (!cursorContext && xcb_cursor_context_new(x.conn, x.screen, &cursorContext) < 0)
@@ -237,7 +249,7 @@ bool HandleInput(const xcb_generic_event_t *ev) {
     }
 }
 
-void SetPointer(LONG sptr) {
+void SetPointer(HPOINTER sptr) {
     Connection &x = X();
     x.pointer = sptr;
     if (!x.conn || x.lost)
