@@ -191,6 +191,15 @@ uint32_t UnicodeOf(uint8_t ch) {
     return ch;
 }
 
+uint8_t Cp437Of(uint32_t unicode) {
+    if (unicode < 0x7F)
+        return static_cast<uint8_t>(unicode);
+    for (unsigned ch = 0x80; ch <= 0xFF; ++ch)
+        if (kHigh[ch - 0x80] == unicode)
+            return static_cast<uint8_t>(ch);
+    return 0;
+}
+
 Font::~Font() {
     if (face)
         FT_Done_Face(static_cast<FT_Face>(face));

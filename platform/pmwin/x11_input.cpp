@@ -81,11 +81,11 @@ void Key(const xcb_key_press_event_t *e, bool down) {
     const uint32_t code = xkb_state_key_get_utf32(x.keyState, e->detail);
     ULONG fs = KeyFlags(e->state);
     const USHORT vk = VirtualKey(sym, (fs & KC_SHIFT) != 0);
-    // Characters of code page 437's ASCII half (the controls' code page); a control key gives
-    // its letter, as PM does.
+    // Characters in code page 437 (the controls' code page); a control key gives its letter,
+    // as PM does.
     USHORT ch = 0;
-    if (code >= 0x20 && code < 0x7F)
-        ch = static_cast<USHORT>(code);
+    if (code >= 0x20 && code != 0x7F && gpi::Cp437Of(code) != 0)
+        ch = gpi::Cp437Of(code);
     else if ((fs & KC_CTRL) && sym >= XKB_KEY_a && sym <= XKB_KEY_z)
         ch = static_cast<USHORT>(sym);
     else if (vk == VK_NEWLINE || vk == VK_ENTER)

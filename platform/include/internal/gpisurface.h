@@ -76,6 +76,9 @@ struct TextFormat {
 OS2_API LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
                           const TextFormat &format);
 
+// The code page 437 character of a Unicode one (typed text); 0 when the code page has none.
+OS2_API uint8_t Cp437Of(uint32_t unicode);
+
 // Display capabilities reported by DevQueryCaps for the display device.
 OS2_API void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount);
 
