@@ -229,6 +229,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     InstallDriverProcs(nullptr);
+    h.barScriptLimitMs = bar.scriptLimitMs;
+    h.barDblClkLimitMs = bar.dblClkLimitMs;
+    if (o.hasScriptLimit) // for this run; the bar file keeps its own
+        StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs});
+    else
+        StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs});
     if (!o.monitors.empty()) {
         std::vector<DRVMONITOR> monitors;
         if (!ParseMonitorList(o.monitors, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), monitors,
@@ -245,12 +251,6 @@ int main(int argc, char **argv) {
     h.dock.fill = bar.fill;
     h.dock.runPosition = o.position;
     h.dock.runMonitor = o.monitor;
-    h.barScriptLimitMs = bar.scriptLimitMs;
-    h.barDblClkLimitMs = bar.dblClkLimitMs;
-    if (o.hasScriptLimit) // for this run; the bar file keeps its own
-        StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs});
-    else
-        StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs});
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);

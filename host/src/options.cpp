@@ -88,6 +88,15 @@ const OptionRow OptionTable[] = {
     {"--plugins", Arity::Single, KYMO_TEXT_OPTION(plugins)},
     {"--class", Arity::Single, KYMO_TEXT_OPTION(className)},
     {"--export", Arity::Single, KYMO_TEXT_OPTION(exportDir)},
+    {"--script-limit", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs)) {
+             error = "option --script-limit needs milliseconds MS or MS,MS, not '" + v + "'";
+             return false;
+         }
+         o.hasScriptLimit = true;
+         return true;
+     }},
     {"--position", Arity::Single,
      [](Options &o, const std::string &v, std::string &error) {
          if (v != "top" && v != "bottom") {
@@ -107,15 +116,6 @@ const OptionRow OptionTable[] = {
              return false;
          }
          o.settingsWidget = static_cast<long>(n);
-         return true;
-     }},
-    {"--script-limit", Arity::Single,
-     [](Options &o, const std::string &v, std::string &error) {
-         if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs)) {
-             error = "option --script-limit needs milliseconds MS or MS,MS, not '" + v + "'";
-             return false;
-         }
-         o.hasScriptLimit = true;
          return true;
      }},
     {"--hide-helper", Arity::Repeated,

@@ -152,9 +152,10 @@ OS2_API HMODULE DrvQueryExecutableModule(VOID);
 /* Handle of the loaded module (the executable or a shared object) that pAddr lies in; 0 when
  * the address belongs to none. The same module always gives the same handle. */
 OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
-/* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
- * closed, in a process group of its own, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
- * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
+/* Registers the "CMD" command environment (commands run by /bin/sh -c in a process group of
+ * their own with standard input closed, RC = exit status) for the calling thread's interpreter.
+ * libdoscalls does this for the thread that loads it; call it in any other thread that runs
+ * scripts and after ReginaCleanup.
  * TRUE when the environment is registered. (DosUnsetExceptionHandler resets the thread's
  * interpreter when a fault was caught inside RexxStart, and registers this environment again.) */
 OS2_API BOOL DrvRegisterCommandEnvironment(VOID);

@@ -144,11 +144,11 @@ bool CreateBarWindows(std::string &error) {
         error = "cannot create the tooltip window";
         return false;
     }
+    InitTooltip();
     if (!h.headless) {
         DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK);
         DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
     }
-    InitTooltip();
     HostGlobals &g = h.globals;
     g.hab = h.hab;
     g.hmq = h.hmq;
