@@ -87,7 +87,7 @@ void FreeKeyboard();
 void KeymapChanged();
 // Handles one input event (buttons, motion, keys); false when it is not one.
 bool HandleInput(const xcb_generic_event_t *ev);
-// The pointer hook: the cursor of every window follows PM's pointer (NULLHANDLE: hidden).
+// The pointer hook: the cursor of every window follows PM's pointer.
 void SetPointer(HPOINTER hptr);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();

@@ -101,23 +101,10 @@ void Key(const xcb_key_press_event_t *e, bool down) {
         DrvPostChar(ch, vk, fs);
 }
 
-// A cursor without pels: the pointer hidden.
-xcb_cursor_t BlankCursor() {
-    Connection &x = X();
-    const xcb_pixmap_t pixmap = xcb_generate_id(x.conn);
-    xcb_create_pixmap(x.conn, 1, pixmap, x.screen->root, 1, 1);
-    const xcb_cursor_t c = xcb_generate_id(x.conn);
-    xcb_create_cursor(x.conn, c, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
-    xcb_free_pixmap(x.conn, pixmap);
-    return c;
-}
-
 xcb_cursor_t CursorFor(HPOINTER sptr) {
     Connection &x = X();
     if (auto it = x.cursors.find(sptr); it != x.cursors.end())
         return it->second;
-    if (sptr == NULLHANDLE)
-        return x.cursors[sptr] = BlankCursor();
     const char *name = "left_ptr";
     switch (sptr) {
     case SPTR_TEXT: name = "xterm"; break;
