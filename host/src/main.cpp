@@ -14,6 +14,7 @@
 #include <pmdriver.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,9 @@ bool ChooseUserBar(Options &o) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Texts follow the user's character set; numbers stay in the C locale, which the REXX
+    // interpreter needs.
+    std::setlocale(LC_CTYPE, "");
     Options o;
     std::string error;
     if (!ParseOptions(argc - 1, argv + 1, o, error)) {
@@ -154,6 +158,8 @@ int main(int argc, char **argv) {
         std::fputs("kymobar (Kymo) " KYMO_VERSION "\n", stdout);
         return 0;
     }
+    if (o.codePage != 0)
+        DosSetProcessCp(o.codePage);
     // Everything that can be checked before the window system starts.
     std::vector<Command> commands;
     if (!o.scenario.empty()) {

@@ -79,7 +79,8 @@ OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsK
                            ULONG ulTime);
 /* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
  * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
- * returns the focus window (0 when none has the focus). */
+ * returns the focus window (0 when none has the focus). usChar is a byte of the process code
+ * page (DosQueryCp) under 850 and 437, a Unicode value (up to U+FFFF) under 1208. */
 OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags);
 
 /* ---- Message boxes ------------------------------------------------------------------------ */
