@@ -64,6 +64,15 @@ uint64_t MonotonicMs();
 // The X screen's monitors (RandR 1.5, else Xinerama), in desktop coordinates.
 std::vector<DRVMONITOR> QueryMonitors();
 
+// Handles one event as the wait does (for a call that waits for a reply event of its own).
+void DispatchEvent(const xcb_generic_event_t *ev);
+
+// ---- x11_clipboard.cpp -------------------------------------------------------------------
+void SetUpClipboard();
+void FreeClipboard();
+// SelectionRequest and SelectionClear of the CLIPBOARD selection; false for other events.
+bool HandleSelection(const xcb_generic_event_t *ev);
+
 // ---- x11_windows.cpp ---------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);
 void Flush(RECTL area);
