@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,23 +32,33 @@ TEST(QuavletDialogText, BackspaceRemovesAByteUnderCodePage850) {
 }
 
 // "say '45°C'": ten characters, eleven bytes under UTF-8, where the column counts characters;
-// under 850 every byte is a character of its own.
+// under 850 every byte is a character of its own. The code page is chosen or follows the locale.
 TEST(QuavletDialogText, CursorColumnCountsCharacters) {
     struct Case {
-        const char *codePage;
+        const char *locale, *args;
         std::vector<std::string> shown;
     };
+    const std::vector<std::string> utf8 = {"Line 1 of 2  Column 11", "Line 1 of 2  Column 9"};
+    const std::vector<std::string> cp850 = {"Line 1 of 2  Column 12", "Line 1 of 2  Column 10"};
     const Case cases[] = {
-        {"1208", {"Line 1 of 2  Column 11", "Line 1 of 2  Column 9"}},
-        {"850", {"Line 1 of 2  Column 12", "Line 1 of 2  Column 10"}},
+        {"C", "--codepage 1208", utf8},
+        {"C.UTF-8", "--codepage 850", cp850},
+        {"C.UTF-8", "", utf8},
+        {"C", "", cp850},
     };
+    const char *saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
     for (const Case &c : cases) {
-        ScenarioRun run =
-            RunScenario("dialog_cursor_column", std::string("--codepage ") + c.codePage);
-        ASSERT_EQ(run.status, 0) << run.output;
+        setenv("LC_ALL", c.locale, 1);
+        ScenarioRun run = RunScenario("dialog_cursor_column", c.args);
+        EXPECT_EQ(run.status, 0) << run.output;
         std::vector<std::string> shown;
         for (const Event &e : Shown(run, 1013))
             shown.push_back(e.at("text"));
-        EXPECT_EQ(shown, c.shown) << c.codePage;
+        EXPECT_EQ(shown, c.shown) << c.locale << " " << c.args;
     }
+    if (saved)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
