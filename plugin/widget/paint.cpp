@@ -73,38 +73,81 @@ static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax)
     return (LONG)y;
 }
 
-/* One series: bars from the baseline (filled) or a polyline through the points. */
+/* Points of lines gathered for one GPI call: the series are drawn with a few poly-line calls
+ * instead of a move, a colour and a line for every column. */
+#define RWGT_POINT_BATCH 128
+
+/* One series: bars from the baseline (filled) or a polyline through the points. The colour is
+ * set once: nothing in between changes it. */
 static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw, LONG cy,
                        LONG b, int64_t llMax)
 {
     const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
-    LONG lColor = RwgtSeriesColor(pPrivate, k);
+    POINTL aptl[RWGT_POINT_BATCH];
     POINTL ptl = {0, b};
+    LONG cPoints = 0;
 
     GpiMove(hps, &ptl);
+    GpiSetColor(hps, RwgtSeriesColor(pPrivate, k));
+    if (pPrivate->setup.filled) {
+        /* A bar from the baseline for every column whose value is off it. */
+        for (ULONG x = 0; x < cDraw; x++) {
+            int64_t v = pl[x];
+            LONG y;
+            if (v < 0 && !pPrivate->setup.blMode)
+                v = -v;
+            y = ScaledY(v, cy, b, llMax);
+            if (y == b)
+                continue;
+            aptl[cPoints].x = (LONG)x;
+            aptl[cPoints].y = b;
+            aptl[cPoints + 1].x = (LONG)x;
+            aptl[cPoints + 1].y = y;
+            cPoints += 2;
+            if (cPoints == RWGT_POINT_BATCH) {
+                GpiPolyLineDisjoint(hps, cPoints, aptl);
+                cPoints = 0;
+            }
+        }
+        if (cPoints > 0)
+            GpiPolyLineDisjoint(hps, cPoints, aptl);
+        return;
+    }
+
+    /* From point to point; a value on the baseline after one on it only moves the pen, so a
+     * run of them leaves a gap that ends with a move to its last point. */
+    LONG yCurrent = b;
+    BOOL fMovePending = FALSE;
     for (ULONG x = 0; x < cDraw; x++) {
         int64_t v = pl[x];
+        LONG y;
         if (v < 0 && !pPrivate->setup.blMode)
             v = -v;
-        GpiSetColor(hps, lColor);
-        if (pPrivate->setup.filled) {
+        y = ScaledY(v, cy, b, llMax);
+        if (y == b && yCurrent == b) {
+            if (cPoints > 0) {
+                GpiPolyLine(hps, cPoints, aptl);
+                cPoints = 0;
+            }
             ptl.x = (LONG)x;
             ptl.y = b;
-            GpiMove(hps, &ptl);
+            fMovePending = TRUE;
+            continue;
         }
-        ptl.x = (LONG)x;
-        ptl.y = ScaledY(v, cy, b, llMax);
-        if (ptl.y != b) {
-            GpiLine(hps, &ptl);
-        } else {
-            POINTL ptlCurrent;
-            ptl.y = b;
-            if (GpiQueryCurrentPosition(hps, &ptlCurrent) && ptlCurrent.y == b)
-                GpiMove(hps, &ptl);
-            else
-                GpiLine(hps, &ptl);
+        if (fMovePending) {
+            GpiMove(hps, &ptl);
+            fMovePending = FALSE;
+        }
+        aptl[cPoints].x = (LONG)x;
+        aptl[cPoints].y = y;
+        yCurrent = y;
+        if (++cPoints == RWGT_POINT_BATCH) {
+            GpiPolyLine(hps, cPoints, aptl);
+            cPoints = 0;
         }
     }
+    if (cPoints > 0)
+        GpiPolyLine(hps, cPoints, aptl);
 }
 
 /* Renders the graph into the memory bitmap, creating it at the graph area's size. */
