@@ -98,26 +98,6 @@ void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb) {
     t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)] = rgb;
 }
 
-void BlendPel(const Target &t, int64_t x, int64_t y, uint32_t rgb, unsigned alpha) {
-    if (!t.surface || alpha == 0)
-        return;
-    int64_t sx = x + t.ox, sy = y + t.oy;
-    if (!Inside(t.clip, sx, sy))
-        return;
-    uint32_t &dst = t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)];
-    if (alpha >= 255) {
-        dst = rgb;
-        return;
-    }
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        unsigned f = (rgb >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        unsigned c = (f * alpha + d * (255 - alpha) + 127) / 255;
-        out |= uint32_t(c) << shift;
-    }
-    dst = out;
-}
-
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
     if (!t.Drawable())
         return;
