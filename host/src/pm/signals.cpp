@@ -9,6 +9,10 @@
 #include <csignal>
 #include <cstring>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -20,6 +24,9 @@ const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // handler ask it to halt (a first use would allocate inside the handler).
 volatile sig_atomic_t InterpreterReady = 0;
 
+// A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
+int WakePipe[2] = {-1, -1};
+
 // Notes the signal, and halts a script that runs now (at its next clause): the bar ends at
 // its next step even while a widget's script loops forever. A halt asked while no script
 // runs only makes the next run end at once, and the bar runs no more scripts.
@@ -28,6 +35,14 @@ void OnSignal(int sig) {
         Stop = sig;
     if (InterpreterReady)
         RexxSetHalt(0, 0);
+    if (WakePipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 0;
+        if (write(WakePipe[1], &byte, 1) < 0) {
+            // Full: a byte is waiting already.
+        }
+        errno = saved;
+    }
 }
 
 void Install(int sig) {
@@ -42,6 +57,8 @@ void Install(int sig) {
 } // namespace
 
 void InstallSignalHandlers() {
+    if (WakePipe[0] < 0 && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        WakePipe[0] = WakePipe[1] = -1;
     // A first interpreter call in this thread sets up its state (and puts the interpreter's
     // own handlers in place, replaced just below).
     USHORT exists = 0;
@@ -60,6 +77,15 @@ void EnsureSignalHandlers() {
 }
 
 bool StopRequested() { return Stop != 0; }
+
+int SignalWakeFd() { return WakePipe[0]; }
+
+void DrainSignalWake() {
+    char buffer[64];
+    if (WakePipe[0] >= 0)
+        while (read(WakePipe[0], buffer, sizeof buffer) > 0) {
+        }
+}
 
 int StopSignal() { return Stop; }
 

@@ -10,6 +10,10 @@ void InstallSignalHandlers();
 // Puts the bar's handlers back where someone replaced them.
 void EnsureSignalHandlers();
 bool StopRequested();
+// Readable once a signal came (a self-pipe): a wait that polls it ends at the signal; -1 before
+// InstallSignalHandlers. DrainSignalWake empties it.
+int SignalWakeFd();
+void DrainSignalWake();
 // The signal that asked the bar to stop (0: none).
 int StopSignal();
 const char *SignalName(int sig);
