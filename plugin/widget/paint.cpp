@@ -150,14 +150,55 @@ static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw,
         GpiPolyLine(hps, cPoints, aptl);
 }
 
-/* Renders the graph into the memory bitmap, creating it at the graph area's size. */
+/* Bars only, one new sample at the right: the picture moves one pel to the left, and the last
+ * column is drawn as a whole render draws it (background, series 3 to 1, zero line). */
+static VOID ScrollGraph(HPS hps, const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams)
+{
+    LONG x = (LONG)pParams->cDraw - 1;
+    RECTL rcl = {x, 0, x, pParams->cy};
+    POINTL ptl;
+
+    if (x > 0) {
+        POINTL aptl[3] = {{0, 0}, {x, pParams->cy}, {1, 0}};
+        GpiBitBlt(hps, hps, 3, aptl, ROP_SRCCOPY, BBO_IGNORE);
+    }
+    GpiSetColor(hps, pParams->lBackground);
+    pgpihBox(hps, DRO_FILL, &rcl);
+    if (pParams->llMax != 0) {
+        for (int k = RWGT_SERIES - 1; k >= 0; k--) {
+            int64_t v = pPrivate->seriesHistory[k][pParams->fAverage ? 1 : 0][x];
+            LONG y;
+            if (v < 0 && !pParams->fBaseline)
+                v = -v;
+            y = ScaledY(v, pParams->cy, pParams->b, pParams->llMax);
+            if (y == pParams->b)
+                continue;
+            GpiSetColor(hps, pParams->alSeries[k]);
+            ptl.x = x;
+            ptl.y = pParams->b;
+            GpiMove(hps, &ptl);
+            ptl.y = y;
+            GpiLine(hps, &ptl);
+        }
+    }
+    if (pParams->b > 0) {
+        ptl.x = x;
+        ptl.y = pParams->b;
+        GpiMove(hps, &ptl);
+        GpiSetColor(hps, pParams->lZeroLine);
+        GpiLine(hps, &ptl);
+    }
+}
+
+/* Renders the graph into the memory bitmap, creating it at the graph area's size. What the
+ * bitmap shows is remembered: a render of the same graph draws nothing, and one of bars that
+ * moved on by one sample draws only the new column. */
 static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
 {
     RECTL rcl;
-    LONG cx, cy, b;
-    ULONG cDraw;
-    int64_t llMax;
+    LONG cx, cy;
     HPS hps;
+    RwgtGraphParams params;
 
     memset(&rcl, 0, sizeof rcl);
     WinQueryWindowRect(hwnd, &rcl);
@@ -167,41 +208,64 @@ static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
     if (cx < 1 || cy < 1) {
         if (pPrivate->memoryBitmap)
             pgpihDestroyXBitmap(&pPrivate->memoryBitmap);
+        RwgtForgetGraph(pPrivate);
         pPrivate->graphDirty = FALSE;
         return;
     }
 
-    if (!pPrivate->memoryBitmap)
+    if (!pPrivate->memoryBitmap) {
+        RwgtForgetGraph(pPrivate); /* a new bitmap shows nothing yet */
         pPrivate->memoryBitmap = pgpihCreateXBitmap(pPrivate->widget->habWidget, cx, cy);
+    }
     if (!pPrivate->memoryBitmap) {
         pPrivate->graphDirty = FALSE;
         return;
     }
     hps = pPrivate->memoryBitmap->hpsMem;
 
-    if (pPrivate->historyLength == 0) {
+    memset(&params, 0, sizeof params);
+    params.cx = cx;
+    params.cy = cy;
+    params.historyLength = pPrivate->historyLength;
+    params.lBackground = RwgtBackgroundColor(pPrivate);
+    params.hbmBackground = pPrivate->backgroundBitmap;
+    params.fScaled = pPrivate->setup.bmpScale ? TRUE : FALSE;
+    if (pPrivate->historyLength != 0) {
+        params.cDraw =
+            pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
+        params.llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, params.cDraw) : 100;
+        params.b = pPrivate->setup.blMode ? cy / 2 : 0;
+        for (int k = 0; k < RWGT_SERIES; k++)
+            params.alSeries[k] = RwgtSeriesColor(pPrivate, k);
+        params.lZeroLine =
+            params.b > 0 && pPrivate->widget->pGlobals ? pPrivate->widget->pGlobals->lcol3DDark : 0;
+        params.fFilled = pPrivate->setup.filled ? TRUE : FALSE;
+        params.fAverage = pPrivate->setup.average ? TRUE : FALSE;
+        params.fBaseline = pPrivate->setup.blMode ? TRUE : FALSE;
+    }
+
+    switch (RwgtCompareGraph(pPrivate, &params)) {
+    case RWGT_GRAPH_SAME:
+        break;
+    case RWGT_GRAPH_SCROLL:
+        ScrollGraph(hps, pPrivate, &params);
+        break;
+    default:
         DrawGraphBackground(hps, pPrivate, cx, cy);
-        pPrivate->graphDirty = FALSE;
-        return;
+        if (params.llMax != 0) {
+            for (int k = RWGT_SERIES - 1; k >= 0; k--)
+                DrawSeries(hps, pPrivate, k, params.cDraw, cy, params.b, params.llMax);
+        }
+        if (params.b > 0) {
+            POINTL ptl = {0, params.b};
+            GpiMove(hps, &ptl);
+            GpiSetColor(hps, params.lZeroLine);
+            ptl.x = (LONG)pPrivate->historyLength - 1;
+            GpiLine(hps, &ptl);
+        }
+        break;
     }
-
-    cDraw = pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
-    llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, cDraw) : 100;
-    b = pPrivate->setup.blMode ? cy / 2 : 0;
-
-    DrawGraphBackground(hps, pPrivate, cx, cy);
-    if (llMax != 0) {
-        for (int k = RWGT_SERIES - 1; k >= 0; k--)
-            DrawSeries(hps, pPrivate, k, cDraw, cy, b, llMax);
-    }
-
-    if (b > 0) {
-        POINTL ptl = {0, b};
-        GpiMove(hps, &ptl);
-        GpiSetColor(hps, pPrivate->widget->pGlobals ? pPrivate->widget->pGlobals->lcol3DDark : 0);
-        ptl.x = (LONG)pPrivate->historyLength - 1;
-        GpiLine(hps, &ptl);
-    }
+    RwgtRememberGraph(pPrivate, &params);
     pPrivate->graphDirty = FALSE;
 }
 
