@@ -3,7 +3,8 @@
 // with the module's exits, the tick of a hidden widget (no paint), the whole tick of a shown
 // widget (script, exits, history, and the paint it causes with its render), the same script as
 // a process of its own (`regina script.rexx`, as other panel monitors sample); then one WM_PAINT
-// without a render and one with a render. The ratios are printed after the table.
+// without a render, one with a whole render, and one with the render that follows one new
+// sample. The ratios are printed after the table.
 #include "widget/tests/module_inprocess.h"
 
 #include <pmdriver.h>
@@ -15,10 +16,12 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -279,10 +283,27 @@ void PaintWithoutRender(benchmark::State &state)
         WinInvalidateRect(g_painted.hwnd, NULL, FALSE); // the class paints at once
 }
 
+// The whole graph drawn anew (nothing kept from the render before counts).
 void PaintWithRender(benchmark::State &state)
 {
     PRwgtPrivate p = g_painted.Private();
     for (auto _ : state) {
+        RwgtForgetGraph(p);
+        p->graphDirty = TRUE;
+        WinInvalidateRect(g_painted.hwnd, NULL, FALSE);
+    }
+}
+
+// The render after one new sample, as a tick causes it: the history moves on by one.
+void PaintAfterSample(benchmark::State &state)
+{
+    PRwgtPrivate p = g_painted.Private();
+    LONG n = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < RWGT_SERIES; k++)
+            p->currentSample[k] = (n * 37 + k * 11) % 101;
+        n++;
+        RwgtAppendSamples(g_painted.hwnd, p);
         p->graphDirty = TRUE;
         WinInvalidateRect(g_painted.hwnd, NULL, FALSE);
     }
@@ -309,9 +330,13 @@ void Register()
     benchmark::RegisterBenchmark("paint/with_render", PaintWithRender)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(minTime);
+    benchmark::RegisterBenchmark("paint/after_sample", PaintAfterSample)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
 }
 
-// The console table, then the ratios from the medians of the repetitions.
+// The console table, then the ratios from the medians of the repetitions (CPU time: the
+// figures of a shared machine vary less).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
@@ -324,9 +349,9 @@ public:
             const std::string name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median")
-                    medians_[name] = r.GetAdjustedRealTime();
+                    medians_[name] = r.GetAdjustedCPUTime();
             } else if (r.iterations > 0) {
-                times_[name].push_back(r.GetAdjustedRealTime());
+                times_[name].push_back(r.GetAdjustedCPUTime());
             }
         }
     }
@@ -349,8 +374,12 @@ public:
                         100.0 * (tick - alone) / alone, process > 0 ? process / tick : 0.0);
         }
         double without = Time("paint/without_render"), with = Time("paint/with_render");
+        double after = Time("paint/after_sample");
         if (without > 0 && with > 0)
-            std::printf("\nWM_PAINT without a render / with a render: %.3f\n", without / with);
+            std::printf("\nWM_PAINT without a render / with a whole render: %.3f\n", without / with);
+        if (without > 0 && after > 0)
+            std::printf("WM_PAINT without a render / with the render after one sample: %.3f\n",
+                        without / after);
     }
 
 private:
@@ -369,10 +398,54 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
+// --alone-runs=N,MS,SECONDS: the interpreter alone as a bar of N widgets of sample60.rexx at
+// an interval of MS would run it for SECONDS: N kept images, each run once every MS, in a
+// burst, with sleeps in between; prints the process's CPU time for those runs and their
+// number (bench/hundred_widgets.py compares them with a bar's).
+int AloneRuns(const char *spec)
+{
+    unsigned n = 0, ms = 0;
+    double seconds = 0;
+    if (std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) != 3 || n == 0 || ms == 0)
+        return 2;
+    g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
+    const std::string script = "kymr.user = 1\n" + ReadFile(KYMO_BENCH_SCRIPT);
+    std::vector<DirectRun> runs(n);
+    for (DirectRun &r : runs)
+        r.text = script;
+    char handle[] = "00000000";
+    RXSTRING arg;
+    arg.strptr = handle;
+    arg.strlength = 8;
+    for (DirectRun &r : runs) // tokenised once, as the widgets' first runs do
+        r.Run(&arg, nullptr);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const long rounds = (long)(seconds * 1000 / ms);
+    long count = 0;
+    for (long i = 1; i <= rounds; i++) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i * (long)ms));
+        for (DirectRun &r : runs) {
+            r.Run(&arg, nullptr);
+            count++;
+        }
+    }
+    getrusage(RUSAGE_SELF, &after);
+    auto cpu = [](const struct rusage &u) {
+        return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double)u.ru_stime.tv_sec +
+               u.ru_stime.tv_usec / 1e6;
+    };
+    std::printf("%.6f %ld\n", cpu(after) - cpu(before), count);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && strncmp(argv[1], "--alone-runs=", 13) == 0)
+        return AloneRuns(argv[1] + 13);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
