@@ -335,8 +335,8 @@ void Register()
         ->MinTime(minTime);
 }
 
-// The console table, then the ratios from the medians of the repetitions (CPU time: the
-// figures of a shared machine vary less).
+// The console table, then the ratios from the medians of the repetitions (CPU time, which
+// varies less on a shared machine; real time for the separate process, whose CPU is its own).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
@@ -347,11 +347,13 @@ public:
             if (r.error_occurred)
                 continue;
             const std::string name = r.run_name.function_name;
+            // A process's own CPU is not the benchmark's: it counts in real time.
+            const bool real = name.rfind("process/", 0) == 0;
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median")
-                    medians_[name] = r.GetAdjustedCPUTime();
+                    medians_[name] = real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
             } else if (r.iterations > 0) {
-                times_[name].push_back(r.GetAdjustedCPUTime());
+                times_[name].push_back(real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
             }
         }
     }

@@ -1,4 +1,4 @@
-// barfile.cpp: reading and atomic writing of the bar file.
+// barfile.cpp: reading, composing and atomic writing of the bar file.
 #include "barfile.h"
 
 #include "textutil.h"
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -58,7 +60,7 @@ bool DecodeBarSetup(const std::string &text, std::string &setup) {
         }
         if (i + 3 < text.size() && text[i + 1] == 'x') {
             int hi = HexDigit(text[i + 2]), lo = HexDigit(text[i + 3]);
-            if (hi >= 0 && lo >= 0) {
+            if (hi >= 0 && lo >= 0 && (hi | lo) != 0) {
                 setup += static_cast<char>((hi << 4) | lo);
                 i += 3;
                 continue;
@@ -79,9 +81,58 @@ std::string NextWord(std::string &rest) {
         return {};
     }
     size_t end = rest.find(' ', start);
-    std::string word = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string word =
+        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
     return word;
+}
+
+// One bar setting of the file, a row each: its key, how its line is read, the message for a
+// line that is not valid, and its line as written (without the line end; empty: not written,
+// for a setting that is left out while it has its default).
+struct SettingRow {
+    const char *key;
+    bool (*read)(std::string rest, BarFileData &data); // rest: what follows the key
+    const char *invalid;
+    std::string (*write)(const BarFileData &data);
+};
+
+const SettingRow Settings[] = {
+    {"barflags",
+     [](std::string rest, BarFileData &data) {
+         long long v;
+         std::string n = NextWord(rest);
+         if (!ParseLong(n, v) || v < 0 || v > 0xFFFFFFFFll || !NextWord(rest).empty())
+             return false;
+         data.displayFlags = static_cast<uint32_t>(v);
+         return true;
+     },
+     "barflags needs one number",
+     [](const BarFileData &data) { return "barflags " + std::to_string(data.displayFlags); }},
+    {"framecolors",
+     [](std::string rest, BarFileData &data) {
+         std::string a = NextWord(rest), b = NextWord(rest);
+         return ParseRgb(a, data.frameColor1) && ParseRgb(b, data.frameColor2) &&
+                NextWord(rest).empty();
+     },
+     "framecolors needs two colours RRGGBB",
+     [](const BarFileData &data) {
+         char line[64];
+         std::snprintf(line, sizeof line, "framecolors %06X %06X", data.frameColor1 & 0xFFFFFFu,
+                       data.frameColor2 & 0xFFFFFFu);
+         return std::string(line);
+     }},
+};
+
+const SettingRow *FindSetting(const std::string &key) {
+    for (const SettingRow &s : Settings)
+        if (key == s.key)
+            return &s;
+    return nullptr;
+}
+
+std::string ErrnoText(const std::string &what, const std::string &path) {
+    return "cannot " + what + " '" + path + "': " + std::strerror(errno);
 }
 
 } // namespace
@@ -97,7 +148,8 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
     int lineNo = 0;
     while (pos < content.size()) {
         size_t nl = content.find('\n', pos);
-        std::string line = content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::string line =
+            content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? content.size() : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r')
@@ -108,19 +160,12 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
         };
         std::string rest = line;
         std::string word = NextWord(rest);
-        if (word.empty() || word[0] == '#')
-            continue;
-        if (word == "barflags") {
-            long long v;
-            std::string n = NextWord(rest);
-            if (!ParseLong(n, v) || v < 0 || v > 0xFFFFFFFFll || !NextWord(rest).empty())
-                return fail("barflags needs one number");
-            data.displayFlags = static_cast<uint32_t>(v);
-        } else if (word == "framecolors") {
-            std::string a = NextWord(rest), b = NextWord(rest);
-            if (!ParseRgb(a, data.frameColor1) || !ParseRgb(b, data.frameColor2) ||
-                !NextWord(rest).empty())
-                return fail("framecolors needs two colours RRGGBB");
+        if (word.empty() || word[0] == '#') {
+            data.layout.push_back({BarFileLine::Text, line});
+        } else if (const SettingRow *s = FindSetting(word)) {
+            if (!s->read(rest, data))
+                return fail(s->invalid);
+            data.layout.push_back({BarFileLine::Setting, word});
         } else if (word == "widget") {
             BarFileWidget w;
             w.className = NextWord(rest);
@@ -129,6 +174,7 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
             if (!DecodeBarSetup(rest, w.setup))
                 return fail("bad escape in the setup string");
             data.widgets.push_back(std::move(w));
+            data.layout.push_back({BarFileLine::Widget, {}});
         } else {
             return fail("unknown item '" + word + "'");
         }
@@ -136,21 +182,79 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
     return true;
 }
 
-bool WriteBarFile(const std::string &path, const BarFileData &data, std::string &error) {
-    char line[64];
-    std::string text = "# kymobar bar file: display flags, frame colours, widgets\n";
-    std::snprintf(line, sizeof line, "barflags %u\n", data.displayFlags);
-    text += line;
-    std::snprintf(line, sizeof line, "framecolors %06X %06X\n", data.frameColor1 & 0xFFFFFFu,
-                  data.frameColor2 & 0xFFFFFFu);
-    text += line;
-    for (const BarFileWidget &w : data.widgets)
-        text += "widget " + w.className + " " + EncodeBarSetup(w.setup) + "\n";
+std::string ComposeBarFile(const BarFileData &data) {
+    std::vector<BarFileLine> layout = data.layout;
+    if (layout.empty())
+        layout.push_back(
+            {BarFileLine::Text, "# kymobar bar file: display flags, frame colours, widgets"});
+    // Settings the layout lacks go after its last setting line, else before its first widget
+    // line (or at its end), so that they never come between a comment and its widget.
+    size_t firstWidget = layout.size(), lastWidget = std::string::npos,
+           lastSetting = std::string::npos;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i].kind == BarFileLine::Widget) {
+            if (firstWidget == layout.size())
+                firstWidget = i;
+            lastWidget = i;
+        } else if (layout[i].kind == BarFileLine::Setting) {
+            lastSetting = i;
+        }
+    }
+    std::vector<BarFileLine> missing;
+    for (const SettingRow &s : Settings) {
+        bool present = false;
+        for (const BarFileLine &l : layout)
+            present = present || (l.kind == BarFileLine::Setting && l.text == s.key);
+        if (!present)
+            missing.push_back({BarFileLine::Setting, s.key});
+    }
+    size_t at = lastSetting != std::string::npos ? lastSetting + 1 : firstWidget;
+    if (at == firstWidget && firstWidget != layout.size()) {
+        // Not between the widget and the comment lines right above it.
+        while (at > 0 && layout[at - 1].kind == BarFileLine::Text &&
+               layout[at - 1].text.find_first_not_of(' ') != std::string::npos)
+            --at;
+    }
+    layout.insert(layout.begin() + static_cast<long>(at), missing.begin(), missing.end());
+    if (lastWidget != std::string::npos && lastWidget >= at)
+        lastWidget += missing.size();
 
+    std::string text;
+    std::vector<bool> written(std::size(Settings), false);
+    size_t nextWidget = 0;
+    auto widgetLine = [&](const BarFileWidget &w) {
+        text += "widget " + w.className + " " + EncodeBarSetup(w.setup) + "\n";
+    };
+    auto restOfWidgets = [&] {
+        for (; nextWidget < data.widgets.size(); ++nextWidget)
+            widgetLine(data.widgets[nextWidget]);
+    };
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const BarFileLine &l = layout[i];
+        if (l.kind == BarFileLine::Text) {
+            text += l.text + "\n";
+        } else if (l.kind == BarFileLine::Setting) {
+            const SettingRow *s = FindSetting(l.text);
+            size_t k = static_cast<size_t>(s - Settings);
+            std::string item = written[k] ? std::string() : s->write(data);
+            if (!item.empty())
+                text += item + "\n";
+            written[k] = true;
+        } else if (nextWidget < data.widgets.size()) {
+            widgetLine(data.widgets[nextWidget++]);
+        }
+        if (i == lastWidget)
+            restOfWidgets();
+    }
+    restOfWidgets();
+    return text;
+}
+
+bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error) {
     std::string temp = path + ".new";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot write '" + temp + "': " + std::strerror(errno);
+        error = ErrnoText("write", temp);
         return false;
     }
     size_t done = 0;
@@ -159,15 +263,23 @@ bool WriteBarFile(const std::string &path, const BarFileData &data, std::string 
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = "cannot write '" + temp + "': " + std::strerror(errno);
+            if (n == 0)
+                errno = ENOSPC;
+            error = ErrnoText("write", temp);
             close(fd);
             unlink(temp.c_str());
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        error = "cannot write '" + temp + "': " + std::strerror(errno);
+    if (fsync(fd) != 0) {
+        error = ErrnoText("write", temp);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    if (close(fd) != 0) {
+        error = ErrnoText("write", temp);
         unlink(temp.c_str());
         return false;
     }
@@ -176,6 +288,28 @@ bool WriteBarFile(const std::string &path, const BarFileData &data, std::string 
         unlink(temp.c_str());
         return false;
     }
+    return true;
+}
+
+bool WriteBarFile(const std::string &path, const BarFileData &data, std::string &error) {
+    return WriteBarFileText(path, ComposeBarFile(data), error);
+}
+
+bool CheckBarFileWritable(const std::string &path, std::string &error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        error = ErrnoText("write the bar file", path);
+        return false;
+    }
+    std::string temp = path + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = ErrnoText("write the bar file", temp);
+        return false;
+    }
+    close(fd);
+    unlink(temp.c_str());
     return true;
 }
 

@@ -1,5 +1,6 @@
 // barfile.h: the bar file: the bar's display settings and its widgets (class name and setup
-// string), read at start and rewritten atomically after every change.
+// string), read at start and rewritten atomically after every change, with the user's comment
+// lines kept where they were.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,24 @@ struct BarFileWidget {
     std::string setup;
 };
 
+// One line of the file as read, so that a rewrite keeps the user's comments in place.
+struct BarFileLine {
+    enum Kind {
+        Text,    // a comment or blank line, kept as written
+        Setting, // a bar setting; `text` holds its key
+        Widget   // the next widget of the bar
+    } kind = Text;
+    std::string text;
+};
+
 struct BarFileData {
     uint32_t displayFlags = 0;
     uint32_t frameColor1 = 0x808080; // first frame colour (dark)
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
     std::vector<BarFileWidget> widgets;
+    // The lines of the file read (empty for a new file: a header comment, the settings, then
+    // the widgets).
+    std::vector<BarFileLine> layout;
 };
 
 // Format, one item a line ('#' lines are comments):
@@ -25,14 +39,24 @@ struct BarFileData {
 //   framecolors RRGGBB RRGGBB
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
-// everything else (bytes 128-255 included) is kept as it is.
+// everything else (bytes 128-255 included) is kept as it is. "\x00" is refused: a setup string
+// ends at its first NUL byte.
 std::string EncodeBarSetup(const std::string &setup);
 bool DecodeBarSetup(const std::string &text, std::string &setup);
 
 // A missing file reads as an empty bar. A malformed line is an error naming the line.
 bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error);
+// The file's text for `data`: the layout's comment lines where they were, every setting once
+// (those the layout lacks after its last setting line, else above its first widget and the
+// comment lines right above that), the widgets in order in the layout's widget lines (widgets
+// beyond them after the last one; widget lines beyond the widgets dropped).
+std::string ComposeBarFile(const BarFileData &data);
 // Writes "<path>.new" completely, flushes it to disk and renames it over `path`, so that the
 // file always holds either the old or the new bar, also when the bar is killed meanwhile.
+bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error);
 bool WriteBarFile(const std::string &path, const BarFileData &data, std::string &error);
+// Whether the bar file could be written now: its temporary file is created and removed again.
+// The message carries the system's reason.
+bool CheckBarFileWritable(const std::string &path, std::string &error);
 
 } // namespace host

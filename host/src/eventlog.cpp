@@ -60,6 +60,14 @@ Event &Event::Bool(std::string_view key, bool value) {
     return *this;
 }
 
+Event &Event::Ms(std::string_view key, double ms) {
+    char number[48];
+    std::snprintf(number, sizeof number, "%.3f", ms);
+    Key(key);
+    text_ += number;
+    return *this;
+}
+
 EventLog::~EventLog() { Close(); }
 
 bool EventLog::Open(const std::string &path) {

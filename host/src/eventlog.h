@@ -21,6 +21,8 @@ public:
     Event &Str(std::string_view key, const char *value); // null: JSON null
     Event &Num(std::string_view key, int64_t value);
     Event &Bool(std::string_view key, bool value);
+    // A number of milliseconds with three decimals (microseconds).
+    Event &Ms(std::string_view key, double ms);
     Event &Widget(long index) { return Num("widget", index); }
     std::string Text() const { return text_ + "}"; }
 

@@ -2,15 +2,23 @@
 // from the bar file and script files, scenario or timed run, snapshot, clean termination.
 #include "barfile.h"
 #include "options.h"
+#include "panelexport.h"
 #include "runner.h"
+#include "runstats.h"
 #include "scenario.h"
 #include "signals.h"
 #include "textutil.h"
+#include "userbar.h"
 
 #include <pmdriver.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace host;
 
@@ -68,6 +76,43 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
     return true;
 }
 
+// Whether a file can be made at `path` (the snapshot at the end): opened for writing without
+// changing it, removed again when it did not exist.
+bool CheckCanCreate(const std::string &path, std::string &error) {
+    struct stat st;
+    bool existed = stat(path.c_str(), &st) == 0;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    if (!existed)
+        unlink(path.c_str());
+    return true;
+}
+
+// Without a bar, scripts or scenario: the user's bar file, made from the example bar at the
+// first start.
+bool ChooseUserBar(Options &o) {
+    std::string path, error;
+    bool created = false;
+    if (!UserBarPath(path, error)) {
+        Complain(error);
+        return false;
+    }
+    std::string example = ExampleBarPath(ExecutableDir());
+    if (!EnsureUserBar(path, example, created, error)) {
+        Complain(error);
+        return false;
+    }
+    if (created)
+        Complain(example.empty() ? "made the empty bar file " + path
+                                 : "made the bar file " + path + " from the example bar " + example);
+    o.bar = path;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -107,23 +152,45 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
+    if (o.bar.empty() && o.scripts.empty() && o.scenario.empty() && !ChooseUserBar(o))
+        return 1;
     BarFileData bar;
-    if (!o.bar.empty() && !ReadBarFile(o.bar, bar, error)) {
-        Complain(error);
+    if (!o.bar.empty()) {
+        if (!ReadBarFile(o.bar, bar, error) || !CheckBarFileWritable(o.bar, error)) {
+            Complain(error);
+            return 1;
+        }
+    }
+    const std::string pluginFolder = o.plugins.empty() ? DefaultPluginFolder() : o.plugins;
+    {
+        std::vector<std::string> modules;
+        if (!FindModuleFiles(pluginFolder, modules, error)) {
+            Complain(error);
+            return 1;
+        }
+    }
+    if (!o.snapshot.empty() && !CheckCanCreate(o.snapshot, error)) {
+        Complain("cannot write the snapshot " + o.snapshot + ": " + error);
         return 1;
     }
 
     Host &h = TheHost();
     h.headless = o.headless;
     if (!o.log.empty() && !h.log.Open(o.log)) {
-        Complain("cannot write the log " + o.log);
+        Complain("cannot write the log " + o.log + ": " + std::strerror(errno));
         return 1;
     }
+    if (!o.exportDir.empty() && !StartExport(o.exportDir, error)) {
+        Complain(error);
+        return 1;
+    }
+    StartRunStats(o.logRuns);
     if (!DrvSelectBackend(o.headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
         Complain("no live display is available; use --headless");
         return 1;
     }
     InstallSignalHandlers();
+    InstallStatsSignal();
     h.hab = WinInitialize(0);
     h.hmq = h.hab ? WinCreateMsgQueue(h.hab, 0) : NULLHANDLE;
     if (h.hmq == NULLHANDLE) {
@@ -143,11 +210,24 @@ int main(int argc, char **argv) {
         HMODULE self = DrvQueryExecutableModule();
         for (const std::string &name : o.hiddenHelpers)
             DrvHideProcName(self, name.c_str());
-        LoadModules(o.plugins.empty() ? DefaultPluginFolder() : o.plugins);
+        if (!LoadModules(pluginFolder, error)) {
+            Complain(error);
+            status = 1;
+        }
         EnsureSignalHandlers();
+    }
+    if (status == 0) {
         h.barFile = o.bar;
+        h.barLayout = bar.layout;
+        if (!o.bar.empty())
+            ReadWholeFile(o.bar, h.barWritten, error); // unchanged: not written again
+        h.startingUp = true;
         if (!CreateStartWidgets(o, bar))
             status = 1;
+        h.startingUp = false;
+        LayoutBar();
+        // Written once, with the whole bar; a kill before this leaves the old file as it was.
+        h.barFileReady = true;
         SaveBarFile();
     }
     if (status == 0 && !commands.empty()) {
@@ -166,20 +246,31 @@ int main(int argc, char **argv) {
             RunLive(o);
         }
     }
-    if (status == 0 && !o.snapshot.empty() && !StopRequested()) {
+    // Also after a signal: the picture shows the bar as it was when it ended.
+    if (status == 0 && !o.snapshot.empty()) {
         DrvProcessPending();
+        errno = 0;
         if (DrvSnapshotWindow(h.hwndBar, o.snapshot.c_str())) {
             h.log.Write(Event("snapshot").Str("file", o.snapshot));
         } else {
-            Complain("cannot write the snapshot " + o.snapshot);
+            Complain("cannot write the snapshot " + o.snapshot +
+                     (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
             status = 1;
         }
     }
     if (StopRequested())
         h.log.Write(Event("signal").Str("signal", SignalName(StopSignal())));
+    if (ExportActive()) {
+        DrvProcessPending();
+        FlushExports();
+    }
+    if (o.stats)
+        PrintRunStats(stderr);
+    LogRunStats();
 
     // Clean end: setup strings saved, widgets destroyed, modules told, window system closed.
-    SaveBarFile();
+    if (!SaveBarFile())
+        status = 1; // the bar's last changes are not in its file
     DestroyAllWidgets();
     UnloadModules();
     DestroyBarWindows();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace host {
 
@@ -21,6 +22,74 @@ bool ParseMs(const char *text, unsigned long &value) {
     return true;
 }
 
+// How an option takes its argument.
+enum class Arity {
+    Flag,    // none
+    Single,  // one value, the option at most once
+    Repeated // one value each time, as often as given
+};
+
+// Stores an option's value; false with a message in `error` when the value is not valid.
+using Setter = bool (*)(Options &o, const std::string &value, std::string &error);
+
+struct OptionRow {
+    const char *name;
+    Arity arity;
+    Setter set;
+};
+
+#define KYMO_TEXT_OPTION(field)                                                                    \
+    [](Options &o, const std::string &v, std::string &) {                                          \
+        o.field = v;                                                                               \
+        return true;                                                                               \
+    }
+#define KYMO_FLAG_OPTION(field)                                                                    \
+    [](Options &o, const std::string &, std::string &) {                                           \
+        o.field = true;                                                                            \
+        return true;                                                                               \
+    }
+
+// Every option of the bar, one row each.
+const OptionRow OptionTable[] = {
+    {"--help", Arity::Flag, KYMO_FLAG_OPTION(help)},
+    {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
+    {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
+    {"--realtime", Arity::Flag, KYMO_FLAG_OPTION(realtime)},
+    {"--stats", Arity::Flag, KYMO_FLAG_OPTION(stats)},
+    {"--log-runs", Arity::Flag, KYMO_FLAG_OPTION(logRuns)},
+    {"--duration", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (!ParseMs(v.c_str(), o.durationMs)) {
+             error = "option --duration needs a number of milliseconds, not '" + v + "'";
+             return false;
+         }
+         o.hasDuration = true;
+         return true;
+     }},
+    {"--snapshot", Arity::Single, KYMO_TEXT_OPTION(snapshot)},
+    {"--log", Arity::Single, KYMO_TEXT_OPTION(log)},
+    {"--bar", Arity::Single, KYMO_TEXT_OPTION(bar)},
+    {"--scenario", Arity::Single, KYMO_TEXT_OPTION(scenario)},
+    {"--plugins", Arity::Single, KYMO_TEXT_OPTION(plugins)},
+    {"--class", Arity::Single, KYMO_TEXT_OPTION(className)},
+    {"--export", Arity::Single, KYMO_TEXT_OPTION(exportDir)},
+    {"--hide-helper", Arity::Repeated,
+     [](Options &o, const std::string &v, std::string &) {
+         o.hiddenHelpers.push_back(v);
+         return true;
+     }},
+};
+
+#undef KYMO_TEXT_OPTION
+#undef KYMO_FLAG_OPTION
+
+const OptionRow *FindOption(const std::string &name) {
+    for (const OptionRow &row : OptionTable)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 const char *UsageText() {
@@ -28,9 +97,11 @@ const char *UsageText() {
            "\n"
            "A widget bar: loads the plug-in modules of its plug-in folder and shows their widgets\n"
            "side by side. Each SCRIPT.rexx becomes a widget whose setup string holds the file's\n"
-           "text as SCRIPT (of the first widget class loaded, or of --class).\n"
+           "text as SCRIPT (of the first widget class loaded, or of --class). Without --bar,\n"
+           "scripts and --scenario the bar is the user's bar file $XDG_CONFIG_HOME/kymo/kymo.bar\n"
+           "(~/.config/kymo/kymo.bar), made from the example bar at the first start.\n"
            "\n"
-           "options:\n"
+           "options (a value also as --name=VALUE):\n"
            "  --help               print this text and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
@@ -38,6 +109,11 @@ const char *UsageText() {
            "                       clock (without --duration: until a signal ends the bar)\n"
            "  --snapshot FILE.png  write a picture of the bar at the end\n"
            "  --log FILE           write the event log (one JSON object a line)\n"
+           "  --log-runs           the event log also records every timer tick of a widget\n"
+           "  --stats              print each widget's run-time figures when the bar ends\n"
+           "                       (SIGUSR1 prints them while it runs)\n"
+           "  --export DIR         after each repaint of a widget N write DIR/N.png, N.json and\n"
+           "                       N.genmon (at most 10 times a second), and DIR/bar.png\n"
            "  --bar FILE           read the widgets from the bar file FILE and keep every change\n"
            "                       in it at once (created when missing)\n"
            "  --scenario FILE      run the scenario FILE (needs --headless)\n"
@@ -47,71 +123,59 @@ const char *UsageText() {
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
-           "1 when the run failed (scenario error, module or file trouble), 2 for a bad command "
-           "line.\n";
+           "1 when the run failed (scenario error, module or file trouble, the bar file's last\n"
+           "write failed), 2 for a bad command line.\n";
 }
 
 bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
+    std::set<const OptionRow *> seen;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
-        auto value = [&](std::string &out) -> bool {
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            if (out.empty()) {
-                error = "option " + arg + " needs a non-empty value";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--realtime") {
-            o.realtime = true;
-        } else if (arg == "--duration") {
-            if (!value(v))
-                return false;
-            if (!ParseMs(v.c_str(), o.durationMs)) {
-                error = "option --duration needs a number of milliseconds, not '" + v + "'";
-                return false;
-            }
-            o.hasDuration = true;
-        } else if (arg == "--snapshot") {
-            if (!value(o.snapshot))
-                return false;
-        } else if (arg == "--log") {
-            if (!value(o.log))
-                return false;
-        } else if (arg == "--bar") {
-            if (!value(o.bar))
-                return false;
-        } else if (arg == "--scenario") {
-            if (!value(o.scenario))
-                return false;
-        } else if (arg == "--plugins") {
-            if (!value(o.plugins))
-                return false;
-        } else if (arg == "--class") {
-            if (!value(o.className))
-                return false;
-        } else if (arg == "--hide-helper") {
-            if (!value(v))
-                return false;
-            o.hiddenHelpers.push_back(v);
-        } else if (arg == "--") {
+        if (arg == "--") {
             for (++i; i < argc; ++i)
                 o.scripts.push_back(argv[i]);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option '" + arg + "' (see --help)";
-            return false;
-        } else {
-            o.scripts.push_back(arg);
+            break;
         }
+        if (arg.size() < 2 || arg[0] != '-') {
+            o.scripts.push_back(arg);
+            continue;
+        }
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const OptionRow *row = FindOption(name);
+        if (row == nullptr) {
+            error = "unknown option '" + name + "' (see --help)";
+            return false;
+        }
+        if (row->arity == Arity::Flag) {
+            if (inlineValue) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+        } else {
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    error = "option " + name + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            if (value.empty()) {
+                error = "option " + name + " needs a non-empty value";
+                return false;
+            }
+            if (row->arity == Arity::Single && !seen.insert(row).second) {
+                error = "option " + name + " is given more than once";
+                return false;
+            }
+        }
+        if (!row->set(o, value, error))
+            return false;
     }
     if (o.help)
         return true;

@@ -11,18 +11,23 @@ struct Options {
     bool headless = false;
     bool hasDuration = false;
     bool realtime = false; // headless: the virtual clock keeps pace with the wall clock
+    bool stats = false;    // run-time figures on standard error at the end
+    bool logRuns = false;  // the event log records every timer tick
     unsigned long durationMs = 0;
-    std::string snapshot;   // PNG written at the end; empty: none
-    std::string log;        // event log; empty: none
-    std::string bar;        // bar file; empty: none
-    std::string scenario;   // scenario file; empty: none
-    std::string plugins;    // plug-in folder; empty: plugins/ beside bin/
-    std::string className;  // widget class of script widgets; empty: the first loaded
+    std::string snapshot;  // PNG written at the end; empty: none
+    std::string log;       // event log; empty: none
+    std::string bar;       // bar file; empty: none
+    std::string scenario;  // scenario file; empty: none
+    std::string plugins;   // plug-in folder; empty: plugins/ beside bin/
+    std::string className; // widget class of script widgets; empty: the first loaded
+    std::string exportDir; // folder the widgets' pictures and texts go to; empty: none
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };
 
-// Parses argv (without argv[0]). On a mistake returns false with a message in `error`.
+// Parses argv (without argv[0]). Long options take their value as the next argument or as
+// --name=value; a single-valued option given twice is a mistake. On a mistake returns false
+// with a message in `error`.
 bool ParseOptions(int argc, char **argv, Options &options, std::string &error);
 
 // The text that --help prints.

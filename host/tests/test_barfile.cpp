@@ -1,6 +1,7 @@
 // test_barfile.cpp: the bar file's format, round trip and atomic replacement.
 #include "barfile.h"
 #include "textutil.h"
+#include "userbar.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,170 @@ TEST(HostBarFile, UnwritableFolderFails) {
     std::string error;
     EXPECT_FALSE(host::WriteBarFile("/nonexistent-dir-xyz/bar", data, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+// Comment lines stay where the user wrote them, whatever happens to the widgets around them.
+TEST(HostBarFile, CommentsStayWhereTheyWere) {
+    const std::string original = "# my bar\n"
+                                 "\n"
+                                 "widget A K=1;\n"
+                                 "# between A and B\n"
+                                 "widget B K=2;\n"
+                                 "  # indented, after B\n"
+                                 "barflags 3\n"
+                                 "# the end\n";
+    struct Case {
+        const char *name;
+        std::vector<host::BarFileWidget> widgets;
+        uint32_t flags;
+        const char *expected;
+    } cases[] = {
+        {"unchanged", {{"A", "K=1;"}, {"B", "K=2;"}}, 3,
+         "# my bar\n\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
+        {"changed", {{"A", "K=9;"}, {"B", "K=2;"}}, 0,
+         "# my bar\n\nwidget A K=9;\n# between A and B\nwidget B K=2;\n"
+         "  # indented, after B\nbarflags 0\nframecolors 808080 FFFFFF\n# the end\n"},
+        {"added after the last widget", {{"A", "K=1;"}, {"B", "K=2;"}, {"C", "K=3;"}}, 3,
+         "# my bar\n\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
+         "widget C K=3;\n  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
+        {"one destroyed", {{"B", "K=2;"}}, 3,
+         "# my bar\n\nwidget B K=2;\n# between A and B\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
+        {"none left", {}, 3,
+         "# my bar\n\n# between A and B\n"
+         "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
+    };
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    for (const Case &c : cases) {
+        std::ofstream(path, std::ios::binary) << original;
+        host::BarFileData data;
+        std::string error;
+        ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+        data.widgets = c.widgets;
+        data.displayFlags = c.flags;
+        EXPECT_EQ(host::ComposeBarFile(data), c.expected) << c.name;
+        // Read back, the same text again: a rewrite of a rewrite changes nothing.
+        ASSERT_TRUE(host::WriteBarFile(path, data, error)) << error;
+        host::BarFileData again;
+        ASSERT_TRUE(host::ReadBarFile(path, again, error)) << error;
+        EXPECT_EQ(host::ComposeBarFile(again), c.expected) << c.name;
+    }
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(HostBarFile, MissingSettingsGoAboveTheFirstWidgetsComments) {
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    std::ofstream(path) << "# top\n\n# the clock\nwidget A K=1;\n";
+    host::BarFileData data;
+    std::string error;
+    ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+    EXPECT_EQ(host::ComposeBarFile(data),
+              "# top\n\nbarflags 0\nframecolors 808080 FFFFFF\n# the clock\nwidget A K=1;\n");
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(HostBarFile, NewFileHasHeaderSettingsThenWidgets) {
+    host::BarFileData data;
+    data.widgets.push_back({"A", "K=1;"});
+    EXPECT_EQ(host::ComposeBarFile(data),
+              "# kymobar bar file: display flags, frame colours, widgets\nbarflags 0\n"
+              "framecolors 808080 FFFFFF\nwidget A K=1;\n");
+}
+
+// A NUL byte would cut the setup string short; it is refused as a bad escape would be, and
+// the file is left as it was.
+TEST(HostBarFile, NulEscapeRefused) {
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    const std::string text = "widget A K=1;\\x00L=2;\n";
+    std::ofstream(path, std::ios::binary) << text;
+    host::BarFileData data;
+    std::string error;
+    EXPECT_FALSE(host::ReadBarFile(path, data, error));
+    EXPECT_NE(error.find(":1: bad escape"), std::string::npos) << error;
+    std::string setup;
+    EXPECT_FALSE(host::DecodeBarSetup("a\\x00", setup));
+    EXPECT_TRUE(host::DecodeBarSetup("a\\x01", setup));
+    EXPECT_EQ(setup, "a\x01");
+    std::string content;
+    ASSERT_TRUE(host::ReadWholeFile(path, content, error));
+    EXPECT_EQ(content, text);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(HostBarFile, WritableCheckGivesTheReason) {
+    std::string dir = TempDir();
+    std::string error;
+    EXPECT_TRUE(host::CheckBarFileWritable(dir + "/bar", error)) << error;
+    struct stat st;
+    EXPECT_NE(stat((dir + "/bar").c_str(), &st), 0) << "the check made the bar file";
+    EXPECT_NE(stat((dir + "/bar.new").c_str(), &st), 0) << "the check left its file";
+    EXPECT_FALSE(host::CheckBarFileWritable(dir + "/missing/bar", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    ASSERT_EQ(mkdir((dir + "/bar.new").c_str(), 0755), 0);
+    EXPECT_FALSE(host::CheckBarFileWritable(dir + "/bar", error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(host::CheckBarFileWritable(dir, error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    rmdir((dir + "/bar.new").c_str());
+    rmdir(dir.c_str());
+}
+
+// The user's bar file: XDG_CONFIG_HOME when absolute, else HOME/.config; made once as a copy.
+TEST(HostUserBar, PathFromTheEnvironmentAndFirstCopy) {
+    std::string dir = TempDir();
+    const char *oldHome = std::getenv("HOME");
+    const char *oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string savedHome = oldHome ? oldHome : "", savedConfig = oldConfig ? oldConfig : "";
+    struct Case {
+        const char *home, *config, *expected; // null: unset; expected null: an error
+    } cases[] = {
+        {"/h", "/c/", "/c/kymo/kymo.bar"},
+        {"/h", nullptr, "/h/.config/kymo/kymo.bar"},
+        {"/h", "relative", "/h/.config/kymo/kymo.bar"},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        c.config ? setenv("XDG_CONFIG_HOME", c.config, 1) : unsetenv("XDG_CONFIG_HOME");
+        std::string path, error;
+        bool ok = host::UserBarPath(path, error);
+        EXPECT_EQ(ok, c.expected != nullptr) << (c.home ? c.home : "-");
+        if (ok && c.expected)
+            EXPECT_EQ(path, c.expected);
+        else
+            EXPECT_NE(error.find("--bar"), std::string::npos) << error;
+    }
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+
+    std::string example = dir + "/example.bar", user = dir + "/cfg/kymo/kymo.bar";
+    std::ofstream(example) << "# example\nwidget A K=1;\n";
+    bool created = false;
+    std::string error, content;
+    ASSERT_TRUE(host::EnsureUserBar(user, example, created, error)) << error;
+    EXPECT_TRUE(created);
+    ASSERT_TRUE(host::ReadWholeFile(user, content, error));
+    EXPECT_EQ(content, "# example\nwidget A K=1;\n");
+    std::ofstream(user) << "# mine\n";
+    ASSERT_TRUE(host::EnsureUserBar(user, example, created, error)) << error;
+    EXPECT_FALSE(created) << "an existing bar file is the user's";
+    ASSERT_TRUE(host::ReadWholeFile(user, content, error));
+    EXPECT_EQ(content, "# mine\n");
+    std::string empty = dir + "/other/kymo.bar";
+    ASSERT_TRUE(host::EnsureUserBar(empty, "", created, error)) << error;
+    EXPECT_TRUE(created);
+    std::ofstream(dir + "/file") << "x";
+    EXPECT_FALSE(host::EnsureUserBar(dir + "/file/kymo/kymo.bar", example, created, error));
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST(HostTextUtil, EscapeSetupValue) {

@@ -70,6 +70,44 @@ TEST(HostOptions, BadCommandLines) {
     }
 }
 
+TEST(HostOptions, ValuesAfterAnEqualsSign) {
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--duration=250", "--log=a=b.log", "--export=out", "--stats", "--log-runs",
+                       "--hide-helper=gpihBox", "--hide-helper", "xstrcat", "--bar", "x.bar"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.hasDuration);
+    EXPECT_EQ(o.durationMs, 250u);
+    EXPECT_EQ(o.log, "a=b.log") << "only the first '=' separates";
+    EXPECT_EQ(o.exportDir, "out");
+    EXPECT_TRUE(o.stats);
+    EXPECT_TRUE(o.logRuns);
+    EXPECT_EQ(o.bar, "x.bar");
+    EXPECT_EQ(o.hiddenHelpers, (std::vector<std::string>{"gpihBox", "xstrcat"}));
+}
+
+TEST(HostOptions, RepeatedAndMisusedOptions) {
+    const BadCase cases[] = {
+        {{"--log", "a", "--log", "b"}, "option --log is given more than once"},
+        {{"--bar=a", "--bar", "b"}, "option --bar is given more than once"},
+        {{"--duration=1", "--duration=1"}, "option --duration is given more than once"},
+        {{"--headless=yes"}, "option --headless takes no value"},
+        {{"--log="}, "non-empty"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"--duration=x"}, "number of milliseconds"},
+    };
+    for (const BadCase &c : cases) {
+        host::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+    host::Options o;
+    std::string error;
+    EXPECT_TRUE(Parse({"--headless", "--headless", "--stats", "--stats"}, o, error)) << error;
+}
+
 TEST(HostOptions, DoubleDashEndsOptions) {
     host::Options o;
     std::string error;

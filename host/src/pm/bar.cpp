@@ -3,6 +3,8 @@
 #include "hoststate.h"
 
 #include "barfile.h"
+#include "panelexport.h"
+#include "runstats.h"
 #include "widgetwatch.h"
 
 #include <pmdriver.h>
@@ -15,6 +17,8 @@ namespace host {
 namespace {
 
 const char BarClass[] = "KymoBar";
+// The bar's own chores every 100 ms: a SIGUSR1 request for the figures, due exports.
+const ULONG ChoresTimerId = 0x7F01, ChoresIntervalMs = 100;
 const ULONG WidgetIdBase = 100;
 // Largest extent of a widget (a size query answering more is cut to it) and of the bar.
 const LONG MaxWidgetExtent = 32767, MaxBarExtent = 0x7FFFFFFF;
@@ -64,6 +68,13 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         PaintBar(hwnd);
         return 0;
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == ChoresTimerId) {
+            PollStatsRequest();
+            ExportDue();
+            return 0;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -104,11 +115,14 @@ bool CreateBarWindows(std::string &error) {
     g.hwndFrame = h.hwndBar;
     g.pvXTimerSet = &h.timers;
     g.hwndTooltip = h.hwndTooltip;
+    WinStartTimer(h.hab, h.hwndBar, ChoresTimerId, ChoresIntervalMs);
     return true;
 }
 
 void DestroyBarWindows() {
     Host &h = TheHost();
+    if (h.hwndBar != NULLHANDLE)
+        WinStopTimer(h.hab, h.hwndBar, ChoresTimerId);
     if (h.hwndTooltip != NULLHANDLE)
         WinDestroyWindow(h.hwndTooltip);
     if (h.hwndBar != NULLHANDLE)
@@ -120,15 +134,16 @@ WidgetRec *WidgetFromWindow(HWND hwnd) {
     Host &h = TheHost();
     if (hwnd == NULLHANDLE)
         return nullptr;
-    for (auto &w : h.widgets)
-        if (w->hwnd == hwnd)
-            return w.get();
+    auto it = h.widgetByWindow.find(hwnd);
+    if (it != h.widgetByWindow.end() && it->second->hwnd == hwnd)
+        return it->second;
     // A message from a widget whose WM_CREATE is still running (WinCreateWindow has not
     // told its handle yet): the one child of the bar that is not known.
     if (Creating != nullptr && Creating->hwnd == NULLHANDLE &&
         WinQueryWindow(hwnd, QW_PARENT) == h.hwndBar) {
         Creating->hwnd = hwnd;
         Creating->hw.hwndWidget = hwnd;
+        h.widgetByWindow[hwnd] = Creating;
         return Creating;
     }
     return nullptr;
@@ -187,10 +202,12 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     }
     w->hwnd = hwnd;
     hw.hwndWidget = hwnd;
+    h.widgetByWindow[hwnd] = w;
     w->alive = true;
     WatchWidget(*w);
-    LayoutBar();
-    SaveBarFile();
+    if (!h.startingUp) // the start widgets are laid out once, when all exist
+        LayoutBar();
+    SaveBarFile(); // after the start widgets only: until then the file keeps the whole old bar
     return w;
 }
 
@@ -205,6 +222,7 @@ void DestroyWidget(WidgetRec &w) {
     w.hwnd = NULLHANDLE;
     w.cls = nullptr;
     w.className.clear(); // destroyed on purpose: no longer part of the bar file
+    ForgetExport(w);
     h.log.Write(Event("destroy").Widget(w.index));
     LayoutBar();
     SaveBarFile();
@@ -275,20 +293,35 @@ void StoreSetup(WidgetRec &w, const std::string &setup) {
     SaveBarFile();
 }
 
-void SaveBarFile() {
+bool SaveBarFile() {
     Host &h = TheHost();
-    if (h.barFile.empty())
-        return;
+    if (h.barFile.empty() || !h.barFileReady)
+        return true;
     BarFileData data;
     data.displayFlags = h.globals.flDisplayStyle;
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    data.layout = h.barLayout;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});
+    std::string text = ComposeBarFile(data);
+    if (text == h.barWritten && !h.barFileFailing)
+        return true;
     std::string error;
-    if (!WriteBarFile(h.barFile, data, error))
-        Complain(error);
+    if (!WriteBarFileText(h.barFile, text, error)) {
+        if (!h.barFileFailing) {
+            Complain(error + " (the bar's changes are kept and written at the next change)");
+            h.log.Write(Event("error").Str("file", h.barFile).Str("text", error));
+        }
+        h.barFileFailing = true;
+        return false;
+    }
+    if (h.barFileFailing)
+        Complain("the bar file " + h.barFile + " is written again");
+    h.barFileFailing = false;
+    h.barWritten = std::move(text);
+    return true;
 }
 
 void RefreshBar() {

@@ -5,10 +5,12 @@
 #define KYMO_HOST_IMPLEMENTATION
 #include <kymohost.h>
 
+#include "barfile.h"
 #include "eventlog.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -50,7 +52,15 @@ struct Host {
     TimerSet timers;
     EventLog log;
     std::string barFile;                 // empty: no bar file
+    std::vector<BarFileLine> barLayout;  // the bar file's lines as read (comments kept)
+    std::string barWritten;              // the file's text as last read or written
+    bool barFileReady = false;           // every start widget exists: changes are saved
+    bool startingUp = false;             // the start widgets are being made: one layout after
+    bool barFileFailing = false;         // the last write of the bar file failed
     std::vector<std::unique_ptr<WidgetRec>> widgets;
+    // Widget windows to their records (an entry whose record no longer has that window is
+    // stale and ignored): every message a widget handles looks its record up.
+    std::unordered_map<HWND, WidgetRec *> widgetByWindow;
     std::vector<LoadedModule> modules;
     WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
     std::string tooltipText;
@@ -77,8 +87,10 @@ WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();
 // Replaces a widget's setup string (and keeps the bar file up to date).
 void StoreSetup(WidgetRec &w, const std::string &setup);
-// Rewrites the bar file when there is one; a failure is reported on standard error.
-void SaveBarFile();
+// Rewrites the bar file when there is one, every start widget exists and its text changed. The
+// first failure of a run of failures is reported on standard error and in the log; the setup
+// strings stay in memory and the next call tries again. False when the file is not up to date.
+bool SaveBarFile();
 // Repaints every widget (display flags or frame colours changed).
 void RefreshBar();
 // Settings handles of ctrSetSetupString.
@@ -93,8 +105,13 @@ void HideTooltip();
 // ---- modules.cpp -----------------------------------------------------------------------
 // The default plug-in folder: plugins/ beside the folder that holds the executable.
 std::string DefaultPluginFolder();
-// Loads every *.dll of `folder` (sorted by name). Failed modules are reported and skipped.
-void LoadModules(const std::string &folder);
+// The *.dll files of `folder`, sorted by name. False with the system's reason when the folder
+// cannot be read, or when it holds none.
+bool FindModuleFiles(const std::string &folder, std::vector<std::string> &files,
+                     std::string &error);
+// Loads every *.dll of `folder` (sorted by name). Failed modules are reported and skipped;
+// false as FindModuleFiles.
+bool LoadModules(const std::string &folder, std::string &error);
 void UnloadModules();
 const HostWidgetClass *FindClass(const std::string &name);
 const HostWidgetClass *FirstClass();

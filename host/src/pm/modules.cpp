@@ -5,6 +5,7 @@
 #include <pmdriver.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -112,13 +113,14 @@ std::string DefaultPluginFolder() {
     return root + "/plugins";
 }
 
-void LoadModules(const std::string &folder) {
+bool FindModuleFiles(const std::string &folder, std::vector<std::string> &files,
+                     std::string &error) {
+    files.clear();
     DIR *dir = opendir(folder.c_str());
     if (dir == nullptr) {
-        Complain("no plug-in folder " + folder);
-        return;
+        error = "cannot open the plug-in folder '" + folder + "': " + std::strerror(errno);
+        return false;
     }
-    std::vector<std::string> files;
     while (dirent *e = readdir(dir)) {
         std::string name = e->d_name;
         if (!EndsWithDll(name))
@@ -130,8 +132,20 @@ void LoadModules(const std::string &folder) {
     }
     closedir(dir);
     std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        error = "the plug-in folder '" + folder + "' holds no module (*.dll)";
+        return false;
+    }
+    return true;
+}
+
+bool LoadModules(const std::string &folder, std::string &error) {
+    std::vector<std::string> files;
+    if (!FindModuleFiles(folder, files, error))
+        return false;
     for (const std::string &path : files)
         LoadOne(path);
+    return true;
 }
 
 void UnloadModules() {

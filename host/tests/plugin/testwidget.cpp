@@ -226,6 +226,9 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
         }
     } else if (action == "recalc") {
         WinPostMsg(w->hw->pGlobals->hwndBar, HOSTM_RECALC, MPFROMLONG(9), MPVOID);
+    } else if (action == "count") {
+        SaveSetup(hwnd, w, "TICKS=" + std::to_string(w->ticks) + ";");
+        WinInvalidateRect(hwnd, nullptr, FALSE);
     } else if (action == "selftest") {
         SaveSetup(hwnd, w, "SELFTEST=" + SelfTest(hwnd) + ";");
     }

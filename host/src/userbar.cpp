@@ -1,0 +1,97 @@
+// userbar.cpp: the user's bar file: where it lives, and its first copy from the example bar.
+#include "userbar.h"
+
+#include "barfile.h"
+#include "textutil.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// mkdir -p: every missing folder of `dir`.
+bool MakeFolders(const std::string &dir, std::string &error) {
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos != dir.size() && dir[pos] != '/')
+            continue;
+        std::string part = dir.substr(0, pos);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make the folder '" + part + "': " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool UserBarPath(std::string &path, std::string &error) {
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            error =
+                "neither XDG_CONFIG_HOME nor HOME names a folder for the bar file; use --bar FILE";
+            return false;
+        }
+        base = std::string(home) + "/.config";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    path = base + "/kymo/kymo.bar";
+    return true;
+}
+
+std::string ExampleBarPath(const std::string &exeDir) {
+    if (exeDir.empty())
+        return {};
+    std::string candidate = exeDir + "/../share/kymo/desktop.bar";
+    struct stat st;
+    if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    char real[PATH_MAX];
+    return realpath(candidate.c_str(), real) ? std::string(real) : candidate;
+}
+
+bool EnsureUserBar(const std::string &path, const std::string &example, bool &created,
+                   std::string &error) {
+    created = false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return true;
+    if (errno != ENOENT) {
+        error = "cannot read '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error))
+        return false;
+    std::string content;
+    if (!example.empty() && !ReadWholeFile(example, content, error))
+        return false;
+    if (!WriteBarFileText(path, content, error))
+        return false;
+    created = true;
+    return true;
+}
+
+std::string ExecutableDir() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string exe(buffer, static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+} // namespace host
