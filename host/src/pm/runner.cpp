@@ -2,6 +2,7 @@
 // answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
 #include "runner.h"
 
+#include "runstats.h"
 #include "signals.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ void AdvanceClock(unsigned long ms) {
         stalled = step == 0;
         DrvAdvanceClock(static_cast<ULONG>(step));
         EnsureSignalHandlers();
+        PollStatsRequest();
     }
 }
 
@@ -153,6 +155,7 @@ void AdvanceClockInRealTime(unsigned long ms) {
             timed = true;
         }
         WaitForTimeOrSignal(timed ? &until : nullptr);
+        PollStatsRequest();
     }
 }
 

@@ -27,6 +27,12 @@ volatile sig_atomic_t InterpreterReady = 0;
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
 int WakePipe[2] = {-1, -1};
 
+} // namespace
+
+void WakeSignalWait();
+
+namespace {
+
 // Notes the signal, and halts a script that runs now (at its next clause): the bar ends at
 // its next step even while a widget's script loops forever. A halt asked while no script
 // runs only makes the next run end at once, and the bar runs no more scripts.
@@ -35,14 +41,7 @@ void OnSignal(int sig) {
         Stop = sig;
     if (InterpreterReady)
         RexxSetHalt(0, 0);
-    if (WakePipe[1] >= 0) {
-        const int saved = errno;
-        const char byte = 0;
-        if (write(WakePipe[1], &byte, 1) < 0) {
-            // Full: a byte is waiting already.
-        }
-        errno = saved;
-    }
+    WakeSignalWait();
 }
 
 void Install(int sig) {
@@ -79,6 +78,17 @@ void EnsureSignalHandlers() {
 bool StopRequested() { return Stop != 0; }
 
 int SignalWakeFd() { return WakePipe[0]; }
+
+void WakeSignalWait() {
+    if (WakePipe[1] < 0)
+        return;
+    const int saved = errno;
+    const char byte = 0;
+    if (write(WakePipe[1], &byte, 1) < 0) {
+        // Full: a byte is waiting already.
+    }
+    errno = saved;
+}
 
 void DrainSignalWake() {
     char buffer[64];

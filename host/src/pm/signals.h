@@ -14,6 +14,9 @@ bool StopRequested();
 // InstallSignalHandlers. DrainSignalWake empties it.
 int SignalWakeFd();
 void DrainSignalWake();
+// Ends such a wait at once; safe inside a signal handler (another handler of the bar's calls it
+// for its own signal).
+void WakeSignalWait();
 // The signal that asked the bar to stop (0: none).
 int StopSignal();
 const char *SignalName(int sig);
