@@ -122,6 +122,31 @@ const SettingRow Settings[] = {
                        data.frameColor2 & 0xFFFFFFu);
          return std::string(line);
      }},
+    // One value sets the sampling limit and leaves the double-click limit at its default,
+    // except 0, which turns both off.
+    {"scriptlimit",
+     [](std::string rest, BarFileData &data) {
+         long long a, b = 0;
+         std::string first = NextWord(rest), second = NextWord(rest);
+         if (!ParseLong(first, a) || a < 0 || a > 0xFFFFFFFFll ||
+             (!second.empty() && (!ParseLong(second, b) || b < 0 || b > 0xFFFFFFFFll)) ||
+             !NextWord(rest).empty())
+             return false;
+         data.scriptLimitMs = static_cast<uint32_t>(a);
+         data.dblClkLimitMs = !second.empty() ? static_cast<uint32_t>(b)
+                              : a == 0        ? 0
+                                              : BarFileData().dblClkLimitMs;
+         return true;
+     },
+     "scriptlimit needs one or two numbers of milliseconds",
+     [](const BarFileData &data) {
+         const BarFileData defaults;
+         if (data.scriptLimitMs == defaults.scriptLimitMs &&
+             data.dblClkLimitMs == defaults.dblClkLimitMs)
+             return std::string();
+         return "scriptlimit " + std::to_string(data.scriptLimitMs) + " " +
+                std::to_string(data.dblClkLimitMs);
+     }},
 };
 
 const SettingRow *FindSetting(const std::string &key) {

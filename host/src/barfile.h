@@ -28,6 +28,8 @@ struct BarFileData {
     uint32_t displayFlags = 0;
     uint32_t frameColor1 = 0x808080; // first frame colour (dark)
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
+    uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
+    uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -37,6 +39,7 @@ struct BarFileData {
 // Format, one item a line ('#' lines are comments):
 //   barflags N
 //   framecolors RRGGBB RRGGBB
+//   scriptlimit MS [MS]   (sampling, double-click; one value: double-click keeps 10000, 0 both 0)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" is refused: a setup string

@@ -6,6 +6,7 @@
 #include "runner.h"
 #include "runstats.h"
 #include "scenario.h"
+#include "scriptguard.h"
 #include "signals.h"
 #include "textutil.h"
 #include "userbar.h"
@@ -126,6 +127,10 @@ int main(int argc, char **argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::fputs("kymobar (Kymo) " KYMO_VERSION "\n", stdout);
+        return 0;
+    }
     // Everything that can be checked before the window system starts.
     std::vector<Command> commands;
     if (!o.scenario.empty()) {
@@ -198,6 +203,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     InstallDriverProcs(nullptr);
+    h.barScriptLimitMs = bar.scriptLimitMs;
+    h.barDblClkLimitMs = bar.dblClkLimitMs;
+    if (o.hasScriptLimit) // for this run; the bar file keeps its own
+        StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs});
+    else
+        StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs});
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
@@ -276,6 +287,7 @@ int main(int argc, char **argv) {
     DestroyBarWindows();
     WinDestroyMsgQueue(h.hmq);
     WinTerminate(h.hab);
+    StopScriptGuard();
     h.log.Close();
     return status;
 }

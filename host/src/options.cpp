@@ -22,6 +22,20 @@ bool ParseMs(const char *text, unsigned long &value) {
     return true;
 }
 
+// "MS" or "MS,MS": the sampling and the double-click limit. One value leaves the double-click
+// limit at its default, except 0, which turns both off.
+bool ParseScriptLimit(const std::string &text, uint32_t &sampling, uint32_t &dblClk) {
+    const size_t comma = text.find(',');
+    unsigned long a = 0, b = 0;
+    if (!ParseMs(text.substr(0, comma).c_str(), a))
+        return false;
+    if (comma != std::string::npos && !ParseMs(text.substr(comma + 1).c_str(), b))
+        return false;
+    sampling = static_cast<uint32_t>(a);
+    dblClk = comma != std::string::npos ? static_cast<uint32_t>(b) : a == 0 ? 0 : dblClk;
+    return true;
+}
+
 // How an option takes its argument.
 enum class Arity {
     Flag,    // none
@@ -53,6 +67,7 @@ struct OptionRow {
 const OptionRow OptionTable[] = {
     {"--help", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
+    {"--version", Arity::Flag, KYMO_FLAG_OPTION(version)},
     {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
     {"--realtime", Arity::Flag, KYMO_FLAG_OPTION(realtime)},
     {"--stats", Arity::Flag, KYMO_FLAG_OPTION(stats)},
@@ -73,6 +88,15 @@ const OptionRow OptionTable[] = {
     {"--plugins", Arity::Single, KYMO_TEXT_OPTION(plugins)},
     {"--class", Arity::Single, KYMO_TEXT_OPTION(className)},
     {"--export", Arity::Single, KYMO_TEXT_OPTION(exportDir)},
+    {"--script-limit", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs)) {
+             error = "option --script-limit needs milliseconds MS or MS,MS, not '" + v + "'";
+             return false;
+         }
+         o.hasScriptLimit = true;
+         return true;
+     }},
     {"--hide-helper", Arity::Repeated,
      [](Options &o, const std::string &v, std::string &) {
          o.hiddenHelpers.push_back(v);
@@ -103,6 +127,7 @@ const char *UsageText() {
            "\n"
            "options (a value also as --name=VALUE):\n"
            "  --help               print this text and exit\n"
+           "  --version            print the name and version and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
            "  --realtime           headless: let the virtual clock keep pace with the wall\n"
@@ -118,9 +143,13 @@ const char *UsageText() {
            "                       in it at once (created when missing)\n"
            "  --scenario FILE      run the scenario FILE (needs --headless)\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"
-           "                       plugins/ folder beside the bin/ folder of kymobar\n"
+           "                       default: lib/kymo/plugins of an installed kymobar, the\n"
+           "                       plugins/ folder beside bin/ in a build tree\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
+           "  --script-limit MS[,MS]  longest run of a sampling script (default 2000) and of\n"
+           "                       a double-click script (default 10000) in milliseconds of\n"
+           "                       wall-clock time; a longer run is halted; 0 = no limit\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
            "1 when the run failed (scenario error, module or file trouble, the bar file's last\n"
@@ -177,7 +206,7 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         if (!row->set(o, value, error))
             return false;
     }
-    if (o.help)
+    if (o.help || o.version)
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";

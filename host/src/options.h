@@ -1,6 +1,7 @@
 // options.h: the command line of kymobar.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@ namespace host {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool hasDuration = false;
     bool realtime = false; // headless: the virtual clock keeps pace with the wall clock
@@ -21,6 +23,9 @@ struct Options {
     std::string plugins;   // plug-in folder; empty: plugins/ beside bin/
     std::string className; // widget class of script widgets; empty: the first loaded
     std::string exportDir; // folder the widgets' pictures and texts go to; empty: none
+    bool hasScriptLimit = false;    // --script-limit given
+    uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
+    uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

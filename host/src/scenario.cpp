@@ -8,8 +8,9 @@ namespace host {
 namespace {
 
 // Key names of `key NAME`; the runner maps them to PM's virtual keys.
-const char *const KeyNames[] = {"esc",   "enter", "newline", "tab",  "backspace", "delete", "left",
-                                "right", "up",    "down",    "home", "end",       "space"};
+const char *const KeyNames[] = {"esc",  "enter", "newline", "tab",  "backtab", "backspace",
+                                "delete", "left", "right", "up",    "down",    "home",
+                                "end",   "pageup", "pagedown", "space"};
 
 struct Cursor {
     const std::string &s;
@@ -59,8 +60,11 @@ const Syntax Syntaxes[] = {
     {"type", Cmd::Type, true},        {"click", Cmd::Click, true},
     {"focus", Cmd::Focus, true},      {"cursor", Cmd::Cursor, true},
     {"wait", Cmd::Wait, true},        {"color", Cmd::Color, true},
-    {"key", Cmd::Key, true},          {"close", Cmd::Close, true},
-    {"show", Cmd::Show, true},
+    {"key", Cmd::Key, false},         {"close", Cmd::Close, true},
+    {"show", Cmd::Show, true},        {"pointer", Cmd::Pointer, false},
+    {"press", Cmd::Press, false},     {"contextmenu", Cmd::ContextMenu, false},
+    {"menu", Cmd::Menu, false},       {"drag", Cmd::Drag, false},
+    {"wheel", Cmd::Wheel, false},
 };
 
 // Commands that act on a widget and so accept @N.
@@ -68,6 +72,7 @@ bool TakesWidget(Cmd c) {
     switch (c) {
     case Cmd::Setup: case Cmd::Resize: case Cmd::Move: case Cmd::Tick: case Cmd::DblClick:
     case Cmd::PresParam: case Cmd::Tooltip: case Cmd::Settings: case Cmd::Destroy:
+    case Cmd::ContextMenu:
         return true;
     default:
         return false;
@@ -264,8 +269,12 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
                 cmd.kind = static_cast<int>(AnswerKind::Help);
             else if (w == "hold")
                 cmd.kind = static_cast<int>(AnswerKind::Hold);
+            else if (w == "yes")
+                cmd.kind = static_cast<int>(AnswerKind::Yes);
+            else if (w == "no")
+                cmd.kind = static_cast<int>(AnswerKind::No);
             else
-                ok = fail("'answer' needs ok, help or hold");
+                ok = fail("'answer' needs ok, help or hold (yes or no for a question)");
             ok = ok && noMore();
             break;
         }
@@ -275,8 +284,12 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
                 cmd.kind = static_cast<int>(AnswerKind::Ok);
             else if (w == "help")
                 cmd.kind = static_cast<int>(AnswerKind::Help);
+            else if (w == "yes")
+                cmd.kind = static_cast<int>(AnswerKind::Yes);
+            else if (w == "no")
+                cmd.kind = static_cast<int>(AnswerKind::No);
             else
-                ok = fail("'box' needs ok or help");
+                ok = fail("'box' needs ok or help (yes or no for a question)");
             ok = ok && noMore();
             break;
         }
@@ -310,10 +323,72 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
             }
             ok = ok && noMore();
             break;
-        case Cmd::Snapshot:
+        case Cmd::Snapshot: {
             cmd.text = c.Word();
-            ok = cmd.text.empty() ? fail("'snapshot' needs a file name") : noMore();
+            if (cmd.text.empty()) {
+                ok = fail("'snapshot' needs a file name");
+                break;
+            }
+            std::string w = c.Word();
+            if (w == "bar")
+                cmd.kind = static_cast<int>(SnapWindow::Bar);
+            else if (w == "help")
+                cmd.kind = static_cast<int>(SnapWindow::Help);
+            else if (w == "menu")
+                cmd.kind = static_cast<int>(SnapWindow::Menu);
+            else if (w == "tooltip")
+                cmd.kind = static_cast<int>(SnapWindow::Tooltip);
+            else if (!w.empty())
+                ok = fail("'snapshot FILE' takes bar, help, menu or tooltip after the file, not '" +
+                          w + "'");
+            ok = ok && noMore();
             break;
+        }
+        case Cmd::Pointer:
+        case Cmd::Press:
+        case Cmd::ContextMenu:
+            ok = numbers(2, -maxCoord, maxCoord) && noMore();
+            break;
+        case Cmd::Drag:
+            ok = numbers(2, -maxCoord, maxCoord) && noMore();
+            break;
+        case Cmd::Menu: {
+            std::string w = c.Word();
+            if (w == "properties")
+                cmd.kind = static_cast<int>(MenuItemKind::Properties);
+            else if (w == "help")
+                cmd.kind = static_cast<int>(MenuItemKind::Help);
+            else if (w == "remove")
+                cmd.kind = static_cast<int>(MenuItemKind::Remove);
+            else {
+                ok = fail("'menu' needs properties, help or remove");
+                break;
+            }
+            ok = noMore();
+            // Properties opens the settings dialog: the lines up to end run in its loop.
+            if (ok && cmd.kind == static_cast<int>(MenuItemKind::Properties)) {
+                if (settingsLine != 0)
+                    ok = fail("menu properties inside settings (line " +
+                              std::to_string(settingsLine) + " is not ended)");
+                else
+                    settingsLine = lineNo;
+            }
+            break;
+        }
+        case Cmd::Wheel: {
+            std::string w = c.Word();
+            if (w != "up" && w != "down") {
+                ok = fail("'wheel' needs up or down");
+                break;
+            }
+            cmd.kind = w == "up";
+            if (c.AtEnd())
+                cmd.num.push_back(1);
+            else
+                ok = numbers(1, 1, 1000);
+            ok = ok && noMore();
+            break;
+        }
         case Cmd::Destroy:
         case Cmd::Close:
             ok = noMore();
@@ -345,8 +420,9 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         case Cmd::Key:
             cmd.text = c.Word();
             if (!IsKeyName(cmd.text))
-                ok = fail("unknown key '" + cmd.text + "' (esc, enter, tab, backspace, delete, "
-                          "left, right, up, down, home, end, space)");
+                ok = fail("unknown key '" + cmd.text + "' (esc, enter, newline, tab, backtab, "
+                          "backspace, delete, left, right, up, down, home, end, pageup, "
+                          "pagedown, space)");
             else
                 ok = noMore();
             break;

@@ -11,12 +11,18 @@ enum class Cmd {
     // bar and widget commands
     Widget, Class, Setup, Resize, Move, Tick, Advance, DblClick, PresParam, Tooltip, Answer,
     Box, Settings, End, Display, BarFlags, FrameColors, Snapshot, Destroy,
+    // pointer and keyboard input on the bar, its menu and the help window
+    Pointer, Press, ContextMenu, Menu, Drag, Wheel,
     // commands inside settings ... end, acting on the open dialog
     Text, Type, Click, Focus, Cursor, Wait, Color, Key, Close, Show,
 };
 
 enum class PresParamKind { Font, Background, Foreground };
-enum class AnswerKind { Ok, Help, Hold };
+enum class AnswerKind { Ok, Help, Hold, Yes, No };
+// The items of the widget menu (`menu ITEM`), in menu order.
+enum class MenuItemKind { Properties, Help, Remove };
+// What `snapshot FILE [WINDOW]` pictures: the bar (inside settings: the dialog) or a host window.
+enum class SnapWindow { Default, Bar, Help, Menu, Tooltip };
 
 struct Command {
     int line = 0;
@@ -25,7 +31,8 @@ struct Command {
     std::vector<long long> num;   // numeric arguments in order
     std::string text;             // setup string, file, font, class, key name, quoted text
     uint32_t keys = 0;            // dblclick: KC_SHIFT 8, KC_CTRL 16, KC_ALT 32
-    int kind = 0;                 // PresParamKind, AnswerKind, tooltip 1 show / 0 hide, box
+    int kind = 0;                 // PresParamKind, AnswerKind, tooltip 1 show / 0 hide, box,
+                                  // MenuItemKind, wheel 1 up / 0 down, SnapWindow
     bool inSettings = false;      // lies between settings and end
 };
 
@@ -35,8 +42,8 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
 // Undoes the escapes of a quoted text argument: \n line break, \t tab, \" and \\.
 bool UnquoteText(const std::string &quoted, std::string &text);
 
-// True for the key names that `key NAME` accepts: esc, enter, newline, tab, backspace, delete,
-// left, right, up, down, home, end, space.
+// True for the key names that `key NAME` accepts: esc, enter, newline, tab, backtab, backspace,
+// delete, left, right, up, down, home, end, pageup, pagedown, space.
 bool IsKeyName(const std::string &name);
 
 } // namespace host

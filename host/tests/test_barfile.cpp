@@ -58,6 +58,45 @@ TEST(HostBarFile, MissingFileIsEmptyBar) {
     EXPECT_TRUE(data.widgets.empty());
 }
 
+// The script limits as read, and as written back.
+TEST(HostBarFile, ScriptLimitReadAndWrittenBack) {
+    struct Case {
+        const char *line;
+        uint32_t sampling, dblClk;
+    };
+    const Case cases[] = {
+        {"scriptlimit 500\n", 500, 10000},
+        {"scriptlimit 0\n", 0, 0},
+        {"scriptlimit 500 3000\n", 500, 3000},
+        {"scriptlimit 0 3000\n", 0, 3000},
+    };
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    for (const Case &c : cases) {
+        std::ofstream(path) << c.line;
+        host::BarFileData data;
+        std::string error;
+        ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+        EXPECT_EQ(data.scriptLimitMs, c.sampling) << c.line;
+        EXPECT_EQ(data.dblClkLimitMs, c.dblClk) << c.line;
+        ASSERT_TRUE(host::WriteBarFile(path, data, error)) << error;
+        host::BarFileData again;
+        ASSERT_TRUE(host::ReadBarFile(path, again, error)) << error;
+        EXPECT_EQ(again.scriptLimitMs, c.sampling);
+        EXPECT_EQ(again.dblClkLimitMs, c.dblClk);
+    }
+    // The defaults are left out, however they were written.
+    for (const char *line : {"", "scriptlimit 2000\n", "scriptlimit 2000 10000\n"}) {
+        std::ofstream(path) << line;
+        host::BarFileData data;
+        std::string error;
+        ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+        EXPECT_EQ(host::ComposeBarFile(data).find("scriptlimit"), std::string::npos) << line;
+    }
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(HostBarFile, MalformedLinesNamed) {
     const char *cases[][2] = {
         {"barflags x\n", ":1: barflags"},
@@ -65,6 +104,11 @@ TEST(HostBarFile, MalformedLinesNamed) {
         {"widget\n", ":1: widget needs a class"},
         {"widget A bad\\q\n", ":1: bad escape"},
         {"\nhello there\n", ":2: unknown item 'hello'"},
+        {"scriptlimit\n", ":1: scriptlimit needs"},
+        {"scriptlimit 1 2 3\n", ":1: scriptlimit needs"},
+        {"scriptlimit -5\n", ":1: scriptlimit needs"},
+        {"scriptlimit 10 x\n", ":1: scriptlimit needs"},
+        {"scriptlimit 4294967296\n", ":1: scriptlimit needs"},
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";

@@ -2,6 +2,7 @@
 // system: graphics helpers by their pels, window helpers, the timer set, the exception handler,
 // help, and a widget class of the test's own for notifications and messages both ways.
 #include "hoststate.h"
+#include "hostui.h"
 #include "runner.h"
 
 #include <pmdriver.h>
@@ -281,6 +282,78 @@ TEST_F(HostPm, DisplayHelpFindsPanel) {
     EXPECT_FALSE(ctrDisplayHelp(&TheHost().globals, "/nonexistent/x.HLP", 1000));
     EXPECT_FALSE(ctrDisplayHelp(&TheHost().globals, nullptr, 1000));
     unlink(path);
+}
+
+TEST_F(HostPm, HostWindowsHaveTheirRolesAndTheHelpWindowItsTitle) {
+    Host &h = TheHost();
+    EXPECT_EQ(DrvQueryWindowRole(h.hwndTooltip), static_cast<ULONG>(DRV_ROLE_TOOLTIP));
+    char path[] = "/tmp/hosthelpXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << ":panel 7 The title\ntext\n:panel 8 Another\nmore\n";
+    ASSERT_TRUE(ctrDisplayHelp(&h.globals, path, 7));
+    HWND help = HelpWindow();
+    ASSERT_NE(help, NULLHANDLE);
+    EXPECT_EQ(DrvQueryWindowRole(help), static_cast<ULONG>(DRV_ROLE_DIALOG));
+    EXPECT_EQ(WinQueryWindow(help, QW_PARENT), WinQueryDesktopWindow(h.hab, NULLHANDLE))
+        << "a top-level window";
+    char text[32] = "";
+    EXPECT_EQ(WinQueryWindowText(help, sizeof text, text), 9);
+    EXPECT_STREQ(text, "The title");
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), help);
+    ASSERT_TRUE(ctrDisplayHelp(&h.globals, path, 8));
+    EXPECT_EQ(HelpWindow(), help) << "one help window, refilled";
+    WinQueryWindowText(help, sizeof text, text);
+    EXPECT_STREQ(text, "Another");
+    CloseHelpWindow();
+    EXPECT_EQ(HelpWindow(), NULLHANDLE);
+    EXPECT_FALSE(WinIsWindow(h.hab, help));
+    unlink(path);
+}
+
+TEST_F(HostPm, WidgetMenuTakesKeyboardAndPointerWhileOpen) {
+    WidgetRec *w = CreateWidget(&RecordClass, "Record", "");
+    ASSERT_NE(w, nullptr);
+    OpenWidgetMenu(*w, POINTL{5, 5});
+    ASSERT_TRUE(WidgetMenuOpen());
+    HWND menu = WidgetMenuWindow();
+    EXPECT_EQ(DrvQueryWindowRole(menu), static_cast<ULONG>(DRV_ROLE_MENU));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), menu);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), menu);
+    EXPECT_TRUE(WinIsWindowVisible(menu));
+    RECTL item;
+    ASSERT_TRUE(WidgetMenuItemRect(MenuItem::Remove, item));
+    EXPECT_GT(item.yTop, item.yBottom);
+    DestroyWidget(*w); // its menu goes with it
+    EXPECT_FALSE(WidgetMenuOpen());
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+}
+
+std::vector<std::string> BoxTexts;
+ULONG EXPENTRY AnswerYes(PVOID, PDRVMSGBOXINFO info) {
+    BoxTexts.push_back(info->pszText);
+    return MBID_YES;
+}
+
+TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
+    WidgetRec *w = CreateWidget(&RecordClass, "Record", "");
+    ASSERT_NE(w, nullptr);
+    OpenWidgetMenu(*w, POINTL{5, 5});
+    BoxTexts.clear();
+    DrvSetMsgBoxProc(AnswerYes, nullptr);
+    DrvPostChar('h', 0, KC_CHAR); // Help is greyed: this class gives no help library
+    DrvProcessPending();
+    EXPECT_TRUE(WidgetMenuOpen());
+    DrvPostChar('R', 0, KC_CHAR);
+    DrvProcessPending();
+    InstallDriverProcs(nullptr);
+    EXPECT_FALSE(WidgetMenuOpen());
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_NE(BoxTexts[0].find("Remove the widget Recording widget"), std::string::npos)
+        << BoxTexts[0];
+    EXPECT_FALSE(w->alive) << "removed after yes";
 }
 
 // ---- a widget of the test's own class ------------------------------------------------------------

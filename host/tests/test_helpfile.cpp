@@ -1,5 +1,6 @@
-// test_helpfile.cpp: panel titles from a help library.
+// test_helpfile.cpp: panel titles, texts and links from a help library, and their wrapping.
 #include "helpfile.h"
+#include "helpwrap.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,110 @@ TEST(HostHelpFile, FindsPanelTitles) {
     std::string title;
     EXPECT_EQ(host::FindHelpPanel("/nonexistent/x.HLP", 1000, title), host::HelpLookup::NoFile);
     unlink(path);
+}
+
+// Words of a paragraph as "text" or "text@link".
+std::string Words(const host::HelpParagraph &p) {
+    std::string s;
+    for (const host::HelpWord &w : p.words)
+        s += (s.empty() ? "" : w.glued ? "+" : " ") + w.text +
+             (w.link >= 0 ? "@" + std::to_string(w.link) : "");
+    return s;
+}
+
+TEST(HostHelpFile, PanelTextParagraphsAndLinks) {
+    char path[] = "/tmp/hosthlpXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << ":panel 1 First\n"
+                           "One line\r\n"
+                           "joined to this.\n"
+                           "\n"
+                           "  Indented item\n"
+                           "      deeper is its own\n"
+                           "See [[2|the second panel]] and [[3|three]].\n"
+                           "Not links: [[x|a]] [[4 b]] [[5|open\n"
+                           "\n"
+                           ":panel 2 Second\n"
+                           "Back to [[1|first]]\n";
+    host::HelpPanel p;
+    ASSERT_EQ(host::ReadHelpPanel(path, 1, p), host::HelpLookup::Found);
+    EXPECT_EQ(p.title, "First");
+    ASSERT_EQ(p.paragraphs.size(), 5u);
+    EXPECT_EQ(Words(p.paragraphs[0]), "One line joined to this.");
+    EXPECT_TRUE(p.paragraphs[1].words.empty()) << "a blank line";
+    EXPECT_EQ(p.paragraphs[2].indent, 2u);
+    EXPECT_EQ(Words(p.paragraphs[2]), "Indented item");
+    EXPECT_EQ(p.paragraphs[3].indent, 6u);
+    EXPECT_EQ(Words(p.paragraphs[4]),
+              "See the@0 second@0 panel@0 and three@1+. Not links: [[x|a]] [[4 b]] [[5|open");
+    ASSERT_EQ(p.links.size(), 2u);
+    EXPECT_EQ(p.links[0].panel, 2u);
+    EXPECT_EQ(p.links[0].text, "the second panel");
+    EXPECT_EQ(p.links[1].panel, 3u);
+
+    host::HelpPanel q;
+    ASSERT_EQ(host::ReadHelpPanel(path, 2, q), host::HelpLookup::Found);
+    ASSERT_EQ(q.links.size(), 1u);
+    EXPECT_EQ(q.links[0].panel, 1u);
+    EXPECT_EQ(host::ReadHelpPanel(path, 9, q), host::HelpLookup::NoPanel);
+    EXPECT_EQ(host::ReadHelpPanel("/nonexistent/x.HLP", 1, q), host::HelpLookup::NoFile);
+    unlink(path);
+}
+
+// Every character 1 pel wide: widths are lengths.
+long Chars(std::string_view s) { return static_cast<long>(s.size()); }
+
+std::vector<std::string> Lines(const std::vector<host::HelpLine> &lines) {
+    std::vector<std::string> out;
+    for (const host::HelpLine &l : lines) {
+        std::string s;
+        for (const host::HelpPiece &p : l.pieces) {
+            s.resize(static_cast<size_t>(p.x), ' ');
+            s += p.text;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST(HostHelpWrap, WrapsToTheWidthWithIndentsAndBreaksLongWords) {
+    host::HelpPanel p;
+    host::ParseHelpText("the quick brown fox jumps over the lazy dog\n"
+                        "\n"
+                        "  Item text that wraps\n"
+                        "abcdefghijklmnopqrstuvwxyz\n",
+                        p);
+    struct Case {
+        long width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {20, {"the quick brown fox", "jumps over the lazy", "dog", "", "  Item text that", "  wraps",
+              "abcdefghijklmnopqrst", "uvwxyz"}},
+        {44, {"the quick brown fox jumps over the lazy dog", "", "  Item text that wraps",
+              "abcdefghijklmnopqrstuvwxyz"}},
+        {3, {"the", "qui", "ck", "bro", "wn", "fox", "jum", "ps", "ove", "r", "the", "laz", "y",
+             "dog", "", "Ite", "m", "tex", "t", "tha", "t", "wra", "ps", "abc", "def", "ghi", "jkl",
+             "mno", "pqr", "stu", "vwx", "yz"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;
+}
+
+TEST(HostHelpWrap, LinkWordsKeepTheirLinkAcrossLines) {
+    host::HelpPanel p;
+    host::ParseHelpText("go to ([[7|the other panel]]), now", p);
+    auto lines = host::WrapHelp(p, 12, Chars);
+    ASSERT_EQ(Lines(lines), (std::vector<std::string>{"go to (the", "other", "panel), now"}));
+    EXPECT_EQ(lines[0].pieces[2].text, "(");
+    EXPECT_EQ(lines[0].pieces[3].link, 0);
+    EXPECT_EQ(lines[0].pieces[3].x, 7) << "written against the parenthesis";
+    EXPECT_EQ(lines[1].pieces[0].link, 0);
+    EXPECT_EQ(lines[2].pieces[0].link, 0) << "carried along by the glued \"),\"";
+    EXPECT_EQ(lines[2].pieces[1].text, "),");
+    EXPECT_EQ(lines[2].pieces[1].link, -1);
+    EXPECT_EQ(lines[2].pieces[2].link, -1);
 }
 
 } // namespace

@@ -49,6 +49,31 @@ struct BadCase {
     const char *message; // part of the error text
 };
 
+// One value sets the sampling limit (0 turns off both), two set both.
+TEST(HostOptions, ScriptLimit) {
+    struct Case {
+        std::vector<std::string> args;
+        bool given;
+        uint32_t sampling, dblClk;
+    };
+    const Case cases[] = {
+        {{}, false, 2000, 10000},
+        {{"--script-limit", "500"}, true, 500, 10000},
+        {{"--script-limit", "0"}, true, 0, 0},
+        {{"--script-limit", "500,3000"}, true, 500, 3000},
+        {{"--script-limit", "0,3000"}, true, 0, 3000},
+        {{"--script-limit", "4294967295,0"}, true, 4294967295u, 0},
+    };
+    for (const Case &c : cases) {
+        host::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.hasScriptLimit, c.given);
+        EXPECT_EQ(o.scriptLimitMs, c.sampling) << (c.args.empty() ? "" : c.args[1]);
+        EXPECT_EQ(o.dblClkLimitMs, c.dblClk) << (c.args.empty() ? "" : c.args[1]);
+    }
+}
+
 TEST(HostOptions, BadCommandLines) {
     const BadCase cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -61,6 +86,12 @@ TEST(HostOptions, BadCommandLines) {
         {{"--plugins", ""}, "non-empty"},
         {{"--realtime"}, "--realtime is for headless runs"},
         {{"--headless", "--realtime", "--scenario", "s.txt"}, "--realtime is for headless runs"},
+        {{"--script-limit"}, "--script-limit needs a value"},
+        {{"--script-limit", "2s"}, "MS or MS,MS"},
+        {{"--script-limit", "100,"}, "MS or MS,MS"},
+        {{"--script-limit", ",100"}, "MS or MS,MS"},
+        {{"--script-limit", "1,2,3"}, "MS or MS,MS"},
+        {{"--script-limit", "-1"}, "MS or MS,MS"},
     };
     for (const BadCase &c : cases) {
         host::Options o;

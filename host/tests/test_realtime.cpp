@@ -20,14 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 // Each run appends "hh:mm:ss.uuuuuu N" to `runs`, N counting the runs (kept in KYMR.USER);
 // run number `blockAt` (-1: every run) blocks for `seconds` with a shell command.
-std::string CountingScript(const std::string &runs, int blockAt, int seconds) {
+std::string CountingScript(const std::string &runs, int blockAt, const std::string &seconds) {
     std::string block = blockAt < 0 ? "" : "if n = " + std::to_string(blockAt) + " then ";
     return "n = 0\n"
            "if datatype(kymr.user, 'W') then n = kymr.user\n"
            "kymr.user = n + 1\n"
            "call lineout '" + runs + "', time('L') n\n"
            "call lineout '" + runs + "'\n" +
-           block + "'sleep " + std::to_string(seconds) + "'\n";
+           block + "'sleep " + seconds + "'\n";
 }
 
 // A bar file line for a widget of the module with that script.
@@ -63,21 +63,22 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The second run blocks 2 s at REFRESH=500: afterwards the widget runs once at once (the ticks
-// that fell due meanwhile are merged into one), then on its interval again; no burst of the
-// four missed ticks, and no stop.
+// The second run blocks 1.6 s at REFRESH=500 (the shortest interval, and under the default
+// run-time limit of 2 s): afterwards the widget runs once at once (the three ticks that fell
+// due meanwhile are merged into one), then on its interval again; no burst of the missed ticks,
+// and no stop.
 TEST(HostBarRealTime, BlockedRunIsFollowedByOneTickThenTheInterval) {
     TempDir dir;
     const std::string runs = dir.file("runs");
-    dir.write("bar", WidgetLine(CountingScript(runs, 1, 2), 500));
-    Result r = RunBar({"--headless", "--realtime", "--duration", "4000", "--plugins",
+    dir.write("bar", WidgetLine(CountingScript(runs, 1, "1.6"), 500));
+    Result r = RunBar({"--headless", "--realtime", "--duration", "3500", "--plugins",
                        QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"), "--log", dir.file("log")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<double> t = RunTimes(runs);
-    // Creation (0), 0.5 s (blocks until 2.5 s), the merged tick at 2.5 s, then 3.0, 3.5, 4.0.
+    // Creation (0), 0.5 s (blocks until 2.1 s), the merged tick at 2.1 s, then 2.5, 3.0, 3.5.
     ASSERT_GE(t.size(), 5u) << ReadFile(runs);
     ASSERT_LE(t.size(), 7u) << ReadFile(runs);
-    EXPECT_GE(t[2] - t[1], 1.9) << "the second run blocked for 2 s";
+    EXPECT_GE(t[2] - t[1], 1.5) << "the second run blocked for 1.6 s";
     for (size_t i = 1; i < t.size(); ++i)
         EXPECT_GE(t[i] - t[i - 1], 0.3) << "runs " << i - 1 << " and " << i << " came in a burst\n"
                                         << ReadFile(runs);
@@ -88,7 +89,7 @@ TEST(HostBarRealTime, BlockedRunIsFollowedByOneTickThenTheInterval) {
 TEST(HostBarRealTime, DurationIsWallClockTimeWhenRunsBlock) {
     TempDir dir;
     const std::string runs = dir.file("runs");
-    dir.write("bar", WidgetLine(CountingScript(runs, -1, 1), 500));
+    dir.write("bar", WidgetLine(CountingScript(runs, -1, "1"), 500));
     const Clock::time_point start = Clock::now();
     Result r = RunBar({"--headless", "--realtime", "--duration", "2000", "--plugins",
                        QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"), "--log", dir.file("log")});

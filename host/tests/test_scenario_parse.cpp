@@ -89,6 +89,16 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
         {"display 0 10 8\n", "line 1: bad number '0'"},
         {"snapshot\n", "line 1: 'snapshot' needs a file name"},
         {"tooltip blink\n", "line 1: 'tooltip' needs show or hide"},
+        {"pointer 1\n", "line 1: 'pointer' needs 2 number(s)"},
+        {"press 1 2 3\n", "line 1: unexpected '3'"},
+        {"@0 pointer 1 2\n", "line 1: 'pointer' does not act on a widget"},
+        {"menu open\n", "line 1: 'menu' needs properties, help or remove"},
+        {"menu properties\ntext 1 \"a\"\n", "line 1: settings without end"},
+        {"settings\nmenu properties\nend\n", "line 2: menu properties inside settings"},
+        {"wheel left\n", "line 1: 'wheel' needs up or down"},
+        {"wheel up 0\n", "line 1: bad number '0'"},
+        {"snapshot a.png desk\n", "line 1: 'snapshot FILE' takes bar, help, menu or tooltip"},
+        {"key f13\n", "line 1: unknown key 'f13'"},
     };
     for (auto &c : cases) {
         std::vector<host::Command> cmds;
@@ -96,6 +106,44 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
         EXPECT_FALSE(host::ParseScenario(c[0], cmds, error)) << c[0];
         EXPECT_NE(error.find(c[1]), std::string::npos) << "for: " << c[0] << "got: " << error;
     }
+}
+
+TEST(HostScenarioParse, PointerMenuAndHelpCommands) {
+    std::vector<host::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(host::ParseScenario("pointer 10 -3\n"
+                                    "@1 contextmenu 5 6\n"
+                                    "menu properties\n"
+                                    "key tab\n"
+                                    "end\n"
+                                    "menu remove\n"
+                                    "answer yes\n"
+                                    "drag 99 140\n"
+                                    "wheel down 3\n"
+                                    "wheel up\n"
+                                    "key pagedown\n"
+                                    "snapshot h.png help\n"
+                                    "press 1 2\n",
+                                    cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 13u);
+    EXPECT_EQ(cmds[0].cmd, host::Cmd::Pointer);
+    EXPECT_EQ(cmds[0].num, (std::vector<long long>{10, -3}));
+    EXPECT_EQ(cmds[1].cmd, host::Cmd::ContextMenu);
+    EXPECT_EQ(cmds[1].target, 1);
+    EXPECT_EQ(cmds[2].kind, static_cast<int>(host::MenuItemKind::Properties));
+    EXPECT_TRUE(cmds[3].inSettings) << "the lines of menu properties run in the dialog";
+    EXPECT_FALSE(cmds[5].inSettings);
+    EXPECT_EQ(cmds[5].kind, static_cast<int>(host::MenuItemKind::Remove));
+    EXPECT_EQ(cmds[6].kind, static_cast<int>(host::AnswerKind::Yes));
+    EXPECT_EQ(cmds[7].num, (std::vector<long long>{99, 140}));
+    EXPECT_EQ(cmds[8].num, (std::vector<long long>{3}));
+    EXPECT_EQ(cmds[8].kind, 0);
+    EXPECT_EQ(cmds[9].num, (std::vector<long long>{1}));
+    EXPECT_EQ(cmds[9].kind, 1);
+    EXPECT_FALSE(cmds[10].inSettings) << "key outside settings goes to the focus window";
+    EXPECT_EQ(cmds[11].kind, static_cast<int>(host::SnapWindow::Help));
+    EXPECT_EQ(cmds[12].cmd, host::Cmd::Press);
 }
 
 TEST(HostScenarioParse, CrLfAndEmptySetup) {

@@ -329,8 +329,10 @@ OS2_API APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pE
             }
             if (t_chain.dispatching == pERegRec) {
                 t_chain.dispatching = nullptr; // its handler left with longjmp
-                if (idleAtSet)
+                if (idleAtSet) {
+                    AbandonScriptRuns(); // the jump left every run begun since
                     ResetInterpreterIfAbandoned();
+                }
             }
             return NO_ERROR;
         }

@@ -28,6 +28,16 @@ std::optional<int> FileDescriptorOf(HFILE hf);
 bool TraceEnabled();
 void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Script runs (scriptrun.cpp). Whether a halt was asked for the innermost run of this thread;
+// the descriptor that becomes readable when a halt is asked (-1: none yet) and its reset.
+bool HaltAsked();
+int HaltEventFd();
+void ClearHaltEvent();
+// The command environment's flag and return code of its last command, for the trace line.
+void NoteCommandResult(unsigned short flag, int rc);
+// A fault guard of this thread resumed outside every run: they count as ended.
+void AbandonScriptRuns();
+
 // Slots addressed by 32-bit handles: (generation << 16) | (slot + 1). A handle never is 0, and
 // a stale handle (its slot freed and reused) no longer matches. Not locked: owners lock.
 template <typename T> class HandleTable {

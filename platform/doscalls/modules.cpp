@@ -103,9 +103,36 @@ bool NameMatches(const std::string &path, std::string_view wanted) {
     if (base.size() == wanted.size() &&
         strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0)
         return true;
+    // A versioned shared object (libname.so.0.1.0) answers to its unversioned name too.
+    if (base.size() > wanted.size() + 1 && base[wanted.size()] == '.' &&
+        strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0 &&
+        base.find_first_not_of("0123456789.", wanted.size()) == std::string::npos &&
+        wanted.size() > 3 && strncasecmp(wanted.data() + wanted.size() - 3, ".so", 3) == 0)
+        return true;
     const size_t dot = base.find('.');
     return dot != std::string::npos && dot == wanted.size() &&
            strncasecmp(base.c_str(), wanted.data(), wanted.size()) == 0;
+}
+
+// The path of a loaded shared object whose file name matches `wanted`, or "" when none does.
+std::string LoadedPathNamed(std::string_view wanted) {
+    struct Search {
+        std::string_view wanted;
+        std::string path;
+    } search{wanted, {}};
+    dl_iterate_phdr(
+        [](struct dl_phdr_info *info, size_t, void *data) -> int {
+            auto *s = static_cast<Search *>(data);
+            if (!info->dlpi_name || !info->dlpi_name[0])
+                return 0;
+            const std::string path = AbsolutePath(info->dlpi_name);
+            if (!NameMatches(path, s->wanted))
+                return 0;
+            s->path = path;
+            return 1;
+        },
+        &search);
+    return search.path;
 }
 
 } // namespace
@@ -142,6 +169,11 @@ OS2_API APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname
         candidates.push_back(name);
         if (name.find('.') == std::string::npos)
             candidates.push_back(name + ".DLL");
+        // A library already loaded under its versioned name (libNAME.so.0, its SONAME) is
+        // that module, wherever the loader found it.
+        const std::string loaded = LoadedPathNamed("lib" + name + ".so");
+        if (!loaded.empty())
+            candidates.push_back(loaded);
         candidates.push_back("lib" + name + ".so");
     }
 

@@ -135,11 +135,42 @@ OS2_API HMODULE DrvQueryExecutableModule(VOID);
  * the address belongs to none. The same module always gives the same handle. */
 OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
 /* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
- * closed, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
+ * closed, in a process group of its own, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
  * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
  * TRUE when the environment is registered. (DosUnsetExceptionHandler resets the thread's
  * interpreter when a fault was caught inside RexxStart, and registers this environment again.) */
 OS2_API BOOL DrvRegisterCommandEnvironment(VOID);
+
+/* ---- Appended by libdoscalls: script runs ------------------------------------------------ */
+/* Every RexxStart of code built with the platform's rexxsaa.h passes through the platform,
+ * which tells a host when a run begins and ends, on the thread that runs it. */
+typedef struct _DRVSCRIPTRUN {
+    ULONG ulSerial;  /* the run's number in the process, from 1 */
+    ULONG ulDepth;   /* 0 for an outermost run, 1 for a run started inside another, ... */
+    PCSZ pszName;    /* the program name given to RexxStart */
+    LONG lResult;    /* end: RexxStart's result (negative: REXX error); 0 for a skipped run */
+    BOOL fHalted;    /* end: a halt was asked for while it ran (DrvHaltScript) */
+    BOOL fAbandoned; /* end: a fault caught around the call left the run */
+} DRVSCRIPTRUN, *PDRVSCRIPTRUN;
+#define DRV_RUN_BEGIN 0
+#define DRV_RUN_END 1
+/* At DRV_RUN_BEGIN a FALSE answer skips the run: RexxStart then returns 0 with no result and
+ * runs nothing (the host is ending). The answer at DRV_RUN_END is ignored. */
+typedef BOOL(EXPENTRY DRVSCRIPTRUNPROC)(PVOID pCtx, ULONG ulEvent, PDRVSCRIPTRUN pRun);
+OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx);
+/* Halts the run ulSerial of the calling thread (0: its innermost run) at its next clause, as
+ * REXX error 4, and ends a command of the "CMD" environment that it waits for (the command's
+ * process group gets SIGTERM, SIGKILL 200 ms later). FALSE, and nothing is left pending, when
+ * that run is not in progress on this thread. Safe inside a signal handler. */
+OS2_API BOOL DrvHaltScript(ULONG ulSerial);
+/* Standard output of the commands of the "CMD" environment. With a proc set it goes to the proc
+ * instead of the process's standard output: the first cbOutput bytes (at most
+ * DRV_CMD_OUTPUT_KEPT) and the count of all, once the command has ended; nothing for a command
+ * that wrote nothing. Without a proc it goes to standard output. */
+#define DRV_CMD_OUTPUT_KEPT 1000
+typedef VOID(EXPENTRY DRVCMDOUTPUTPROC)(PVOID pCtx, PCSZ pszCommand, const CHAR *pchOutput,
+                                        ULONG cbOutput, ULONG cbTotal);
+OS2_API VOID DrvSetCommandOutputProc(DRVCMDOUTPUTPROC *pfn, PVOID pCtx);
 
 OS2_EXTERN_C_END
 

@@ -26,4 +26,15 @@
 typedef unsigned long REXXULONG;
 typedef long REXXLONG;
 
+/* Script runs pass through the platform (pmdriver.h: DrvSetScriptRunProc, DrvHaltScript), which
+ * calls the interpreter's RexxStart with the same arguments. */
+OS2_EXTERN_C_BEGIN
+OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName,
+                                        PRXSTRING Instore, PCSZ EnvName, REXXLONG CallType,
+                                        PRXSYSEXIT Exits, PSHORT ReturnCode, PRXSTRING Result);
+OS2_EXTERN_C_END
+#ifndef KYMO_REXXSAA_NO_RUN_WRAPPER
+#define RexxStart DrvRexxStart
+#endif
+
 #endif

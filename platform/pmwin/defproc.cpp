@@ -63,6 +63,10 @@ extern "C" OS2_API MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARA
         return MRFROMLONG((w->style & WS_DISABLED) ? HT_ERROR : HT_NORMAL);
     case WM_CONTROLPOINTER:
         return mp2;
+    case WM_MOUSEMOVE:
+        // A window that sets no pointer of its own shows the arrow.
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+        return MRFROMLONG(TRUE);
     default:
         return 0;
     }

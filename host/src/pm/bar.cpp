@@ -3,6 +3,7 @@
 #include "hoststate.h"
 
 #include "barfile.h"
+#include "hostui.h"
 #include "panelexport.h"
 #include "runstats.h"
 #include "widgetwatch.h"
@@ -24,8 +25,33 @@ const ULONG WidgetIdBase = 100;
 const LONG MaxWidgetExtent = 32767, MaxBarExtent = 0x7FFFFFFF;
 WidgetRec *Creating = nullptr; // the widget whose WM_CREATE is running
 
+// The bar's own use of a widget's pointer input: the widget menu, edge dragging.
+bool HostWidgetInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT &mr) {
+    WidgetRec *w = WidgetFromWindow(hwnd);
+    if (w == nullptr || !w->alive)
+        return false;
+    mr = MRFROMLONG(TRUE);
+    if (msg == WM_CONTEXTMENU) {
+        // From the keyboard (no pointer): at the widget's middle.
+        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+        if (!SHORT2FROMMP(mp2)) {
+            SWP swp{};
+            WinQueryWindowPos(hwnd, &swp);
+            pt = POINTL{swp.cx / 2, swp.cy / 2};
+        }
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        OpenWidgetMenu(*w, pt);
+        return true;
+    }
+    if (msg == WM_MOUSEMOVE || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP)
+        return EdgeDragMouse(*w, msg, mp1);
+    return false;
+}
+
 // Receives what a widget does not handle itself, and WM_DESTROY after the widget's clean-up.
 MRESULT EXPENTRY DefWidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (MRESULT mr; HostWidgetInput(hwnd, msg, mp1, mp2, mr))
+        return mr;
     if (msg == WM_DESTROY) {
         if (WidgetRec *w = WidgetFromWindow(hwnd)) {
             w->alive = false;
@@ -108,6 +134,7 @@ bool CreateBarWindows(std::string &error) {
         error = "cannot create the tooltip window";
         return false;
     }
+    InitTooltip();
     HostGlobals &g = h.globals;
     g.hab = h.hab;
     g.hmq = h.hmq;
@@ -124,6 +151,7 @@ bool CreateBarWindows(std::string &error) {
 
 void DestroyBarWindows() {
     Host &h = TheHost();
+    CloseHostUi();
     if (h.hwndBar != NULLHANDLE)
         WinStopTimer(h.hab, h.hwndBar, ChoresTimerId);
     if (h.hwndTooltip != NULLHANDLE)
@@ -220,6 +248,7 @@ void DestroyWidget(WidgetRec &w) {
         return;
     if (h.tooltipWidget == &w)
         HideTooltip();
+    ForgetWidgetUi(w);
     WinDestroyWindow(w.hwnd);
     w.alive = false;
     w.hwnd = NULLHANDLE;
@@ -237,6 +266,7 @@ void DestroyAllWidgets() {
     for (auto &w : h.widgets) {
         if (!w->alive)
             continue;
+        ForgetWidgetUi(*w);
         WinDestroyWindow(w->hwnd);
         w->alive = false;
         w->hwnd = NULLHANDLE;
@@ -300,11 +330,18 @@ bool SaveBarFile() {
     Host &h = TheHost();
     if (h.barFile.empty() || !h.barFileReady)
         return true;
+    if (h.barFileHold > 0) {
+        h.barFileDirty = true;
+        return true;
+    }
+    h.barFileDirty = false;
     BarFileData data;
     data.displayFlags = h.globals.flDisplayStyle;
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
     data.layout = h.barLayout;
+    data.scriptLimitMs = h.barScriptLimitMs;
+    data.dblClkLimitMs = h.barDblClkLimitMs;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});
@@ -331,6 +368,8 @@ void RefreshBar() {
     Host &h = TheHost();
     WinInvalidateRect(h.hwndBar, nullptr, TRUE);
 }
+
+WidgetRec *WidgetBeingCreated() { return Creating; }
 
 LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
 

@@ -3,6 +3,7 @@
 #include "hoststate.h"
 
 #include "helpfile.h"
+#include "hostui.h"
 #include "signals.h"
 
 #include <csignal>
@@ -30,8 +31,8 @@ BOOL EXPENTRY ctrSetSetupString(LHANDLE hSettings, PCSZ pcszNewSetupString) {
     return TRUE;
 }
 
-// Shows panel ulPanel of the help library: the bar has no help viewer, so the panel's title as
-// read from the library is logged. TRUE when the panel was found.
+// Shows panel ulPanel of the help library in the bar's help window and logs its title as read
+// from the library. TRUE when the panel was found.
 BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ulPanel) {
     (void)pGlobals;
     std::string title;
@@ -50,6 +51,8 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
     if (found != host::HelpLookup::Found)
         host::Complain("help panel " + std::to_string(ulPanel) + " of '" +
                        (pcszHelpFile ? pcszHelpFile : "") + "' not found");
+    if (found == host::HelpLookup::Found)
+        host::ShowHelpWindow(pcszHelpFile, ulPanel);
     return found == host::HelpLookup::Found;
 }
 

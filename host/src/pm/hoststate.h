@@ -57,6 +57,7 @@ struct Host {
     bool barFileReady = false;           // every start widget exists: changes are saved
     bool startingUp = false;             // the start widgets are being made: one layout after
     bool barFileFailing = false;         // the last write of the bar file failed
+    uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.
@@ -66,6 +67,8 @@ struct Host {
     std::string tooltipText;
     bool inLayout = false;
     bool layoutAgain = false;
+    int barFileHold = 0;                 // > 0: SaveBarFile only notes the change (a drag)
+    bool barFileDirty = false;
 };
 
 Host &TheHost();
@@ -85,6 +88,8 @@ void LayoutBar();
 WidgetRec *WidgetFromWindow(HWND hwnd);
 WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();
+// The widget whose window is being created (its WM_CREATE runs), or null.
+WidgetRec *WidgetBeingCreated();
 // Replaces a widget's setup string (and keeps the bar file up to date).
 void StoreSetup(WidgetRec &w, const std::string &setup);
 // Rewrites the bar file when there is one, every start widget exists and its text changed. The
@@ -99,6 +104,8 @@ WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
 
 // ---- tooltip.cpp -----------------------------------------------------------------------
 bool RegisterTooltipClass(HAB hab);
+// Gives the tooltip window its role and starts watching widgets for the pointer resting.
+void InitTooltip();
 void ShowTooltip(WidgetRec &w);
 void HideTooltip();
 

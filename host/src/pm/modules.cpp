@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace host {
@@ -102,15 +103,29 @@ void LoadOne(const std::string &path) {
 
 } // namespace
 
+// The installed layout as seen from the executable's folder (set by the build from the
+// configured install folders); the defaults are those of a plain prefix.
+#ifndef KYMO_PLUGINS_FROM_BIN
+#define KYMO_PLUGINS_FROM_BIN "../lib/kymo/plugins"
+#endif
+#ifndef KYMO_LIBS_FROM_BIN
+#define KYMO_LIBS_FROM_BIN "../lib/kymo"
+#endif
+
 std::string DefaultPluginFolder() {
     std::string exe = ExecutablePath();
     size_t slash = exe.rfind('/');
     std::string bin = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-    size_t up = bin.rfind('/');
-    std::string root = up == std::string::npos ? std::string(".") : bin.substr(0, up);
-    if (root.empty())
-        root = "/";
-    return root + "/plugins";
+    if (bin.empty())
+        bin = "/";
+    // Installed: the private library folder beside bin/ exists (kymobar needs it to start),
+    // and the plug-ins are inside it.
+    struct stat st;
+    std::filesystem::path base(bin);
+    if (stat((base / KYMO_LIBS_FROM_BIN).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return (base / KYMO_PLUGINS_FROM_BIN).lexically_normal().string();
+    // The build tree: plugins/ beside bin/.
+    return (base / ".." / "plugins").lexically_normal().string();
 }
 
 bool FindModuleFiles(const std::string &folder, std::vector<std::string> &files,

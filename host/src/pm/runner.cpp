@@ -2,6 +2,7 @@
 // answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
 #include "runner.h"
 
+#include "hostui.h"
 #include "runstats.h"
 #include "signals.h"
 
@@ -218,6 +219,10 @@ ULONG Runner::AnswerBox(PDRVMSGBOXINFO info) {
     case AnswerKind::Help:
         HelpAnswered.push_back(info->hwndBox);
         return DRV_MBANSWER_HELP;
+    case AnswerKind::Yes:
+        return MBID_YES;
+    case AnswerKind::No:
+        return MBID_NO;
     case AnswerKind::Hold: {
         Context ctx{Context::Box};
         ctx.hwndBox = info->hwndBox;
@@ -263,7 +268,8 @@ Runner::Context *Runner::InnermostSettings() {
     return nullptr;
 }
 
-// The open settings dialog: the top-level window owned by the bar (the tooltip aside).
+// The open settings dialog: the top-level window owned by the bar (the host's tooltip, menu
+// and help window aside).
 HWND Runner::DialogOf(Context &ctx) {
     Host &h = TheHost();
     if (ctx.hwndDlg != NULLHANDLE && WinIsWindow(h.hab, ctx.hwndDlg))
@@ -272,7 +278,7 @@ HWND Runner::DialogOf(Context &ctx) {
     HENUM henum = WinBeginEnumWindows(HWND_DESKTOP);
     HWND hwnd;
     while ((hwnd = WinGetNextWindow(henum)) != NULLHANDLE) {
-        if (hwnd != h.hwndTooltip && hwnd != h.hwndBar &&
+        if (hwnd != h.hwndBar && !IsHostUiWindow(hwnd) &&
             WinQueryWindow(hwnd, QW_OWNER) == h.hwndBar) {
             ctx.hwndDlg = hwnd;
             break;
@@ -301,24 +307,20 @@ bool Runner::ExecSettings(const Command &c) {
         return false;
     if (w->cls->pShowSettingsDlg == nullptr)
         return Fail(c, "the class of widget " + std::to_string(w->index) + " has no settings dialog");
-    Host &h = TheHost();
-    // The dialog keeps this text for its whole life (Reset parses it again), while the
-    // widget's string may be replaced meanwhile: hand it a copy of its own.
-    std::string opened = w->setup;
-    HostSettingsDlgData data{};
-    data.hwndOwner = h.hwndBar;
-    data.pcszSetupString = opened.c_str();
-    data.hSettings = SettingsHandleOf(*w);
-    data.pGlobals = &h.globals;
+    return RunSettingsBlock(c, *w, [w] { return OpenWidgetSettings(*w); });
+}
+
+// Runs the lines of a settings block (up to its end) in the modal loop of the dialog that
+// `open` shows; `open` returns the dialog's result.
+bool Runner::RunSettingsBlock(const Command &c, WidgetRec &w, const std::function<ULONG()> &open) {
     Context ctx{Context::Settings};
     ctx.line = c.line;
-    ctx.widget = w;
+    ctx.widget = &w;
     contexts_.push_back(ctx);
     size_t depth = contexts_.size();
-    ULONG result = w->cls->pShowSettingsDlg(&data);
+    ULONG result = open();
     bool ended = contexts_.size() >= depth && contexts_[depth - 1].ended;
     contexts_.resize(depth - 1);
-    h.log.Write(Event("settings").Widget(w->index).Num("result", result));
     EnsureSignalHandlers();
     if (failed_)
         return false;
@@ -340,8 +342,11 @@ bool Runner::Exec(const Command &c) {
         switch (c.cmd) {
         case Cmd::Text: case Cmd::Type: case Cmd::Click: case Cmd::Focus: case Cmd::Cursor:
         case Cmd::Wait: case Cmd::Color: case Cmd::Key: case Cmd::Close: case Cmd::Show:
-        case Cmd::Snapshot:
             return ExecDialog(c);
+        case Cmd::Snapshot:
+            if (c.kind == static_cast<int>(SnapWindow::Default))
+                return ExecDialog(c);
+            break;
         default:
             break;
         }
@@ -445,7 +450,12 @@ bool Runner::Exec(const Command &c) {
                     HelpAnswered.push_back(contexts_[i].hwndBox);
                     break;
                 }
-        if (!DrvAnswerMsgBox(help ? DRV_MBANSWER_HELP : MBID_OK))
+        ULONG answer = help ? DRV_MBANSWER_HELP : MBID_OK;
+        if (c.kind == static_cast<int>(AnswerKind::Yes))
+            answer = MBID_YES;
+        else if (c.kind == static_cast<int>(AnswerKind::No))
+            answer = MBID_NO;
+        if (!DrvAnswerMsgBox(answer))
             return Fail(c, "no message box is open");
         return true;
     }
@@ -469,12 +479,32 @@ bool Runner::Exec(const Command &c) {
         RefreshBar();
         SaveBarFile();
         return true;
-    case Cmd::Snapshot:
+    case Cmd::Snapshot: {
+        HWND hwnd = h.hwndBar;
+        const char *what = "the bar";
+        switch (static_cast<SnapWindow>(c.kind)) {
+        case SnapWindow::Help: hwnd = HelpWindow(); what = "no help window"; break;
+        case SnapWindow::Menu:
+            hwnd = WidgetMenuOpen() ? WidgetMenuWindow() : NULLHANDLE;
+            what = "no widget menu";
+            break;
+        case SnapWindow::Tooltip:
+            hwnd = h.tooltipWidget ? h.hwndTooltip : NULLHANDLE;
+            what = "no tooltip";
+            break;
+        default: break;
+        }
+        if (hwnd == NULLHANDLE)
+            return Fail(c, std::string("cannot write the snapshot ") + c.text + ": " + what + " is open");
         DrvProcessPending();
-        if (!DrvSnapshotWindow(h.hwndBar, c.text.c_str()))
+        if (!DrvSnapshotWindow(hwnd, c.text.c_str()))
             return Fail(c, "cannot write the snapshot " + c.text);
         h.log.Write(Event("snapshot").Str("file", c.text));
         return true;
+    }
+    case Cmd::Pointer: case Cmd::Press: case Cmd::ContextMenu: case Cmd::Menu: case Cmd::Drag:
+    case Cmd::Wheel: case Cmd::Key:
+        return ExecInput(c);
     case Cmd::Destroy: {
         WidgetRec *w = Target(c);
         if (w == nullptr)

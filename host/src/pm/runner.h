@@ -7,6 +7,7 @@
 
 #include <pmdriver.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ private:
     Context *InnermostSettings();
     HWND DialogOf(Context &ctx);
     bool ExecSettings(const Command &c);
+    bool RunSettingsBlock(const Command &c, WidgetRec &w, const std::function<ULONG()> &open);
+    bool ExecInput(const Command &c);
     bool ExecDialog(const Command &c);
     bool ExecTick(const Command &c, WidgetRec &w);
 
@@ -61,6 +64,9 @@ void AdvanceClock(unsigned long ms);
 // Runs the virtual clock in step with the wall clock: for ms milliseconds of wall-clock time,
 // or until a signal ends the bar when ms is 0. Sleeps while no timer is due.
 void AdvanceClockInRealTime(unsigned long ms);
+
+// Posts the key `key NAME` names (WM_CHAR to the focus window); false for an unknown name.
+bool PostKeyByName(const std::string &name);
 
 // The event-reporting procedures of the platform (message boxes, beeps); `runner` (may be
 // null) answers the boxes, otherwise every box is answered OK.

@@ -20,7 +20,8 @@ const KeyCode Keys[] = {
     {"tab", VK_TAB, '\t'},       {"backspace", VK_BACKSPACE, 8}, {"delete", VK_DELETE, 0},
     {"left", VK_LEFT, 0},        {"right", VK_RIGHT, 0},      {"up", VK_UP, 0},
     {"down", VK_DOWN, 0},        {"home", VK_HOME, 0},        {"end", VK_END, 0},
-    {"space", VK_SPACE, ' '},
+    {"space", VK_SPACE, ' '},    {"backtab", VK_BACKTAB, 0},  {"pageup", VK_PAGEUP, 0},
+    {"pagedown", VK_PAGEDOWN, 0},
 };
 
 void PostKey(USHORT vkey, USHORT ch) {
@@ -68,6 +69,15 @@ HWND FindControl(HWND dlg, ULONG id) {
 
 } // namespace
 
+bool PostKeyByName(const std::string &name) {
+    for (const KeyCode &k : Keys)
+        if (name == k.name) {
+            PostKey(k.vkey, k.ch);
+            return true;
+        }
+    return false;
+}
+
 bool Runner::ExecDialog(const Command &c) {
     Context *ctx = InnermostSettings();
     if (ctx == nullptr)
@@ -82,9 +92,7 @@ bool Runner::ExecDialog(const Command &c) {
         return true;
     }
     if (c.cmd == Cmd::Key) {
-        for (const KeyCode &k : Keys)
-            if (c.text == k.name)
-                PostKey(k.vkey, k.ch);
+        PostKeyByName(c.text);
         return true;
     }
     if (c.cmd == Cmd::Close) {

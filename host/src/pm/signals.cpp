@@ -1,15 +1,15 @@
 // signals.cpp: the bar's handlers for SIGTERM, SIGINT and SIGHUP.
 #define INCL_RXSYSEXIT
-#define INCL_RXARI
 #include "signals.h"
 
 #include <os2.h>
+#include <pmdriver.h>
 #include <rexxsaa.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,10 +20,6 @@ namespace {
 volatile sig_atomic_t Stop = 0;
 const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The interpreter keeps its state of this thread from its first use on; only then may the
-// handler ask it to halt (a first use would allocate inside the handler).
-volatile sig_atomic_t InterpreterReady = 0;
-
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
 int WakePipe[2] = {-1, -1};
 
@@ -33,15 +29,16 @@ void WakeSignalWait();
 
 namespace {
 
-// Notes the signal, and halts a script that runs now (at its next clause): the bar ends at
-// its next step even while a widget's script loops forever. A halt asked while no script
-// runs only makes the next run end at once, and the bar runs no more scripts.
+// Notes the signal, and halts a script that runs now (at its next clause; a command it waits
+// for ends too): the bar ends at its next step even while a widget's script loops forever.
+// With no script running nothing is halted, and the bar starts no more runs.
 void OnSignal(int sig) {
+    const int saved = errno;
     if (Stop == 0)
         Stop = sig;
-    if (InterpreterReady)
-        RexxSetHalt(0, 0);
+    DrvHaltScript(0);
     WakeSignalWait();
+    errno = saved;
 }
 
 void Install(int sig) {
@@ -62,7 +59,6 @@ void InstallSignalHandlers() {
     // own handlers in place, replaced just below).
     USHORT exists = 0;
     RexxQueryExit("KYMOBAR", nullptr, &exists, nullptr);
-    InterpreterReady = 1;
     for (int sig : Signals)
         Install(sig);
 }

@@ -1,23 +1,115 @@
 // tooltip.cpp: the host's tooltip window: asks a widget for its text (7001/1000), tells it
-// when the tooltip is shown (1001) and hidden (1002), and takes text updates (0x13F1).
+// when the tooltip is shown (1001) and hidden (1002), takes text updates (0x13F1) in place,
+// and opens by itself when the pointer rests on a widget.
+//
+// Hovering: the WM_MOUSEMOVE messages that reach a widget pass through the host's watch; each
+// move restarts a 750 ms rest timer, whose expiry shows the tooltip. A second timer checks the
+// pointer's position while it is over a widget, since a pointer that leaves the bar sends the
+// widget nothing; leaving hides the tooltip, and so does a press on the widget. A tooltip shown
+// through ShowTooltip alone (the protocol, as a scenario drives it) stays until HideTooltip.
 #include "hoststate.h"
+
+#include "tooltipplace.h"
+#include "uitext.h"
+#include "widgetwatch.h"
+
+#include <pmdriver.h>
+
+#include <algorithm>
 
 namespace host {
 
 namespace {
 
 const char TooltipClass[] = "KymoTooltip";
-const LONG CharWidth = 6, TipHeight = 16, Margin = 3;
+const LONG Margin = 3;
+const ULONG RestTimerId = 1, LeaveTimerId = 2;
+const ULONG RestMs = 750, LeaveCheckMs = 100;
+const LONG TextColor = 0x000000, BackColor = 0xFFFFE1;
 
-void PlaceTooltip(Host &h) {
-    if (h.tooltipWidget == nullptr || !h.tooltipWidget->alive)
-        return;
-    POINTL pt{0, h.tooltipWidget->size.cy + 2};
-    WinMapWindowPoints(h.tooltipWidget->hwnd, HWND_DESKTOP, &pt, 1);
-    LONG cx = static_cast<LONG>(h.tooltipText.size()) * CharWidth + 2 * Margin;
-    WinSetWindowPos(h.hwndTooltip, HWND_TOP, pt.x, pt.y, cx, TipHeight,
-                    SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+struct Hover {
+    WidgetRec *widget = nullptr; // the widget the pointer is over; null: none
+    POINTL at{-1, -1};           // desktop position of its last move
+    bool shownByHover = false;   // the tooltip showing was opened by resting
+    bool pressed = false;        // a press hid it: no tooltip until the pointer moves on
+} Hov;
+
+bool Visible(const Host &h) { return h.tooltipWidget != nullptr; }
+
+RECTL DesktopRectOf(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL pt{0, 0};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+    return RECTL{pt.x, pt.y, pt.x + swp.cx, pt.y + swp.cy};
+}
+
+bool PointerOver(const WidgetRec &w) {
+    if (!w.alive)
+        return false;
+    POINTL pt;
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    RECTL r = DesktopRectOf(w.hwnd);
+    return pt.x >= r.xLeft && pt.x < r.xRight && pt.y >= r.yBottom && pt.y < r.yTop;
+}
+
+PlaceRect ToPlace(const RECTL &r) { return PlaceRect{r.xLeft, r.yBottom, r.xRight, r.yTop}; }
+
+// The monitor that holds the widget's centre (the primary one when none does).
+PlaceRect MonitorOf(const RECTL &widget) {
+    DRVMONITOR mons[16];
+    ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
+    const LONG cx = widget.xLeft + (widget.xRight - widget.xLeft) / 2;
+    const LONG cy = widget.yBottom + (widget.yTop - widget.yBottom) / 2;
+    for (ULONG i = 0; i < n; ++i) {
+        const RECTL &m = mons[i].rcl;
+        if (cx >= m.xLeft && cx < m.xRight && cy >= m.yBottom && cy < m.yTop)
+            return ToPlace(m);
+    }
+    if (n > 0)
+        return ToPlace(mons[0].rcl);
+    SWP desk{};
+    WinQueryWindowPos(HWND_DESKTOP, &desk);
+    return PlaceRect{0, 0, desk.cx, desk.cy};
+}
+
+void LogWindow(Host &h, const char *action, const RECTL &r) {
+    Event ev("tooltip-window");
+    if (h.tooltipWidget != nullptr)
+        ev.Widget(h.tooltipWidget->index);
+    h.log.Write(ev.Str("action", action)
+                    .Num("x", r.xLeft)
+                    .Num("y", r.yBottom)
+                    .Num("cx", r.xRight - r.xLeft)
+                    .Num("cy", r.yTop - r.yBottom));
+}
+
+// Sizes the window to the text and places it beside its widget; returns its rectangle.
+RECTL PlaceWindow(Host &h) {
+    WidgetRec &w = *h.tooltipWidget;
+    HPS hps = WinGetPS(h.hwndTooltip);
+    TextExtent ext = MeasureText(hps, h.tooltipText);
+    WinReleasePS(hps);
+    SWP bar{};
+    WinQueryWindowPos(h.hwndBar, &bar);
+    const RECTL widget = DesktopRectOf(w.hwnd);
+    POINTL pt;
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    TooltipPlaceInput in;
+    in.bar = PlaceRect{bar.x, bar.y, bar.x + bar.cx, bar.y + bar.cy};
+    in.widget = ToPlace(widget);
+    in.monitor = MonitorOf(widget);
+    in.pointerX = pt.x;
+    in.pointerY = pt.y;
+    in.cx = ext.cx + 2 * Margin;
+    in.cy = ext.cy + 2;
+    const PlaceRect r = PlaceTooltip(in);
+    const RECTL rcl{static_cast<LONG>(r.x0), static_cast<LONG>(r.y0), static_cast<LONG>(r.x1),
+                    static_cast<LONG>(r.y1)};
+    WinSetWindowPos(h.hwndTooltip, HWND_TOP, rcl.xLeft, rcl.yBottom, rcl.xRight - rcl.xLeft,
+                    rcl.yTop - rcl.yBottom, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
     WinInvalidateRect(h.hwndTooltip, nullptr, FALSE);
+    return rcl;
 }
 
 void PaintTooltip(HWND hwnd) {
@@ -29,13 +121,90 @@ void PaintTooltip(HWND hwnd) {
     gpihSwitchToRGB(hps);
     RECTL all;
     WinQueryWindowRect(hwnd, &all);
-    WinFillRect(hps, &all, 0xFFFFE1);
+    WinFillRect(hps, &all, BackColor);
     RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
-    gpihDraw3DFrame(hps, &frame, 1, 0x000000, 0x000000);
+    gpihDraw3DFrame(hps, &frame, 1, TextColor, TextColor);
     RECTL text{all.xLeft + Margin, all.yBottom, all.xRight - Margin, all.yTop};
     WinDrawText(hps, static_cast<LONG>(h.tooltipText.size()), h.tooltipText.c_str(), &text,
-                0x000000, 0xFFFFE1, DT_LEFT | DT_VCENTER);
+                TextColor, BackColor, DT_LEFT | DT_VCENTER);
     WinEndPaint(hps);
+}
+
+void StopTimer(ULONG id) {
+    Host &h = TheHost();
+    WinStopTimer(h.hab, h.hwndTooltip, id);
+}
+
+// The pointer is no longer over the hovered widget.
+void Leave() {
+    Host &h = TheHost();
+    StopTimer(RestTimerId);
+    StopTimer(LeaveTimerId);
+    if (Hov.shownByHover && h.tooltipWidget == Hov.widget)
+        HideTooltip();
+    Hov = Hover{};
+}
+
+void OnRest() {
+    Host &h = TheHost();
+    StopTimer(RestTimerId);
+    WidgetRec *w = Hov.widget;
+    if (w == nullptr || Hov.pressed || !PointerOver(*w))
+        return;
+    if (h.tooltipWidget == w)
+        return;
+    ShowTooltip(*w);
+    Hov.shownByHover = h.tooltipWidget == w;
+}
+
+void OnPointerMove(WidgetRec &w) {
+    Host &h = TheHost();
+    POINTL pt;
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    if (Hov.widget != &w) {
+        if (Hov.widget != nullptr)
+            Leave();
+        Hov.widget = &w;
+        WinStartTimer(h.hab, h.hwndTooltip, LeaveTimerId, LeaveCheckMs);
+    } else if (pt.x == Hov.at.x && pt.y == Hov.at.y) {
+        return; // no movement (a repeated message)
+    }
+    Hov.at = pt;
+    // While a window holds the pointer (an edge being dragged) moves are no resting.
+    if (WinQueryCapture(HWND_DESKTOP) != NULLHANDLE) {
+        StopTimer(RestTimerId);
+        return;
+    }
+    Hov.pressed = false;
+    if (h.tooltipWidget != &w) // resting starts anew; a tooltip already shown stays
+        WinStartTimer(h.hab, h.hwndTooltip, RestTimerId, RestMs);
+}
+
+void OnPress(WidgetRec &w) {
+    if (Hov.widget != &w)
+        return;
+    StopTimer(RestTimerId);
+    Hov.pressed = true;
+    if (Hov.shownByHover && TheHost().tooltipWidget == &w)
+        HideTooltip();
+}
+
+bool IsPress(ULONG msg) {
+    switch (msg) {
+    case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK: case WM_BUTTON2DBLCLK: case WM_BUTTON3DBLCLK:
+    case WM_CONTEXTMENU:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WatchBegin(void *, WidgetRec &w, ULONG msg, int) {
+    if (msg == WM_MOUSEMOVE)
+        OnPointerMove(w);
+    else if (IsPress(msg))
+        OnPress(w);
 }
 
 MRESULT EXPENTRY TooltipWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -48,9 +217,18 @@ MRESULT EXPENTRY TooltipWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (h.tooltipWidget != nullptr)
             ev.Widget(h.tooltipWidget->index);
         h.log.Write(ev.Str("text", h.tooltipText).Str("source", "update"));
-        PlaceTooltip(h);
+        // The window stays where it is shown: only its size and text follow.
+        if (Visible(h) && h.tooltipWidget->alive)
+            LogWindow(h, "update", PlaceWindow(h));
         return 0;
     }
+    case WM_TIMER:
+        if (LONGFROMMP(mp1) == RestTimerId)
+            OnRest();
+        else if (LONGFROMMP(mp1) == LeaveTimerId && Hov.widget != nullptr &&
+                 !PointerOver(*Hov.widget))
+            Leave();
+        return 0;
     case WM_PAINT:
         PaintTooltip(hwnd);
         return 0;
@@ -63,6 +241,14 @@ MRESULT EXPENTRY TooltipWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool RegisterTooltipClass(HAB hab) {
     return WinRegisterClass(hab, TooltipClass, TooltipWndProc, CS_SAVEBITS, 0);
+}
+
+void InitTooltip() {
+    Host &h = TheHost();
+    DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
+    WatchObserver o;
+    o.begin = WatchBegin;
+    AddWatchObserver(o);
 }
 
 void ShowTooltip(WidgetRec &w) {
@@ -81,17 +267,24 @@ void ShowTooltip(WidgetRec &w) {
     h.tooltipText = (ttt.ulFormat == HOST_TOOLTIP_FORMAT_TEXT && ttt.pszText) ? ttt.pszText : "";
     h.log.Write(Event("tooltip").Widget(w.index).Str("text", h.tooltipText).Str("source", "request"));
     h.tooltipWidget = &w;
-    PlaceTooltip(h);
+    Hov.shownByHover = false;
+    const RECTL r = PlaceWindow(h);
     WinShowWindow(h.hwndTooltip, TRUE);
+    LogWindow(h, "show", r);
     WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_TOOLTIP, HOSTTTN_SHOW), MPVOID);
 }
 
 void HideTooltip() {
     Host &h = TheHost();
     WidgetRec *w = h.tooltipWidget;
-    if (h.hwndTooltip != NULLHANDLE)
+    if (h.hwndTooltip != NULLHANDLE && WinIsWindowVisible(h.hwndTooltip)) {
         WinShowWindow(h.hwndTooltip, FALSE);
+        SWP swp{};
+        WinQueryWindowPos(h.hwndTooltip, &swp);
+        LogWindow(h, "hide", RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy});
+    }
     h.tooltipWidget = nullptr;
+    Hov.shownByHover = false;
     if (w != nullptr && w->alive)
         WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_TOOLTIP, HOSTTTN_POP), MPVOID);
 }

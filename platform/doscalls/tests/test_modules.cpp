@@ -235,7 +235,8 @@ TEST(DoscallsModules, HandlesFromAddressesAndNames) {
     ASSERT_NE(lib, 0u);
     EXPECT_NE(lib, DrvQueryExecutableModule());
     const std::string name = NameOf(lib);
-    EXPECT_EQ(name.substr(name.rfind('/') + 1), "libdoscalls.so");
+    // The file the loader opened: the library's versioned name (its SONAME).
+    EXPECT_EQ(name.substr(name.rfind('/') + 1), "libdoscalls.so." DOSCALLS_SOVERSION);
     EXPECT_EQ(name.front(), '/');
     EXPECT_EQ(DrvModuleFromAddress(reinterpret_cast<const void *>(&DosOpen)), lib)
         << "one handle a module";
@@ -250,6 +251,9 @@ TEST(DoscallsModules, HandlesFromAddressesAndNames) {
         HMODULE expected;
     } cases[] = {
         {"libdoscalls.so", NO_ERROR, lib},
+        {"libdoscalls.so." DOSCALLS_SOVERSION, NO_ERROR, lib},
+        {"libdoscalls.so.x", ERROR_MOD_NOT_FOUND, 0xBEEF},
+        {"libdoscalls.s", ERROR_MOD_NOT_FOUND, 0xBEEF},
         {"libdoscalls", NO_ERROR, lib},
         {"LIBDOSCALLS", NO_ERROR, lib},
         {name.c_str(), NO_ERROR, lib},

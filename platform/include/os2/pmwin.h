@@ -386,6 +386,20 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define VK_F11 0x2a
 #define VK_F12 0x2b
 
+/* WM_VSCROLL / WM_HSCROLL commands (high word of mp2). The mouse wheel arrives as WM_VSCROLL
+ * with SB_LINEUP (away from the user) or SB_LINEDOWN at the window under the pointer. */
+#define SB_LINEUP 1
+#define SB_LINEDOWN 2
+#define SB_LINELEFT 1
+#define SB_LINERIGHT 2
+#define SB_PAGEUP 3
+#define SB_PAGEDOWN 4
+#define SB_PAGELEFT 3
+#define SB_PAGERIGHT 4
+#define SB_SLIDERTRACK 5
+#define SB_SLIDERPOSITION 6
+#define SB_ENDSCROLL 7
+
 /* Fields of WM_CHAR's parameters. */
 #define CHARMSG_FS(mp1) SHORT1FROMMP(mp1)
 #define CHARMSG_REPEAT(mp1) CHAR3FROMMP(mp1)
@@ -551,6 +565,23 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define SV_CYICON 39
 #define SV_CXPOINTER 40
 #define SV_CYPOINTER 41
+
+/* System pointers (WinQuerySysPointer). */
+#define SPTR_ARROW 1
+#define SPTR_TEXT 2
+#define SPTR_WAIT 3
+#define SPTR_SIZE 4
+#define SPTR_MOVE 5
+#define SPTR_SIZENWSE 6
+#define SPTR_SIZENESW 7
+#define SPTR_SIZEWE 8
+#define SPTR_SIZENS 9
+#define SPTR_APPICON 10
+#define SPTR_ICONINFORMATION 11
+#define SPTR_ICONQUESTION 12
+#define SPTR_ICONERROR 13
+#define SPTR_ICONWARNING 14
+#define SPTR_CPTR 14 /* number of system pointers */
 
 /* WinAlarm */
 #define WA_WARNING 0
@@ -1055,6 +1086,11 @@ OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);
 OS2_API HWND APIENTRY WinQueryCapture(HWND hwndDesktop);
 OS2_API BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 OS2_API HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+
+/* Mouse pointer shape. A system pointer's handle is its SPTR_* number. */
+OS2_API HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
+OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+OS2_API HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
 
 /* Hooks. pfnHook for HK_HELP is a PFNHELPHOOK. */
 OS2_API BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);

@@ -263,7 +263,7 @@ extern "C" {
 ULONG __real_WinMessageBox(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG);
 BOOL __real_WinDrawBitmap(HPS, HBITMAP, PRECTL, PPOINTL, LONG, LONG, ULONG);
 LONG __real_WinDrawText(HPS, LONG, PCCH, PRECTL, LONG, LONG, ULONG);
-REXXULONG __real_RexxStart(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG, PRXSYSEXIT,
+REXXULONG __real_DrvRexxStart(REXXLONG, PRXSTRING, PCSZ, PRXSTRING, PCSZ, REXXLONG, PRXSYSEXIT,
                            PSHORT, PRXSTRING);
 APIRET __real_DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
 APIRET __real_DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD);
@@ -318,7 +318,7 @@ LONG __wrap_WinDrawText(HPS hps, LONG cch, PCCH pch, PRECTL prcl, LONG lFore, LO
     return __real_WinDrawText(hps, cch, pch, prcl, lFore, lBack, fl);
 }
 
-REXXULONG __wrap_RexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXSTRING paInstore,
+REXXULONG __wrap_DrvRexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXSTRING paInstore,
                            PCSZ pcszEnv, REXXLONG lCallType, PRXSYSEXIT pExits, PSHORT psRc,
                            PRXSTRING prxResult)
 {
@@ -342,7 +342,7 @@ REXXULONG __wrap_RexxStart(REXXLONG cArgs, PRXSTRING paArgs, PCSZ pcszName, PRXS
     c.rc = 0;
     g_record.rexxStarts.push_back(std::move(c));
     }
-    REXXULONG rc = __real_RexxStart(cArgs, paArgs, pcszName, paInstore, pcszEnv, lCallType, pExits,
+    REXXULONG rc = __real_DrvRexxStart(cArgs, paArgs, pcszName, paInstore, pcszEnv, lCallType, pExits,
                                     psRc, prxResult);
     g_record.rexxStarts[i].rc = (long)rc;
     return rc;

@@ -1,0 +1,79 @@
+// helpwrap.cpp: word wrapping of help panels.
+#include "helpwrap.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+// The longest start of `word` (at least one character) that is at most `room` wide.
+size_t FittingPrefix(const std::string &word, long room, const HelpMeasure &measure) {
+    size_t n = 1;
+    while (n < word.size() && measure(std::string_view(word).substr(0, n + 1)) <= room)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMeasure &measure) {
+    std::vector<HelpLine> lines;
+    const long space = measure(" ");
+    for (const HelpParagraph &para : panel.paragraphs) {
+        if (para.words.empty()) {
+            lines.push_back({});
+            continue;
+        }
+        // A paragraph indented past half the width starts at the left edge instead.
+        long x0 = measure(std::string(para.indent, ' '));
+        if (x0 > width / 2)
+            x0 = 0;
+        HelpLine line;
+        long x = x0;
+        auto place = [&](std::string text, int link, bool glued) {
+            long cx = measure(text);
+            const long gap = glued ? 0 : space;
+            if (!line.pieces.empty() && x + gap + cx > width) {
+                // A glued word takes the word it is written against along (when that word
+                // is not the line's only one).
+                HelpLine next;
+                if (glued && line.pieces.size() > 1) {
+                    next.pieces.push_back(std::move(line.pieces.back()));
+                    line.pieces.pop_back();
+                }
+                lines.push_back(std::move(line));
+                line = std::move(next);
+                x = x0;
+                if (!line.pieces.empty()) {
+                    line.pieces[0].x = x0;
+                    x = x0 + line.pieces[0].cx;
+                }
+            }
+            if (!line.pieces.empty())
+                x += gap;
+            // Too wide for a line of its own: broken into pieces that fit.
+            while (cx > width - x && text.size() > 1) {
+                size_t n = FittingPrefix(text, width - x, measure);
+                if (n >= text.size())
+                    break;
+                std::string head = text.substr(0, n);
+                long hx = measure(head);
+                line.pieces.push_back({x, hx, head, link});
+                lines.push_back(std::move(line));
+                line = {};
+                x = x0;
+                text.erase(0, n);
+                cx = measure(text);
+            }
+            line.pieces.push_back({x, cx, text, link});
+            x += cx;
+        };
+        for (const HelpWord &w : para.words)
+            place(w.text, w.link, w.glued);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace host

@@ -1,0 +1,123 @@
+// runner_input.cpp: the scenario's pointer and keyboard commands outside the settings dialog:
+// moves and clicks at bar coordinates, the widget menu, dragging an edge, the wheel and keys
+// for the focus window.
+#include "runner.h"
+
+#include "hostui.h"
+
+namespace host {
+
+namespace {
+
+// A bar point in desktop coordinates.
+POINTL DesktopPoint(long long x, long long y) {
+    SWP bar{};
+    WinQueryWindowPos(TheHost().hwndBar, &bar);
+    return POINTL{bar.x + static_cast<LONG>(x), bar.y + static_cast<LONG>(y)};
+}
+
+HWND Mouse(ULONG msg, POINTL pt, ULONG keys = 0) {
+    HWND target = DrvPostMouse(msg, pt.x, pt.y, keys);
+    DrvProcessPending();
+    return target;
+}
+
+// What a window is, for the log: a widget's index, or the host window's name.
+void AddWindow(Event &ev, HWND hwnd) {
+    Host &h = TheHost();
+    if (WidgetRec *w = WidgetFromWindow(hwnd))
+        ev.Widget(w->index);
+    else if (hwnd == h.hwndBar)
+        ev.Str("window", "bar");
+    else if (hwnd != NULLHANDLE && hwnd == WidgetMenuWindow())
+        ev.Str("window", "menu");
+    else if (hwnd != NULLHANDLE && hwnd == HelpWindow())
+        ev.Str("window", "help");
+    else
+        ev.Str("window", hwnd == NULLHANDLE ? "none" : "other");
+}
+
+} // namespace
+
+bool Runner::ExecInput(const Command &c) {
+    Host &h = TheHost();
+    switch (c.cmd) {
+    case Cmd::Pointer: {
+        HWND target = Mouse(WM_MOUSEMOVE, DesktopPoint(c.num[0], c.num[1]));
+        Event ev("pointer");
+        ev.Num("x", c.num[0]).Num("y", c.num[1]);
+        AddWindow(ev, target);
+        h.log.Write(ev.Num("shape", static_cast<int64_t>(WinQueryPointer(HWND_DESKTOP))));
+        return true;
+    }
+    case Cmd::Press: {
+        const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
+        Mouse(WM_BUTTON1DOWN, pt);
+        Mouse(WM_BUTTON1UP, pt);
+        return true;
+    }
+    case Cmd::ContextMenu: {
+        WidgetRec *w = Target(c);
+        if (w == nullptr)
+            return false;
+        POINTL pt{static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1])};
+        WinMapWindowPoints(w->hwnd, HWND_DESKTOP, &pt, 1);
+        // The high word of mp2 says the request came from the pointer.
+        if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) != w->hwnd)
+            return Fail(c, "point " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]) +
+                               " is not on widget " + std::to_string(w->index));
+        DrvProcessPending();
+        return true;
+    }
+    case Cmd::Menu: {
+        const MenuItem item = static_cast<MenuItem>(c.kind);
+        RECTL r;
+        WidgetRec *w = WidgetMenuTarget();
+        if (w == nullptr || !WidgetMenuItemRect(item, r))
+            return Fail(c, "no widget menu is open");
+        POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+        WinMapWindowPoints(WidgetMenuWindow(), HWND_DESKTOP, &pt, 1);
+        auto click = [&] {
+            Mouse(WM_MOUSEMOVE, pt);
+            Mouse(WM_BUTTON1DOWN, pt);
+            Mouse(WM_BUTTON1UP, pt);
+            return 0ul;
+        };
+        if (item == MenuItem::Properties)
+            return RunSettingsBlock(c, *w, click);
+        click();
+        return true;
+    }
+    case Cmd::Drag: {
+        SWP bar{};
+        WinQueryWindowPos(h.hwndBar, &bar);
+        const POINTL from = DesktopPoint(c.num[0], bar.cy / 2);
+        const POINTL to = DesktopPoint(c.num[1], bar.cy / 2);
+        Mouse(WM_MOUSEMOVE, from);
+        Mouse(WM_BUTTON1DOWN, from);
+        Mouse(WM_MOUSEMOVE, to);
+        Mouse(WM_BUTTON1UP, to);
+        return true;
+    }
+    case Cmd::Wheel: {
+        HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (focus == NULLHANDLE)
+            return Fail(c, "no window has the keyboard focus");
+        for (long long i = 0; i < c.num[0]; ++i) {
+            WinPostMsg(focus, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, c.kind ? SB_LINEUP : SB_LINEDOWN));
+            DrvProcessPending();
+        }
+        return true;
+    }
+    case Cmd::Key:
+        if (WinQueryFocus(HWND_DESKTOP) == NULLHANDLE)
+            return Fail(c, "no window has the keyboard focus");
+        PostKeyByName(c.text);
+        DrvProcessPending();
+        return true;
+    default:
+        return Fail(c, "not an input command");
+    }
+}
+
+} // namespace host

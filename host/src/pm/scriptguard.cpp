@@ -1,0 +1,345 @@
+// scriptguard.cpp: the run-time limit of widget scripts (watchdog thread, halt on the window
+// thread), the log of halted runs and of commands' output, and the scripts' standard input.
+#include "scriptguard.h"
+
+#include "hoststate.h"
+#include "signals.h"
+#include "widgetwatch.h"
+
+#include <pmdriver.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+using Clock = WatchClock;
+using std::chrono::milliseconds;
+
+// A run that a halt has not ended after StrayAfter waits for a command that the interpreter
+// runs itself (ADDRESS SYSTEM): the bar's own processes get SIGTERM, SIGKILL after
+// StrayKillAfter; the halt is asked for again after HaltRepeat (a signal may have been merged
+// with another one). While a run is in progress the watchdog looks at least every Poll for a
+// signal that asked the bar to end.
+const milliseconds StrayAfter(50), StrayKillAfter(250), HaltRepeat(250), Poll(50);
+
+// The widget messages being handled on the window thread, innermost last.
+struct Handled {
+    WidgetRec *widget;
+    ULONG msg;
+};
+std::vector<Handled> Handling;
+
+struct Run {
+    ULONG serial = 0;
+    WidgetRec *widget = nullptr; // null: a run outside any widget's handling
+    bool dblClk = false;
+    uint32_t limitMs = 0; // 0: no limit
+    Clock::time_point start;
+    Clock::time_point haltAt;   // when the halt was first asked for
+    bool haltSent = false;      // by the limit or a signal
+    bool overLimit = false;     // halted for its limit (logged at its end)
+    int strays = 0;             // 0: none ended, 1: SIGTERM sent, 2: SIGKILL sent
+    Clock::time_point repeatAt; // when the halt is asked for again
+};
+
+struct Guard {
+    ScriptLimits limits;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Run> runs; // runs in progress on the window thread, innermost last
+    bool quit = false;
+    std::thread watchdog;
+    pthread_t windowThread{};
+    bool started = false;
+};
+Guard G;
+
+// The run that the halt signal is meant for.
+std::atomic<ULONG> HaltTarget{0};
+
+int HaltSignal() {
+    return SIGRTMIN + 1;
+}
+
+std::string ReadSmallFile(const std::string &path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text, '\0');
+    return text;
+}
+
+// On the window thread: the interpreter's halt takes effect only on the thread that asks.
+void OnHaltSignal(int) {
+    const int saved = errno;
+    DrvHaltScript(HaltTarget.load());
+    errno = saved;
+}
+
+void WatchBegin(void *, WidgetRec &w, ULONG msg, int) {
+    Handling.push_back({&w, msg});
+}
+
+void WatchEnd(void *, WidgetRec &, ULONG, int, WatchClock::duration) {
+    if (!Handling.empty())
+        Handling.pop_back();
+}
+
+// The widget's title from its setup string (%XX escapes decoded), else its class title.
+std::string TitleOf(const WidgetRec &w) {
+    std::string title;
+    if (PSZ value = ctrScanSetupString(w.setup.c_str(), "TITLE")) {
+        for (const char *p = value; *p; ++p) {
+            unsigned int byte = 0;
+            if (*p == '%' && std::sscanf(p + 1, "%2x", &byte) == 1 && p[1] && p[2]) {
+                title += static_cast<char>(byte);
+                p += 2;
+            } else {
+                title += *p;
+            }
+        }
+        ctrFreeSetupValue(value);
+    }
+    if (title.empty() && w.cls && w.cls->pcszClassTitle)
+        title = w.cls->pcszClassTitle;
+    return title;
+}
+
+void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
+    const long long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - r.start).count();
+    Event ev("halt");
+    if (r.widget)
+        ev.Widget(r.widget->index);
+    TheHost().log.Write(ev.Num("ms", ms)
+                            .Num("limit", r.limitMs)
+                            .Str("script", r.dblClk ? "double-click" : "sampling")
+                            .Num("result", run.lResult));
+    const std::string who =
+        r.widget ? "widget " + std::to_string(r.widget->index) + " \"" + TitleOf(*r.widget) + "\""
+                 : std::string("a script outside any widget");
+    Complain(who + ": its " + (r.dblClk ? "double-click" : "sampling") + " script ran " +
+             std::to_string(ms) + " ms, longer than its limit of " + std::to_string(r.limitMs) +
+             " ms, and was halted");
+}
+
+BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
+    if (event == DRV_RUN_BEGIN) {
+        EnsureSignalHandlers(); // a reset interpreter put its own back
+        if (StopRequested())
+            return FALSE; // the bar is ending: no new run
+        Run r;
+        r.serial = run->ulSerial;
+        r.widget = Handling.empty() ? WidgetBeingCreated() : Handling.back().widget;
+        r.dblClk = !Handling.empty() && Handling.back().msg == WM_BUTTON1DBLCLK;
+        r.limitMs = r.dblClk ? G.limits.dblClkMs : G.limits.samplingMs;
+        r.start = Clock::now();
+        {
+            std::lock_guard lock(G.mutex);
+            G.runs.push_back(r);
+        }
+        G.wake.notify_one();
+        return TRUE;
+    }
+    Run r;
+    bool found = false;
+    {
+        std::lock_guard lock(G.mutex);
+        for (size_t i = G.runs.size(); i-- > 0;)
+            if (G.runs[i].serial == run->ulSerial) {
+                r = G.runs[i];
+                G.runs.erase(G.runs.begin() + static_cast<long>(i));
+                found = true;
+                break;
+            }
+    }
+    if (found && r.overLimit && run->fHalted) // the halt reached the run before it ended
+        ReportHalt(r, *run);
+    return TRUE;
+}
+
+// The processes that descend from the bar and stay in its process group: commands that the
+// interpreter runs itself (those of the CMD environment have groups of their own).
+std::vector<pid_t> StrayCommands() {
+    struct Proc {
+        pid_t pid, ppid, pgrp;
+    };
+    std::vector<Proc> procs;
+    if (DIR *dir = opendir("/proc")) {
+        while (dirent *e = readdir(dir)) {
+            if (e->d_name[0] < '1' || e->d_name[0] > '9')
+                continue;
+            const std::string stat = ReadSmallFile("/proc/" + std::string(e->d_name) + "/stat");
+            const size_t close = stat.rfind(')');
+            char state = 0;
+            int ppid = 0, pgrp = 0;
+            if (close != std::string::npos &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+                state != 'Z')
+                procs.push_back({static_cast<pid_t>(std::atoi(e->d_name)), ppid, pgrp});
+        }
+        closedir(dir);
+    }
+    const pid_t self = getpid(), group = getpgrp();
+    auto parentOf = [&](pid_t pid) -> pid_t {
+        for (const Proc &p : procs)
+            if (p.pid == pid)
+                return p.ppid;
+        return 0;
+    };
+    std::vector<pid_t> strays;
+    for (const Proc &p : procs) {
+        if (p.pid == self || p.pgrp != group)
+            continue;
+        pid_t up = p.ppid;
+        for (int depth = 0; depth < 64 && up > 1 && up != self; ++depth)
+            up = parentOf(up);
+        if (up == self)
+            strays.push_back(p.pid);
+    }
+    return strays;
+}
+
+void EndStrayCommands(int sig) {
+    for (pid_t pid : StrayCommands())
+        kill(pid, sig);
+}
+
+// The watchdog: sleeps until the next run's limit passes, then has it halted; a halt that does
+// not end its run ends the commands it waits for.
+void Watch() {
+    std::unique_lock lock(G.mutex);
+    while (!G.quit) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point due = Clock::time_point::max();
+        bool halt = false;
+        int stray = 0;
+        for (Run &r : G.runs) {
+            if (!r.haltSent) {
+                const bool over = r.limitMs != 0 && now >= r.start + milliseconds(r.limitMs);
+                if (over || StopRequested()) {
+                    r.haltSent = true;
+                    r.overLimit = over;
+                    r.haltAt = r.repeatAt = now;
+                } else if (r.limitMs != 0) {
+                    due = std::min(due, r.start + milliseconds(r.limitMs));
+                }
+            }
+            if (!r.haltSent)
+                continue;
+            if (now >= r.repeatAt) {
+                r.repeatAt = now + HaltRepeat;
+                HaltTarget.store(r.serial);
+                halt = true;
+            }
+            if (r.strays == 0 && now >= r.haltAt + StrayAfter) {
+                r.strays = 1;
+                stray = std::max(stray, SIGTERM);
+            } else if (r.strays == 1 && now >= r.haltAt + StrayKillAfter) {
+                r.strays = 2;
+                stray = SIGKILL;
+            }
+            due = std::min(due, r.repeatAt);
+            if (r.strays < 2)
+                due = std::min(due, r.haltAt + (r.strays == 0 ? StrayAfter : StrayKillAfter));
+        }
+        if (halt)
+            pthread_kill(G.windowThread, HaltSignal());
+        if (stray != 0) {
+            lock.unlock();
+            EndStrayCommands(stray);
+            lock.lock();
+            continue;
+        }
+        if (G.runs.empty())
+            G.wake.wait(lock);
+        else
+            G.wake.wait_until(lock, std::min(due, Clock::now() + Poll));
+    }
+}
+
+VOID EXPENTRY OnCommandOutput(PVOID, PCSZ command, const CHAR *output, ULONG cb, ULONG total) {
+    Event ev("cmd-output");
+    {
+        std::lock_guard lock(G.mutex);
+        if (!G.runs.empty() && G.runs.back().widget)
+            ev.Widget(G.runs.back().widget->index);
+    }
+    TheHost().log.Write(ev.Str("command", command ? command : "")
+                            .Str("output", std::string_view(output, cb))
+                            .Num("bytes", total));
+}
+
+// A desktop program's standard input is empty: a script's PULL or LINEIN() with nothing queued
+// gets an empty line at once instead of waiting on the terminal or pipe the bar started with.
+void EmptyStandardInput() {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (fd != STDIN_FILENO) {
+        dup2(fd, STDIN_FILENO);
+        close(fd);
+    }
+    std::clearerr(stdin);
+}
+
+} // namespace
+
+void StartScriptGuard(const ScriptLimits &limits) {
+    if (G.started)
+        return;
+    G.limits = limits;
+    G.windowThread = pthread_self();
+    EmptyStandardInput();
+
+    struct sigaction sa {};
+    sa.sa_handler = OnHaltSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(HaltSignal(), &sa, nullptr);
+
+    AddWatchObserver({WatchBegin, WatchEnd, nullptr});
+    DrvSetScriptRunProc(OnScriptRun, nullptr);
+    DrvSetCommandOutputProc(OnCommandOutput, nullptr);
+
+    // Signals meant for the bar go to the window thread, never to the watchdog.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    G.quit = false;
+    G.watchdog = std::thread(Watch);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    G.started = true;
+}
+
+void StopScriptGuard() {
+    if (!G.started)
+        return;
+    {
+        std::lock_guard lock(G.mutex);
+        G.quit = true;
+    }
+    G.wake.notify_one();
+    G.watchdog.join();
+    DrvSetScriptRunProc(nullptr, nullptr);
+    DrvSetCommandOutputProc(nullptr, nullptr);
+    G.started = false;
+}
+
+} // namespace host

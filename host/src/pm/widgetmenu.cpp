@@ -1,0 +1,404 @@
+// widgetmenu.cpp: the widget menu of the bar (Properties, Help, Remove), a popup window of its
+// own. It takes the keyboard (up, down, Home, End, Enter, Escape, an item's first letter) and
+// captures the pointer while open: moving over an item selects it, a press and release on an
+// item chooses it, and a press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
+// message of its own, so that a dialog or box it opens runs outside the menu's handling.
+#include "hostui.h"
+
+#include "uitext.h"
+#include "widgetwatch.h"
+
+#include <pmdriver.h>
+
+#include <algorithm>
+#include <array>
+
+namespace host {
+
+namespace {
+
+const char MenuClass[] = "KymoMenu";
+const ULONG MenuWindowId = 3;
+const LONG PadX = 10, PadY = 3;
+const int ItemCount = 3;
+const std::array<const char *, ItemCount> ItemText = {"Properties", "Help", "Remove"};
+const std::array<const char *, ItemCount> ItemNames = {"properties", "help", "remove"};
+const char RemoveTitle[] = "Remove widget";
+
+struct MenuState {
+    HWND hwnd = NULLHANDLE;
+    WidgetRec *widget = nullptr; // null: closed
+    int selected = -1;
+    bool pressedInside = false;  // a press on the menu came before the release that chooses
+    HWND previousFocus = NULLHANDLE;
+    LONG itemHeight = 16;
+    std::array<bool, ItemCount> enabled{};
+} M;
+
+bool Enabled(const WidgetRec &w, int item) {
+    switch (static_cast<MenuItem>(item)) {
+    case MenuItem::Properties:
+        return w.cls != nullptr && w.cls->pShowSettingsDlg != nullptr;
+    case MenuItem::Help:
+        return w.hw.pcszHelpLibrary != nullptr && w.hw.pcszHelpLibrary[0] != '\0';
+    case MenuItem::Remove:
+        return true;
+    }
+    return false;
+}
+
+void LogMenu(const char *action, const char *item = nullptr) {
+    Event ev("menu");
+    if (M.widget != nullptr)
+        ev.Widget(M.widget->index);
+    ev.Str("action", action);
+    if (item != nullptr)
+        ev.Str("item", item);
+    TheHost().log.Write(ev);
+}
+
+// The item at a point of the menu window; -1 outside the items.
+int ItemAt(LONG x, LONG y) {
+    SWP swp{};
+    WinQueryWindowPos(M.hwnd, &swp);
+    if (x < 0 || x >= swp.cx || y < PadY || y >= swp.cy - PadY)
+        return -1;
+    int fromTop = static_cast<int>((swp.cy - PadY - 1 - y) / M.itemHeight);
+    return fromTop >= 0 && fromTop < ItemCount ? fromTop : -1;
+}
+
+void Select(int item) {
+    if (item == M.selected)
+        return;
+    M.selected = item;
+    WinInvalidateRect(M.hwnd, nullptr, FALSE);
+}
+
+// The next enabled item from `from` in direction `step` (wrapping); -1 when none is.
+int NextEnabled(int from, int step) {
+    for (int i = 1; i <= ItemCount; ++i) {
+        int item = ((from + step * i) % ItemCount + ItemCount) % ItemCount;
+        if (M.enabled[static_cast<size_t>(item)])
+            return item;
+    }
+    return -1;
+}
+
+void Choose(int item) {
+    if (M.widget == nullptr || item < 0 || !M.enabled[static_cast<size_t>(item)])
+        return;
+    WidgetRec *w = M.widget;
+    LogMenu("choose", ItemNames[static_cast<size_t>(item)]);
+    CloseWidgetMenu();
+    WinPostMsg(M.hwnd, WM_COMMAND, MPFROMLONG(item), MPFROMLONG(w->index));
+}
+
+void Remove(WidgetRec &w) {
+    Host &h = TheHost();
+    std::string title = w.cls && w.cls->pcszClassTitle ? w.cls->pcszClassTitle : w.className;
+    std::string text = "Remove the widget " + title + " from the bar? Its settings are lost.";
+    ULONG answer = WinMessageBox(HWND_DESKTOP, h.hwndBar, text.c_str(), RemoveTitle, 0,
+                                 MB_YESNO | MB_QUERY | MB_DEFBUTTON2 | MB_MOVEABLE);
+    if (answer != MBID_YES || !w.alive)
+        return;
+    DestroyWidget(w);
+}
+
+void Act(int item, long index) {
+    WidgetRec *w = WidgetFromIndex(index);
+    if (w == nullptr || !w->alive)
+        return;
+    switch (static_cast<MenuItem>(item)) {
+    case MenuItem::Properties:
+        OpenWidgetSettings(*w);
+        break;
+    case MenuItem::Help:
+        ctrDisplayHelp(&TheHost().globals, w->hw.pcszHelpLibrary, w->hw.ulHelpPanelID);
+        break;
+    case MenuItem::Remove:
+        // Inside a widget's own handling (a modal loop of one of its boxes) its window must
+        // not go away under it.
+        if (WatchDepth() > 0) {
+            WinMessageBox(HWND_DESKTOP, TheHost().hwndBar,
+                          "The widget cannot be removed while one of its windows is open.",
+                          RemoveTitle, 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+            return;
+        }
+        Remove(*w);
+        break;
+    }
+}
+
+void Paint(HWND hwnd) {
+    RECTL rcl;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+    if (hps == NULLHANDLE)
+        return;
+    gpihSwitchToRGB(hps);
+    RECTL all;
+    WinQueryWindowRect(hwnd, &all);
+    const LONG back = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENU, 0);
+    WinFillRect(hps, &all, back);
+    RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
+    gpihDraw3DFrame(hps, &frame, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0),
+                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
+    for (int i = 0; i < ItemCount; ++i) {
+        RECTL item{all.xLeft + 1, all.yTop - PadY - (i + 1) * M.itemHeight, all.xRight - 1,
+                   all.yTop - PadY - i * M.itemHeight};
+        LONG fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUTEXT, 0), bg = back;
+        if (!M.enabled[static_cast<size_t>(i)]) {
+            fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUDISABLEDTEXT, 0);
+        } else if (i == M.selected) {
+            fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITE, 0);
+            bg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0);
+            WinFillRect(hps, &item, bg);
+        }
+        RECTL text{item.xLeft + PadX, item.yBottom, item.xRight - PadX, item.yTop};
+        WinDrawText(hps, -1, ItemText[static_cast<size_t>(i)], &text, fg, bg, DT_LEFT | DT_VCENTER);
+    }
+    WinEndPaint(hps);
+}
+
+MRESULT Key(MPARAM mp1, MPARAM mp2) {
+    USHORT fs = SHORT1FROMMP(mp1);
+    if (fs & KC_KEYUP)
+        return MRFROMLONG(TRUE);
+    // A letter chooses the item it starts (P, H, R).
+    if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT))) {
+        const int ch = SHORT1FROMMP(mp2) & 0xFF;
+        for (int i = 0; i < ItemCount; ++i)
+            if (ch != 0 && (ch | 0x20) == (ItemText[static_cast<size_t>(i)][0] | 0x20)) {
+                Choose(i);
+                return MRFROMLONG(TRUE);
+            }
+    }
+    if (!(fs & KC_VIRTUALKEY))
+        return MRFROMLONG(TRUE);
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_UP:
+        Select(NextEnabled(M.selected < 0 ? 0 : M.selected, -1));
+        break;
+    case VK_DOWN:
+        Select(NextEnabled(M.selected < 0 ? ItemCount - 1 : M.selected, 1));
+        break;
+    case VK_HOME:
+        Select(NextEnabled(ItemCount - 1, 1));
+        break;
+    case VK_END:
+        Select(NextEnabled(0, -1));
+        break;
+    case VK_ENTER:
+    case VK_NEWLINE:
+        Choose(M.selected);
+        break;
+    case VK_ESC:
+        LogMenu("close", "escape");
+        CloseWidgetMenu();
+        break;
+    default:
+        break;
+    }
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT Mouse(ULONG msg, MPARAM mp1) {
+    const LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    const int item = ItemAt(x, y);
+    SWP swp{};
+    WinQueryWindowPos(M.hwnd, &swp);
+    const bool inside = x >= 0 && y >= 0 && x < swp.cx && y < swp.cy;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (item >= 0 && M.enabled[static_cast<size_t>(item)])
+            Select(item);
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+        break;
+    case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK: case WM_BUTTON2DBLCLK: case WM_BUTTON3DBLCLK:
+    case WM_CONTEXTMENU:
+        if (!inside) {
+            LogMenu("close", "click elsewhere");
+            CloseWidgetMenu();
+        } else {
+            M.pressedInside = true;
+            if (item >= 0 && M.enabled[static_cast<size_t>(item)])
+                Select(item);
+        }
+        break;
+    case WM_BUTTON1UP: case WM_BUTTON2UP:
+        if (inside && M.pressedInside && item >= 0)
+            Choose(item);
+        break;
+    default:
+        break;
+    }
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_CHAR)
+        return M.widget ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
+    switch (msg) {
+    case WM_CONTEXTMENU:
+        return M.widget ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
+    case WM_CHAR:
+        return M.widget ? Key(mp1, mp2) : MRFROMLONG(TRUE);
+    case WM_COMMAND:
+        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(LONGFROMMP(mp2)));
+        return 0;
+    case WM_SETFOCUS:
+        // Losing the keyboard to another window (not to a box the menu opened) closes it.
+        if (!SHORT1FROMMP(mp2) && M.widget != nullptr && HWNDFROMMP(mp1) != hwnd) {
+            LogMenu("close", "focus");
+            M.previousFocus = NULLHANDLE;
+            CloseWidgetMenu();
+        }
+        return 0;
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+bool EnsureWindow() {
+    Host &h = TheHost();
+    if (M.hwnd != NULLHANDLE && WinIsWindow(h.hab, M.hwnd))
+        return true;
+    WinRegisterClass(h.hab, MenuClass, MenuWndProc, CS_SAVEBITS, 0);
+    M.hwnd = WinCreateWindow(HWND_DESKTOP, MenuClass, "", 0, 0, 0, 0, 0, h.hwndBar, HWND_TOP,
+                             MenuWindowId, nullptr, nullptr);
+    if (M.hwnd == NULLHANDLE)
+        return false;
+    DrvSetWindowRole(M.hwnd, DRV_ROLE_MENU);
+    return true;
+}
+
+// The monitor holding the point (the primary one when none does).
+RECTL MonitorAt(POINTL pt) {
+    DRVMONITOR mons[16];
+    ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
+    for (ULONG i = 0; i < n; ++i) {
+        const RECTL &m = mons[i].rcl;
+        if (pt.x >= m.xLeft && pt.x < m.xRight && pt.y >= m.yBottom && pt.y < m.yTop)
+            return m;
+    }
+    if (n > 0)
+        return mons[0].rcl;
+    SWP desk{};
+    WinQueryWindowPos(HWND_DESKTOP, &desk);
+    return RECTL{0, 0, desk.cx, desk.cy};
+}
+
+} // namespace
+
+void OpenWidgetMenu(WidgetRec &w, POINTL at) {
+    if (!w.alive || !EnsureWindow())
+        return;
+    if (M.widget != nullptr)
+        CloseWidgetMenu();
+    HPS hps = WinGetPS(M.hwnd);
+    LONG textCx = 0;
+    TextExtent ext{};
+    for (const char *t : ItemText) {
+        ext = MeasureText(hps, t);
+        textCx = std::max(textCx, ext.cx);
+    }
+    WinReleasePS(hps);
+    M.itemHeight = std::max<LONG>(ext.cy + 4, 12);
+    const LONG cx = textCx + 2 * PadX + 2, cy = ItemCount * M.itemHeight + 2 * PadY;
+    // Upward from the pointer (a bar sits at a screen edge), inside the monitor.
+    const RECTL mon = MonitorAt(at);
+    LONG x = std::clamp<LONG>(at.x, mon.xLeft, std::max(mon.xLeft, mon.xRight - cx));
+    LONG y = at.y + 1;
+    if (y + cy > mon.yTop)
+        y = at.y - cy;
+    y = std::clamp<LONG>(y, mon.yBottom, std::max(mon.yBottom, mon.yTop - cy));
+    M.widget = &w;
+    for (int i = 0; i < ItemCount; ++i)
+        M.enabled[static_cast<size_t>(i)] = Enabled(w, i);
+    M.selected = -1;
+    M.pressedInside = false;
+    M.previousFocus = WinQueryFocus(HWND_DESKTOP);
+    WinSetWindowPos(M.hwnd, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    WinInvalidateRect(M.hwnd, nullptr, FALSE);
+    WinSetFocus(HWND_DESKTOP, M.hwnd);
+    WinSetCapture(HWND_DESKTOP, M.hwnd);
+    TheHost().log.Write(Event("menu")
+                            .Widget(w.index)
+                            .Str("action", "open")
+                            .Num("x", x)
+                            .Num("y", y)
+                            .Num("cx", cx)
+                            .Num("cy", cy));
+}
+
+void CloseWidgetMenu() {
+    if (M.widget == nullptr)
+        return;
+    M.widget = nullptr;
+    if (WinQueryCapture(HWND_DESKTOP) == M.hwnd)
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinShowWindow(M.hwnd, FALSE);
+    HWND back = M.previousFocus;
+    M.previousFocus = NULLHANDLE;
+    if (WinQueryFocus(HWND_DESKTOP) == M.hwnd)
+        WinSetFocus(HWND_DESKTOP, back != NULLHANDLE && WinIsWindow(TheHost().hab, back) ? back
+                                                                                     : NULLHANDLE);
+}
+
+HWND WidgetMenuWindow() { return M.hwnd; }
+
+bool WidgetMenuOpen() { return M.widget != nullptr; }
+
+WidgetRec *WidgetMenuTarget() { return M.widget; }
+
+bool WidgetMenuItemRect(MenuItem item, RECTL &rcl) {
+    if (M.widget == nullptr)
+        return false;
+    SWP swp{};
+    WinQueryWindowPos(M.hwnd, &swp);
+    const int i = static_cast<int>(item);
+    rcl = RECTL{1, swp.cy - PadY - (i + 1) * M.itemHeight, swp.cx - 1, swp.cy - PadY - i * M.itemHeight};
+    return true;
+}
+
+const char *MenuItemName(MenuItem item) { return ItemNames[static_cast<size_t>(item)]; }
+
+ULONG OpenWidgetSettings(WidgetRec &w) {
+    Host &h = TheHost();
+    if (!w.alive || w.cls == nullptr || w.cls->pShowSettingsDlg == nullptr)
+        return 0;
+    // The dialog keeps this text for its whole life (Reset parses it again), while the
+    // widget's string may be replaced meanwhile: hand it a copy of its own.
+    std::string opened = w.setup;
+    HostSettingsDlgData data{};
+    data.hwndOwner = h.hwndBar;
+    data.pcszSetupString = opened.c_str();
+    data.hSettings = SettingsHandleOf(w);
+    data.pGlobals = &h.globals;
+    const long index = w.index;
+    ULONG result = w.cls->pShowSettingsDlg(&data);
+    h.log.Write(Event("settings").Widget(index).Num("result", result));
+    return result;
+}
+
+void ForgetWidgetUi(WidgetRec &w) {
+    if (M.widget == &w)
+        CloseWidgetMenu();
+    CancelEdgeDrag(w);
+}
+
+void CloseHostUi() {
+    CloseWidgetMenu();
+    CloseHelpWindow();
+}
+
+bool IsHostUiWindow(HWND hwnd) {
+    Host &h = TheHost();
+    return hwnd != NULLHANDLE &&
+           (hwnd == h.hwndTooltip || hwnd == M.hwnd || hwnd == HelpWindow());
+}
+
+} // namespace host

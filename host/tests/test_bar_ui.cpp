@@ -1,0 +1,399 @@
+// test_bar_ui.cpp: the bar's own user interface, run as kymobar with the test plug-in HOSTTEST:
+// the tooltip opening on hover, the widget menu, the help window and edge dragging.
+#include "barrun.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+using namespace bartest;
+
+namespace {
+
+struct BarRun {
+    Result result;
+    std::vector<LogEvent> log;
+};
+
+BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra = {}) {
+    dir.write("s.txt", scenario);
+    std::vector<std::string> args{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log", dir.file("log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    BarRun r;
+    r.result = RunBar(args);
+    r.log = ReadLog(dir.file("log"));
+    return r;
+}
+
+std::string Dump(const std::vector<LogEvent> &log) {
+    std::string s;
+    for (const LogEvent &e : log) {
+        for (auto &kv : e.f)
+            s += kv.first + "=" + kv.second + " ";
+        s += "\n";
+    }
+    return s;
+}
+
+// The events of the log from `name` on, as "ev" or "ev:action" words.
+std::vector<std::string> Names(const std::vector<LogEvent> &log, const std::vector<std::string> &only) {
+    std::vector<std::string> out;
+    for (const LogEvent &e : log)
+        for (const std::string &o : only)
+            if (e["ev"] == o)
+                out.push_back(e.has("action") ? e["ev"] + ":" + e["action"] : e["ev"]);
+    return out;
+}
+
+int Num(const LogEvent &e, const std::string &key) { return std::stoi(e[key]); }
+
+struct Picture {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> pels;
+    uint32_t at(int x, int yFromBottom) const {
+        return pels[static_cast<size_t>((cy - 1 - yFromBottom) * cx + x)];
+    }
+};
+
+bool ReadPng(const std::string &path, Picture &pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
+        return false;
+    pic.cx = static_cast<int>(image.width);
+    pic.cy = static_cast<int>(image.height);
+    pic.pels.resize(static_cast<size_t>(pic.cx * pic.cy));
+    for (size_t i = 0; i < pic.pels.size(); ++i)
+        pic.pels[i] = (buffer[3 * i] << 16) | (buffer[3 * i + 1] << 8) | buffer[3 * i + 2];
+    return true;
+}
+
+// ---- tooltip on hover --------------------------------------------------------------------
+
+TEST(HostBarUiTooltip, OpensAfterTheRestTimeBesideTheWidgetNotBefore) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=50;HEIGHT=20\n"
+                             "widget TOOLTIP=resting here;WIDTH=60;HEIGHT=20\n"
+                             "pointer 70 10\n"
+                             "advance 500\n"
+                             "pointer 72 10\n" // moving starts the rest time anew
+                             "advance 749\n"
+                             "snapshot " + dir.file("none.png") + "\n" // the log marks 749 ms
+                             "advance 1\n"
+                             "snapshot " + dir.file("tip.png") + " tooltip\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(Names(r.log, {"snapshot", "tooltip", "tooltip-window"}),
+              (std::vector<std::string>{"snapshot", "tooltip", "tooltip-window:show", "snapshot",
+                                        "tooltip-window:hide"})) // the bar ends
+        << Dump(r.log);
+    auto tips = Events(r.log, "tooltip");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0]["widget"], "1");
+    EXPECT_EQ(tips[0]["text"], "resting here");
+    EXPECT_EQ(tips[0]["source"], "request");
+    auto win = Events(r.log, "tooltip-window");
+    ASSERT_EQ(win.size(), 2u);
+    EXPECT_EQ(Num(win[0], "x"), 50) << "at the widget's left edge";
+    EXPECT_EQ(Num(win[0], "y"), 22) << "above the bottom bar, 2 pels apart";
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("tip.png"), pic));
+    EXPECT_EQ(pic.cx, Num(win[0], "cx"));
+    EXPECT_EQ(pic.at(0, 0), 0x000000u) << "frame";
+    EXPECT_EQ(pic.at(1, 1), 0xFFFFE1u) << "background";
+    bool text = false;
+    for (int x = 3; x < pic.cx - 3; ++x)
+        for (int y = 2; y < pic.cy - 2; ++y)
+            text = text || pic.at(x, y) != 0xFFFFE1u;
+    EXPECT_TRUE(text) << "the text is drawn";
+}
+
+TEST(HostBarUiTooltip, UpdateChangesTheTextInPlaceLeavingAndPressingHide) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget TOOLTIP=first;TIMER=1000;ONTICK=tipupdate;WIDTH=60;HEIGHT=20\n"
+                             "pointer 10 10\n"
+                             "advance 750\n"
+                             "tick\n"
+                             "pointer 20 10\n" // moving on the widget keeps it
+                             "advance 200\n"
+                             "pointer 400 300\n" // off the bar: found by the position check
+                             "advance 100\n"
+                             "pointer 10 10\n"
+                             "advance 750\n"
+                             "press 10 10\n"
+                             "advance 1000\n" // no new tooltip without a move
+                             "pointer 11 10\n"
+                             "advance 750\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(Names(r.log, {"tooltip-window"}),
+              (std::vector<std::string>{"tooltip-window:show", "tooltip-window:update",
+                                        "tooltip-window:hide", "tooltip-window:show",
+                                        "tooltip-window:hide", "tooltip-window:show",
+                                        "tooltip-window:hide"})) // the bar ends
+        << Dump(r.log);
+    auto win = Events(r.log, "tooltip-window");
+    ASSERT_EQ(win.size(), 7u);
+    EXPECT_EQ(win[1]["x"], win[0]["x"]) << "updated where it shows";
+    EXPECT_EQ(win[1]["y"], win[0]["y"]);
+    EXPECT_GT(Num(win[1], "cx"), Num(win[0], "cx")) << "\"tick 1\" is wider than \"first\"";
+    auto tips = Events(r.log, "tooltip");
+    ASSERT_GE(tips.size(), 2u);
+    EXPECT_EQ(tips[1]["text"], "tick 1");
+    EXPECT_EQ(tips[1]["source"], "update");
+}
+
+TEST(HostBarUiTooltip, MovingToAnotherWidgetHidesItAndRestsAnew) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget TOOLTIP=left;WIDTH=50;HEIGHT=20\n"
+                             "widget TOOLTIP=right;WIDTH=50;HEIGHT=20\n"
+                             "pointer 10 10\n"
+                             "advance 750\n"
+                             "pointer 60 10\n"
+                             "advance 700\n"
+                             "snapshot " + dir.file("b.png") + "\n"
+                             "advance 50\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    std::vector<std::string> got;
+    for (const LogEvent &e : r.log)
+        if (e["ev"] == "tooltip-window" || e["ev"] == "snapshot")
+            got.push_back(e["ev"] + ":" + (e.has("action") ? e["action"] : "") + ":" +
+                          (e.has("widget") ? e["widget"] : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"tooltip-window:show:0", "tooltip-window:hide:0",
+                                             "snapshot::", "tooltip-window:show:1",
+                                             "tooltip-window:hide:1"}))
+        << Dump(r.log);
+}
+
+// ---- the widget menu ---------------------------------------------------------------------
+
+TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
+                             "contextmenu 5 5\n"
+                             "snapshot " + dir.file("menu.png") + " menu\n"
+                             "key esc\n"
+                             "contextmenu 5 5\n"
+                             "press 500 400\n"
+                             "contextmenu 5 5\n"
+                             "key down\n"
+                             "key down\n"
+                             "key down\n"
+                             "key up\n"
+                             "key enter\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(Names(r.log, {"menu", "help"}),
+              (std::vector<std::string>{"menu:open", "menu:close", "menu:open", "menu:close",
+                                        "menu:open", "menu:choose", "help"}))
+        << Dump(r.log);
+    auto menus = Events(r.log, "menu");
+    EXPECT_EQ(menus[1]["item"], "escape");
+    EXPECT_EQ(menus[3]["item"], "click elsewhere");
+    EXPECT_EQ(menus[5]["item"], "help") << "down, down, down, up: Properties, Help, Remove, Help";
+    EXPECT_EQ(Num(menus[0], "y"), 6) << "opens upward from the pointer over a bottom bar";
+    auto helps = Events(r.log, "help");
+    ASSERT_EQ(helps.size(), 1u);
+    EXPECT_EQ(helps[0]["panel"], "1001") << "the widget's own help panel";
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("menu.png"), pic));
+    EXPECT_EQ(pic.cx, Num(menus[0], "cx"));
+    EXPECT_EQ(pic.cy, Num(menus[0], "cy"));
+}
+
+TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
+                             "contextmenu 5 5\n"
+                             "menu properties\n"
+                             "end\n",
+                        {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto settings = Events(r.log, "settings");
+    ASSERT_EQ(settings.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(settings[0]["widget"], "0");
+    EXPECT_EQ(settings[0]["result"], "7");
+    EXPECT_NE(ReadFile(dir.file("bar")).find("CHANGED=1;"), std::string::npos)
+        << "the entry stored its string";
+}
+
+TEST(HostBarUiMenu, RemoveAsksFirstAndDropsTheWidgetFromTheBarFile) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20;KEEP=1\n"
+                             "widget WIDTH=30;HEIGHT=20;GOES=1\n"
+                             "answer no\n"
+                             "@1 contextmenu 5 5\n"
+                             "menu remove\n"
+                             "answer yes\n"
+                             "@1 contextmenu 5 5\n"
+                             "menu remove\n",
+                        {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto boxes = Events(r.log, "msgbox");
+    ASSERT_EQ(boxes.size(), 2u) << Dump(r.log);
+    EXPECT_EQ(boxes[0]["answer"], "no");
+    EXPECT_EQ(boxes[1]["answer"], "yes");
+    EXPECT_NE(boxes[0]["text"].find("Remove the widget"), std::string::npos);
+    EXPECT_EQ(Num(boxes[0], "style") & 0x000F, 4) << "MB_YESNO";
+    auto destroys = Events(r.log, "destroy");
+    ASSERT_FALSE(destroys.empty());
+    EXPECT_EQ(destroys[0]["widget"], "1") << "only after yes";
+    const std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("KEEP=1"), std::string::npos) << bar;
+    EXPECT_EQ(bar.find("GOES=1"), std::string::npos) << bar;
+}
+
+// ---- the help window ---------------------------------------------------------------------
+
+TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
+    struct Case {
+        const char *display;
+        int lines;
+    } cases[] = {{"1024 768 24", 0}, {"260 400 24", 0}};
+    for (Case &c : cases) {
+        TempDir dir;
+        BarRun r = Scenario(dir, std::string("display ") + c.display + "\n" +
+                                     "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
+                                     "dblclick 5 5\n"
+                                     "snapshot " + dir.file("help.png") + " help\n"
+                                     "key up\n"
+                                     "key pagedown\n"
+                                     "key end\n"
+                                     "key down\n"
+                                     "wheel down 2\n"
+                                     "key home\n"
+                                     "wheel up\n"
+                                     "wheel down\n");
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        auto win = Events(r.log, "help-window");
+        ASSERT_EQ(win.size(), 11u) << Dump(r.log);
+        EXPECT_EQ(win[0]["action"], "open");
+        EXPECT_EQ(win[0]["title"], "Long panel with links");
+        const int lines = Num(win[0], "lines"), visible = Num(win[0], "visible");
+        c.lines = lines;
+        ASSERT_GT(lines, visible) << "the panel needs scrolling";
+        const int last = lines - visible;
+        // up, page down, end, down, wheel down twice, home, wheel up, wheel down, closed at exit
+        const int tops[] = {0, 0, std::min(visible - 1, last), last, last, last, last, 0, 0, 1, 1};
+        for (size_t i = 0; i < win.size(); ++i)
+            EXPECT_EQ(Num(win[i], "top"), tops[i]) << c.display << " event " << i;
+        // No text in the right margin: the lines end inside the window.
+        Picture pic;
+        ASSERT_TRUE(ReadPng(dir.file("help.png"), pic));
+        EXPECT_EQ(pic.cx, Num(win[0], "cx"));
+        for (int x = pic.cx - 8; x < pic.cx - 1; ++x)
+            for (int y = 1; y < pic.cy - 40; ++y)
+                ASSERT_EQ(pic.at(x, y), 0xFFFFFFu) << c.display << ": text at " << x << "," << y;
+    }
+    EXPECT_GT(cases[1].lines, cases[0].lines) << "a narrower window wraps into more lines";
+}
+
+TEST(HostBarUiHelp, LinksAreFollowedAndBackEscapeCloses) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
+                             "dblclick 5 5\n"
+                             "key tab\n"
+                             "key tab\n"
+                             "key backtab\n"
+                             "key enter\n"
+                             "key tab\n"
+                             "key enter\n"
+                             "key backspace\n"
+                             "key backspace\n"
+                             "key esc\n"
+                             "snapshot " + dir.file("gone.png") + " help\n");
+    EXPECT_EQ(r.result.status, 1) << "no help window is left to picture";
+    EXPECT_NE(r.result.err.find("no help window is open"), std::string::npos) << r.result.err;
+    auto win = Events(r.log, "help-window");
+    std::vector<std::string> got;
+    for (const LogEvent &e : win)
+        got.push_back(e["action"] + " " + e["panel"] + " " + e["link"]);
+    EXPECT_EQ(got, (std::vector<std::string>{"open 2000 -1", "select 2000 0", "select 2000 1",
+                                             "select 2000 0", "link 2001 -1", "select 2001 0",
+                                             "link 2000 -1", "back 2001 -1", "back 2000 -1",
+                                             "close 2000 -1"}))
+        << Dump(r.log);
+    EXPECT_EQ(win[4]["title"], "Second panel");
+}
+
+TEST(HostBarUiHelp, AClickOnALinkFollowsIt) {
+    TempDir dir;
+    // The window's place on a 1024 x 768 display above a 20-pel bar (checked below); the
+    // presses go down the first text line's left end until one meets the link.
+    std::string s = "widget ONDBLCLK=help;PANEL=2002;WIDTH=60;HEIGHT=20\ndblclick 5 5\n";
+    for (int y = 524; y >= 500; --y)
+        s += "press 303 " + std::to_string(y) + "\n";
+    BarRun r = Scenario(dir, s);
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "help-window");
+    ASSERT_GE(win.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(win[0]["x"], "292");
+    ASSERT_EQ(win[0]["y"], "244");
+    ASSERT_EQ(win[0]["cy"], "300");
+    int links = 0;
+    for (const LogEvent &e : win)
+        if (e["action"] == "link") {
+            ++links;
+            EXPECT_EQ(e["panel"], "2001");
+        }
+    EXPECT_EQ(links, 1) << "one press meets the link; the panel it shows has none there";
+}
+
+TEST(HostBarUiHelp, OneWindowRaisedForAnotherPanel) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
+                             "dblclick 5 5\n"
+                             "key pagedown\n"
+                             "setup ONDBLCLK=help;PANEL=2001;WIDTH=60;HEIGHT=20\n"
+                             "dblclick 5 5\n"
+                             "key esc\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "help-window");
+    ASSERT_EQ(win.size(), 4u) << Dump(r.log);
+    EXPECT_EQ(win[0]["action"], "open");
+    EXPECT_EQ(win[2]["action"], "raise");
+    EXPECT_EQ(win[2]["panel"], "2001");
+    EXPECT_EQ(win[2]["top"], "0") << "a new panel starts at its top";
+    EXPECT_EQ(win[2]["x"], win[0]["x"]) << "the same window, where it was";
+    EXPECT_EQ(win[3]["action"], "close") << "the keyboard is with the raised window";
+}
+
+// ---- dragging a widget's edge ------------------------------------------------------------
+
+TEST(HostBarUiDrag, EdgeShowsTheSizingPointerAndADragResizesAndSaves) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=40;HEIGHT=20;BG=FF0000\n"
+                             "widget WIDTH=30;HEIGHT=20;BG=00FF00\n"
+                             "pointer 20 10\n"
+                             "pointer 38 10\n"
+                             "pointer 40 10\n" // the second widget, fixed: no edge there
+                             "pointer 68 10\n"
+                             "drag 38 80\n"
+                             "snapshot " + dir.file("bar.png") + "\n"
+                             "drag 68 120\n" // the fixed widget's edge does not move
+                             "drag 81 -50\n",
+                        {"--bar", dir.file("bar")});
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto pointers = Events(r.log, "pointer");
+    ASSERT_GE(pointers.size(), 4u) << Dump(r.log);
+    const char *shapes[] = {"1", "8", "1", "1"}; // SPTR_ARROW, SPTR_SIZEWE
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pointers[i]["shape"], shapes[i]) << "pointer " << i;
+    auto drags = Events(r.log, "drag");
+    ASSERT_EQ(drags.size(), 4u) << Dump(r.log);
+    EXPECT_EQ(drags[1]["action"], "end");
+    EXPECT_EQ(drags[1]["cx"], "82") << "the edge follows the pointer";
+    EXPECT_EQ(drags[3]["cx"], "8") << "held at the smallest width";
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
+    EXPECT_EQ(pic.cx, 112) << "laid out again";
+    EXPECT_EQ(pic.at(81, 10), 0xFF0000u);
+    EXPECT_EQ(pic.at(82, 10), 0x00FF00u);
+    const std::string bar = ReadFile(dir.file("bar"));
+    EXPECT_NE(bar.find("SIZEABLE=1;HEIGHT=20;BG=FF0000;WIDTH=8;"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("widget HostTest WIDTH=30;HEIGHT=20;BG=00FF00\n"), std::string::npos) << bar;
+}
+
+} // namespace

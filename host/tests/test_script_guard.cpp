@@ -1,0 +1,427 @@
+// test_script_guard.cpp: kymobar with the real module and real scripts that never end: the
+// run-time limit halts them (sampling and double-click, loops and commands), the other widgets
+// go on, commands end with their process group, signals end the bar during a command, commands'
+// output goes to the log, scripts read an empty standard input, a script of comments runs, and
+// a failing command's trace line shows its return code.
+#include "barrun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace bartest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The setup string's escaping of a script or title value.
+std::string Esc(const std::string &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == '%' || c == ';' || c == '=') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Widget(const std::string &script, const std::string &extra = "") {
+    return "widget REFRESH=1000;SCRIPT=" + Esc(script) + ";" + extra + "\n";
+}
+
+struct BarRun {
+    Result result;
+    std::vector<LogEvent> log;
+    long long ms = 0; // wall-clock time of the whole run
+};
+
+BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra) {
+    dir.write("s.txt", scenario);
+    std::vector<std::string> args{"--headless",      "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log",     dir.file("log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    BarRun r;
+    const Clock::time_point start = Clock::now();
+    r.result = RunBar(args);
+    r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    r.log = ReadLog(dir.file("log"));
+    return r;
+}
+
+std::string Dump(const std::vector<LogEvent> &log) {
+    std::string s;
+    for (const LogEvent &e : log) {
+        for (auto &kv : e.f)
+            s += kv.first + "=" + kv.second + " ";
+        s += "\n";
+    }
+    return s;
+}
+
+// Index of the first event after `from` named ev whose fields contain the given values; -1 if none.
+int Find(const std::vector<LogEvent> &log, const std::string &ev,
+         const std::vector<std::pair<std::string, std::string>> &fields = {}, int from = -1) {
+    for (size_t i = static_cast<size_t>(from + 1); i < log.size(); ++i) {
+        if (log[i]["ev"] != ev)
+            continue;
+        bool match = true;
+        for (auto &[k, v] : fields)
+            match = match && log[i][k] == v;
+        if (match)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A process that is gone, or a zombie that is not ours to reap, no longer runs.
+bool ProcessRuns(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty())
+        return false;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+pid_t ReadPid(const std::string &path) {
+    const std::string text = ReadFile(path);
+    return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
+}
+
+// ---- The run-time limit ----------------------------------------------------------------------
+
+// Widget 0 runs away on its second run, a tick; widget 1 echoes before and after. What the
+// runaway does differs per case: a loop in the script, a command that never ends.
+TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn) {
+    struct Case {
+        const char *name;
+        std::string runaway;
+    };
+    TempDir dir;
+    const std::string pids = dir.file("pids");
+    const std::vector<Case> cases{
+        {"loop", "do forever; end"},
+        {"command", "'echo $$ >" + pids + "; sleep 600 & echo $! >>" + pids + "; wait'"},
+        {"external function",
+         "call RxFuncAdd 'SysSleep', 'regutil', 'SysSleep'; call SysSleep 600"},
+        {"command the interpreter runs itself",
+         "address system 'echo $$ >" + pids + "; sleep 600 & echo $! >>" + pids + "; wait'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(pids.c_str());
+        const std::string runaway =
+            "/* r */ if kymr.user = 1 then do; " + c.runaway + "; end; kymr.user = 1";
+        BarRun r = Scenario(dir,
+                            Widget(runaway, "TITLE=Runaway") + Widget("/* m */ 'echo marker'") +
+                                "@1 tick\n@0 tick\n@1 tick\n",
+                            {"--script-limit", "300"});
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        const int before = Find(r.log, "cmd-output", {{"widget", "1"}, {"output", "marker\n"}});
+        const int halt = Find(r.log, "halt", {{"widget", "0"}});
+        ASSERT_GE(halt, 0) << Dump(r.log);
+        const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+        const int after = Find(r.log, "cmd-output", {{"widget", "1"}}, box);
+        EXPECT_LT(before, halt) << Dump(r.log);
+        EXPECT_GE(box, 0) << Dump(r.log);
+        EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
+        EXPECT_GE(Find(r.log, "timer-stop", {{"widget", "0"}}, halt), 0) << "the widget stops";
+        EXPECT_GT(after, box) << "widget 1 runs after the halt\n" << Dump(r.log);
+        EXPECT_EQ(r.log[halt]["limit"], "300");
+        EXPECT_EQ(r.log[halt]["script"], "sampling");
+        const long ms = std::atol(r.log[halt]["ms"].c_str());
+        EXPECT_GE(ms, 300);
+        EXPECT_LT(ms, 400) << "halted within 100 ms of the limit";
+        EXPECT_NE(r.result.err.find("widget 0 \"Runaway\""), std::string::npos) << r.result.err;
+        EXPECT_NE(r.result.err.find("limit of 300 ms"), std::string::npos) << r.result.err;
+        EXPECT_LT(r.ms, 3000);
+        if (std::string(c.runaway).find(pids) != std::string::npos) {
+            const std::string text = ReadFile(pids);
+            const pid_t sh = static_cast<pid_t>(std::atol(text.c_str()));
+            const pid_t sleeper =
+                static_cast<pid_t>(std::atol(text.substr(text.find('\n') + 1).c_str()));
+            ASSERT_GT(sh, 0) << text;
+            ASSERT_GT(sleeper, 0) << text;
+            EXPECT_FALSE(ProcessRuns(sh));
+            EXPECT_FALSE(ProcessRuns(sleeper)) << "the command's own child ends with it";
+        }
+    }
+}
+
+TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
+    TempDir dir;
+    BarRun r =
+        Scenario(dir,
+                 Widget("/* s */ 'echo sample'", "DBLCLK=" + Esc("/* d */ do forever; end")) +
+                     Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
+                 {"--script-limit", "5000,300"});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    const int halt = Find(r.log, "halt", {{"widget", "0"}});
+    ASSERT_GE(halt, 0) << Dump(r.log);
+    EXPECT_EQ(r.log[halt]["script"], "double-click");
+    EXPECT_EQ(r.log[halt]["limit"], "300");
+    const long ms = std::atol(r.log[halt]["ms"].c_str());
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 400);
+    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1003"}}, halt);
+    ASSERT_GE(box, 0) << Dump(r.log);
+    EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
+    EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << Dump(r.log);
+    EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "sample\n"}}, box), box)
+        << "the sampling script of the widget goes on\n"
+        << Dump(r.log);
+}
+
+// Only the interpreter call counts: widget 1's error box stays open for longer than the limit
+// (widget 0 runs inside its modal loop meanwhile), and nothing is halted.
+TEST(ScriptGuard, AnErrorBoxOpenLongerThanTheLimitDoesNotCount) {
+    TempDir dir;
+    BarRun r = Scenario(dir,
+                        Widget("/* s */ call sleep 0.2") + "answer hold\n" +
+                            Widget("/* e */ x = * 2") + "@0 tick\n@0 tick\n@0 tick\nbox ok\n",
+                        {"--script-limit", "300"});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    const int box = Find(r.log, "msgbox", {{"widget", "1"}});
+    ASSERT_GE(box, 0) << Dump(r.log);
+    EXPECT_GE(r.ms, 800) << "the box was open for three runs of widget 0";
+    EXPECT_LT(Find(r.log, "halt"), 0) << Dump(r.log);
+}
+
+// The limit from the bar file (kept there when the bar rewrites it), from the command line
+// (which wins), and 0 that turns the guard off.
+TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
+    struct Case {
+        const char *barLine;
+        std::vector<std::string> args;
+        bool halted;
+    };
+    const std::vector<Case> cases{
+        {"scriptlimit 200", {}, true},
+        {"scriptlimit 0", {}, false},
+        {"scriptlimit 200", {"--script-limit", "0"}, false},
+        {"scriptlimit 0", {"--script-limit", "200"}, true},
+        {"scriptlimit 200 10000", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.barLine) + (c.args.empty() ? "" : " " + c.args[1]));
+        TempDir dir;
+        dir.write("bar", std::string(c.barLine) + "\n");
+        std::vector<std::string> args{"--bar", dir.file("bar")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        BarRun r = Scenario(dir, Widget("/* w */ call sleep 0.6; kymr.1 = 5"), args);
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        EXPECT_EQ(Find(r.log, "halt") >= 0, c.halted) << Dump(r.log);
+        EXPECT_EQ(Find(r.log, "msgbox") >= 0, c.halted) << Dump(r.log);
+        const std::string bar = ReadFile(dir.file("bar"));
+        EXPECT_NE(bar.find(std::string(c.barLine).substr(0, 13)), std::string::npos) << bar;
+    }
+}
+
+// ---- Signals and commands --------------------------------------------------------------------
+
+// With the guard off: the signal alone ends the command, of the CMD environment or of the
+// interpreter's own.
+TEST(ScriptGuard, SigtermDuringACommandEndsTheBarAtOnceWithNoChildLeft) {
+    for (const char *address : {"", "address system "}) {
+        SCOPED_TRACE(address);
+        TempDir dir;
+        const std::string pidFile = dir.file("pid");
+        dir.write("s.txt", Widget("/* c */ " + std::string(address) + "'echo $$ >" + pidFile +
+                                  "; exec sleep 600'") +
+                               "advance 100000000\n");
+        int pid = StartBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
+                            "--scenario", dir.file("s.txt"), "--log", dir.file("log"),
+                            "--script-limit", "0"},
+                           dir);
+        ASSERT_GT(pid, 0);
+        pid_t sleeper = -1;
+        for (int i = 0; i < 400 && sleeper <= 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sleeper = ReadPid(pidFile);
+        }
+        ASSERT_GT(sleeper, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the command runs now
+        ASSERT_TRUE(ProcessRuns(sleeper));
+        const Clock::time_point sent = Clock::now();
+        kill(pid, SIGTERM);
+        int status = -1;
+        while (status < 0 && Clock::now() - sent < std::chrono::seconds(5)) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid)
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        if (status < 0) {
+            kill(pid, SIGKILL);
+            WaitBar(pid);
+            kill(sleeper, SIGKILL);
+            FAIL() << "the bar did not end during the command";
+        }
+        EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
+        EXPECT_LT(ms, 1000);
+        EXPECT_FALSE(ProcessRuns(sleeper));
+        const std::string bar = ReadFile(dir.file("bar"));
+        EXPECT_NE(bar.find("widget RexxKymr "), std::string::npos) << bar;
+        EXPECT_NE(bar.find("exec sleep 600"), std::string::npos) << bar;
+        auto log = ReadLog(dir.file("log"));
+        ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(log);
+        EXPECT_GE(Find(log, "uninit"), 0);
+    }
+}
+
+// Widget 0's command sends SIGTERM to the bar; widget 1's tick falls due at the same moment
+// and is not run any more: no output, no error box.
+TEST(ScriptGuard, SignalBeforeADueTickEndsTheBarWithoutRunningIt) {
+    TempDir dir;
+    BarRun r = Scenario(dir,
+                        Widget("/* k */ if kymr.user = 1 then 'echo bye; kill -TERM $PPID'; "
+                               "kymr.user = 1") +
+                            Widget("/* m */ 'echo marker'") + "advance 5000\n",
+                        {});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    const int bye = Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "bye\n"}});
+    ASSERT_GE(bye, 0) << Dump(r.log);
+    EXPECT_LT(Find(r.log, "cmd-output", {{"widget", "1"}}, bye), 0) << Dump(r.log);
+    EXPECT_LT(Find(r.log, "msgbox", {{"widget", "1"}}), 0) << Dump(r.log);
+    EXPECT_GE(Find(r.log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(r.log);
+}
+
+TEST(ScriptGuard, CommandOutputGoesToTheLogNotToTheTerminal) {
+    TempDir dir;
+    std::string big(1500, 'x');
+    BarRun r = Scenario(dir,
+                        Widget("/* o */ 'printf ''first line\\nsecond line\\n'''; "
+                               "'printf " +
+                               big + "'; 'echo to-stderr >&2'; kymr.1 = rc"),
+                        {});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.result.out.find("first line"), std::string::npos) << r.result.out;
+    EXPECT_EQ(r.result.out.find("xxxx"), std::string::npos);
+    const int first = Find(r.log, "cmd-output", {{"widget", "0"}});
+    ASSERT_GE(first, 0) << Dump(r.log);
+    EXPECT_EQ(r.log[first]["output"], "first line\nsecond line\n");
+    EXPECT_EQ(r.log[first]["bytes"], "23");
+    const int second = Find(r.log, "cmd-output", {{"widget", "0"}}, first);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(r.log[second]["output"], std::string(1000, 'x')) << "the first 1000 bytes";
+    EXPECT_EQ(r.log[second]["bytes"], "1500");
+    EXPECT_NE(r.result.err.find("to-stderr"), std::string::npos) << "standard error stays";
+}
+
+// ---- What a script reads, and what the interpreter trips on ---------------------------------
+
+// Starts the bar with its standard input on fd (a pipe or a terminal that stays open).
+int StartBarWithInput(const std::vector<std::string> &args, const TempDir &dir, int fd) {
+    std::vector<std::string> all{KYMOBAR_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fd, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+TEST(ScriptGuard, PullAndLineinReadAnEmptyLineWithATerminalOrAnOpenPipeOnStandardInput) {
+    for (const char *kind : {"pipe", "terminal"}) {
+        SCOPED_TRACE(kind);
+        int readFd = -1, keepFd = -1;
+        if (std::string(kind) == "pipe") {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            readFd = fds[0];
+            keepFd = fds[1];
+        } else {
+            int master = -1, slave = -1;
+            ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+            readFd = slave;
+            keepFd = master;
+        }
+        TempDir dir;
+        dir.write("s.txt", Widget("/* p */ pull a; parse pull b; c = linein(); "
+                                  "kymr.tooltip = 'read:' || a || b || c || ':'") +
+                               "tooltip show\n");
+        const Clock::time_point start = Clock::now();
+        int pid =
+            StartBarWithInput({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
+                               dir.file("s.txt"), "--log", dir.file("log"), "--script-limit", "0"},
+                              dir, readFd);
+        close(readFd);
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        while (status < 0 && Clock::now() - start < std::chrono::seconds(5)) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid)
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(keepFd);
+        if (status < 0) {
+            kill(pid, SIGKILL);
+            WaitBar(pid);
+            FAIL() << "the script waited on the bar's standard input";
+        }
+        EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
+        auto log = ReadLog(dir.file("log"));
+        EXPECT_GE(Find(log, "tooltip", {{"widget", "0"}, {"text", "read::"}}), 0) << Dump(log);
+        EXPECT_LT(Find(log, "msgbox"), 0) << Dump(log);
+    }
+}
+
+// Scripts of comments, blanks and null clauses only run cleanly and keep their text.
+TEST(ScriptGuard, ScriptWithoutAnInstructionRunsAsAnEmptyRun) {
+    for (const std::string script :
+         {"/* s */", "/* a */ /* b /* nested */ */ ;\n;", "/* s */\n-- a line comment"}) {
+        SCOPED_TRACE(script);
+        TempDir dir;
+        BarRun r = Scenario(dir, Widget(script) + "tick 2\n", {});
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        EXPECT_LT(Find(r.log, "fault"), 0) << Dump(r.log);
+        EXPECT_LT(Find(r.log, "msgbox"), 0) << Dump(r.log);
+        EXPECT_GE(Find(r.log, "timer-start", {{"widget", "0"}}), 0);
+        const int save = Find(r.log, "save-setup", {{"widget", "0"}});
+        ASSERT_GE(save, 0);
+        EXPECT_NE(r.log[save]["setup"].find("SCRIPT=" + Esc(script) + ";"), std::string::npos)
+            << r.log[save]["setup"];
+    }
+}
+
+TEST(ScriptGuard, TraceLineOfAFailingCommandShowsItsReturnCode) {
+    TempDir dir;
+    BarRun r =
+        Scenario(dir, Widget("/* t */ 'exit 5'; 'exit 255'; 'nosuchcommand-kymo'") + "tick\n", {});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    for (const char *rc : {"+++ RC=5 +++", "+++ RC=255 +++", "+++ RC=127 +++"})
+        EXPECT_NE(r.result.err.find(rc), std::string::npos) << rc << "\n" << r.result.err;
+    EXPECT_EQ(r.result.err.find("+++ RC=1 +++"), std::string::npos) << r.result.err;
+}
+
+} // namespace

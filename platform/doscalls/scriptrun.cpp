@@ -1,0 +1,366 @@
+// scriptrun.cpp: every RexxStart passes through DrvRexxStart. It tells the host when a run
+// begins and ends (the host times runs and may halt one), halts a run on request without leaving
+// a halt pending for the next one, runs a script that holds no instruction as an empty run (the
+// interpreter crashes on such a source), and corrects the trace line of a failing command, in
+// which the interpreter shows the handler's flag instead of the command's return code.
+#define KYMO_REXXSAA_NO_RUN_WRAPPER
+#include "internal.h"
+
+#include <pmdriver.h>
+
+#define INCL_RXSYSEXIT
+#define INCL_RXSUBCOM
+#define INCL_RXARI
+#include <rexxsaa.h>
+
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kymo::doscalls {
+namespace {
+
+constexpr const char *kTraceExit = "DRVTRACE";
+constexpr int kMaxTracked = 16; // nesting deeper than this is run but not tracked
+
+std::mutex g_procMutex;
+DRVSCRIPTRUNPROC *g_runProc = nullptr;
+PVOID g_runCtx = nullptr;
+
+std::atomic<ULONG> g_serials{0};
+
+// The runs in progress on this thread, innermost last. Read by DrvHaltScript inside a signal
+// handler, hence plain words and initial-exec storage.
+struct ThreadRuns {
+    ULONG serial[kMaxTracked];
+    volatile sig_atomic_t halt[kMaxTracked];
+    volatile sig_atomic_t depth; // tracked levels
+    int untracked;               // levels past kMaxTracked
+    // The last command of the CMD environment that failed: its flag and return code, for the
+    // trace line that follows it.
+    unsigned short failedFlag;
+    int failedRc;
+    bool quiet;      // the interpreter's messages are dropped (the run that takes a pending halt)
+    int haltFdPlus1; // this thread's halt event descriptor + 1 (0: none yet)
+};
+thread_local ThreadRuns t_runs __attribute__((tls_model("initial-exec")));
+
+// Closes the thread's halt event descriptor when the thread ends.
+struct HaltFdOwner {
+    ~HaltFdOwner() {
+        if (t_runs.haltFdPlus1 > 0)
+            close(t_runs.haltFdPlus1 - 1);
+        t_runs.haltFdPlus1 = 0;
+    }
+};
+thread_local HaltFdOwner t_haltFdOwner;
+
+void EnsureHaltFd() {
+    if (t_runs.haltFdPlus1 > 0)
+        return;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return;
+    (void)&t_haltFdOwner; // constructed with the thread's first use
+    t_runs.haltFdPlus1 = fd + 1;
+}
+
+DRVSCRIPTRUNPROC *RunProc(PVOID &ctx) {
+    std::lock_guard lock(g_procMutex);
+    ctx = g_runCtx;
+    return g_runProc;
+}
+
+// ---- Scripts without an instruction --------------------------------------------------------
+
+// True when source holds only blanks, null clauses (';') and comments (nested /* */ and
+// line comments "--"), all of them closed.
+bool HoldsNoInstruction(std::string_view source) {
+    size_t i = 0;
+    const size_t n = source.size();
+    while (i < n) {
+        const char c = source[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ';') {
+            ++i;
+        } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
+            int nesting = 1;
+            i += 2;
+            while (i < n && nesting > 0) {
+                if (source[i] == '/' && i + 1 < n && source[i + 1] == '*') {
+                    ++nesting;
+                    i += 2;
+                } else if (source[i] == '*' && i + 1 < n && source[i + 1] == '/') {
+                    --nesting;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            if (nesting > 0)
+                return false; // an open comment: the interpreter reports it
+        } else if (c == '-' && i + 1 < n && source[i + 1] == '-') {
+            while (i < n && source[i] != '\n')
+                ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- The trace exit ------------------------------------------------------------------------
+
+// The trace line of a failing command reads "+++ RC=1 +++" (ERROR) or "+++ RC=2 +++"
+// (FAILURE): the handler's flag. It is written again with the command's return code.
+REXXLONG APIENTRY TraceExit(REXXLONG code, REXXLONG subcode, PEXIT param) {
+    if (code == RXSIO && subcode == RXSIOTRC && t_runs.quiet)
+        return RXEXIT_HANDLED;
+    if (code != RXSIO || subcode != RXSIOTRC || param == nullptr || t_runs.failedFlag == 0)
+        return RXEXIT_NOT_HANDLED;
+    const RXSTRING &line = reinterpret_cast<RXSIOTRC_PARM *>(param)->rxsio_string;
+    if (line.strptr == nullptr)
+        return RXEXIT_NOT_HANDLED;
+    const std::string_view text(line.strptr, line.strlength);
+    const size_t start = text.find_first_not_of(' ');
+    char flagText[24];
+    std::snprintf(flagText, sizeof flagText, "+++ RC=%u +++",
+                  t_runs.failedFlag == RXSUBCOM_FAILURE ? 2u : 1u);
+    if (start == std::string_view::npos || text.substr(start) != flagText)
+        return RXEXIT_NOT_HANDLED;
+    const int rc = t_runs.failedRc;
+    t_runs.failedFlag = 0;
+    std::fprintf(stderr, "%.*s+++ RC=%d +++\n", static_cast<int>(start), text.data(), rc);
+    std::fflush(stderr);
+    return RXEXIT_HANDLED;
+}
+
+bool EnsureTraceExit() {
+    USHORT exists = 0;
+    if (RexxQueryExit(kTraceExit, nullptr, &exists, nullptr) == RXEXIT_OK && exists)
+        return true;
+    const REXXULONG rc = RexxRegisterExitExe(kTraceExit, TraceExit, nullptr);
+    return rc == RXEXIT_OK || rc == RXEXIT_NOTREG;
+}
+
+// The caller's exit list with the trace exit added, unless the caller has an RXSIO exit.
+class ExitList {
+  public:
+    explicit ExitList(PRXSYSEXIT exits) : list_(exits) {
+        int count = 0;
+        bool hasSio = false;
+        for (PRXSYSEXIT e = exits; e && e->sysexit_code != RXENDLST && count < kMax - 2; ++e) {
+            hasSio = hasSio || e->sysexit_code == RXSIO;
+            own_[count++] = *e;
+        }
+        if (hasSio || (exits && exits[count].sysexit_code != RXENDLST) || !EnsureTraceExit())
+            return;
+        own_[count].sysexit_name = const_cast<char *>(kTraceExit);
+        own_[count].sysexit_code = RXSIO;
+        own_[count + 1].sysexit_name = nullptr;
+        own_[count + 1].sysexit_code = RXENDLST;
+        list_ = own_;
+    }
+    PRXSYSEXIT get() const { return list_; }
+
+  private:
+    static constexpr int kMax = 32;
+    RXSYSEXIT own_[kMax];
+    PRXSYSEXIT list_;
+};
+
+// ---- Halting -------------------------------------------------------------------------------
+
+// A halt asked for near the end of a run may still be pending in the interpreter; the next
+// run would stop at its first clause. A run of one null instruction takes it, silently; its
+// result tells whether a halt was pending (-4).
+REXXLONG TakePendingHalt(PCSZ envName) {
+    char source[] = "nop";
+    RXSTRING instore[2];
+    instore[0].strptr = source;
+    instore[0].strlength = 3;
+    instore[1].strptr = nullptr;
+    instore[1].strlength = 0;
+    SHORT rc = 0;
+    RXSTRING result{0, nullptr};
+    const ExitList exits(nullptr);
+    t_runs.quiet = true;
+    const REXXULONG started = RexxStart(0, nullptr, "halt", instore, envName ? envName : "CMD",
+                                        RXCOMMAND, exits.get(), &rc, &result);
+    t_runs.quiet = false;
+    if (instore[1].strptr)
+        RexxFreeMemory(instore[1].strptr);
+    if (result.strptr)
+        RexxFreeMemory(result.strptr);
+    return static_cast<REXXLONG>(started);
+}
+
+void EndRun(DRVSCRIPTRUN &run) {
+    PVOID ctx = nullptr;
+    if (DRVSCRIPTRUNPROC *proc = RunProc(ctx))
+        proc(ctx, DRV_RUN_END, &run);
+}
+
+} // namespace
+
+bool HaltAsked() {
+    const int depth = t_runs.depth;
+    return depth > 0 && t_runs.halt[depth - 1] != 0;
+}
+
+int HaltEventFd() {
+    return t_runs.haltFdPlus1 - 1;
+}
+
+void ClearHaltEvent() {
+    const int fd = t_runs.haltFdPlus1 - 1;
+    uint64_t value;
+    if (fd >= 0)
+        while (read(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+        }
+}
+
+void NoteCommandResult(unsigned short flag, int rc) {
+    t_runs.failedFlag = flag == RXSUBCOM_OK ? 0 : flag;
+    t_runs.failedRc = rc;
+}
+
+void AbandonScriptRuns() {
+    while (t_runs.depth > 0 || t_runs.untracked > 0) {
+        DRVSCRIPTRUN run{};
+        if (t_runs.untracked > 0) {
+            --t_runs.untracked;
+            run.ulDepth = static_cast<ULONG>(kMaxTracked + t_runs.untracked);
+        } else {
+            const int level = t_runs.depth - 1;
+            run.ulSerial = t_runs.serial[level];
+            run.ulDepth = static_cast<ULONG>(level);
+            run.fHalted = t_runs.halt[level] != 0;
+            t_runs.halt[level] = 0;
+            t_runs.depth = level;
+        }
+        run.fAbandoned = TRUE;
+        EndRun(run);
+    }
+}
+
+} // namespace kymo::doscalls
+
+using namespace kymo::doscalls;
+
+extern "C" {
+
+OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx) {
+    std::lock_guard lock(g_procMutex);
+    g_runProc = pfn;
+    g_runCtx = pCtx;
+}
+
+OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
+    const int depth = t_runs.depth;
+    if (depth <= 0)
+        return FALSE;
+    int level = depth - 1;
+    if (ulSerial != 0)
+        while (level >= 0 && t_runs.serial[level] != ulSerial)
+            --level;
+    if (level < 0)
+        return FALSE;
+    t_runs.halt[level] = 1;
+    RexxSetHalt(0, 0);
+    const int fd = t_runs.haltFdPlus1 - 1;
+    if (fd >= 0) {
+        const uint64_t one = 1;
+        ssize_t written = write(fd, &one, sizeof one);
+        (void)written; // a full counter already wakes the waiting command
+    }
+    return TRUE;
+}
+
+OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName,
+                                        PRXSTRING Instore, PCSZ EnvName, REXXLONG CallType,
+                                        PRXSYSEXIT Exits, PSHORT ReturnCode, PRXSTRING Result) {
+    EnsureHaltFd();
+    DRVSCRIPTRUN run{};
+    run.ulSerial = ++g_serials;
+    run.ulDepth = static_cast<ULONG>(t_runs.depth + t_runs.untracked);
+    run.pszName = ProgramName;
+    PVOID ctx = nullptr;
+    if (DRVSCRIPTRUNPROC *proc = RunProc(ctx); proc && !proc(ctx, DRV_RUN_BEGIN, &run)) {
+        if (ReturnCode)
+            *ReturnCode = 0;
+        if (Result) {
+            Result->strptr = nullptr;
+            Result->strlength = 0;
+        }
+        EndRun(run);
+        return 0;
+    }
+
+    // A source without an instruction runs as one null instruction; the caller's text and its
+    // length stay as they are, the image that comes back belongs to the longer text.
+    RXSTRING instore[2];
+    std::string substitute;
+    PRXSTRING runInstore = Instore;
+    if (Instore && Instore[0].strptr &&
+        HoldsNoInstruction(std::string_view(Instore[0].strptr, Instore[0].strlength))) {
+        substitute.assign(Instore[0].strptr, Instore[0].strlength);
+        substitute += "\nnop";
+        instore[0].strptr = substitute.data();
+        instore[0].strlength = substitute.size();
+        instore[1] = Instore[1];
+        runInstore = instore;
+    }
+    const ExitList exits(Exits);
+
+    const bool tracked = t_runs.depth < kMaxTracked;
+    int level = -1;
+    if (tracked) {
+        level = t_runs.depth;
+        t_runs.serial[level] = run.ulSerial;
+        t_runs.halt[level] = 0;
+        t_runs.depth = level + 1; // from here on a halt may arrive
+    } else {
+        ++t_runs.untracked;
+    }
+    t_runs.failedFlag = 0;
+    REXXULONG rc = RexxStart(ArgCount, ArgList, ProgramName, runInstore, EnvName, CallType,
+                             exits.get(), ReturnCode, Result);
+    bool halted = false;
+    if (tracked) {
+        t_runs.depth = level; // no halt reaches this run any more
+        halted = t_runs.halt[level] != 0;
+        t_runs.halt[level] = 0;
+    } else {
+        --t_runs.untracked;
+    }
+    if (runInstore == instore)
+        Instore[1] = instore[1];
+
+    if (halted && static_cast<REXXLONG>(rc) != -4) {
+        // The halt may not have been taken: the outer run keeps it when it was asked to halt
+        // too, otherwise it must not reach the next run.
+        // A halt that no clause of the run took (it came during the last command, say) still
+        // ends the run as halted.
+        if (level > 0 && t_runs.halt[level - 1] != 0)
+            RexxSetHalt(0, 0);
+        else if (TakePendingHalt(EnvName) == -4)
+            rc = static_cast<REXXULONG>(static_cast<REXXLONG>(-4));
+    } else if (level > 0 && t_runs.halt[level - 1] != 0) {
+        RexxSetHalt(0, 0); // the inner run took the halt meant for the outer one
+    }
+    run.lResult = static_cast<LONG>(static_cast<REXXLONG>(rc));
+    run.fHalted = halted;
+    EndRun(run);
+    return rc;
+}
+
+} // extern "C"

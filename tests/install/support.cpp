@@ -1,0 +1,316 @@
+// support.cpp: running programs, scratch folders, files, PNG pictures, and the check that
+// an installed (and moved) tree runs the example bar.
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace installtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// An unnamed temporary file for a child's output.
+int OutputFile() {
+    char name[] = "/tmp/kymo-install-test-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0)
+        unlink(name);
+    return fd;
+}
+
+} // namespace
+
+Result RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+           const std::string &cwd) {
+    Result r;
+    std::vector<std::string> envStrings;
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string &x) {
+            return x.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (!replaced)
+            envStrings.push_back(entry);
+    }
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char *> args, envp;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string &e : envStrings)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out = OutputFile(), err = OutputFile();
+    if (out < 0 || err < 0) {
+        r.err = "cannot make an output file";
+        return r;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        r.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        r.status = 127;
+    } else {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+    }
+    close(out);
+    close(err);
+    return r;
+}
+
+std::string Describe(const std::vector<std::string> &argv) {
+    std::string text;
+    for (const std::string &a : argv)
+        text += (text.empty() ? "" : " ") + ("'" + a + "'");
+    return text;
+}
+
+ScratchDir::ScratchDir(const std::string &name) {
+    std::string base = std::string(KYMO_TEST_SCRATCH) + "/" + name + "-XXXXXX";
+    fs::create_directories(KYMO_TEST_SCRATCH);
+    std::vector<char> buffer(base.begin(), base.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        ADD_FAILURE() << "mkdtemp " << base << ": " << std::strerror(errno);
+    path_ = buffer.data();
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsFile(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDir(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> ListTree(const std::string &root) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::end(it); it.increment(ec)) {
+        if (ec)
+            break;
+        if (it->is_symlink() || it->is_regular_file())
+            files.push_back(it->path().lexically_relative(root).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool ReadPng(const std::string &path, Picture &picture, std::string &error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        error = path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.pels.resize(size_t{image.width} * image.height);
+    for (size_t i = 0; i < picture.pels.size(); ++i)
+        picture.pels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+namespace {
+
+std::string Hex(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb);
+    return text;
+}
+
+// Every file name ldd reports for `binary`, and the libraries it cannot find.
+void CheckResolvesInside(const std::string &binary, const std::string &root,
+                         const std::vector<std::string> &privateLibs) {
+    Result r = RunProgram({"ldd", binary});
+    ASSERT_EQ(r.status, 0) << "ldd " << binary << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out.find("not found"), std::string::npos) << binary << ":\n" << r.out;
+    for (const std::string &lib : privateLibs) {
+        // "\tlibpmwin.so.0 => /moved/lib/kymo/libpmwin.so.0 (0x...)"
+        size_t at = r.out.find(lib + " => ");
+        ASSERT_NE(at, std::string::npos) << binary << " does not use " << lib << ":\n" << r.out;
+        std::string resolved = r.out.substr(at + lib.size() + 4);
+        resolved = resolved.substr(0, resolved.find(' '));
+        EXPECT_EQ(fs::weakly_canonical(resolved).string().rfind(fs::weakly_canonical(root).string(), 0), 0u)
+            << binary << " takes " << lib << " from " << resolved << ", not from " << root;
+    }
+}
+
+} // namespace
+
+void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch) {
+    const std::string bin = root + "/" KYMO_INSTALL_BINDIR "/kymobar";
+    const std::string libs = root + "/" KYMO_INSTALL_LIBDIR;
+    const std::string plugins = root + "/" KYMO_INSTALL_PLUGINDIR;
+    ASSERT_TRUE(IsFile(bin)) << bin;
+
+    // The private libraries come from the tree itself, wherever it is.
+    const std::vector<std::string> platform = {"libdoscalls.so." KYMO_SOVERSION,
+                                               "libpmgpi.so." KYMO_SOVERSION,
+                                               "libpmwin.so." KYMO_SOVERSION};
+    CheckResolvesInside(bin, root, platform);
+    CheckResolvesInside(plugins + "/QUAVLET.DLL", root, platform);
+    CheckResolvesInside(libs + "/libpmwin.so." KYMO_SOVERSION, root,
+                        {"libdoscalls.so." KYMO_SOVERSION, "libpmgpi.so." KYMO_SOVERSION});
+
+    // Sanitizer builds report leaks of the interpreter that the suite's other runs suppress too.
+    const std::vector<std::string> env = {"LSAN_OPTIONS=suppressions=" KYMO_LSAN_SUPPRESSIONS,
+                                          "HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config"};
+    Result version = RunProgram({bin, "--version"}, env);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "kymobar (Kymo) " KYMO_VERSION "\n");
+
+    // The example bar, on a copy (the bar keeps every change in its file).
+    const std::string example = root + "/" KYMO_INSTALL_DATADIR "/desktop.bar";
+    ASSERT_TRUE(IsFile(example)) << example;
+    const std::string bar = scratch + "/my.bar", png = scratch + "/bar.png", log = scratch + "/bar.log";
+    fs::copy_file(example, bar, fs::copy_options::overwrite_existing);
+    std::vector<std::string> argv = {bin, "--headless", "--bar", bar, "--duration", "4000",
+                                     "--snapshot", png, "--log", log};
+    Result run = RunProgram(argv, env, scratch);
+    ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
+
+    // The module came from the tree's own plug-in folder.
+    std::string logText = ReadFile(log);
+    std::string wanted = "\"ev\":\"init\",\"module\":\"" +
+                         fs::path(plugins + "/QUAVLET.DLL").lexically_normal().string() +
+                         "\",\"result\":1";
+    EXPECT_NE(logText.find(wanted), std::string::npos) << "no " << wanted << " in\n" << logText;
+
+    // Without --bar the user's bar file is made from the tree's example bar.
+    const std::string userBar = scratch + "/config/kymo/kymo.bar";
+    const std::string userPng = scratch + "/user.png";
+    std::vector<std::string> plain = {bin, "--headless", "--duration", "1000", "--snapshot", userPng};
+    Result first = RunProgram(plain, env, scratch);
+    ASSERT_EQ(first.status, 0) << Describe(plain) << "\n" << first.err;
+    ASSERT_TRUE(IsFile(userBar)) << userBar << " not made; kymobar said:\n" << first.err;
+    std::string userText = ReadFile(userBar);
+    size_t widgets = 0;
+    for (size_t at = userText.find("\nwidget RexxKymr "); at != std::string::npos;
+         at = userText.find("\nwidget RexxKymr ", at + 1))
+        ++widgets;
+    EXPECT_EQ(widgets, 4u) << userText;
+    Picture user;
+    std::string userError;
+    ASSERT_TRUE(ReadPng(userPng, user, userError)) << userError;
+    EXPECT_EQ(user.width, 480u);
+    EXPECT_EQ(user.height, 24u);
+
+    // The example bar: four widgets of 120 x 24 pels, background 202020, each framed in the
+    // bar's frame colours (dark 808080 at the top and left, light FFFFFF at the bottom and right).
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(ReadPng(png, p, error)) << error;
+    ASSERT_EQ(p.width, 480u);
+    ASSERT_EQ(p.height, 24u);
+    for (unsigned w = 0; w < 4; ++w) {
+        const unsigned x0 = 120 * w;
+        struct {
+            unsigned x, y;
+            uint32_t rgb;
+        } pels[] = {{x0, 0, 0x808080},       {x0 + 60, 0, 0x808080}, {x0, 12, 0x808080},
+                    {x0 + 119, 12, 0xFFFFFF}, {x0 + 60, 23, 0xFFFFFF}, {x0 + 2, 2, 0x202020},
+                    {x0 + 3, 20, 0x202020}};
+        for (const auto &c : pels)
+            EXPECT_EQ(Hex(p.at(c.x, c.y)), Hex(c.rgb)) << "widget " << w << " at " << c.x << "," << c.y;
+    }
+}
+
+void CheckInstalledFileList(const std::vector<std::string> &files) {
+    const std::set<std::string> have(files.begin(), files.end());
+    const char *expected[] = {
+        KYMO_INSTALL_BINDIR "/kymobar",
+        KYMO_INSTALL_LIBDIR "/libdoscalls.so." KYMO_SOVERSION,
+        KYMO_INSTALL_LIBDIR "/libpmgpi.so." KYMO_SOVERSION,
+        KYMO_INSTALL_LIBDIR "/libpmwin.so." KYMO_SOVERSION,
+        KYMO_INSTALL_LIBDIR "/libpmwin.so." KYMO_VERSION,
+        KYMO_INSTALL_PLUGINDIR "/QUAVLET.DLL",
+        KYMO_INSTALL_PLUGINDIR "/QUAVLET.HLP",
+        KYMO_INSTALL_DATADIR "/desktop.bar",
+        KYMO_INSTALL_DOCDIR "/README.md",
+        KYMO_INSTALL_DOCDIR "/LICENSE",
+        KYMO_INSTALL_DOCDIR "/copyright",
+        KYMO_INSTALL_DOCDIR "/examples/cpu.rexx",
+        KYMO_INSTALL_DOCDIR "/examples/loadavg.dblclk",
+        KYMO_INSTALL_MANDIR "/man1/kymobar.1.gz",
+    };
+    for (const char *file : expected)
+        EXPECT_TRUE(have.count(file)) << "missing " << file;
+    // Nothing of the tests, benchmarks or fuzzers; no link-time names of the private libraries.
+    const char *forbidden[] = {"test", "TEST", "bench", "fuzz", "plainmod", "HOSTBAD", "kymorc",
+                               ".a\n", ".so\n"};
+    for (const std::string &file : files) {
+        std::string name = fs::path(file).filename().string() + "\n";
+        for (const char *word : forbidden)
+            EXPECT_EQ(name.find(word), std::string::npos) << "the tree holds " << file;
+        EXPECT_EQ(file.rfind("testdata", 0), std::string::npos) << "the tree holds " << file;
+    }
+}
+
+} // namespace installtest
