@@ -147,6 +147,32 @@ const SettingRow Settings[] = {
          return "scriptlimit " + std::to_string(data.scriptLimitMs) + " " +
                 std::to_string(data.dblClkLimitMs);
      }},
+    // Where the live bar docks; each line is left out while it holds its default.
+    {"position",
+     [](std::string rest, BarFileData &data) {
+         data.position = NextWord(rest);
+         return (data.position == "top" || data.position == "bottom") && NextWord(rest).empty();
+     },
+     "position needs top or bottom",
+     [](const BarFileData &data) {
+         return data.position == "bottom" ? std::string() : "position " + data.position;
+     }},
+    {"monitor",
+     [](std::string rest, BarFileData &data) {
+         data.monitor = NextWord(rest);
+         return !data.monitor.empty() && NextWord(rest).empty();
+     },
+     "monitor needs one name",
+     [](const BarFileData &data) {
+         return data.monitor.empty() ? std::string() : "monitor " + data.monitor;
+     }},
+    {"fill",
+     [](std::string rest, BarFileData &data) {
+         data.fill = true;
+         return NextWord(rest).empty();
+     },
+     "fill takes no value",
+     [](const BarFileData &data) { return data.fill ? std::string("fill") : std::string(); }},
 };
 
 const SettingRow *FindSetting(const std::string &key) {

@@ -30,6 +30,11 @@ struct BarFileData {
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
     uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
     uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
+    // Where the live bar docks: its edge ("bottom" or "top"), its monitor ("" the primary),
+    // and whether it fills the monitor's width.
+    std::string position = "bottom";
+    std::string monitor;
+    bool fill = false;
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -40,6 +45,9 @@ struct BarFileData {
 //   barflags N
 //   framecolors RRGGBB RRGGBB
 //   scriptlimit MS [MS]   (sampling, double-click; one value: double-click keeps 10000, 0 both 0)
+//   position top|bottom         (written when not bottom)
+//   monitor NAME                (written when set)
+//   fill                        (written when set)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" is refused: a setup string

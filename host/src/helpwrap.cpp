@@ -76,4 +76,31 @@ std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMea
     return lines;
 }
 
+HelpPanel PlainTextPanel(std::string_view text) {
+    HelpPanel panel;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find_first_of("\r\n", pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos
+                                                                                : nl - pos);
+        HelpParagraph para;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            if (i > start)
+                para.words.push_back({std::string(line.substr(start, i - start)), -1, false});
+        }
+        panel.paragraphs.push_back(std::move(para));
+        if (nl == std::string_view::npos)
+            break;
+        // CR LF is one line break.
+        pos = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
+    }
+    return panel;
+}
+
 } // namespace host

@@ -29,4 +29,7 @@ using HelpMeasure = std::function<long(std::string_view)>;
 // indentation. A word wider than the whole width is broken where it must.
 std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMeasure &measure);
 
+// A plain text (a tooltip's) as a panel: every line of it a paragraph of its own, no links.
+HelpPanel PlainTextPanel(std::string_view text);
+
 } // namespace host

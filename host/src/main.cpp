@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -27,20 +28,42 @@ namespace {
 
 const ULONG LiveTimerId = 0x7F00;
 
-// Live mode: the bar's message loop; a timer looks at the signal note and the duration.
+// Live mode: the bar's message loop. It sleeps until a timer falls due, input comes or a
+// signal wakes it (the loop then ends); --duration is one more timer.
+// The widget's settings dialog, modal, owned by the bar (its own copy of the setup string, which
+// the dialog keeps while the widget's may be replaced).
+void OpenSettings(WidgetRec &w) {
+    Host &h = TheHost();
+    if (w.cls == nullptr || w.cls->pShowSettingsDlg == nullptr) {
+        Complain("widget " + std::to_string(w.index) + " has no settings dialog");
+        return;
+    }
+    std::string opened = w.setup;
+    HostSettingsDlgData data{};
+    data.hwndOwner = h.hwndBar;
+    data.pcszSetupString = opened.c_str();
+    data.hSettings = SettingsHandleOf(w);
+    data.pGlobals = &h.globals;
+    ULONG result = w.cls->pShowSettingsDlg(&data);
+    h.log.Write(Event("settings").Widget(w.index).Num("result", result));
+    EnsureSignalHandlers();
+}
+
 void RunLive(const Options &o) {
     Host &h = TheHost();
-    ULONG start = WinGetCurrentTime(h.hab);
-    WinStartTimer(h.hab, h.hwndBar, LiveTimerId, 100);
+    if (o.settingsWidget >= 0) {
+        DrvProcessPending(); // the bar shows first
+        if (WidgetRec *w = WidgetFromIndex(o.settingsWidget); w != nullptr && w->alive)
+            OpenSettings(*w);
+        else
+            Complain("--settings: there is no widget " + std::to_string(o.settingsWidget));
+    }
+    if (o.hasDuration)
+        WinStartTimer(h.hab, h.hwndBar, LiveTimerId, o.durationMs > 0 ? o.durationMs : 1);
     QMSG qmsg;
-    while (WinGetMsg(h.hab, &qmsg, NULLHANDLE, 0, 0)) {
-        if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId) {
-            EnsureSignalHandlers();
-            if (StopRequested() ||
-                (o.hasDuration && WinGetCurrentTime(h.hab) - start >= o.durationMs))
-                break;
-            continue;
-        }
+    while (!StopRequested() && WinGetMsg(h.hab, &qmsg, NULLHANDLE, 0, 0)) {
+        if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId)
+            break;
         WinDispatchMsg(h.hab, &qmsg);
         EnsureSignalHandlers();
     }
@@ -191,7 +214,10 @@ int main(int argc, char **argv) {
     }
     StartRunStats(o.logRuns);
     if (!DrvSelectBackend(o.headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
-        Complain("no live display is available; use --headless");
+        const char *display = std::getenv("DISPLAY");
+        Complain(std::string("cannot open display ") +
+                 (display && *display ? display : "(DISPLAY is not set)") +
+                 "; run with --headless to go without one");
         return 1;
     }
     InstallSignalHandlers();
@@ -209,6 +235,22 @@ int main(int argc, char **argv) {
         StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs});
     else
         StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs});
+    if (!o.monitors.empty()) {
+        std::vector<DRVMONITOR> monitors;
+        if (!ParseMonitorList(o.monitors, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), monitors,
+                              error) ||
+            !DrvSetMonitors(monitors.data(), static_cast<ULONG>(monitors.size()))) {
+            Complain(error.empty() ? "--monitors: a monitor is empty" : error);
+            WinDestroyMsgQueue(h.hmq);
+            WinTerminate(h.hab);
+            return 2;
+        }
+    }
+    h.dock.position = bar.position;
+    h.dock.monitor = bar.monitor;
+    h.dock.fill = bar.fill;
+    h.dock.runPosition = o.position;
+    h.dock.runMonitor = o.monitor;
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
@@ -255,6 +297,10 @@ int main(int argc, char **argv) {
             DrvProcessPending();
         } else {
             RunLive(o);
+            if (DrvQueryDisplayLost()) {
+                Complain("the connection to the X display has broken; the bar file is saved");
+                status = 1;
+            }
         }
     }
     // Also after a signal: the picture shows the bar as it was when it ended.

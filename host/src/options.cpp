@@ -97,6 +97,27 @@ const OptionRow OptionTable[] = {
          o.hasScriptLimit = true;
          return true;
      }},
+    {"--position", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (v != "top" && v != "bottom") {
+             error = "option --position needs top or bottom, not '" + v + "'";
+             return false;
+         }
+         o.position = v;
+         return true;
+     }},
+    {"--monitor", Arity::Single, KYMO_TEXT_OPTION(monitor)},
+    {"--monitors", Arity::Single, KYMO_TEXT_OPTION(monitors)},
+    {"--settings", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         unsigned long n = 0;
+         if (!ParseMs(v.c_str(), n) || n > 0x7FFFFFFF) {
+             error = "option --settings needs a widget number, not '" + v + "'";
+             return false;
+         }
+         o.settingsWidget = static_cast<long>(n);
+         return true;
+     }},
     {"--hide-helper", Arity::Repeated,
      [](Options &o, const std::string &v, std::string &) {
          o.hiddenHelpers.push_back(v);
@@ -150,6 +171,13 @@ const char *UsageText() {
            "  --script-limit MS[,MS]  longest run of a sampling script (default 2000) and of\n"
            "                       a double-click script (default 10000) in milliseconds of\n"
            "                       wall-clock time; a longer run is halted; 0 = no limit\n"
+           "  --position EDGE      live: dock the bar at the top or bottom (default: the bar\n"
+           "                       file's, else bottom)\n"
+           "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"
+           "  --monitors LIST      take these monitors instead of the display's own:\n"
+           "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
+           "  --settings N         live: open the settings dialog of widget N (from 0) once\n"
+           "                       the bar shows\n"
            "\n"
            "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
            "1 when the run failed (scenario error, module or file trouble, the bar file's last\n"
@@ -210,6 +238,10 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";
+        return false;
+    }
+    if (o.settingsWidget >= 0 && o.headless) {
+        error = "--settings is for the live bar (a scenario opens settings headless)";
         return false;
     }
     if (!o.scenario.empty() && !o.headless) {

@@ -26,6 +26,10 @@ struct Options {
     bool hasScriptLimit = false;    // --script-limit given
     uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
     uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
+    std::string position;  // live bar's edge: "top", "bottom"; empty: the bar file's
+    std::string monitor;   // live bar's monitor; empty: the bar file's
+    std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
+    long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;
 };

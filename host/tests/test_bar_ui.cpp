@@ -168,6 +168,35 @@ TEST(HostBarUiTooltip, MovingToAnotherWidgetHidesItAndRestsAnew) {
         << Dump(r.log);
 }
 
+TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
+    TempDir dir;
+    std::string longText;
+    for (int i = 0; i < 20; ++i)
+        longText += "word" + std::to_string(i) + " ";
+    BarRun r = Scenario(dir, "widget TOOLTIP=short;WIDTH=50;HEIGHT=20\n"
+                             "widget TOOLTIP=" + longText + ";WIDTH=50;HEIGHT=20\n"
+                             "@0 tooltip show\n"
+                             "@1 tooltip show\n"
+                             "snapshot " + dir.file("long.png") + " tooltip\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "tooltip-window");
+    ASSERT_GE(win.size(), 3u) << Dump(r.log);
+    const int oneLine = Num(win[0], "cy");
+    EXPECT_EQ(win[2]["action"], "show");
+    EXPECT_LE(Num(win[2], "cx"), 400 + 6) << "wrapped at 400 pels of text";
+    EXPECT_GE(Num(win[2], "cy"), 2 * oneLine - 2) << "two lines or more";
+    Picture pic;
+    ASSERT_TRUE(ReadPng(dir.file("long.png"), pic));
+    int inkRows = 0; // rows with text in the lower half: the last line is drawn
+    for (int y = 1; y < pic.cy / 2; ++y) {
+        bool ink = false;
+        for (int x = 3; x < pic.cx - 3; ++x)
+            ink = ink || pic.at(x, y) != 0xFFFFE1u;
+        inkRows += ink;
+    }
+    EXPECT_GT(inkRows, 0);
+}
+
 // ---- the widget menu ---------------------------------------------------------------------
 
 TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
@@ -201,6 +230,18 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
     ASSERT_TRUE(ReadPng(dir.file("menu.png"), pic));
     EXPECT_EQ(pic.cx, Num(menus[0], "cx"));
     EXPECT_EQ(pic.cy, Num(menus[0], "cy"));
+}
+
+TEST(HostBarUiMenu, StaysInsideTheMonitorAtItsRightEdge) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "display 200 300 24\n"
+                             "widget WIDTH=195;HEIGHT=20\n"
+                             "contextmenu 190 10\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto menus = Events(r.log, "menu");
+    ASSERT_EQ(menus.size(), 1u) << Dump(r.log);
+    EXPECT_EQ(Num(menus[0], "x") + Num(menus[0], "cx"), 200) << "moved left to the edge";
+    EXPECT_EQ(Num(menus[0], "y"), 11);
 }
 
 TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
@@ -271,6 +312,7 @@ TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
         ASSERT_EQ(win.size(), 11u) << Dump(r.log);
         EXPECT_EQ(win[0]["action"], "open");
         EXPECT_EQ(win[0]["title"], "Long panel with links");
+        EXPECT_GE(Num(win[0], "y"), 20) << "clear of the 20-pel bar";
         const int lines = Num(win[0], "lines"), visible = Num(win[0], "visible");
         c.lines = lines;
         ASSERT_GT(lines, visible) << "the panel needs scrolling";

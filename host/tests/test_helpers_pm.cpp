@@ -331,6 +331,33 @@ TEST_F(HostPm, WidgetMenuTakesKeyboardAndPointerWhileOpen) {
     EXPECT_FALSE(WinIsWindowVisible(menu));
 }
 
+TEST_F(HostPm, TooltipStaysInsideTheMonitorOfItsWidget) {
+    Host &h = TheHost();
+    WantedSize = SIZEL{100, 20};
+    WidgetRec *a = CreateWidget(&RecordClass, "Record", "");
+    WidgetRec *b = CreateWidget(&RecordClass, "Record", "");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    // Two monitors side by side; the second widget (x 100..200) lies on the first one.
+    DRVMONITOR mons[2] = {{{0, 0, 220, 768}, "LEFT", TRUE}, {{220, 0, 1024, 768}, "RIGHT", FALSE}};
+    ASSERT_TRUE(DrvSetMonitors(mons, 2));
+    TipAnswer = "a tooltip text long enough to reach past the first monitor's right edge";
+    ShowTooltip(*b);
+    SWP swp{};
+    WinQueryWindowPos(h.hwndTooltip, &swp);
+    EXPECT_TRUE(WinIsWindowVisible(h.hwndTooltip));
+    ASSERT_GT(swp.cx, 120) << "wider than the room right of the widget";
+    EXPECT_EQ(swp.x + swp.cx, 220) << "moved left to the left monitor's edge";
+    EXPECT_GE(swp.x, 0);
+    EXPECT_EQ(swp.y, 22) << "above the bar";
+    HideTooltip();
+    EXPECT_FALSE(WinIsWindowVisible(h.hwndTooltip));
+    DrvSetMonitors(nullptr, 0);
+    TipAnswer = "tip text";
+    WantedSize = SIZEL{25, 9};
+    DestroyWidget(*a);
+    DestroyWidget(*b);
+}
+
 std::vector<std::string> BoxTexts;
 ULONG EXPENTRY AnswerYes(PVOID, PDRVMSGBOXINFO info) {
     BoxTexts.push_back(info->pszText);

@@ -135,6 +135,15 @@ TEST(HostHelpWrap, WrapsToTheWidthWithIndentsAndBreaksLongWords) {
         EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;
 }
 
+TEST(HostHelpWrap, PlainTextKeepsItsLineBreaksAndHasNoLinks) {
+    host::HelpPanel p = host::PlainTextPanel("CPU 12%\r\nuser 5% system 7%\n\n[[1|x]]");
+    EXPECT_EQ(Lines(host::WrapHelp(p, 10, Chars)),
+              (std::vector<std::string>{"CPU 12%", "user 5%", "system 7%", "", "[[1|x]]"}));
+    EXPECT_TRUE(p.links.empty());
+    EXPECT_EQ(Lines(host::WrapHelp(host::PlainTextPanel(""), 10, Chars)),
+              (std::vector<std::string>{""}));
+}
+
 TEST(HostHelpWrap, LinkWordsKeepTheirLinkAcrossLines) {
     host::HelpPanel p;
     host::ParseHelpText("go to ([[7|the other panel]]), now", p);

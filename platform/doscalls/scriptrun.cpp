@@ -14,7 +14,6 @@
 #include <rexxsaa.h>
 
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -291,19 +290,10 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     EnsureHaltFd();
     DRVSCRIPTRUN run{};
     run.ulSerial = ++g_serials;
+    if (run.ulSerial == 0) // 0 names no run (DrvHaltScript): skipped when the count wraps
+        run.ulSerial = ++g_serials;
     run.ulDepth = static_cast<ULONG>(t_runs.depth + t_runs.untracked);
     run.pszName = ProgramName;
-    PVOID ctx = nullptr;
-    if (DRVSCRIPTRUNPROC *proc = RunProc(ctx); proc && !proc(ctx, DRV_RUN_BEGIN, &run)) {
-        if (ReturnCode)
-            *ReturnCode = 0;
-        if (Result) {
-            Result->strptr = nullptr;
-            Result->strlength = 0;
-        }
-        EndRun(run);
-        return 0;
-    }
 
     // A source without an instruction runs as one null instruction; the caller's text and its
     // length stay as they are, the image that comes back belongs to the longer text.
@@ -319,7 +309,21 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
         instore[1] = Instore[1];
         runInstore = instore;
     }
+    // The exit list's registration is the interpreter's first use after a reset, which puts its
+    // own signal handlers in place: the host hears of the run only afterwards, so that it can put
+    // its own back.
     const ExitList exits(Exits);
+    PVOID ctx = nullptr;
+    if (DRVSCRIPTRUNPROC *proc = RunProc(ctx); proc && !proc(ctx, DRV_RUN_BEGIN, &run)) {
+        if (ReturnCode)
+            *ReturnCode = 0;
+        if (Result) {
+            Result->strptr = nullptr;
+            Result->strlength = 0;
+        }
+        EndRun(run);
+        return 0;
+    }
 
     const bool tracked = t_runs.depth < kMaxTracked;
     int level = -1;

@@ -11,9 +11,20 @@ OS2_EXTERN_C_BEGIN
 /* ---- Backend ----------------------------------------------------------------------------- */
 #define DRV_BACKEND_HEADLESS 0
 #define DRV_BACKEND_LIVE 1
-/* Chooses the backend before WinInitialize; headless is the default. FALSE when unavailable
- * (the live backend does not exist yet). */
+/* Chooses the backend before WinInitialize; headless is the default. DRV_BACKEND_LIVE connects
+ * to the X display named by $DISPLAY (its desktop is as large as the X screen); FALSE when it
+ * cannot be opened or its visual is not one the display can show (not TrueColor, 24 bits in
+ * 32-bit pels). */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
+/* Live display: ends every waiting message loop at once, as when the driver has nothing more
+ * to give, and every later wait too (for a stop signal). Async-signal-safe. */
+OS2_API VOID DrvWakeUp(VOID);
+/* TRUE once the live display's connection has broken (the loops have ended then). */
+OS2_API BOOL DrvQueryDisplayLost(VOID);
+/* Live display: sends the pels of hwnd's rectangle as the screen holds them to the display
+ * again (what an exposure does) and waits until the display has taken them; headless: does
+ * nothing. FALSE for a bad handle. */
+OS2_API BOOL DrvFlushWindow(HWND hwnd);
 
 /* Display (desktop) size in pels (1..16384 each, at most 64 Mi pels in all) and colour bits
  * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was. Default 1024 x 768, 24 bits. Kept across WinTerminate;
@@ -59,6 +70,19 @@ OS2_API VOID DrvSetIdleProc(DRVIDLEPROC *pfn, PVOID pCtx);
 OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys);
 /* The desktop and disabled windows take no mouse input; with a capture window set
  * (WinSetCapture), every mouse message goes to it. */
+/* A button pressed (fDown) or released at desktop coordinates, ulTime the event's own time
+ * stamp (ms): what the live display calls for every X button event, and tests alike.
+ * ulButton is PM's number: 1 left, 2 right, 3 middle; DRV_WHEEL_UP / DRV_WHEEL_DOWN the wheel
+ * (pressed only). Button 1: a press within SV_DBLCLKTIME ms and SV_CXDBLCLK x SV_CYDBLCLK pels
+ * of the previous one (itself no double-click) posts WM_BUTTON1DBLCLK in place of
+ * WM_BUTTON1DOWN. Button 2 posts WM_BUTTON2DOWN / WM_BUTTON2UP and, on the release,
+ * WM_CONTEXTMENU (mp1 the position, mp2 (0, TRUE): from the pointer). The wheel posts
+ * WM_VSCROLL (mp1 0, mp2 (0, SB_LINEUP or SB_LINEDOWN)) to the window under the pointer, as
+ * PM does; a window that scrolls by keys reads it there. Returns the target (0 when none). */
+#define DRV_WHEEL_UP 4
+#define DRV_WHEEL_DOWN 5
+OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys,
+                           ULONG ulTime);
 /* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
  * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
  * returns the focus window (0 when none has the focus). */
@@ -134,9 +158,10 @@ OS2_API HMODULE DrvQueryExecutableModule(VOID);
 /* Handle of the loaded module (the executable or a shared object) that pAddr lies in; 0 when
  * the address belongs to none. The same module always gives the same handle. */
 OS2_API HMODULE DrvModuleFromAddress(const void *pAddr);
-/* Registers the "CMD" command environment (commands run by /bin/sh -c with standard input
- * closed, in a process group of its own, RC = exit status) for the calling thread's interpreter. libdoscalls does this for the
- * thread that loads it; call it in any other thread that runs scripts and after ReginaCleanup.
+/* Registers the "CMD" command environment (commands run by /bin/sh -c in a process group of
+ * their own with standard input closed, RC = exit status) for the calling thread's interpreter.
+ * libdoscalls does this for the thread that loads it; call it in any other thread that runs
+ * scripts and after ReginaCleanup.
  * TRUE when the environment is registered. (DosUnsetExceptionHandler resets the thread's
  * interpreter when a fault was caught inside RexxStart, and registers this environment again.) */
 OS2_API BOOL DrvRegisterCommandEnvironment(VOID);

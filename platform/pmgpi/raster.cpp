@@ -65,6 +65,12 @@ ULONG SurfacePel(const Surface *surface, LONG x, LONG y) {
     return surface->pels[size_t(y) * size_t(surface->cx) + size_t(x)];
 }
 
+const uint32_t *SurfaceRow(const Surface *surface, LONG y) {
+    if (!surface || y < 0 || y >= surface->cy)
+        return nullptr;
+    return surface->pels.data() + size_t(y) * size_t(surface->cx);
+}
+
 // ---- Targets ----------------------------------------------------------------------------------
 
 Target TargetOf(const PresentationSpace &ps) {

@@ -21,6 +21,9 @@ DriverConfig &Driver() {
 }
 
 const Backend &Display() {
+    if (Driver().backend == DRV_BACKEND_LIVE)
+        if (const Backend *live = LiveBackend())
+            return *live;
     return HeadlessBackend();
 }
 

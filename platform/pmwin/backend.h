@@ -1,14 +1,18 @@
-// backend.h: the display backend behind the window manager: the screen surface, the clock and
-// the wait for input. The headless backend (memory surface, virtual clock) is the reference; a
-// live backend fills the same table.
+// backend.h: the display backend behind the window manager: the screen surface, the clock,
+// the wait for input and the top-level windows. The headless backend (memory surface, virtual
+// clock) is the reference; the live backend (X11) fills the same table.
 #pragma once
 
 #include <internal/gpisurface.h>
 #include <os2.h>
 
+#include <pmdriver.h>
+
 #include <cstdint>
 
 namespace pmwin {
+
+enum TopLevelEvent { TopLevelCreated, TopLevelDestroyed, TopLevelConfigured, TopLevelRole };
 
 struct Backend {
     const char *name;
@@ -22,15 +26,29 @@ struct Backend {
     uint64_t (*now)();
     // Virtual clocks: moves the clock to ms (never backwards). Null for a real clock.
     void (*setNow)(uint64_t ms);
-    // Real displays: waits for input or until the clock reaches untilMs; false when the
-    // display has gone. Null in headless mode, where the driver's idle proc feeds the loops.
-    // FIXME: the message loops call the idle proc only; they use this once a live backend
-    // exists.
+    // Real displays: handles the display's events (input, exposure, moves by a window
+    // manager) and waits until one came or the clock reaches untilMs (kNoTimeout: no limit).
+    // Returns false when the loops are to end: the display has gone, or DrvWakeUp was called.
+    // Null in headless mode, where the driver's idle proc feeds the loops.
     bool (*wait)(uint64_t untilMs);
     // Shows changed pels of the screen (desktop coordinates). Null when nothing is shown.
     void (*flush)(RECTL area);
+    // A top-level window (a child of the desktop) was created, destroyed, changed position,
+    // size, visibility or z-order, or got a role. Null when the display keeps no windows of
+    // its own. The backend reads the window's state through wm.h.
+    void (*topLevel)(HWND hwnd, TopLevelEvent what);
+    // The monitors the display reports (the primary first); 0 when it knows of none.
+    ULONG (*monitors)(DRVMONITOR *out, ULONG max);
+    // The shape of the mouse pointer (an SPTR_* value) while it is over the display's windows.
+    void (*setPointer)(LONG sptr);
 };
 
+constexpr uint64_t kNoTimeout = UINT64_MAX;
+
 const Backend &HeadlessBackend();
+// The X11 display: LiveConnect opens the connection to $DISPLAY (false when it cannot, or when
+// its visual does not suit); LiveBackend is the table once connected, null before.
+bool LiveConnect();
+const Backend *LiveBackend();
 
 } // namespace pmwin

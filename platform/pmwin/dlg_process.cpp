@@ -49,6 +49,8 @@ OS2_API ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     }
     if (!f->dismissed) {
         const HWND before = WinQueryFocus(HWND_DESKTOP);
+        if (DrvQueryWindowRole(hwndDlg) == DRV_ROLE_NORMAL)
+            DrvSetWindowRole(hwndDlg, DRV_ROLE_DIALOG); // a no-op for a dialog inside a window
         WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
         ctl::GiveInitialFocus(hwndDlg);
         if ((f = ctl::FrameOf(hwndDlg)) == nullptr)

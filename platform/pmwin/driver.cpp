@@ -2,6 +2,8 @@
 // size, pending work, the idle proc, mouse and keyboard input, and PNG snapshots.
 #include "wm.h"
 
+#include <cstdlib>
+
 namespace pmwin {
 namespace {
 
@@ -31,8 +33,11 @@ using namespace pmwin;
 extern "C" {
 
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend) {
-    // FIXME: the live (X11) backend does not exist yet.
-    if (ulBackend != DRV_BACKEND_HEADLESS)
+    if (Initialized())
+        return FALSE; // the display is chosen before WinInitialize
+    if (ulBackend == DRV_BACKEND_LIVE && !LiveConnect())
+        return FALSE;
+    if (ulBackend != DRV_BACKEND_HEADLESS && ulBackend != DRV_BACKEND_LIVE)
         return FALSE;
     Driver().backend = ulBackend;
     return TRUE;
@@ -108,6 +113,63 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
                 static_cast<long>(x), static_cast<long>(y),
                 static_cast<unsigned long>(target->hwnd), wx, wy);
     return target->hwnd;
+}
+
+OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys,
+                           ULONG ulTime) {
+    if (!Initialized())
+        return NULLHANDLE;
+    State &s = S();
+    switch (ulButton) {
+    case 1: {
+        if (!fDown)
+            return DrvPostMouse(WM_BUTTON1UP, x, y, fsKeys);
+        // PM's rule: a second press soon enough and near enough to the first is a double
+        // click; the press after it starts anew.
+        const LONG dx = x - s.clickAt.x, dy = y - s.clickAt.y;
+        const bool dbl = s.clickOpen &&
+                         ulTime - s.clickTime <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
+                         std::abs(dx) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
+                         std::abs(dy) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
+        s.clickOpen = !dbl;
+        s.clickTime = ulTime;
+        s.clickAt = POINTL{x, y};
+        return DrvPostMouse(dbl ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN, x, y, fsKeys);
+    }
+    case 2: {
+        s.clickOpen = false;
+        HWND target = DrvPostMouse(fDown ? WM_BUTTON2DOWN : WM_BUTTON2UP, x, y, fsKeys);
+        if (target && !fDown)
+            if (Window *w = Win(target)) {
+                POINTL o = DesktopOrigin(w);
+                Post(QueueOf(w->hmq), target, WM_CONTEXTMENU,
+                     MPFROM2SHORT(static_cast<SHORT>(x - o.x), static_cast<SHORT>(y - o.y)),
+                     MPFROM2SHORT(0, TRUE), s.pointer);
+            }
+        return target;
+    }
+    case 3:
+        s.clickOpen = false;
+        return DrvPostMouse(fDown ? WM_BUTTON3DOWN : WM_BUTTON3UP, x, y, fsKeys);
+    case DRV_WHEEL_UP:
+    case DRV_WHEEL_DOWN: {
+        if (!fDown)
+            return NULLHANDLE;
+        Window *desktop = Win(HWND_DESKTOP);
+        if (x < 0 || y < 0 || x >= desktop->cx || y >= desktop->cy)
+            return NULLHANDLE;
+        Window *w = WindowFromPoint(desktop, POINTL{x, y}, true);
+        if (!w || w->isRoot || (w->style & WS_DISABLED))
+            return NULLHANDLE;
+        const USHORT cmd = ulButton == DRV_WHEEL_UP ? SB_LINEUP : SB_LINEDOWN;
+        if (!Post(QueueOf(w->hmq), w->hwnd, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, cmd),
+                  POINTL{x, y}))
+            return NULLHANDLE;
+        return w->hwnd;
+    }
+    default:
+        return NULLHANDLE;
+    }
 }
 
 OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags) {

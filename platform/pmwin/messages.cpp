@@ -1,7 +1,7 @@
 // messages.cpp: sending (a direct, re-entrant call of the window procedure), posting (the
 // thread's queue, first in first out), retrieval in PM's order (posted and input messages, then
-// WM_PAINT for invalid windows, then WM_TIMER), dispatch, nested modal loops and the idle
-// driver.
+// WM_PAINT for invalid windows, then WM_TIMER), dispatch, nested modal loops, and what an empty
+// queue waits for: a live display's events and the next timer, or the headless idle driver.
 //
 // One PM thread per process is assumed: sends are direct calls, and only the posted-message
 // queues are guarded for WinPostMsg from other threads. FIXME: a send to a window of another
@@ -119,6 +119,21 @@ bool RunIdle() {
     return cfg.idleProc(cfg.idleCtx) != FALSE;
 }
 
+uint64_t NextTimerDue(const Queue *q) {
+    uint64_t next = kNoTimeout;
+    for (const Timer &t : S().timers)
+        if (t.hmq == q->hmq)
+            next = std::min(next, t.pending ? Now() : t.due);
+    return next;
+}
+
+bool WaitForInput(Queue *q) {
+    const Backend &display = Display();
+    if (display.wait && !Driver().idleProc)
+        return display.wait(NextTimerDue(q));
+    return RunIdle();
+}
+
 LoopEnd RunModalLoop(const std::function<bool()> &done) {
     Queue *q = CurrentQueue();
     if (!q)
@@ -133,7 +148,7 @@ LoopEnd RunModalLoop(const std::function<bool()> &done) {
             Dispatch(m);
             continue;
         }
-        if (!RunIdle())
+        if (!WaitForInput(q))
             return done() ? LoopEnd::Done : LoopEnd::Idle;
     }
     return LoopEnd::Done;
@@ -204,9 +219,9 @@ OS2_API BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msg
     for (;;) {
         if (Peek(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true))
             return pqmsg->msg != WM_QUIT;
-        // Nothing queued and nothing due: the driver feeds input or time, or the loop ends as
-        // after WM_QUIT.
-        if (!RunIdle()) {
+        // Nothing queued and nothing due: the display's events or the driver feed input or
+        // time, or the loop ends as after WM_QUIT.
+        if (!WaitForInput(q)) {
             QMSG quit{};
             quit.msg = WM_QUIT;
             quit.time = static_cast<ULONG>(Now());

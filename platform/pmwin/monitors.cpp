@@ -1,6 +1,7 @@
 // monitors.cpp: top-level window roles and the monitors the display reports (pmdriver.h).
 #include "wm.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace pmwin;
@@ -19,6 +20,33 @@ DRVMONITOR WholeDisplay() {
 
 } // namespace
 
+namespace pmwin {
+
+RECTL MonitorOf(const Window *w) {
+    DRVMONITOR m[kMaxMonitors];
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(m, kMaxMonitors), kMaxMonitors);
+    while (w && Parent(w) && !Parent(w)->isRoot)
+        w = Parent(w);
+    RECTL best = n > 0 ? m[0].rcl : RECTL{0, 0, Driver().cx, Driver().cy};
+    if (!w || w->isRoot)
+        return best;
+    const RECTL r = DesktopRect(w);
+    int64_t most = 0;
+    for (ULONG i = 0; i < n; ++i) {
+        const RECTL cut = Intersect(r, m[i].rcl);
+        const int64_t area = RectEmpty(cut) ? 0
+                                            : int64_t(cut.xRight - cut.xLeft) *
+                                                  int64_t(cut.yTop - cut.yBottom);
+        if (area > most) {
+            most = area;
+            best = m[i].rcl;
+        }
+    }
+    return best;
+}
+
+} // namespace pmwin
+
 extern "C" {
 
 OS2_API BOOL DrvSetWindowRole(HWND hwnd, ULONG ulRole) {
@@ -29,6 +57,7 @@ OS2_API BOOL DrvSetWindowRole(HWND hwnd, ULONG ulRole) {
     if (!parent || parent->hwnd != Win(HWND_DESKTOP)->hwnd)
         return FALSE;
     w->role = ulRole;
+    TopLevelChanged(w, TopLevelRole);
     return TRUE;
 }
 
@@ -39,6 +68,16 @@ OS2_API ULONG DrvQueryWindowRole(HWND hwnd) {
 
 OS2_API ULONG DrvQueryMonitors(PDRVMONITOR aMonitors, ULONG cMax) {
     const std::vector<DRVMONITOR> &set = Driver().monitors;
+    if (set.empty() && Display().monitors) {
+        // The display's own: the primary first.
+        DRVMONITOR own[kMaxMonitors];
+        const ULONG n = Display().monitors(own, kMaxMonitors);
+        if (n > 0) {
+            for (ULONG i = 0; aMonitors && i < cMax && i < n; ++i)
+                aMonitors[i] = own[i];
+            return n;
+        }
+    }
     if (set.empty()) {
         if (aMonitors && cMax > 0)
             aMonitors[0] = WholeDisplay();

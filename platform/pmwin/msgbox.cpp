@@ -121,6 +121,23 @@ void DrawText(HPS hps, const std::string &text, RECTL r, LONG color, ULONG flags
     }
 }
 
+// The box's buttons, left to right, in window coordinates.
+std::vector<std::pair<ULONG, RECTL>> ButtonRects(HWND hwnd, const MsgBox *box) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    std::vector<ULONG> ids = Buttons(box->info.flStyle);
+    if (box->info.flStyle & MB_HELP)
+        ids.push_back(MBID_HELP);
+    std::vector<std::pair<ULONG, RECTL>> rects;
+    LONG x = r.xLeft + 11;
+    for (ULONG id : ids) {
+        RECTL b{x, r.yBottom + 7, x + static_cast<LONG>(ButtonLabelWidth(id)), r.yBottom + 29};
+        rects.emplace_back(id, b);
+        x = b.xRight + 8;
+    }
+    return rects;
+}
+
 void PaintBox(HWND hwnd, MsgBox *box) {
     RECTL area;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &area);
@@ -138,13 +155,7 @@ void PaintBox(HWND hwnd, MsgBox *box) {
         DrawText(hps, box->title, title, SysColor(SYSCLR_ACTIVETITLETEXT), DT_CENTER | DT_VCENTER);
         RECTL body{inner.xLeft + 10, inner.yBottom + 36, inner.xRight - 10, title.yBottom - 8};
         DrawText(hps, box->text, body, SysColor(SYSCLR_WINDOWTEXT), DT_LEFT | DT_TOP);
-        std::vector<ULONG> ids = Buttons(box->info.flStyle);
-        if (box->info.flStyle & MB_HELP)
-            ids.push_back(MBID_HELP);
-        LONG x = inner.xLeft + 10;
-        for (ULONG id : ids) {
-            RECTL b{x, inner.yBottom + 6, x + static_cast<LONG>(ButtonLabelWidth(id)),
-                    inner.yBottom + 28};
+        for (const auto &[id, b] : ButtonRects(hwnd, box)) {
             WinFillRect(hps, &b, SysColor(SYSCLR_BUTTONDARK));
             RECTL face{b.xLeft, b.yBottom + 1, b.xRight - 1, b.yTop};
             WinFillRect(hps, &face, SysColor(SYSCLR_BUTTONLIGHT));
@@ -152,7 +163,6 @@ void PaintBox(HWND hwnd, MsgBox *box) {
             WinFillRect(hps, &mid, SysColor(SYSCLR_BUTTONMIDDLE));
             DrawText(hps, ButtonLabel(id), mid, SysColor(SYSCLR_WINDOWTEXT),
                      DT_CENTER | DT_VCENTER);
-            x = b.xRight + 8;
         }
     }
     WinEndPaint(hps);
@@ -164,6 +174,33 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         PaintBox(hwnd, box);
         return 0;
+    case WM_QUERYWINDOWPARAMS: {
+        // The title, for a live display's title bar.
+        auto *wp = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+        if (!box || !wp)
+            return MRFROMLONG(FALSE);
+        if (wp->fsStatus & WPM_CCHTEXT)
+            wp->cchText = static_cast<ULONG>(box->title.size());
+        if ((wp->fsStatus & WPM_TEXT) && wp->pszText && wp->cchText > 0) {
+            const size_t n = std::min<size_t>(box->title.size(), wp->cchText - 1);
+            box->title.copy(wp->pszText, n);
+            wp->pszText[n] = '\0';
+        }
+        return MRFROMLONG(TRUE);
+    }
+    case WM_BUTTON1UP: {
+        // A click on a button answers the box with it (Help as DrvAnswerMsgBox does).
+        const POINTL pt{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+        if (box && !box->answered)
+            for (const auto &[id, b] : ButtonRects(hwnd, box))
+                if (pt.x >= b.xLeft && pt.x < b.xRight && pt.y >= b.yBottom && pt.y < b.yTop)
+                    Resolve(box, id == MBID_HELP ? DRV_MBANSWER_HELP : id);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_CLOSE:
+        // Closed from a title bar: as Escape.
+        return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
+                          MPFROM2SHORT(0, VK_ESC));
     case WM_CHAR: {
         USHORT fs = SHORT1FROMMP(mp1);
         if (!box || (fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY))
@@ -233,8 +270,12 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     box.text = pszText ? pszText : "";
     const LONG cx = std::clamp<LONG>(static_cast<LONG>(box.text.size()) * 7 + 40, 240, 480);
     const LONG cy = 120 + 16 * std::min<LONG>(static_cast<LONG>(box.text.size()) / 60, 10);
-    const LONG x = std::max<LONG>((parent->cx - cx) / 2, 0);
-    const LONG y = std::max<LONG>((parent->cy - cy) / 2, 0);
+    // Centred on the owner's monitor (on the desktop), else on the parent.
+    RECTL area{0, 0, parent->cx, parent->cy};
+    if (parent->hwnd == S().desktop)
+        area = MonitorOf(owner);
+    const LONG x = std::max<LONG>(area.xLeft + (area.xRight - area.xLeft - cx) / 2, area.xLeft);
+    const LONG y = std::max<LONG>(area.yBottom + (area.yTop - area.yBottom - cy) / 2, area.yBottom);
     HWND hwndBox =
         WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, x, y, cx, cy,
                         owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr, nullptr);
@@ -247,6 +288,7 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     box.info.flStyle = flStyle;
     box.info.pszTitle = box.title.c_str();
     box.info.pszText = box.text.c_str();
+    DrvSetWindowRole(hwndBox, DRV_ROLE_DIALOG);
     WinShowWindow(hwndBox, TRUE);
     const HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
     SetFocus(hwndBox);

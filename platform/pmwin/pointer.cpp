@@ -34,10 +34,10 @@ OS2_API HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL f
     return static_cast<HPOINTER>(iptr);
 }
 
-// NULLHANDLE hides the pointer (PM's rule); a handle that is no system pointer is refused.
+// A handle that is no system pointer is refused (there are no pointers of one's own here).
 OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
     (void)hwndDesktop;
-    if (hptrNew > static_cast<HPOINTER>(SPTR_CPTR))
+    if (hptrNew < static_cast<HPOINTER>(SPTR_ARROW) || hptrNew > static_cast<HPOINTER>(SPTR_CPTR))
         return Fail(PMERR_PARAMETER_OUT_OF_RANGE);
     if (hptrNew == Current)
         return TRUE;
@@ -45,6 +45,8 @@ OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
     PMWIN_TRACE("pointer shape %lu", static_cast<unsigned long>(hptrNew));
     if (ShapeHook)
         ShapeHook(hptrNew);
+    if (Display().setPointer)
+        Display().setPointer(static_cast<LONG>(hptrNew));
     return TRUE;
 }
 

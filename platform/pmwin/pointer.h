@@ -1,5 +1,5 @@
 // pointer.h: the pointer shape for the display backend: a live display registers a hook and
-// maps each system pointer (SPTR_*; NULLHANDLE: hidden) to a cursor of its own.
+// maps each system pointer (SPTR_*) to a cursor of its own.
 #pragma once
 
 #include <os2.h>

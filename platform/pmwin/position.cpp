@@ -90,6 +90,15 @@ RECTL VisibleRect(const Window *w) {
     return r;
 }
 
+void TopLevelChanged(const Window *w, TopLevelEvent what) {
+    const Backend &display = Display();
+    if (!display.topLevel || !w || w->isRoot)
+        return;
+    const Window *parent = Parent(w);
+    if (parent && parent->hwnd == S().desktop)
+        display.topLevel(w->hwnd, what);
+}
+
 bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     if (!w || w->isRoot)
         return Fail(PMERR_INVALID_HWND);
@@ -158,6 +167,7 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
     }
     if (changes & (SWP_SIZE | SWP_MOVE))
         UpdateWindowPS(w);
+    TopLevelChanged(w, TopLevelConfigured);
     PMWIN_TRACE("position %08lx: fl 0x%04lx -> %ld,%ld %ldx%ld", static_cast<unsigned long>(hwnd),
                 static_cast<unsigned long>(now.fl), static_cast<long>(w->x),
                 static_cast<long>(w->y), static_cast<long>(w->cx), static_cast<long>(w->cy));

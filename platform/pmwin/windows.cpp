@@ -173,6 +173,7 @@ bool DestroyWindow(Window *w) {
         if (Window *x = Win(h))
             x->destroying = true;
     WindowGoing(w);
+    TopLevelChanged(w, TopLevelDestroyed);
     PMWIN_TRACE("destroy %08lx (%zu windows)", static_cast<unsigned long>(w->hwnd), order.size());
     // WM_DESTROY reaches the children first, then the window; every window of the tree still
     // exists until all of them have had it.
@@ -307,6 +308,7 @@ OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszNa
         if (IsShowing(w.get()))
             Invalidate(w.get(), nullptr, true);
     }
+    TopLevelChanged(w.get(), TopLevelCreated);
     return hwnd;
 }
 

@@ -137,6 +137,10 @@ struct State {
     std::vector<MsgBox *> boxes; // open message boxes, innermost last
     int sendDepth = 0;
     int syncPaintHold = 0; // while > 0, CS_SYNCPAINT windows wait (SyncPaintHold)
+    // The last press of button 1 that may start a double-click (DrvPostButton).
+    bool clickOpen = false;
+    ULONG clickTime = 0;
+    POINTL clickAt{};
 };
 State &S();
 
@@ -200,12 +204,22 @@ bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remo
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.
 bool RunIdle();
+// The clock time the queue's next WM_TIMER falls due (now when one is pending; kNoTimeout when
+// no timer runs).
+uint64_t NextTimerDue(const Queue *q);
+// An empty queue: a live display (without an idle proc) handles its events and waits for the
+// next one or the next timer; otherwise the idle proc runs. False when the loop is to end.
+bool WaitForInput(Queue *q);
 // A nested modal loop: dispatches the thread's messages until done() is true. Returns
 // LoopEnd::Idle when the driver has nothing more to give first, LoopEnd::Quit on WM_QUIT
 // (which is posted again for the outer loop).
 enum class LoopEnd { Done, Idle, Quit };
 LoopEnd RunModalLoop(const std::function<bool()> &done);
 void ProcessPending(Queue *q);
+
+// Tells the backend that a top-level window changed (a window whose parent is not the desktop
+// is ignored).
+void TopLevelChanged(const Window *w, TopLevelEvent what);
 
 // ---- Geometry (position.cpp) -----------------------------------------------------------------
 POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the desktop
@@ -261,6 +275,10 @@ LONG SysColor(LONG index);
 // The RGB value of a colour index: SYSCLR_* values and the default CLR_* table.
 LONG IndexToRGB(LONG index);
 void ResetSysColors();
+
+// The monitor (desktop coordinates) that holds most of w's top-level window; the primary when
+// w is null or on none.
+RECTL MonitorOf(const Window *w);
 
 // ---- Focus (focus.cpp) -----------------------------------------------------------------------
 bool SetFocus(HWND hwnd);

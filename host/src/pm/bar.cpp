@@ -68,6 +68,16 @@ void PaintBar(HWND hwnd) {
         return;
     gpihSwitchToRGB(hps);
     WinFillRect(hps, &rcl, WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0));
+    Host &h = TheHost();
+    if (!h.headless) {
+        // The live bar's free part is framed in the frame colours: light above, dark below.
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        RECTL top{r.xLeft, r.yTop - 1, r.xRight, r.yTop};
+        RECTL bottom{r.xLeft, r.yBottom, r.xRight, r.yBottom + 1};
+        WinFillRect(hps, &top, h.globals.lcol3DLight);
+        WinFillRect(hps, &bottom, h.globals.lcol3DDark);
+    }
     WinEndPaint(hps);
 }
 
@@ -135,6 +145,10 @@ bool CreateBarWindows(std::string &error) {
         return false;
     }
     InitTooltip();
+    if (!h.headless) {
+        DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK);
+        DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
+    }
     HostGlobals &g = h.globals;
     g.hab = h.hab;
     g.hmq = h.hmq;
@@ -315,7 +329,10 @@ void LayoutBar() {
         }
         h.globals.cxBar = static_cast<ULONG>(x);
         h.globals.cyBar = static_cast<ULONG>(cyMax);
-        WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        if (h.headless)
+            WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        else
+            PlaceDock(x, cyMax);
     } while (h.layoutAgain);
     h.inLayout = false;
 }
@@ -339,6 +356,9 @@ bool SaveBarFile() {
     data.displayFlags = h.globals.flDisplayStyle;
     data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
     data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    data.position = h.dock.position;
+    data.monitor = h.dock.monitor;
+    data.fill = h.dock.fill;
     data.layout = h.barLayout;
     data.scriptLimitMs = h.barScriptLimitMs;
     data.dblClkLimitMs = h.barDblClkLimitMs;

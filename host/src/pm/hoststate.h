@@ -8,6 +8,8 @@
 #include "barfile.h"
 #include "eventlog.h"
 
+#include <pmdriver.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +44,15 @@ struct TimerSet {
     ULONG magic = 0x54494D52; // 'TIMR'
 };
 
+// Where the live bar docks, as the bar file keeps it; the command line may put it elsewhere for
+// one run (`run*`, empty: as kept).
+struct DockSettings {
+    std::string position = "bottom";
+    std::string monitor;
+    bool fill = false;
+    std::string runPosition, runMonitor;
+};
+
 struct Host {
     bool headless = true;
     HAB hab = NULLHANDLE;
@@ -65,6 +76,7 @@ struct Host {
     std::vector<LoadedModule> modules;
     WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
     std::string tooltipText;
+    DockSettings dock;
     bool inLayout = false;
     bool layoutAgain = false;
     int barFileHold = 0;                 // > 0: SaveBarFile only notes the change (a drag)
@@ -101,6 +113,15 @@ void RefreshBar();
 // Settings handles of ctrSetSetupString.
 LHANDLE SettingsHandleOf(const WidgetRec &w);
 WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
+
+// ---- dock.cpp --------------------------------------------------------------------------
+// Live bar: puts the bar of cx x cy pels (its widgets' extent) at its edge of its monitor, as
+// wide as the monitor when it fills it.
+void PlaceDock(LONG cx, LONG cy);
+// Parses NAME:WxH+X+Y,... (X's coordinates: y down from the top of a screen cyScreen high)
+// into monitors, the first the primary. False with a message on a mistake.
+bool ParseMonitorList(const std::string &text, LONG cyScreen, std::vector<DRVMONITOR> &out,
+                      std::string &error);
 
 // ---- tooltip.cpp -----------------------------------------------------------------------
 bool RegisterTooltipClass(HAB hab);

@@ -37,7 +37,10 @@ const char *AnswerName(ULONG answer) {
 
 ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
     EnsureSignalHandlers(); // a script run may just have put the interpreter's handlers back
-    return ActiveRunner ? ActiveRunner->AnswerBox(info) : MBID_OK;
+    // A live bar leaves its boxes open for the user to answer.
+    if (!ActiveRunner)
+        return TheHost().headless ? MBID_OK : DRV_MBANSWER_HOLD;
+    return ActiveRunner->AnswerBox(info);
 }
 
 // Boxes answered with Help by the runner, so that their log line says so (the platform

@@ -38,7 +38,7 @@ using std::chrono::milliseconds;
 // StrayKillAfter; the halt is asked for again after HaltRepeat (a signal may have been merged
 // with another one). While a run is in progress the watchdog looks at least every Poll for a
 // signal that asked the bar to end.
-const milliseconds StrayAfter(50), StrayKillAfter(250), HaltRepeat(250), Poll(50);
+const milliseconds StrayAfter(20), StrayKillAfter(220), HaltRepeat(250), Poll(50);
 
 // The widget messages being handled on the window thread, innermost last.
 struct Handled {

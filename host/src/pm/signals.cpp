@@ -37,7 +37,8 @@ void OnSignal(int sig) {
     if (Stop == 0)
         Stop = sig;
     DrvHaltScript(0);
-    WakeSignalWait();
+    WakeSignalWait(); // a real-time headless bar's wait ends at once
+    DrvWakeUp();      // a live bar's wait ends at once
     errno = saved;
 }
 

@@ -9,6 +9,7 @@
 // through ShowTooltip alone (the protocol, as a scenario drives it) stays until HideTooltip.
 #include "hoststate.h"
 
+#include "helpwrap.h"
 #include "tooltipplace.h"
 #include "uitext.h"
 #include "widgetwatch.h"
@@ -26,6 +27,11 @@ const LONG Margin = 3;
 const ULONG RestTimerId = 1, LeaveTimerId = 2;
 const ULONG RestMs = 750, LeaveCheckMs = 100;
 const LONG TextColor = 0x000000, BackColor = 0xFFFFE1;
+// A longer text is wrapped to lines of at most this many pels; its line breaks are kept.
+const LONG MaxTextWidth = 400;
+
+std::vector<HelpLine> TipLines; // the text as laid out for the window
+LONG TipLineHeight = 16;
 
 struct Hover {
     WidgetRec *widget = nullptr; // the widget the pointer is over; null: none
@@ -88,8 +94,15 @@ void LogWindow(Host &h, const char *action, const RECTL &r) {
 RECTL PlaceWindow(Host &h) {
     WidgetRec &w = *h.tooltipWidget;
     HPS hps = WinGetPS(h.hwndTooltip);
-    TextExtent ext = MeasureText(hps, h.tooltipText);
+    TipLineHeight = std::max<LONG>(MeasureText(hps, "").cy, 1);
+    TipLines = WrapHelp(PlainTextPanel(h.tooltipText), MaxTextWidth, [hps](std::string_view t) {
+        return static_cast<long>(MeasureText(hps, t).cx);
+    });
     WinReleasePS(hps);
+    TextExtent ext{0, TipLineHeight * static_cast<LONG>(TipLines.size())};
+    for (const HelpLine &line : TipLines)
+        if (!line.pieces.empty())
+            ext.cx = std::max(ext.cx, static_cast<LONG>(line.pieces.back().x + line.pieces.back().cx));
     SWP bar{};
     WinQueryWindowPos(h.hwndBar, &bar);
     const RECTL widget = DesktopRectOf(w.hwnd);
@@ -113,7 +126,6 @@ RECTL PlaceWindow(Host &h) {
 }
 
 void PaintTooltip(HWND hwnd) {
-    Host &h = TheHost();
     RECTL rcl;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
     if (hps == NULLHANDLE)
@@ -124,9 +136,17 @@ void PaintTooltip(HWND hwnd) {
     WinFillRect(hps, &all, BackColor);
     RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
     gpihDraw3DFrame(hps, &frame, 1, TextColor, TextColor);
-    RECTL text{all.xLeft + Margin, all.yBottom, all.xRight - Margin, all.yTop};
-    WinDrawText(hps, static_cast<LONG>(h.tooltipText.size()), h.tooltipText.c_str(), &text,
-                TextColor, BackColor, DT_LEFT | DT_VCENTER);
+    // The lines from the top, one pel below the frame.
+    LONG yTop = all.yTop - 1;
+    for (const HelpLine &line : TipLines) {
+        for (const HelpPiece &p : line.pieces) {
+            const LONG x = all.xLeft + Margin + static_cast<LONG>(p.x);
+            RECTL r{x, yTop - TipLineHeight, std::min(all.xRight - 1, x + static_cast<LONG>(p.cx)), yTop};
+            WinDrawText(hps, static_cast<LONG>(p.text.size()), p.text.c_str(), &r, TextColor,
+                        BackColor, DT_LEFT | DT_TOP);
+        }
+        yTop -= TipLineHeight;
+    }
     WinEndPaint(hps);
 }
 

@@ -392,6 +392,9 @@ void ForgetWidgetUi(WidgetRec &w) {
 
 void CloseHostUi() {
     CloseWidgetMenu();
+    if (M.hwnd != NULLHANDLE)
+        WinDestroyWindow(M.hwnd);
+    M.hwnd = NULLHANDLE;
     CloseHelpWindow();
 }
 

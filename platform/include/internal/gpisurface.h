@@ -22,6 +22,8 @@ OS2_API LONG SurfaceWidth(const Surface *surface);
 OS2_API LONG SurfaceHeight(const Surface *surface);
 // Pel at (x, y) of the surface, origin bottom-left; 0 outside.
 OS2_API ULONG SurfacePel(const Surface *surface, LONG x, LONG y);
+// The pels of row y (SurfaceWidth of them, left to right); null outside the surface.
+OS2_API const uint32_t *SurfaceRow(const Surface *surface, LONG y);
 
 // A presentation space drawing into `surface` with its origin at `origin` (surface
 // coordinates) and every pel clipped to `clip` (surface coordinates, inclusive-exclusive).

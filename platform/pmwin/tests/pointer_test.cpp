@@ -15,7 +15,7 @@ TEST_F(PmwinPointer, SystemPointersAreTheirNumbersAndOthersAreRefused) {
     };
     const Case cases[] = {
         {SPTR_ARROW, SPTR_ARROW}, {SPTR_SIZEWE, SPTR_SIZEWE}, {SPTR_SIZENS, SPTR_SIZENS},
-        {SPTR_CPTR, SPTR_CPTR},   {0, NULLHANDLE},            {SPTR_CPTR + 1, NULLHANDLE},
+        {SPTR_TEXT, SPTR_TEXT},   {0, NULLHANDLE},            {1000, NULLHANDLE},
         {-1, NULLHANDLE},
     };
     for (const Case &c : cases) {
@@ -28,10 +28,10 @@ TEST_F(PmwinPointer, SetPointerChangesWhatQueryReports) {
     ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE)));
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), static_cast<HPOINTER>(SPTR_SIZEWE));
     EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 0x12345)) << "not a pointer";
+    EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, NULLHANDLE)) << "not a pointer either";
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), static_cast<HPOINTER>(SPTR_SIZEWE)) << "kept";
-    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, NULLHANDLE)) << "hidden";
-    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), NULLHANDLE);
-    WinSetPointer(HWND_DESKTOP, SPTR_ARROW);
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)));
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), static_cast<HPOINTER>(SPTR_ARROW));
 }
 
 TEST_F(PmwinPointer, DefaultMouseMoveShowsTheArrowAndAHandledOneKeepsItsShape) {

@@ -1,0 +1,65 @@
+// xserver.h: a virtual X server for the live tests (Xvfb on a display number it picks itself,
+// depth 24, ended by its pid), and what the tests ask of it: the windows of kymobar, their
+// properties and pels, and input sent through XTEST.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace livetest {
+
+struct XWin {
+    xcb_window_t xid = 0;
+    std::string name;
+    int x = 0, y = 0, cx = 0, cy = 0; // root coordinates
+    bool overrideRedirect = false;
+};
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Starts `server` (Xvfb, or Xephyr inside another display) with the arguments; false with
+    // the reason in `why` when it cannot start.
+    bool Start(const std::vector<std::string> &args, std::string &why,
+               const std::string &server = "Xvfb", const std::string &parentDisplay = "");
+    void Stop();    // kills the server by its pid and waits for it
+    std::string Name() const { return ":" + std::to_string(number_); }
+    xcb_connection_t *Conn() const { return conn_; }
+    xcb_window_t Root() const { return root_; }
+    int Pid() const { return pid_; }
+
+    // Mapped top-level windows whose WM_CLASS is "kymobar", bottom first.
+    std::vector<XWin> BarWindows();
+    std::vector<uint32_t> Cardinals(xcb_window_t w, const std::string &property);
+    std::vector<std::string> AtomNames(xcb_window_t w, const std::string &property);
+    // Pels 0x00RRGGBB of a rectangle of the root, top row first.
+    std::vector<uint32_t> Pels(int x, int y, int cx, int cy);
+
+    void MoveTo(int x, int y);
+    // delayMs: how long the server waits before it takes the event (its time stamps follow).
+    void Button(int button, bool down, uint32_t delayMs = 0);
+    void Key(uint32_t keysym, bool down);
+    void Sync();
+
+private:
+    xcb_atom_t Atom(const std::string &name);
+    uint8_t Keycode(uint32_t keysym);
+
+    int pid_ = -1;
+    int number_ = -1;
+    xcb_connection_t *conn_ = nullptr;
+    xcb_window_t root_ = 0;
+};
+
+// Polls `done` every 20 ms until it is true or timeoutMs passed; true when it became true.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
+
+} // namespace livetest

@@ -1,0 +1,97 @@
+// x11.h: the live display on X11 (XCB): the state its files share. Rootless: the PM desktop is
+// as large as the X screen, and every top-level PM window is an X window of its own at the same
+// place (PM's y runs up from the bottom, X's down from the top). All pels are drawn by pmgpi
+// into one memory surface as in headless mode; the display uploads the changed rectangles.
+#pragma once
+
+#include "wm.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace pmwin::x11 {
+
+struct TopWindow {
+    xcb_window_t xid = XCB_WINDOW_NONE;
+    ULONG role = DRV_ROLE_NORMAL;
+    bool mapped = false;
+    RECTL placed{}; // where the X window was last put (desktop coordinates)
+    std::string title;
+};
+
+struct Atoms {
+    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, netWmName, utf8String, wmClass,
+        netWmWindowType, netWmWindowTypeDock, netWmWindowTypeDialog, netWmWindowTypeTooltip,
+        netWmWindowTypePopupMenu, netWmState, netWmStateSticky, netWmStateAbove, netWmDesktop,
+        netWmStrut, netWmStrutPartial, wmTransientFor;
+};
+
+struct Connection {
+    xcb_connection_t *conn = nullptr;
+    xcb_screen_t *screen = nullptr;
+    int fd = -1;
+    Atoms atoms{};
+    gpi::Surface *surface = nullptr;
+    std::map<HWND, TopWindow> windows;
+    uint64_t startMs = 0; // CLOCK_MONOTONIC at open
+    uint32_t maxRequestBytes = 0;
+    uint8_t randrEvent = 0; // first event code of RandR; 0 without it
+    uint8_t xkbEvent = 0;   // first event code of XKB; 0 without it
+    bool lost = false;
+    // Keyboard (xkbcommon)
+    xkb_context *xkbContext = nullptr;
+    xkb_keymap *keymap = nullptr;
+    xkb_state *keyState = nullptr;
+    int32_t keyboardDevice = -1;
+    uint16_t altMask = XCB_MOD_MASK_1;
+    // Pointer shapes by SPTR_* value, made when first needed
+    std::map<LONG, xcb_cursor_t> cursors;
+    LONG pointer = SPTR_ARROW;
+};
+
+Connection &X();
+
+// ---- x11_display.cpp ---------------------------------------------------------------------
+uint64_t MonotonicMs();
+// The X screen's monitors (RandR 1.5, else Xinerama), in desktop coordinates.
+std::vector<DRVMONITOR> QueryMonitors();
+
+// ---- x11_windows.cpp ---------------------------------------------------------------------
+void TopLevel(HWND hwnd, TopLevelEvent what);
+void Flush(RECTL area);
+// Puts the pels of `area` (desktop coordinates) into every X window it touches.
+void Upload(RECTL area);
+// Expose: the window's rectangle (X coordinates within it) drawn again from the surface.
+void Exposed(xcb_window_t xid, int x, int y, int cx, int cy);
+// The window manager moved or resized the X window: PM is told (WM_MOVE / WM_SIZE follow).
+void Configured(xcb_window_t xid, int x, int y, int cx, int cy);
+// WM_DELETE_WINDOW: WM_CLOSE to the PM window.
+void CloseRequested(xcb_window_t xid);
+HWND WindowOf(xcb_window_t xid);
+TopWindow *Top(HWND hwnd);
+// Every top-level window placed again (the screen changed size: PM's y flips anew).
+void PlaceAll();
+void ForgetWindows();
+
+// ---- x11_input.cpp -----------------------------------------------------------------------
+bool SetUpKeyboard();
+void FreeKeyboard();
+void KeymapChanged();
+// Handles one input event (buttons, motion, keys); false when it is not one.
+bool HandleInput(const xcb_generic_event_t *ev);
+void SetPointer(LONG sptr);
+void ApplyPointer(xcb_window_t xid);
+void FreeCursors();
+
+// Desktop y of an X row (and back): PM's origin is the bottom-left corner.
+inline LONG FlipY(LONG xTop, LONG height) { return Driver().cy - xTop - height; }
+
+} // namespace pmwin::x11

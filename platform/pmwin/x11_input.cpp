@@ -1,0 +1,270 @@
+// x11_input.cpp: the live display's input: X button and motion events become PM mouse messages
+// at desktop coordinates (double-clicks are decided by DrvPostButton on the events' own time
+// stamps), key events become WM_CHAR through xkbcommon in the current layout (rebuilt when it
+// changes), and PM's pointer shapes become X cursors.
+#include "x11.h"
+
+// xcb/xkb.h names a field `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xcb_cursor.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
+
+namespace pmwin::x11 {
+
+namespace {
+
+xcb_cursor_context_t *cursorContext = nullptr;
+
+ULONG KeyFlags(uint16_t state) {
+    ULONG fs = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        fs |= KC_SHIFT;
+    if (state & XCB_MOD_MASK_CONTROL)
+        fs |= KC_CTRL;
+    if (state & X().altMask)
+        fs |= KC_ALT;
+    return fs;
+}
+
+// Desktop coordinates of a point of an X window.
+bool ToDesktop(xcb_window_t xid, int16_t ex, int16_t ey, LONG &x, LONG &y) {
+    TopWindow *t = Top(WindowOf(xid));
+    if (!t)
+        return false;
+    x = t->placed.xLeft + ex;
+    y = t->placed.yTop - 1 - ey;
+    return true;
+}
+
+// PM's virtual key for a keysym; 0 when it is none.
+USHORT VirtualKey(xkb_keysym_t sym, bool shift) {
+    switch (sym) {
+    case XKB_KEY_Tab: return shift ? VK_BACKTAB : VK_TAB;
+    case XKB_KEY_ISO_Left_Tab: return VK_BACKTAB;
+    case XKB_KEY_Return: return VK_NEWLINE;
+    case XKB_KEY_KP_Enter: return VK_ENTER;
+    case XKB_KEY_Escape: return VK_ESC;
+    case XKB_KEY_BackSpace: return VK_BACKSPACE;
+    case XKB_KEY_Delete: case XKB_KEY_KP_Delete: return VK_DELETE;
+    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: return VK_INSERT;
+    case XKB_KEY_Home: case XKB_KEY_KP_Home: return VK_HOME;
+    case XKB_KEY_End: case XKB_KEY_KP_End: return VK_END;
+    case XKB_KEY_Left: case XKB_KEY_KP_Left: return VK_LEFT;
+    case XKB_KEY_Right: case XKB_KEY_KP_Right: return VK_RIGHT;
+    case XKB_KEY_Up: case XKB_KEY_KP_Up: return VK_UP;
+    case XKB_KEY_Down: case XKB_KEY_KP_Down: return VK_DOWN;
+    case XKB_KEY_Page_Up: case XKB_KEY_KP_Page_Up: return VK_PAGEUP;
+    case XKB_KEY_Page_Down: case XKB_KEY_KP_Page_Down: return VK_PAGEDOWN;
+    case XKB_KEY_space: return VK_SPACE;
+    case XKB_KEY_Shift_L: case XKB_KEY_Shift_R: return VK_SHIFT;
+    case XKB_KEY_Control_L: case XKB_KEY_Control_R: return VK_CTRL;
+    case XKB_KEY_Alt_L: case XKB_KEY_Alt_R: return VK_ALT;
+    default: break;
+    }
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
+        return static_cast<USHORT>(VK_F1 + (sym - XKB_KEY_F1));
+    return 0;
+}
+
+void Key(const xcb_key_press_event_t *e, bool down) {
+    Connection &x = X();
+    if (!x.keyState || !x.keymap)
+        return;
+    // The state the server gives with the event: modifiers and the layout group.
+    xkb_state_update_mask(x.keyState, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(x.keyState, e->detail);
+    const uint32_t code = xkb_state_key_get_utf32(x.keyState, e->detail);
+    ULONG fs = KeyFlags(e->state);
+    const USHORT vk = VirtualKey(sym, (fs & KC_SHIFT) != 0);
+    // Characters of code page 437's ASCII half (the controls' code page); a control key gives
+    // its letter, as PM does.
+    USHORT ch = 0;
+    if (code >= 0x20 && code < 0x7F)
+        ch = static_cast<USHORT>(code);
+    else if ((fs & KC_CTRL) && sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+        ch = static_cast<USHORT>(sym);
+    else if (vk == VK_NEWLINE || vk == VK_ENTER)
+        ch = '\r';
+    else if (vk == VK_ESC)
+        ch = 0x1B;
+    else if (vk == VK_BACKSPACE)
+        ch = 0x08;
+    else if (vk == VK_TAB)
+        ch = '\t';
+    if (!down)
+        fs |= KC_KEYUP;
+    if (!vk && !ch)
+        return;
+    if (!down)
+        return; // the controls act on presses; releases are not passed on
+    DrvPostChar(ch, vk, fs);
+}
+
+xcb_cursor_t CursorFor(LONG sptr) {
+    Connection &x = X();
+    if (auto it = x.cursors.find(sptr); it != x.cursors.end())
+        return it->second;
+    const char *name = "left_ptr";
+    switch (sptr) {
+    case SPTR_TEXT: name = "xterm"; break;
+    case SPTR_WAIT: name = "watch"; break;
+    case SPTR_SIZE: case SPTR_MOVE: name = "fleur"; break;
+    case SPTR_SIZENWSE: name = "bottom_right_corner"; break;
+    case SPTR_SIZENESW: name = "bottom_left_corner"; break;
+    case SPTR_SIZEWE: name = "sb_h_double_arrow"; break;
+    case SPTR_SIZENS: name = "sb_v_double_arrow"; break;
+    default: break;
+    }
+    if (!cursorContext && xcb_cursor_context_new(x.conn, x.screen, &cursorContext) < 0)
+        cursorContext = nullptr;
+    const xcb_cursor_t c = cursorContext ? xcb_cursor_load_cursor(cursorContext, name) : XCB_NONE;
+    x.cursors[sptr] = c;
+    return c;
+}
+
+} // namespace
+
+bool SetUpKeyboard() {
+    Connection &x = X();
+    if (x.xkbContext)
+        return true;
+    uint8_t firstEvent = 0;
+    if (!xkb_x11_setup_xkb_extension(x.conn, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                     &firstEvent, nullptr))
+        return false;
+    x.xkbEvent = firstEvent;
+    x.xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    x.keyboardDevice = xkb_x11_get_core_keyboard_device_id(x.conn);
+    // Told when the keyboard or its layout changes.
+    const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    xcb_xkb_select_events(x.conn, static_cast<xcb_xkb_device_spec_t>(x.keyboardDevice), events, 0,
+                          events, 0xFF, 0xFF, nullptr);
+    KeymapChanged();
+    return x.keymap != nullptr;
+}
+
+void KeymapChanged() {
+    Connection &x = X();
+    if (!x.xkbContext || x.keyboardDevice < 0)
+        return;
+    xkb_keymap *map = xkb_x11_keymap_new_from_device(x.xkbContext, x.conn, x.keyboardDevice,
+                                                     XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!map)
+        return;
+    xkb_state *state = xkb_x11_state_new_from_device(map, x.conn, x.keyboardDevice);
+    if (!state) {
+        xkb_keymap_unref(map);
+        return;
+    }
+    if (x.keyState)
+        xkb_state_unref(x.keyState);
+    if (x.keymap)
+        xkb_keymap_unref(x.keymap);
+    x.keymap = map;
+    x.keyState = state;
+    // Alt is the real modifier that the keymap names so (Mod1 on usual keymaps).
+    const xkb_mod_index_t alt = xkb_keymap_mod_get_index(map, XKB_MOD_NAME_ALT);
+    x.altMask = alt < 8 ? static_cast<uint16_t>(1u << alt) : uint16_t(XCB_MOD_MASK_1);
+    PMWIN_TRACE("x11: keymap read (Alt mask 0x%x)", x.altMask);
+}
+
+void FreeKeyboard() {
+    Connection &x = X();
+    if (x.keyState)
+        xkb_state_unref(x.keyState);
+    if (x.keymap)
+        xkb_keymap_unref(x.keymap);
+    if (x.xkbContext)
+        xkb_context_unref(x.xkbContext);
+    x.keyState = nullptr;
+    x.keymap = nullptr;
+    x.xkbContext = nullptr;
+}
+
+bool HandleInput(const xcb_generic_event_t *ev) {
+    switch (ev->response_type & 0x7F) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        const auto *e = reinterpret_cast<const xcb_button_press_event_t *>(ev);
+        const bool down = (ev->response_type & 0x7F) == XCB_BUTTON_PRESS;
+        LONG x = 0, y = 0;
+        if (!ToDesktop(e->event, e->event_x, e->event_y, x, y))
+            return true;
+        // X's buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel; PM's: 1 left, 2 right,
+        // 3 middle.
+        ULONG button = 0;
+        switch (e->detail) {
+        case 1: button = 1; break;
+        case 2: button = 3; break;
+        case 3: button = 2; break;
+        case 4: button = DRV_WHEEL_UP; break;
+        case 5: button = DRV_WHEEL_DOWN; break;
+        default: return true;
+        }
+        HWND target = DrvPostButton(button, down ? TRUE : FALSE, x, y, KeyFlags(e->state), e->time);
+        // Focus follows clicks inside dialogs and message boxes.
+        if (down && button == 1 && target) {
+            Window *w = Win(target);
+            Window *top = w;
+            while (top && Parent(top) && !Parent(top)->isRoot)
+                top = Parent(top);
+            if (top && top->role == DRV_ROLE_DIALOG && w->id != 0 && !(w->style & WS_DISABLED))
+                SetFocus(target);
+        }
+        return true;
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_motion_notify_event_t *>(ev);
+        LONG x = 0, y = 0;
+        if (ToDesktop(e->event, e->event_x, e->event_y, x, y))
+            DrvPostMouse(WM_MOUSEMOVE, x, y, KeyFlags(e->state));
+        return true;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        Key(reinterpret_cast<const xcb_key_press_event_t *>(ev),
+            (ev->response_type & 0x7F) == XCB_KEY_PRESS);
+        return true;
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetPointer(LONG sptr) {
+    Connection &x = X();
+    x.pointer = sptr;
+    if (!x.conn || x.lost)
+        return;
+    for (auto &[hwnd, t] : x.windows)
+        ApplyPointer(t.xid);
+}
+
+void ApplyPointer(xcb_window_t xid) {
+    Connection &x = X();
+    const xcb_cursor_t c = CursorFor(x.pointer);
+    xcb_change_window_attributes(x.conn, xid, XCB_CW_CURSOR, &c);
+}
+
+void FreeCursors() {
+    Connection &x = X();
+    if (x.conn && !x.lost)
+        for (auto &[sptr, c] : x.cursors)
+            if (c != XCB_NONE)
+                xcb_free_cursor(x.conn, c);
+    x.cursors.clear();
+    if (cursorContext)
+        xcb_cursor_context_free(cursorContext);
+    cursorContext = nullptr;
+}
+
+} // namespace pmwin::x11
