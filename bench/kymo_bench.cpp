@@ -2,7 +2,8 @@
 // and every example script: the interpreter's own run of the kept image (no exits), the same
 // with the module's exits, the tick of a hidden widget (no paint), the whole tick of a shown
 // widget (script, exits, history, and the paint it causes with its render), the same script as
-// a process of its own (`regina script.rexx`, as other panel monitors sample); then one WM_PAINT
+// a process of its own (`regina script.rexx`, as other panel monitors sample); the hidden tick
+// with the interpreter reset never and every run (the bar resets it every 1000); one WM_PAINT
 // without a render, one with a whole render, and one with the render that follows one new
 // sample. The ratios are printed after the table.
 #include "widget/tests/module_inprocess.h"
@@ -252,6 +253,16 @@ void TickShown(benchmark::State &state, ScriptCase *c)
         RwgtTimer(c->shown.hwnd, &c->shown.host); // invalidates: the paint and render follow
 }
 
+// The hidden widget's tick with the interpreter's reset every N runs: 0 (never), 1 (every run,
+// the cost of one reset on top of a tick), beside the bar's default of 1000 (tick_hidden).
+void TickResetEvery(benchmark::State &state, ScriptCase *c, ULONG ulRuns)
+{
+    DrvSetInterpreterResetInterval(ulRuns);
+    for (auto _ : state)
+        RwgtTimer(c->hidden.hwnd, &c->hidden.host);
+    DrvSetInterpreterResetInterval(1000);
+}
+
 void OwnProcess(benchmark::State &state, ScriptCase *c)
 {
     char arg0[] = "regina";
@@ -324,6 +335,13 @@ void Register()
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(minTime);
     }
+    ScriptCase *sample = Cases().front().get();
+    benchmark::RegisterBenchmark("tick_reset_never/sample60", TickResetEvery, sample, 0)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("tick_reset_every_run/sample60", TickResetEvery, sample, 1)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
     benchmark::RegisterBenchmark("paint/without_render", PaintWithoutRender)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(minTime);

@@ -14,6 +14,7 @@
 #include <pmdriver.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,9 +138,22 @@ bool ChooseUserBar(Options &o) {
     return true;
 }
 
+// What main hands to the window thread.
+struct BarRun {
+    const Options &options;
+    const BarFileData &bar;
+    const std::vector<Command> &commands;
+    const std::string &pluginFolder;
+};
+
+int RunBar(void *pv);
+
 } // namespace
 
 int main(int argc, char **argv) {
+    // Texts follow the user's character set; numbers stay in the C locale, which the REXX
+    // interpreter needs.
+    std::setlocale(LC_CTYPE, "");
     Options o;
     std::string error;
     if (!ParseOptions(argc - 1, argv + 1, o, error)) {
@@ -154,6 +168,8 @@ int main(int argc, char **argv) {
         std::fputs("kymobar (Kymo) " KYMO_VERSION "\n", stdout);
         return 0;
     }
+    if (o.codePage != 0)
+        DosSetProcessCp(o.codePage);
     // Everything that can be checked before the window system starts.
     std::vector<Command> commands;
     if (!o.scenario.empty()) {
@@ -201,7 +217,21 @@ int main(int argc, char **argv) {
         Complain("cannot write the snapshot " + o.snapshot + ": " + error);
         return 1;
     }
+    // The bar runs on a thread whose stack ends in the interpreter's recursion guard.
+    BarRun run{o, bar, commands, pluginFolder};
+    return DrvRunScriptThread(RunBar, &run);
+}
 
+namespace {
+
+// The window system, the modules, the widgets and the run, on the bar's window thread.
+int RunBar(void *pv) {
+    const BarRun &run = *static_cast<const BarRun *>(pv);
+    const Options &o = run.options;
+    const BarFileData &bar = run.bar;
+    std::vector<Command> commands = run.commands;
+    const std::string &pluginFolder = run.pluginFolder;
+    std::string error;
     Host &h = TheHost();
     h.headless = o.headless;
     if (!o.log.empty() && !h.log.Open(o.log)) {
@@ -337,3 +367,5 @@ int main(int argc, char **argv) {
     h.log.Close();
     return status;
 }
+
+} // namespace

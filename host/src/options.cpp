@@ -88,6 +88,15 @@ const OptionRow OptionTable[] = {
     {"--plugins", Arity::Single, KYMO_TEXT_OPTION(plugins)},
     {"--class", Arity::Single, KYMO_TEXT_OPTION(className)},
     {"--export", Arity::Single, KYMO_TEXT_OPTION(exportDir)},
+    {"--codepage", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (!ParseMs(v.c_str(), o.codePage) ||
+             (o.codePage != 437 && o.codePage != 850 && o.codePage != 1208)) {
+             error = "option --codepage needs 437, 850 or 1208, not '" + v + "'";
+             return false;
+         }
+         return true;
+     }},
     {"--script-limit", Arity::Single,
      [](Options &o, const std::string &v, std::string &error) {
          if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs)) {
@@ -168,6 +177,8 @@ const char *UsageText() {
            "                       plugins/ folder beside bin/ in a build tree\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
+           "  --codepage N         code page of the texts: 850 or 437 (single bytes) or 1208\n"
+           "                       (UTF-8); without it 1208 under a UTF-8 locale, else 850\n"
            "  --script-limit MS[,MS]  longest run of a sampling script (default 2000) and of\n"
            "                       a double-click script (default 10000) in milliseconds of\n"
            "                       wall-clock time; a longer run is halted; 0 = no limit\n"

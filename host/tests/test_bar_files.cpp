@@ -127,8 +127,10 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
     const unsigned seed = rd();
     std::mt19937 random(seed);
     const long long maxUs = std::chrono::duration_cast<std::chrono::microseconds>(startUp).count();
-    int killed = 0;
-    for (int k = 0; k < 20; ++k) {
+    // Twenty kills must land during the start; one that comes after the bar has ended (a
+    // busy machine makes the start's length vary) does not count and another moment is drawn.
+    int killed = 0, tries = 0;
+    for (; killed < 20 && tries < 100; ++tries) {
         dir.write("bar", bar);
         long long us = std::uniform_int_distribution<long long>(0, maxUs)(random);
         int pid = StartBar(args(), dir);
@@ -139,11 +141,12 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
             ++killed;
         std::string after = ReadFile(dir.file("bar"));
         EXPECT_EQ(Count(after, "\nwidget RexxKymr "), 300u)
-            << "kill " << k << " after " << us << " us (seed " << seed << ")";
+            << "try " << tries << " killed after " << us << " us (seed " << seed << ")";
         EXPECT_NE(after.find("# three hundred widgets\nwidget RexxKymr"), std::string::npos)
-            << "kill " << k;
+            << "try " << tries;
     }
-    EXPECT_GE(killed, 10) << "most kills should land during the start (" << maxUs << " us)";
+    EXPECT_EQ(killed, 20) << "only " << killed << " of " << tries
+                          << " kills landed during the start (" << maxUs << " us)";
 }
 
 // A bar whose file already says everything is not written at all (the file keeps its inode).

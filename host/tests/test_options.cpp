@@ -147,3 +147,22 @@ TEST(HostOptions, DoubleDashEndsOptions) {
 }
 
 } // namespace
+
+TEST(HostOptions, CodePage) {
+    for (const char *cp : {"437", "850", "1208"}) {
+        host::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--codepage", cp}, o, error)) << error;
+        EXPECT_EQ(o.codePage, std::stoul(cp));
+    }
+    for (const char *bad : {"1252", "0", "x", "-850"}) {
+        host::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse({"--codepage", bad}, o, error)) << bad;
+        EXPECT_NE(error.find("--codepage needs 437, 850 or 1208"), std::string::npos) << error;
+    }
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({}, o, error));
+    EXPECT_EQ(o.codePage, 0u) << "the locale decides";
+}

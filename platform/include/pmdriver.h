@@ -85,7 +85,8 @@ OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsK
                            ULONG ulTime);
 /* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
  * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
- * returns the focus window (0 when none has the focus). */
+ * returns the focus window (0 when none has the focus). usChar is a byte of the process code
+ * page (DosQueryCp) under 850 and 437, a Unicode value (up to U+FFFF) under 1208. */
 OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags);
 
 /* ---- Message boxes ------------------------------------------------------------------------ */
@@ -196,6 +197,23 @@ OS2_API BOOL DrvHaltScript(ULONG ulSerial);
 typedef VOID(EXPENTRY DRVCMDOUTPUTPROC)(PVOID pCtx, PCSZ pszCommand, const CHAR *pchOutput,
                                         ULONG cbOutput, ULONG cbTotal);
 OS2_API VOID DrvSetCommandOutputProc(DRVCMDOUTPUTPROC *pfn, PVOID pCtx);
+
+/* ---- Appended by libdoscalls: the interpreter's reset and the script thread ------------- */
+/* Each thread's interpreter is reset between runs (destroyed, its memory given back, every
+ * exit, subcommand environment and external function registered through the interpreter's
+ * calls registered again, the signal handlers in force kept): every cRuns outermost runs
+ * (default 1000, or the environment variable KYMO_RESET_RUNS; 0: never for that reason), after
+ * a run that ended halted (REXX error 4 or 11) and after a fault inside a run. */
+OS2_API VOID DrvSetInterpreterResetInterval(ULONG cRuns);
+/* Resets the calling thread's interpreter now; FALSE (nothing done) inside a run. */
+OS2_API BOOL DrvResetInterpreter(VOID);
+/* How often the calling thread's interpreter was reset. */
+OS2_API ULONG DrvQueryInterpreterResets(VOID);
+/* Runs pfnMain(pArg) on a new thread and returns its result; the caller waits, with signals
+ * sent to the process going to that thread. The thread's stack (24 MiB, taken from the system
+ * as it is used) ends in a recursion guard: a script that recurses into its last 8 MiB is
+ * halted and its run ends with REXX error 11; the command environment is registered there. */
+OS2_API int DrvRunScriptThread(int (*pfnMain)(void *), void *pArg);
 
 OS2_EXTERN_C_END
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <memory>
 
@@ -70,6 +71,32 @@ bool ParseFontName(const std::string &fontName, FontRequest *r) {
     return !r->face.empty();
 }
 
+// The OS/2 face names and what fontconfig is asked for: a family whose metric-compatible
+// stand-ins fontconfig's aliases know (Nimbus Sans, Liberation Sans... where installed), then
+// the generic family, which every installation resolves (DejaVu with the default packages).
+struct FaceAlias {
+    const char *os2Name;
+    const char *family;
+    const char *generic;
+};
+constexpr FaceAlias kFaceAliases[] = {
+    {"Helv", "Helvetica", "sans-serif"},
+    {"Helvetica", "Helvetica", "sans-serif"},
+    {"System Proportional", "Helvetica", "sans-serif"},
+    {"WarpSans", "Helvetica", "sans-serif"},
+    {"Tms Rmn", "Times", "serif"},
+    {"Times New Roman", "Times", "serif"},
+    {"Courier", "Courier", "monospace"},
+    {"System VIO", "Courier", "monospace"},
+};
+
+const FaceAlias *AliasOf(const std::string &face) {
+    for (const FaceAlias &a : kFaceAliases)
+        if (strcasecmp(a.os2Name, face.c_str()) == 0)
+            return &a;
+    return nullptr;
+}
+
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
@@ -93,13 +120,19 @@ FcConfig *Config() {
     return holder.config;
 }
 
-// Asks fontconfig for the face; DejaVu Sans stands in when nothing closer is installed.
+// Asks fontconfig for the face (through the alias table for OS/2 names, other names as they
+// are); DejaVu Sans stands in when nothing closer is installed.
 bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden) {
     FcConfig *config = Config();
     if (!config)
         return false;
     FcPattern *pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
+    if (const FaceAlias *alias = AliasOf(r.face)) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(alias->family));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(alias->generic));
+    } else {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(r.face.c_str()));
+    }
     FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * kPelsPerInch / 72.0);
@@ -149,6 +182,7 @@ Font *Load(const FontRequest &r) {
     auto *font = new Font;
     font->file = file;
     font->family = face->family_name ? face->family_name : "";
+    font->style = face->style_name ? face->style_name : "";
     font->points = r.points;
     font->face = face;
     font->embolden = embolden;
@@ -167,37 +201,31 @@ Font *Load(const FontRequest &r) {
     return font;
 }
 
-// Code page 437, characters 0x80..0xFF.
-constexpr uint16_t kHigh[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
 } // namespace
-
-uint32_t UnicodeOf(uint8_t ch) {
-    if (ch >= 0x80)
-        return kHigh[ch - 0x80];
-    if (ch == 0x7F)
-        return 0x2302;
-    return ch;
-}
 
 Font::~Font() {
     if (face)
         FT_Done_Face(static_cast<FT_Face>(face));
 }
 
-Font *OpenFont(const std::string &fontName) {
+namespace {
+std::map<std::string, std::unique_ptr<Font>> &OpenFonts() {
     static std::map<std::string, std::unique_ptr<Font>> fonts;
+    return fonts;
+}
+} // namespace
+
+void DropRenderedGlyphs() {
+    for (auto &[name, font] : OpenFonts()) {
+        if (!font)
+            continue;
+        font->glyphs.fill(Glyph{});
+        font->moreGlyphs.clear();
+    }
+}
+
+Font *OpenFont(const std::string &fontName) {
+    auto &fonts = OpenFonts();
     auto it = fonts.find(fontName);
     if (it != fonts.end())
         return it->second.get();
@@ -209,15 +237,15 @@ Font *OpenFont(const std::string &fontName) {
     return font;
 }
 
-const Glyph &GlyphOf(Font &font, uint8_t ch) {
-    Glyph &g = font.glyphs[ch];
+const Glyph &GlyphOf(Font &font, uint32_t code) {
+    Glyph &g = code < font.glyphs.size() ? font.glyphs[code] : font.moreGlyphs[code];
     if (g.loaded)
         return g;
     g.loaded = true;
-    if (ch < 0x20)
+    if (code < 0x20 || code == 0x7F)
         return g; // control characters take no room
     FT_Face face = static_cast<FT_Face>(font.face);
-    if (FT_Load_Char(face, UnicodeOf(ch), FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
         return g;
     if (font.embolden)
         FT_GlyphSlot_Embolden(face->glyph);
@@ -243,6 +271,17 @@ const Glyph &GlyphOf(Font &font, uint8_t ch) {
         }
     }
     return g;
+}
+
+bool DescribeFont(PCSZ fontNameSize, FontFace *face) {
+    Font *font = OpenFont(fontNameSize && *fontNameSize ? fontNameSize : kDefaultFont);
+    if (!font || !face)
+        return false;
+    face->family = font->family;
+    face->style = font->style;
+    face->file = font->file;
+    face->emboldened = font->embolden;
+    return true;
 }
 
 Font *FontOf(PresentationSpace &ps) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gpi {
@@ -25,6 +26,7 @@ struct Font {
     ~Font();
     std::string file;   // the font file fontconfig chose
     std::string family; // its family name
+    std::string style;  // its style name
     double points = 0;
     int ascender = 0;        // pels above the base line (cell)
     int descender = 0;       // pels below the base line (cell), positive
@@ -32,7 +34,10 @@ struct Font {
     int underlineThickness = 1;
     bool embolden = false;
     void *face = nullptr;          // FT_Face
-    std::array<Glyph, 256> glyphs; // by code page 437 byte
+    // Rendered glyphs, kept for the life of the font: the first 256 Unicode values in a
+    // table, the others by value.
+    std::array<Glyph, 256> glyphs;
+    std::unordered_map<uint32_t, Glyph> moreGlyphs;
 };
 
 // Text sizes: points at 96 pels per inch.
@@ -43,9 +48,7 @@ constexpr const char *kDefaultFont = "10.System Proportional";
 // The font for a PP_FONTNAMESIZE text ("9.WarpSans", "10.Helvetica Bold", "8.Helv.Bold");
 // fonts stay loaded for the life of the process. Null only when no font file can be opened.
 Font *OpenFont(const std::string &fontName);
-// The glyph of a code page 437 character.
-const Glyph &GlyphOf(Font &font, uint8_t ch);
-// Code page 437 to Unicode.
-uint32_t UnicodeOf(uint8_t ch);
+// The glyph of a Unicode character; control characters (below U+0020, U+007F) take no room.
+const Glyph &GlyphOf(Font &font, uint32_t code);
 
 } // namespace gpi

@@ -2,20 +2,59 @@
 // one-line layout that WinDrawText uses.
 #include "font.h"
 
+#include <internal/codepage.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace gpi {
 namespace {
 
 struct Run {
-    std::string chars;           // the characters drawn
+    std::vector<uint32_t> chars; // the characters drawn, Unicode
     std::vector<bool> underline; // per drawn character (mnemonic)
 };
 
-int64_t Width(Font &font, const std::string &chars) {
+// Where the text stops being drawn: under UTF-8 an unfinished sequence at the very end is
+// the part of a character that a byte limit left over, and is not drawn.
+size_t DrawnLength(std::string_view text, ULONG cp) {
+    if (cp != kCodePageUtf8 || text.empty())
+        return text.size();
+    size_t lead = text.size();
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto b = static_cast<unsigned char>(text[text.size() - back]);
+        if ((b & 0xC0) != 0x80) {
+            lead = text.size() - back;
+            break;
+        }
+    }
+    if (lead == text.size())
+        return text.size();
+    const auto b = static_cast<unsigned char>(text[lead]);
+    const size_t need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                        : (b >= 0xF0 && b <= 0xF4)   ? 4
+                                                     : 0;
+    return need > text.size() - lead ? lead : text.size();
+}
+
+// The characters of a text of the process code page.
+std::vector<uint32_t> Decode(std::string_view text) {
+    const ULONG cp = ProcessCodePage();
+    text = text.substr(0, DrawnLength(text, cp));
+    std::vector<uint32_t> chars;
+    chars.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const CharAt c = DecodeChar(text, at, cp);
+        chars.push_back(c.code);
+        at += c.bytes;
+    }
+    return chars;
+}
+
+int64_t Width(Font &font, const std::vector<uint32_t> &chars) {
     int64_t w = 0;
-    for (unsigned char ch : chars)
+    for (uint32_t ch : chars)
         w += GlyphOf(font, ch).advance;
     return w;
 }
@@ -29,7 +68,7 @@ int64_t FloorHalf(int64_t v) {
 int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t baseline,
                 uint32_t rgb) {
     for (size_t i = 0; i < run.chars.size(); ++i) {
-        const Glyph &g = GlyphOf(font, uint8_t(run.chars[i]));
+        const Glyph &g = GlyphOf(font, run.chars[i]);
         for (int r = 0; r < g.rows; ++r) {
             const int64_t y = baseline + g.top - 1 - r;
             const uint8_t *row = g.coverage.data() + size_t(r) * size_t(g.width);
@@ -67,18 +106,27 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
 
     // One line: up to a carriage return or line feed; with mnemonics '~' marks the next
     // character and is not drawn.
+    const ULONG cp = ProcessCodePage();
+    const std::string_view all(text, length);
+    const size_t drawn = DrawnLength(all.substr(0, all.find_first_of("\r\n")), cp);
     Run run;
     size_t taken = 0;
     bool mark = false;
-    for (; taken < length; ++taken) {
+    while (taken < length) {
         const char ch = text[taken];
         if (ch == '\r' || ch == '\n')
             break;
+        const CharAt c = DecodeChar(all, taken, cp);
+        if (taken >= drawn) {
+            taken += c.bytes;
+            continue;
+        }
+        taken += c.bytes;
         if (format.mnemonic && ch == '~' && !mark) {
             mark = true;
             continue;
         }
-        run.chars.push_back(ch);
+        run.chars.push_back(c.code);
         run.underline.push_back(mark);
         mark = false;
     }
@@ -123,6 +171,11 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     return LONG(taken);
 }
 
+LONG CharAdvance(PCSZ fontNameSize, uint32_t code) {
+    Font *font = OpenFont(fontNameSize && *fontNameSize ? fontNameSize : kDefaultFont);
+    return font ? GlyphOf(*font, code).advance : 0;
+}
+
 } // namespace gpi
 
 using namespace gpi;
@@ -137,7 +190,7 @@ OS2_API LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, P
     if (!font)
         return GPI_ERROR;
     Run run;
-    run.chars.assign(pchString ? pchString : "", size_t(lCount));
+    run.chars = Decode(std::string_view(pchString ? pchString : "", size_t(lCount)));
     const int64_t x = pptlPoint->x, y = pptlPoint->y;
     const int64_t width = Width(*font, run.chars);
     const Target t = TargetOf(*ps);
@@ -169,7 +222,8 @@ OS2_API BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG
     if (!font)
         return FALSE;
     const LONG w = LONG(std::min<int64_t>(
-        Width(*font, std::string(pchString ? pchString : "", size_t(lCount1))), INT32_MAX));
+        Width(*font, Decode(std::string_view(pchString ? pchString : "", size_t(lCount1)))),
+        INT32_MAX));
     const POINTL box[TXTBOX_COUNT] = {{0, font->ascender},
                                       {0, -font->descender},
                                       {w, font->ascender},

@@ -120,6 +120,7 @@ void CloseWindowManager() {
     s.windowPS.clear();
     ResetTimers();
     ResetHooks();
+    ResetClipboard();
     ResetClasses();
     s.enums.Clear();
     s.focus = s.capture = s.active = 0;

@@ -2,6 +2,8 @@
 // painting helpers, presentation colours, font metrics, notifications and window text.
 #include "ctl_common.h"
 
+#include <internal/codepage.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -111,13 +113,14 @@ void WrappedText(HPS hps, std::string_view text, RECTL r, LONG rgb, ULONG dt, co
             size_t fit = 0, lastBlank = std::string_view::npos;
             LONG x = 0;
             while (fit < para.size()) {
-                LONG a = m.advance[static_cast<unsigned char>(para[fit])];
+                size_t n = 1;
+                const LONG a = m.CharWidth(para, fit, &n);
                 if (x + a > width && fit > 0)
                     break;
                 if (para[fit] == ' ')
                     lastBlank = fit;
                 x += a;
-                ++fit;
+                fit += n;
             }
             size_t cut = fit;
             if (fit < para.size() && lastBlank != std::string_view::npos && lastBlank > 0)
@@ -163,20 +166,38 @@ LONG Foreground(HWND hwnd, LONG sysDefault) {
 
 // ---- Fonts ------------------------------------------------------------------------------------
 
+LONG Metrics::CharWidth(std::string_view text, size_t at, size_t *bytes) const {
+    const gpi::CharAt c = gpi::DecodeChar(text, at, codePage);
+    *bytes = c.bytes;
+    if (c.bytes == 1)
+        return advance[static_cast<unsigned char>(text[at])];
+    if (!measured)
+        return advance['M'];
+    auto it = wide.find(c.code);
+    if (it == wide.end())
+        it = wide.emplace(c.code, gpi::CharAdvance(font.c_str(), c.code)).first;
+    return it->second;
+}
+
 LONG Metrics::Width(std::string_view text) const {
     LONG w = 0;
-    for (unsigned char c : text)
-        w += advance[c];
+    for (size_t at = 0, n = 0; at < text.size(); at += n)
+        w += CharWidth(text, at, &n);
     return w;
 }
 
 const Metrics &MetricsOf(HWND hwnd) {
-    static std::map<std::string, Metrics> cache;
+    static std::map<std::pair<std::string, ULONG>, Metrics> cache;
     std::string font = WindowFont(Win(hwnd));
-    auto it = cache.find(font);
+    const ULONG cp = gpi::ProcessCodePage();
+    // A byte that is not part of a character is drawn through the 850 table under UTF-8.
+    const ULONG single = cp == gpi::kCodePageUtf8 ? 850 : cp;
+    auto it = cache.find({font, cp});
     if (it != cache.end())
         return it->second;
     Metrics m;
+    m.font = font;
+    m.codePage = cp;
     HPS hps = WinGetPS(hwnd);
     bool ok = hps != NULLHANDLE;
     for (int c = 0; ok && c < 256; ++c) {
@@ -185,7 +206,10 @@ const Metrics &MetricsOf(HWND hwnd) {
         ok = GpiQueryTextBox(hps, 1, &ch, TXTBOX_COUNT, box) != FALSE;
         if (!ok)
             break;
-        m.advance[static_cast<size_t>(c)] = box[TXTBOX_CONCAT].x;
+        m.advance[static_cast<size_t>(c)] =
+            c < 0x80 ? box[TXTBOX_CONCAT].x
+                     : gpi::CharAdvance(font.c_str(), gpi::SingleByteUnicode(
+                                                          static_cast<uint8_t>(c), single));
         if (c == 'M') {
             m.ascender = box[TXTBOX_TOPLEFT].y;
             m.descender = -box[TXTBOX_BOTTOMLEFT].y;
@@ -211,7 +235,8 @@ const Metrics &MetricsOf(HWND hwnd) {
         fallback = m;
         return fallback;
     }
-    return cache.emplace(font, m).first->second;
+    m.measured = true;
+    return cache.emplace(std::make_pair(font, cp), m).first->second;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -241,7 +266,8 @@ MRESULT GiveText(MPARAM mp1, std::string_view text) {
     if (wp->fsStatus & WPM_TEXT) {
         size_t n = 0;
         if (wp->pszText && wp->cchText > 0) {
-            n = std::min<size_t>(text.size(), wp->cchText - 1);
+            // A buffer too small for the text takes whole characters only.
+            n = gpi::WholeChars(text, wp->cchText - 1, gpi::ProcessCodePage());
             std::memcpy(wp->pszText, text.data(), n);
             wp->pszText[n] = '\0';
         }
@@ -336,8 +362,9 @@ bool EraseBefore(EditText &e) {
         return true;
     if (e.cursor == 0)
         return false;
-    e.text.erase(static_cast<size_t>(--e.cursor), 1);
-    e.anchor = e.cursor;
+    const LONG from = PrevPos(e, e.cursor);
+    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(e.cursor - from));
+    e.anchor = e.cursor = from;
     return true;
 }
 
@@ -346,8 +373,61 @@ bool EraseAfter(EditText &e) {
         return true;
     if (e.cursor >= static_cast<LONG>(e.text.size()))
         return false;
-    e.text.erase(static_cast<size_t>(e.cursor), 1);
+    const LONG to = NextPos(e, e.cursor);
+    e.text.erase(static_cast<size_t>(e.cursor), static_cast<size_t>(to - e.cursor));
     return true;
+}
+
+LONG NextPos(const EditText &e, LONG pos) {
+    if (pos < 0)
+        return 0;
+    return static_cast<LONG>(
+        gpi::NextChar(e.text, static_cast<size_t>(pos), gpi::ProcessCodePage()));
+}
+
+LONG PrevPos(const EditText &e, LONG pos) {
+    if (pos <= 0)
+        return 0;
+    return static_cast<LONG>(
+        gpi::PrevChar(e.text, static_cast<size_t>(pos), gpi::ProcessCodePage()));
+}
+
+std::string TypedChar(USHORT ch) {
+    std::string bytes;
+    if (gpi::ProcessCodePage() == gpi::kCodePageUtf8)
+        gpi::AppendUtf8(bytes, ch);
+    else if (ch < 256)
+        bytes += static_cast<char>(ch);
+    return bytes;
+}
+
+std::string_view SelectedText(const EditText &e) {
+    const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
+    return std::string_view(e.text).substr(static_cast<size_t>(from),
+                                           static_cast<size_t>(to - from));
+}
+
+ClipboardKey ClipboardKeyOf(const Key &k) {
+    if (k.up() || k.alt())
+        return ClipboardKey::None;
+    if (k.virt() && k.vk == VK_INSERT && k.ctrl() != k.shift())
+        return k.ctrl() ? ClipboardKey::Copy : ClipboardKey::Paste;
+    if (k.virt() && k.vk == VK_DELETE && k.shift() && !k.ctrl())
+        return ClipboardKey::Cut;
+    if (k.ctrl() && !k.shift() && (k.chr() || !k.virt())) {
+        // The character of Ctrl+letter is the letter or its control code.
+        switch (k.ch) {
+        case 'c': case 'C': case 0x03:
+            return ClipboardKey::Copy;
+        case 'x': case 'X': case 0x18:
+            return ClipboardKey::Cut;
+        case 'v': case 'V': case 0x16:
+            return ClipboardKey::Paste;
+        default:
+            break;
+        }
+    }
+    return ClipboardKey::None;
 }
 
 } // namespace ctl

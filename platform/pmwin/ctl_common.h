@@ -6,6 +6,7 @@
 #include "wm.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,12 +96,20 @@ LONG Background(HWND hwnd, LONG sysDefault);
 LONG Foreground(HWND hwnd, LONG sysDefault);
 
 // ---- Fonts ------------------------------------------------------------------------------------
+// Texts are measured character by character in the process code page: one byte each under
+// code pages 850 and 437, UTF-8 sequences under 1208.
 struct Metrics {
     LONG ascender = 0;  // pels above the base line
     LONG descender = 0; // pels below it
     LONG height = 0;    // ascender + descender: one line
     LONG avgWidth = 0;  // average width of the letters
-    std::array<LONG, 256> advance{};
+    std::array<LONG, 256> advance{}; // of each byte drawn alone
+    std::string font;                // PP_FONTNAMESIZE, "" for the default
+    ULONG codePage = 0;
+    bool measured = false; // false: a fixed cell, as there was no screen to measure on
+    mutable std::map<uint32_t, LONG> wide; // advances of characters beyond one byte
+    // The advance of the character at `at` (at < text.size()); *bytes is its length.
+    LONG CharWidth(std::string_view text, size_t at, size_t *bytes) const;
     LONG Width(std::string_view text) const;
 };
 // The metrics of the font a window draws in (its inherited PP_FONTNAMESIZE).
@@ -120,6 +129,19 @@ struct EditText {
 bool EraseSelection(EditText &e);
 bool EraseBefore(EditText &e);
 bool EraseAfter(EditText &e);
+// Insertion points one character after / before pos in the process code page.
+LONG NextPos(const EditText &e, LONG pos);
+LONG PrevPos(const EditText &e, LONG pos);
+// The bytes a typed character (WM_CHAR's character) puts into the text: the code page's
+// byte under 850 and 437; under UTF-8 the character is a Unicode value, stored as UTF-8.
+std::string TypedChar(USHORT ch);
+// The selected part of the text.
+std::string_view SelectedText(const EditText &e);
+// The clipboard keys of the editing controls: Ctrl+C and Ctrl+Insert copy, Ctrl+X and
+// Shift+Delete cut, Ctrl+V and Shift+Insert paste.
+enum class ClipboardKey { None, Copy, Cut, Paste };
+struct Key;
+ClipboardKey ClipboardKeyOf(const Key &k);
 
 // ---- Messages ---------------------------------------------------------------------------------
 // WM_CONTROL (id, code) sent to the window's owner; nothing when it has none.

@@ -4,6 +4,8 @@
 // EN_SETFOCUS, EN_KILLFOCUS and EN_OVERFLOW reach the owner as WM_CONTROL.
 #include "ctl_common.h"
 
+#include <internal/codepage.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,10 +40,19 @@ RECTL TextArea(HWND hwnd) {
     return RECTL{r.xLeft + inset, r.yBottom + 1, r.xRight - inset, r.yTop - 1};
 }
 
-std::string Shown(HWND hwnd, const EntryRec &e) {
-    if (StyleOf(hwnd) & ES_UNREADABLE)
-        return std::string(e.text.size(), '*');
-    return e.text;
+// The advance of the character at `at` as the field shows it (an unreadable field shows
+// every character as '*'); *bytes is its length in the text.
+LONG ShownWidth(HWND hwnd, const Metrics &m, const EntryRec &e, size_t at, size_t *bytes) {
+    const LONG adv = m.CharWidth(e.text, at, bytes);
+    return (StyleOf(hwnd) & ES_UNREADABLE) ? m.advance['*'] : adv;
+}
+
+// The width of the text's first `bytes` bytes as shown.
+LONG ShownWidthOf(HWND hwnd, const Metrics &m, const EntryRec &e, size_t bytes) {
+    LONG w = 0;
+    for (size_t at = 0, n = 0; at < bytes && at < e.text.size(); at += n)
+        w += ShownWidth(hwnd, m, e, at, &n);
+    return w;
 }
 
 // x of the text's first character relative to the text area's left edge.
@@ -49,7 +60,7 @@ LONG TextOrigin(HWND hwnd, const EntryRec &e) {
     const Metrics &m = MetricsOf(hwnd);
     const RECTL a = TextArea(hwnd);
     const LONG room = a.xRight - a.xLeft;
-    const LONG width = m.Width(Shown(hwnd, e));
+    const LONG width = ShownWidthOf(hwnd, m, e, e.text.size());
     if (width < room) {
         const ULONG style = StyleOf(hwnd);
         if (style & ES_RIGHT)
@@ -65,9 +76,8 @@ void KeepCursorVisible(HWND hwnd, EntryRec &e) {
     const Metrics &m = MetricsOf(hwnd);
     const RECTL a = TextArea(hwnd);
     const LONG room = std::max<LONG>(a.xRight - a.xLeft, 1);
-    const std::string shown = Shown(hwnd, e);
-    const LONG width = m.Width(shown);
-    const LONG at = m.Width(std::string_view(shown).substr(0, static_cast<size_t>(e.cursor)));
+    const LONG width = ShownWidthOf(hwnd, m, e, e.text.size());
+    const LONG at = ShownWidthOf(hwnd, m, e, static_cast<size_t>(e.cursor));
     if (at - e.scroll > room - 1)
         e.scroll = at - room + 1;
     if (at < e.scroll)
@@ -90,17 +100,45 @@ void SetCursor(HWND hwnd, EntryRec &e, LONG pos, bool extend) {
     Redraw(hwnd);
 }
 
-void Insert(HWND hwnd, EntryRec &e, char c) {
+// Puts `what` in place of the selection. What does not fit the text limit is left out (in
+// whole characters) and reported with EN_OVERFLOW and an alarm; false when nothing changed.
+bool Insert(HWND hwnd, EntryRec &e, std::string_view what) {
     const LONG from = std::min(e.anchor, e.cursor), to = std::max(e.anchor, e.cursor);
-    if (static_cast<LONG>(e.text.size()) - (to - from) + 1 > e.limit) {
+    const LONG room = std::max<LONG>(e.limit - (static_cast<LONG>(e.text.size()) - (to - from)), 0);
+    std::string_view fits = what;
+    if (static_cast<LONG>(what.size()) > room) {
+        fits = what.substr(0, gpi::WholeChars(what, static_cast<size_t>(room),
+                                              gpi::ProcessCodePage()));
         Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd));
         WinAlarm(HWND_DESKTOP, WA_WARNING);
-        return;
+        if (fits.empty())
+            return false;
     }
     EraseSelection(e);
-    e.text.insert(e.text.begin() + e.cursor, c);
-    e.anchor = ++e.cursor;
+    e.text.insert(static_cast<size_t>(e.cursor), fits);
+    e.cursor += static_cast<LONG>(fits.size());
+    e.anchor = e.cursor;
     Changed(hwnd, e);
+    return true;
+}
+
+// Copy, cut and paste through the clipboard (EM_COPY, EM_CUT, EM_PASTE and their keys). A
+// pasted text ends at its first line break; an unreadable field copies nothing.
+void Clipboard(HWND hwnd, EntryRec &e, ClipboardKey op) {
+    const HAB hab = WinQueryAnchorBlock(hwnd);
+    if (op == ClipboardKey::Paste) {
+        std::string text;
+        if (e.readOnly || !ClipboardText(hab, &text))
+            return;
+        Insert(hwnd, e, std::string_view(text).substr(0, text.find_first_of("\r\n")));
+        return;
+    }
+    const std::string_view selected = SelectedText(e);
+    if (selected.empty() || (StyleOf(hwnd) & ES_UNREADABLE))
+        return;
+    SetClipboardText(hab, selected);
+    if (op == ClipboardKey::Cut && !e.readOnly && EraseSelection(e))
+        Changed(hwnd, e);
 }
 
 // The character position nearest to x (window coordinates).
@@ -108,28 +146,31 @@ LONG PositionAt(HWND hwnd, const EntryRec &e, LONG x) {
     const Metrics &m = MetricsOf(hwnd);
     const RECTL a = TextArea(hwnd);
     LONG pen = a.xLeft + TextOrigin(hwnd, e);
-    const std::string shown = Shown(hwnd, e);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const LONG adv = m.advance[static_cast<unsigned char>(shown[i])];
+    for (size_t at = 0, n = 0; at < e.text.size(); at += n) {
+        const LONG adv = ShownWidth(hwnd, m, e, at, &n);
         if (x < pen + adv / 2)
-            return static_cast<LONG>(i);
+            return static_cast<LONG>(at);
         pen += adv;
     }
-    return static_cast<LONG>(shown.size());
+    return static_cast<LONG>(e.text.size());
 }
 
 MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
     Key k = KeyOf(mp1, mp2);
     if (k.up() || k.alt())
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (const ClipboardKey op = ClipboardKeyOf(k); op != ClipboardKey::None) {
+        Clipboard(hwnd, e, op);
+        return MRFROMLONG(TRUE);
+    }
     if (k.virt()) {
         const LONG len = static_cast<LONG>(e.text.size());
         switch (k.vk) {
         case VK_LEFT:
-            SetCursor(hwnd, e, e.cursor - 1, k.shift());
+            SetCursor(hwnd, e, PrevPos(e, e.cursor), k.shift());
             return MRFROMLONG(TRUE);
         case VK_RIGHT:
-            SetCursor(hwnd, e, e.cursor + 1, k.shift());
+            SetCursor(hwnd, e, NextPos(e, e.cursor), k.shift());
             return MRFROMLONG(TRUE);
         case VK_HOME:
             SetCursor(hwnd, e, 0, k.shift());
@@ -151,9 +192,12 @@ MRESULT Char(HWND hwnd, EntryRec &e, MPARAM mp1, MPARAM mp2) {
             return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
         }
     }
-    if (k.chr() && !k.ctrl() && k.ch >= 32 && k.ch < 256) {
+    if (k.chr() && !k.ctrl() && k.ch >= 32) {
+        const std::string typed = TypedChar(k.ch);
+        if (typed.empty())
+            return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
         if (!e.readOnly)
-            Insert(hwnd, e, static_cast<char>(k.ch));
+            Insert(hwnd, e, typed);
         return MRFROMLONG(TRUE);
     }
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -171,28 +215,29 @@ void PaintEntry(HWND hwnd, const EntryRec &e) {
     const LONG baseline = a.yBottom + (a.yTop - a.yBottom - m.height) / 2 + m.descender;
     const LONG fg =
         (style & WS_DISABLED) ? SysColor(SYSCLR_SHADOWTEXT) : Foreground(hwnd, SYSCLR_WINDOWTEXT);
-    const std::string shown = Shown(hwnd, e);
+    const bool unreadable = (style & ES_UNREADABLE) != 0;
     const LONG selFrom = std::min(e.anchor, e.cursor), selTo = std::max(e.anchor, e.cursor);
     LONG pen = a.xLeft + TextOrigin(hwnd, e);
     LONG cursorX = pen;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const LONG adv = m.advance[static_cast<unsigned char>(shown[i])];
-        if (static_cast<LONG>(i) == e.cursor)
+    for (size_t at = 0, n = 0; at < e.text.size(); at += n) {
+        const LONG adv = ShownWidth(hwnd, m, e, at, &n);
+        const LONG i = static_cast<LONG>(at);
+        if (i == e.cursor)
             cursorX = pen;
         if (pen >= a.xLeft && pen + adv <= a.xRight) {
-            const bool selected =
-                e.focused && static_cast<LONG>(i) >= selFrom && static_cast<LONG>(i) < selTo;
+            const bool selected = e.focused && i >= selFrom && i < selTo;
             if (selected)
                 Fill(hps, RECTL{pen, baseline - m.descender, pen + adv, baseline + m.ascender},
                      SysColor(SYSCLR_HILITEBACKGROUND));
-            POINTL at{pen, baseline};
-            CHAR c = shown[i];
+            POINTL at0{pen, baseline};
+            CHAR star = '*';
             GpiSetColor(hps, selected ? SysColor(SYSCLR_HILITEFOREGROUND) : fg);
-            GpiCharStringAt(hps, &at, 1, &c);
+            GpiCharStringAt(hps, &at0, unreadable ? 1 : static_cast<LONG>(n),
+                            unreadable ? &star : const_cast<PCH>(e.text.data() + at));
         }
         pen += adv;
     }
-    if (e.cursor >= static_cast<LONG>(shown.size()))
+    if (e.cursor >= static_cast<LONG>(e.text.size()))
         cursorX = pen;
     if (e.focused && cursorX >= a.xLeft && cursorX < a.xRight)
         Fill(hps, RECTL{cursorX, baseline - m.descender, cursorX + 1, baseline + m.ascender}, fg);
@@ -212,8 +257,11 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         }
     }
     const CREATESTRUCT *cs = static_cast<const CREATESTRUCT *>(PVOIDFROMMP(mp2));
-    if (cs && cs->pszText)
-        e->text.assign(cs->pszText, strnlen(cs->pszText, static_cast<size_t>(e->limit)));
+    if (cs && cs->pszText) {
+        e->text.assign(cs->pszText, strnlen(cs->pszText, static_cast<size_t>(e->limit) + 1));
+        e->text.resize(gpi::WholeChars(e->text, static_cast<size_t>(e->limit),
+                                       gpi::ProcessCodePage()));
+    }
     e->readOnly = cs && (cs->flStyle & ES_READONLY);
     e->anchor = e->cursor = static_cast<LONG>(e->text.size());
     SetRecord(hwnd, e);
@@ -225,7 +273,7 @@ MRESULT SetParams(HWND hwnd, EntryRec &e, MPARAM mp1) {
     if (!TakeText(mp1, text))
         return MRFROMLONG(FALSE);
     if (static_cast<LONG>(text.size()) > e.limit)
-        text.resize(static_cast<size_t>(e.limit));
+        text.resize(gpi::WholeChars(text, static_cast<size_t>(e.limit), gpi::ProcessCodePage()));
     e.text = text;
     e.anchor = e.cursor = static_cast<LONG>(e.text.size());
     e.scroll = 0;
@@ -304,6 +352,15 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         e->readOnly = SHORT1FROMMP(mp1) != 0;
         return MRFROMLONG(was);
     }
+    case EM_COPY:
+        Clipboard(hwnd, *e, ClipboardKey::Copy);
+        return MRFROMLONG(TRUE);
+    case EM_CUT:
+        Clipboard(hwnd, *e, ClipboardKey::Cut);
+        return MRFROMLONG(TRUE);
+    case EM_PASTE:
+        Clipboard(hwnd, *e, ClipboardKey::Paste);
+        return MRFROMLONG(TRUE);
     case EM_CLEAR:
         if (!e->readOnly && EraseSelection(*e))
             Changed(hwnd, *e);

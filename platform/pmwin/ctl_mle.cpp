@@ -122,10 +122,13 @@ LONG TabStop(HWND hwnd, const MleRec &e) {
     return std::max<LONG>(8 * MetricsOf(hwnd).advance[' '], 1);
 }
 
-LONG Advance(const Metrics &m, char c, LONG x, LONG tab) {
-    if (c == '\t')
+// The advance of the character at IPT i with the pen at x; *bytes is its length.
+LONG Advance(const Metrics &m, const MleRec &e, LONG i, LONG x, LONG tab, size_t *bytes) {
+    if (e.text[static_cast<size_t>(i)] == '\t') {
+        *bytes = 1;
         return (x / tab + 1) * tab - x;
-    return m.advance[static_cast<unsigned char>(c)];
+    }
+    return m.CharWidth(e.text, static_cast<size_t>(i), bytes);
 }
 
 void Layout(HWND hwnd, MleRec &e) {
@@ -140,16 +143,18 @@ void Layout(HWND hwnd, MleRec &e) {
     const LONG tab = TabStop(hwnd, e);
     const LONG n = TextLength(e);
     LONG lineStart = 0, x = 0, lastBreak = -1;
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = 0; i < n;) {
         const char c = e.text[static_cast<size_t>(i)];
         if (c == '\n') {
             e.starts.push_back(i + 1);
             lineStart = i + 1;
             x = 0;
             lastBreak = -1;
+            ++i;
             continue;
         }
-        const LONG adv = Advance(m, c, x, tab);
+        size_t bytes = 1;
+        const LONG adv = Advance(m, e, i, x, tab, &bytes);
         if (e.wrap && x + adv > width && i > lineStart) {
             // Break after the last blank of the line, or before this character.
             LONG next = lastBreak > lineStart ? lastBreak : i;
@@ -157,12 +162,16 @@ void Layout(HWND hwnd, MleRec &e) {
             lineStart = next;
             x = 0;
             lastBreak = -1;
-            for (LONG j = next; j < i; ++j)
-                x += Advance(m, e.text[static_cast<size_t>(j)], x, tab);
+            for (LONG j = next; j < i;) {
+                size_t nb = 1;
+                x += Advance(m, e, j, x, tab, &nb);
+                j += static_cast<LONG>(nb);
+            }
         }
-        x += Advance(m, c, x, tab);
+        x += Advance(m, e, i, x, tab, &bytes);
+        i += static_cast<LONG>(bytes);
         if (c == ' ' || c == '\t')
-            lastBreak = i + 1;
+            lastBreak = i;
     }
 }
 
@@ -195,8 +204,11 @@ LONG XOf(HWND hwnd, const MleRec &e, LONG line, LONG ipt) {
     const Metrics &m = MetricsOf(hwnd);
     const LONG tab = TabStop(hwnd, e);
     LONG x = 0;
-    for (LONG i = LineStart(e, line); i < ipt && i < TextLength(e); ++i)
-        x += Advance(m, e.text[static_cast<size_t>(i)], x, tab);
+    for (LONG i = LineStart(e, line); i < ipt && i < TextLength(e);) {
+        size_t bytes = 1;
+        x += Advance(m, e, i, x, tab, &bytes);
+        i += static_cast<LONG>(bytes);
+    }
     return x;
 }
 
@@ -205,11 +217,13 @@ LONG IptAt(HWND hwnd, const MleRec &e, LONG line, LONG x) {
     const LONG tab = TabStop(hwnd, e);
     LONG pen = 0;
     const LONG end = LineEnd(e, line);
-    for (LONG i = LineStart(e, line); i < end; ++i) {
-        const LONG adv = Advance(m, e.text[static_cast<size_t>(i)], pen, tab);
+    for (LONG i = LineStart(e, line); i < end;) {
+        size_t bytes = 1;
+        const LONG adv = Advance(m, e, i, pen, tab, &bytes);
         if (x < pen + adv / 2)
             return i;
         pen += adv;
+        i += static_cast<LONG>(bytes);
     }
     return end;
 }
@@ -296,6 +310,25 @@ bool Insert(HWND hwnd, MleRec &e, std::string_view what) {
     return true;
 }
 
+// Copy, cut and paste through the clipboard (MLM_COPY, MLM_CUT, MLM_PASTE and their keys); the
+// clipboard holds the text with CR LF line breaks. Returns the length of the selection copied
+// or cut (exported form), 0 for a paste.
+LONG Clipboard(HWND hwnd, MleRec &e, ClipboardKey op) {
+    const HAB hab = WinQueryAnchorBlock(hwnd);
+    if (op == ClipboardKey::Paste) {
+        std::string text;
+        if (!e.readOnly && ClipboardText(hab, &text))
+            Insert(hwnd, e, Import(text));
+        return 0;
+    }
+    const std::string exported = Export(SelectedText(e));
+    if (exported.empty() || !SetClipboardText(hab, exported))
+        return 0;
+    if (op == ClipboardKey::Cut && !e.readOnly && EraseSelection(e))
+        TextChanged(hwnd, e);
+    return static_cast<LONG>(exported.size());
+}
+
 void VerticalMove(HWND hwnd, MleRec &e, LONG lines, bool extend) {
     const LONG line = LineOf(hwnd, e, e.cursor);
     if (e.goalX < 0)
@@ -308,14 +341,18 @@ MRESULT Char(HWND hwnd, MleRec &e, MPARAM mp1, MPARAM mp2) {
     const Key k = KeyOf(mp1, mp2);
     if (k.up() || k.alt())
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (const ClipboardKey op = ClipboardKeyOf(k); op != ClipboardKey::None) {
+        Clipboard(hwnd, e, op);
+        return MRFROMLONG(TRUE);
+    }
     if (k.virt()) {
         const LONG line = LineOf(hwnd, e, e.cursor);
         switch (k.vk) {
         case VK_LEFT:
-            MoveCursor(hwnd, e, e.cursor - 1, k.shift());
+            MoveCursor(hwnd, e, PrevPos(e, e.cursor), k.shift());
             return MRFROMLONG(TRUE);
         case VK_RIGHT:
-            MoveCursor(hwnd, e, e.cursor + 1, k.shift());
+            MoveCursor(hwnd, e, NextPos(e, e.cursor), k.shift());
             return MRFROMLONG(TRUE);
         case VK_UP:
             VerticalMove(hwnd, e, -1, k.shift());
@@ -360,11 +397,12 @@ MRESULT Char(HWND hwnd, MleRec &e, MPARAM mp1, MPARAM mp2) {
             return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
         }
     }
-    if (k.chr() && !k.ctrl() && k.ch < 256 && (k.ch >= 32 || k.ch == '\t')) {
-        if (!e.readOnly) {
-            const char c = static_cast<char>(k.ch);
-            Insert(hwnd, e, std::string_view(&c, 1));
-        }
+    if (k.chr() && !k.ctrl() && (k.ch >= 32 || k.ch == '\t')) {
+        const std::string typed = TypedChar(k.ch);
+        if (typed.empty())
+            return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+        if (!e.readOnly)
+            Insert(hwnd, e, typed);
         return MRFROMLONG(TRUE);
     }
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -508,9 +546,10 @@ void PaintMle(HWND hwnd, MleRec &e) {
         const LONG baseline = top - m.ascender;
         LONG x = 0;
         const LONG end = LineEnd(e, line);
-        for (LONG i = LineStart(e, line); i < end; ++i) {
+        for (LONG i = LineStart(e, line); i < end;) {
             const char c = e.text[static_cast<size_t>(i)];
-            const LONG adv = Advance(m, c, x, tab);
+            size_t bytes = 1;
+            const LONG adv = Advance(m, e, i, x, tab, &bytes);
             const LONG px = a.xLeft + x - e.xScroll;
             if (px >= a.xLeft && px + adv <= a.xRight) {
                 const bool selected = i >= selFrom && i < selTo;
@@ -519,12 +558,13 @@ void PaintMle(HWND hwnd, MleRec &e) {
                          SysColor(SYSCLR_HILITEBACKGROUND));
                 if (c != '\t') {
                     POINTL at{px, baseline};
-                    CHAR ch = c;
                     GpiSetColor(hps, selected ? SysColor(SYSCLR_HILITEFOREGROUND) : fg);
-                    GpiCharStringAt(hps, &at, 1, &ch);
+                    GpiCharStringAt(hps, &at, static_cast<LONG>(bytes),
+                                    const_cast<PCH>(e.text.data() + i));
                 }
             }
             x += adv;
+            i += static_cast<LONG>(bytes);
         }
         if (e.focused && line == cursorLine) {
             const LONG cx = a.xLeft + XOf(hwnd, e, line, e.cursor) - e.xScroll;
@@ -664,6 +704,12 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
         TextChanged(hwnd, e);
         return MRFROMLONG(count);
     }
+    case MLM_COPY:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Copy));
+    case MLM_CUT:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Cut));
+    case MLM_PASTE:
+        return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Paste));
     case MLM_CLEAR:
         if (!e.readOnly && EraseSelection(e))
             TextChanged(hwnd, e);

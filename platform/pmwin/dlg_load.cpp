@@ -12,6 +12,10 @@
 // FS_SCREENALIGN.
 #include "ctl_common.h"
 
+#include <internal/codepage.h>
+
+#include <algorithm>
+
 #include <cstring>
 
 namespace pmwin {
@@ -27,11 +31,12 @@ class Template {
   public:
     Template(const BYTE *data, size_t size) : data_(data), size_(size) {}
 
-    bool Header(USHORT &offItems, USHORT &focusIndex) const {
+    bool Header(USHORT &offItems, USHORT &focusIndex) {
         if (size_ < kHeaderSize)
             return false;
         offItems = U16(offsetof(DLGTEMPLATE, offadlgti));
         focusIndex = U16(offsetof(DLGTEMPLATE, iItemFocus));
+        codepage_ = U16(offsetof(DLGTEMPLATE, codepage));
         return true;
     }
 
@@ -51,6 +56,12 @@ class Template {
             return false;
         out.assign(reinterpret_cast<const char *>(data_ + off), cch);
         out.resize(strnlen(out.c_str(), cch));
+        // Texts are written in the template's code page and shown in the process's.
+        const ULONG cp = gpi::ProcessCodePage();
+        const bool known = codepage_ == 437 || codepage_ == 850 || codepage_ == gpi::kCodePageUtf8;
+        if (known && codepage_ != cp &&
+            std::any_of(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }))
+            out = gpi::FromUtf8(gpi::ToUtf8(out, codepage_), cp);
         return true;
     }
 
@@ -79,6 +90,7 @@ class Template {
     }
     const BYTE *data_;
     size_t size_;
+    USHORT codepage_ = 437; // of the texts
 };
 
 struct Units {
@@ -164,7 +176,7 @@ OS2_API HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgPr
         Fail(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    const Template t(static_cast<const BYTE *>(pv), cb);
+    Template t(static_cast<const BYTE *>(pv), cb);
     USHORT offItems = 0, focusIndex = DLGT_NONE;
     DLGTITEM frameItem{};
     bool ok = t.Header(offItems, focusIndex) && t.Item(offItems, frameItem);

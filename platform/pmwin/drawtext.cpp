@@ -5,7 +5,7 @@
 
 extern "C" {
 
-// Returns the number of characters taken from the text (the whole line; with DT_MNEMONIC the
+// Returns the number of bytes taken from the text (the whole line; with DT_MNEMONIC the
 // '~' marks count too), 0 on error. DT_WORDBREAK, DT_HALFTONE and DT_EXTERNALLEADING are
 // accepted and have no effect: the text is one line, drawn as it comes.
 OS2_API LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -289,6 +290,28 @@ void WindowGoing(Window *w); // focus, capture and activation leave a window bei
 // first, until one returns TRUE. TRUE when one did.
 bool CallHelpHooks(HAB hab, SHORT mode, USHORT topic, USHORT subtopic, PRECTL rect);
 void ResetHooks();
+
+// ---- Clipboard (clipboard.cpp) ---------------------------------------------------------------
+// The link between the in-process clipboard and a live display's clipboard (X: the CLIPBOARD
+// selection). Texts cross it as UTF-8; the clipboard converts from and to the process code
+// page. Both calls come on the thread that uses the clipboard.
+struct ClipboardBridge {
+    void *ctx = nullptr;
+    // The clipboard's text changed: WinCloseClipbrd after a WinSetClipbrdData(CF_TEXT) or a
+    // WinEmptyClipbrd (then `utf8` is empty). The display takes ownership of its selection.
+    void (*textCopied)(void *ctx, std::string_view utf8) = nullptr;
+    // WinQueryClipbrdData(CF_TEXT) asks for the display's text: true with the text when
+    // another program owns the selection (it replaces the clipboard's text), false to keep
+    // the clipboard's own (the process owns the selection, or nobody does).
+    bool (*textWanted)(void *ctx, std::string *utf8) = nullptr;
+};
+// Null: the clipboard stays in the process. The bridge is kept until it is set again.
+OS2_API void SetClipboardBridge(const ClipboardBridge *bridge);
+// Empties the clipboard (the window manager closes).
+void ResetClipboard();
+// The controls' side: the clipboard's text, or false when it holds none; and setting it.
+bool ClipboardText(HAB hab, std::string *text);
+bool SetClipboardText(HAB hab, std::string_view text);
 
 // ---- Message boxes (msgbox.cpp) --------------------------------------------------------------
 bool AnswerInnermostBox(ULONG answer);

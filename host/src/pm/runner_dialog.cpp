@@ -28,14 +28,44 @@ void PostKey(USHORT vkey, USHORT ch) {
     DrvPostChar(ch, vkey, KC_VIRTUALKEY | (ch ? KC_CHAR : 0));
 }
 
+// The length of the UTF-8 sequence at text[at] and its value (up to U+FFFF, what a posted
+// character holds); 0 when no such sequence starts there.
+size_t Utf8At(const std::string &text, size_t at, USHORT *value) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    const size_t n = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : 0;
+    if (n == 0 || text.size() - at < n)
+        return 0;
+    unsigned v = b0 & (n == 2 ? 0x1F : 0x0F);
+    for (size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(text[at + i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        v = (v << 6) | (b & 0x3F);
+    }
+    if ((n == 3 && v < 0x800) || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    *value = static_cast<USHORT>(v);
+    return n;
+}
+
+// Keystrokes for a text: under code page 1208 one for each UTF-8 character (its Unicode
+// value), otherwise one for each byte.
 void PostText(const std::string &text) {
-    for (char c : text) {
-        if (c == '\n')
+    ULONG cp[1] = {0}, got = 0;
+    const bool utf8 = DosQueryCp(sizeof cp, cp, &got) == NO_ERROR && cp[0] == 1208;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        USHORT value = 0;
+        if (c == '\n') {
             PostKey(VK_NEWLINE, '\r');
-        else if (c == '\t')
+        } else if (c == '\t') {
             PostKey(VK_TAB, '\t');
-        else
+        } else if (const size_t n = utf8 ? Utf8At(text, at, &value) : 0) {
+            DrvPostChar(value, 0, KC_CHAR);
+            at += n - 1;
+        } else {
             DrvPostChar(static_cast<unsigned char>(c), 0, KC_CHAR);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace gpi {
 
@@ -70,11 +71,28 @@ struct TextFormat {
     bool queryExtent = false; // draw nothing; shrink the rectangle to the text's box
     bool useAttrs = false;    // colours of the space instead of fg/bg
 };
-// One line of `count` characters (code page 437; -1: up to the NUL) laid out in `rect`
+// One line of `count` bytes of text (the process code page; -1: up to the NUL) laid out in `rect`
 // (inclusive-exclusive) in the space's font; drawing is clipped to `rect`. Stops at a carriage
 // return or line feed. Returns the number of characters of `text` taken (0 on error).
 OS2_API LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
                           const TextFormat &format);
+
+// The face a PP_FONTNAMESIZE text (null: the default font) resolved to, for tests and traces.
+struct FontFace {
+    std::string family; // as the font file names it: "DejaVu Sans", "Nimbus Sans"
+    std::string style;  // "Book", "Bold"...
+    std::string file;
+    bool emboldened = false; // bold drawn by thickening a regular face
+};
+OS2_API bool DescribeFont(PCSZ fontNameSize, FontFace *face);
+
+// Releases the rendered glyphs of every open font; they are rendered again when next drawn
+// (benchmarks compare text drawn from kept glyphs with text rendered anew).
+OS2_API void DropRenderedGlyphs();
+
+// The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
+// font); 0 when no font can be opened.
+OS2_API LONG CharAdvance(PCSZ fontNameSize, uint32_t code);
 
 // Display capabilities reported by DevQueryCaps for the display device.
 OS2_API void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount);

@@ -44,6 +44,7 @@ OS2_EXTERN_C_BEGIN
 #define ERROR_INVALID_ORDINAL 182
 #define ERROR_BAD_EXE_FORMAT 193
 #define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_INVALID_CODE_PAGE 470
 #define ERROR_INVALID_ADDRESS 487
 
 /* ---- Modules ---------------------------------------------------------------------------- */
@@ -175,6 +176,16 @@ OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 /* Releases a block of DosAllocMem or one that the REXX interpreter handed back (a result, a
  * tokenised image, a variable value): they share one heap. */
 OS2_API APIRET APIENTRY DosFreeMem(PVOID pb);
+
+/* ---- Code pages ------------------------------------------------------------------------- */
+/* The process code page first, then the other code pages the process can switch to, as many
+ * as fit in cb bytes; *pcCP is the number of bytes written. The process code page follows the
+ * C library's LC_CTYPE (1208 under a UTF-8 codeset, 850 otherwise) unless DosSetProcessCp
+ * chose one. */
+OS2_API APIRET APIENTRY DosQueryCp(ULONG cb, PULONG arCP, PULONG pcCP);
+/* Chooses the process code page: 437, 850 or 1208 (UTF-8); 0 follows LC_CTYPE again.
+ * ERROR_INVALID_CODE_PAGE for any other. */
+OS2_API APIRET APIENTRY DosSetProcessCp(ULONG cp);
 
 /* ---- Beeps ------------------------------------------------------------------------------ */
 /* Frequency 37..32767 Hz, duration in milliseconds. Reported to the host (DrvSetBeepProc). */

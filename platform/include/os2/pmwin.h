@@ -615,6 +615,7 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define PMERR_INVALID_STRING_PARM 0x100b
 #define PMERR_INVALID_FLAG 0x1019
 #define PMERR_NOT_IN_A_PM_SESSION 0x1036
+#define PMERR_CALL_FROM_WRONG_THREAD 0x1039
 #define ERRORIDERROR(errid) LOUSHORT(errid)
 #define ERRORIDSEV(errid) HIUSHORT(errid)
 
@@ -1127,6 +1128,23 @@ OS2_API BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPO
 OS2_API BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
 OS2_API LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 OS2_API LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
+
+/* Clipboard. CF_TEXT data is a NUL-terminated text of the process code page in a block of
+ * DosAllocMem, given with CFI_POINTER; from WinSetClipbrdData on, the clipboard owns the block
+ * and releases it when it is emptied or the format is set again. The data is pointer-sized here
+ * (a ULONG on 32-bit OS/2). WinQueryClipbrdData gives the clipboard's block, valid until the
+ * clipboard is emptied; 0 when there is none. All but WinOpenClipbrd need the clipboard open by
+ * the calling thread; WinOpenClipbrd fails while another thread has it open. */
+#define CF_TEXT 1
+#define CFI_OWNERFREE 0x0001
+#define CFI_OWNERDISPLAY 0x0002
+#define CFI_HANDLE 0x0200
+#define CFI_POINTER 0x0400
+OS2_API BOOL APIENTRY WinOpenClipbrd(HAB hab);
+OS2_API BOOL APIENTRY WinCloseClipbrd(HAB hab);
+OS2_API BOOL APIENTRY WinEmptyClipbrd(HAB hab);
+OS2_API BOOL APIENTRY WinSetClipbrdData(HAB hab, PVOID ulData, ULONG fmt, ULONG rgfFmtInfo);
+OS2_API PVOID APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
 
 /* Dialogs. */
 OS2_API HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,

@@ -130,6 +130,16 @@ void BM_PaintTextOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintTextOnly);
 
+// The same text with every glyph rendered anew, as without the glyph cache.
+void BM_PaintTextRasterised(benchmark::State &state) {
+    Screen screen;
+    for (auto _ : state) {
+        gpi::DropRenderedGlyphs();
+        Text(screen.hps);
+    }
+}
+BENCHMARK(BM_PaintTextRasterised);
+
 void BM_RenderGraph(benchmark::State &state) {
     Graph graph;
     const std::vector<LONG> series[3] = {Series(0), Series(1), Series(2)};

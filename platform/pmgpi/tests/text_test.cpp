@@ -2,6 +2,7 @@
 // space's font, colours and clipping; GpiCharStringAt and GpiQueryTextBox.
 #include "support.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr ULONG kBack = 0x000040;
 constexpr ULONG kFore = 0xFF8000;
-constexpr const char *kFont = "9.WarpSans";
+// Layout tests need one face whatever else is installed: DejaVu Sans, which the setup installs.
+constexpr const char *kFont = "9.DejaVu Sans";
 
 gpi::TextFormat Format(gpi::TextHAlign h, gpi::TextVAlign v) {
     gpi::TextFormat f;
@@ -60,7 +62,14 @@ TEST_P(PmgpiTextCentre, InkBoxIsCentredWithinAPel) {
     EXPECT_LE(std::fabs(inkY - rectY), 1.0) << "ink y " << ink.bottom << ".." << ink.top;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextCentre, ::testing::ValuesIn(kCentres));
+INSTANTIATE_TEST_SUITE_P(Pmgpi, PmgpiTextCentre, ::testing::ValuesIn(kCentres),
+                         [](const ::testing::TestParamInfo<CentreCase> &info) {
+                             std::string name = info.param.text;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(PmgpiText, DrawnInTheRequestedColourBlendedOntoTheBackground) {
     TextCanvas canvas(100, 20);
@@ -267,6 +276,14 @@ TEST(PmgpiFont, SizeInPointsScalesTheText) {
 }
 
 TEST(PmgpiFont, BoldFacesAreHeavier) {
+    // Like with like: whatever is installed, the bold face is the same family's.
+    gpi::FontFace regularFace, boldFace;
+    ASSERT_TRUE(gpi::DescribeFont("10.Helvetica", &regularFace));
+    ASSERT_TRUE(gpi::DescribeFont("10.Helvetica Bold", &boldFace));
+    EXPECT_EQ(boldFace.family, regularFace.family)
+        << regularFace.file << " and " << boldFace.file;
+    EXPECT_TRUE(boldFace.style.find("Bold") != std::string::npos || boldFace.emboldened)
+        << boldFace.style;
     TextCanvas regular(200, 30, "10.Helvetica", "regular"),
         bold(200, 30, "10.Helvetica Bold", "bold");
     regular.Draw("Kymo", RECTL{0, 0, 200, 30}, kCentred, 0xFFFFFF);

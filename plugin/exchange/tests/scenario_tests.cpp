@@ -265,7 +265,8 @@ int CountPels(const Picture &p, ULONG colour, bool equal) {
 }
 
 TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
-    const std::string wide = "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000";
+    const std::string wide =
+        "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;FONT=8.DejaVu Sans";
     auto line = [&](const char *verb, const std::string &script) {
         return std::string(verb) + " SCRIPT=" + EscapeValue("/* text */ " + script) + ";" + wide +
                "\n";
@@ -284,6 +285,39 @@ TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
     Picture shortText = run.Snapshot("short.png");
     EXPECT_GT(CountPels(shortText, 0xFFFFFF, true), 0) << "TEXTCOL again";
     EXPECT_EQ(CountPels(run.Snapshot("empty.png"), 0x000000, false), 0);
+}
+
+// A script written in UTF-8 shows its text as written: under code page 1208 (chosen, or taken
+// from a UTF-8 locale) "45°C" draws the same pels as 850's own degree sign; read as 850 the two
+// bytes of the degree sign are two characters.
+TEST(ExchangeScenario, Utf8TextsAreShownAsWritten) {
+    auto scenario = [](const std::string &text) {
+        return "widget SCRIPT=" + EscapeValue("/* text */ kymr.text = " + text) +
+               ";WIDTH=80;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;"
+               "FONT=9.DejaVu Sans\nsnapshot t.png\n";
+    };
+    ScenarioRun utf8 = RunScenario("utf8", scenario("'45\xC2\xB0" "C'"),
+                                   "--codepage 1208 --scenario run.scn");
+    ScenarioRun cp850 = RunScenario("cp850", scenario("'45' || 'F8'x || 'C'"),
+                                    "--codepage 850 --scenario run.scn");
+    ScenarioRun misread = RunScenario("misread", scenario("'45\xC2\xB0" "C'"),
+                                      "--codepage 850 --scenario run.scn");
+    const char *saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ScenarioRun locale = RunScenario("locale", scenario("'45\xC2\xB0" "C'"));
+    if (saved)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    for (const ScenarioRun *run : {&utf8, &cp850, &misread, &locale})
+        ExpectCleanRun(*run);
+    const Picture a = utf8.Snapshot("t.png"), b = cp850.Snapshot("t.png"),
+                  c = misread.Snapshot("t.png"), d = locale.Snapshot("t.png");
+    ASSERT_GT(CountPels(a, 0x000000, false), 0) << "the text is drawn";
+    EXPECT_EQ(a.rgb, b.rgb) << "one degree sign, as 850's";
+    EXPECT_EQ(d.rgb, a.rgb) << "a UTF-8 locale chooses 1208";
+    EXPECT_NE(c.rgb, a.rgb) << "read as 850, the degree sign's two bytes are two characters";
 }
 
 // ---- Background picture

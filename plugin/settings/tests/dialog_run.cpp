@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,9 +73,11 @@ int HexDigit(char c) {
 
 } // namespace
 
-ScenarioRun RunScenario(const std::string &name) {
+ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs) {
     ScenarioRun run;
     run.dir = std::string(KYMO_DIALOG_WORKDIR) + "/" + name;
+    for (char c : extraArgs) // a folder of its own for each set of arguments
+        run.dir += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     std::filesystem::remove_all(run.dir);
     std::filesystem::create_directories(run.dir);
     const std::string scenario = std::string(KYMO_DIALOG_SCENARIOS) + "/" + name + ".scn";
@@ -82,7 +85,7 @@ ScenarioRun RunScenario(const std::string &name) {
     const std::string out = run.dir + "/output.txt";
     const std::string cmd = "cd " + Quote(run.dir) + " && " + Quote(KYMO_KYMOBAR) +
                             " --headless --scenario " + Quote(scenario) + " --log " + Quote(log) +
-                            " > " + Quote(out) + " 2>&1";
+                            (extraArgs.empty() ? "" : " " + extraArgs) + " > " + Quote(out) + " 2>&1";
     int rc = std::system(cmd.c_str());
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     std::ifstream o(out);

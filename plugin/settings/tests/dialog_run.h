@@ -17,8 +17,8 @@ struct ScenarioRun {
     std::vector<Event> log; // the event log, line by line
 };
 
-// Runs scenarios/<name>.scn in a fresh folder of its own.
-ScenarioRun RunScenario(const std::string &name);
+// Runs scenarios/<name>.scn in a fresh folder of its own; extraArgs go to kymobar as they are.
+ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs = "");
 
 // The events of one kind, in log order.
 std::vector<Event> Events(const ScenarioRun &run, const std::string &ev);

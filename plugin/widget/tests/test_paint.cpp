@@ -322,7 +322,7 @@ TEST_F(WidgetPaint, TheCopyShowsTheGraphInsideTheFrame)
 
 TEST_F(WidgetPaint, TextIsCentred)
 {
-    Widget *w = Make("", 60, 20);
+    Widget *w = Make("FONT=8.DejaVu Sans;", 60, 20); // one face, whatever else is installed
     PRwgtPrivate p = w->Private();
     strcpy(p->displayText, "HH");
     p->graphDirty = TRUE;

@@ -1,0 +1,181 @@
+// clipboard.cpp: the clipboard: WinOpenClipbrd, WinEmptyClipbrd, WinSetClipbrdData,
+// WinQueryClipbrdData, WinCloseClipbrd with the CF_TEXT format, kept in the process and linked
+// to a live display's clipboard through a ClipboardBridge (wm.h).
+#include "wm.h"
+
+#include <internal/codepage.h>
+
+#include <cstring>
+
+namespace pmwin {
+namespace {
+
+struct Clipboard {
+    std::thread::id owner; // the thread that has it open
+    int opens = 0;         // nested WinOpenClipbrd calls of that thread
+    PVOID text = nullptr;  // CF_TEXT: a DosAllocMem block, NUL-terminated
+    bool changed = false;  // CF_TEXT set or emptied since the outermost open
+    ClipboardBridge bridge;
+    bool bridged = false;
+};
+
+Clipboard &Clip() {
+    static Clipboard c;
+    return c;
+}
+
+bool OpenHere() {
+    const Clipboard &c = Clip();
+    return c.opens > 0 && c.owner == std::this_thread::get_id();
+}
+
+void DropText(Clipboard &c) {
+    if (c.text)
+        DosFreeMem(c.text);
+    c.text = nullptr;
+}
+
+// A copy of `text` in a block of DosAllocMem, as CF_TEXT holds it.
+PVOID Block(std::string_view text) {
+    PVOID block = nullptr;
+    if (DosAllocMem(&block, static_cast<ULONG>(text.size() + 1), PAG_COMMIT | PAG_READ | PAG_WRITE) !=
+        NO_ERROR)
+        return nullptr;
+    std::memcpy(block, text.data(), text.size());
+    static_cast<char *>(block)[text.size()] = '\0';
+    return block;
+}
+
+// The calling thread must have initialised PM.
+bool Usable() {
+    if (!CurrentAnchor())
+        return Fail(PMERR_NOT_IN_A_PM_SESSION);
+    return true;
+}
+
+} // namespace
+
+void SetClipboardBridge(const ClipboardBridge *bridge) {
+    Clipboard &c = Clip();
+    c.bridged = bridge != nullptr;
+    c.bridge = bridge ? *bridge : ClipboardBridge{};
+}
+
+void ResetClipboard() {
+    Clipboard &c = Clip();
+    DropText(c);
+    c.opens = 0;
+    c.changed = false;
+    c.owner = std::thread::id();
+}
+
+bool ClipboardText(HAB hab, std::string *text) {
+    if (!WinOpenClipbrd(hab))
+        return false;
+    const PVOID data = WinQueryClipbrdData(hab, CF_TEXT);
+    if (data)
+        text->assign(static_cast<const char *>(data));
+    WinCloseClipbrd(hab);
+    return data != nullptr;
+}
+
+bool SetClipboardText(HAB hab, std::string_view text) {
+    if (!WinOpenClipbrd(hab))
+        return false;
+    WinEmptyClipbrd(hab);
+    PVOID block = Block(text);
+    const bool ok = block && WinSetClipbrdData(hab, block, CF_TEXT, CFI_POINTER);
+    if (block && !ok)
+        DosFreeMem(block);
+    WinCloseClipbrd(hab);
+    return ok;
+}
+
+} // namespace pmwin
+
+using namespace pmwin;
+
+extern "C" {
+
+OS2_API BOOL APIENTRY WinOpenClipbrd(HAB) {
+    if (!Usable())
+        return FALSE;
+    Clipboard &c = Clip();
+    if (c.opens > 0 && c.owner != std::this_thread::get_id())
+        return Fail(PMERR_CALL_FROM_WRONG_THREAD);
+    if (c.opens++ == 0) {
+        c.owner = std::this_thread::get_id();
+        c.changed = false;
+    }
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinCloseClipbrd(HAB) {
+    if (!Usable())
+        return FALSE;
+    Clipboard &c = Clip();
+    if (!OpenHere())
+        return Fail(PMERR_CALL_FROM_WRONG_THREAD);
+    if (--c.opens > 0)
+        return TRUE;
+    c.owner = std::thread::id();
+    if (c.changed && c.bridged && c.bridge.textCopied) {
+        c.changed = false;
+        const std::string utf8 =
+            c.text ? gpi::ToUtf8(static_cast<const char *>(c.text), gpi::ProcessCodePage())
+                   : std::string();
+        c.bridge.textCopied(c.bridge.ctx, utf8);
+    }
+    c.changed = false;
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinEmptyClipbrd(HAB) {
+    if (!Usable())
+        return FALSE;
+    if (!OpenHere())
+        return Fail(PMERR_CALL_FROM_WRONG_THREAD);
+    Clipboard &c = Clip();
+    DropText(c);
+    c.changed = true;
+    return TRUE;
+}
+
+OS2_API BOOL APIENTRY WinSetClipbrdData(HAB, PVOID ulData, ULONG fmt, ULONG rgfFmtInfo) {
+    if (!Usable())
+        return FALSE;
+    if (!OpenHere())
+        return Fail(PMERR_CALL_FROM_WRONG_THREAD);
+    if (fmt != CF_TEXT)
+        return Fail(PMERR_PARAMETER_OUT_OF_RANGE);
+    if (ulData && !(rgfFmtInfo & CFI_POINTER))
+        return Fail(PMERR_INVALID_FLAG);
+    Clipboard &c = Clip();
+    if (c.text != ulData)
+        DropText(c);
+    c.text = ulData;
+    c.changed = true;
+    return TRUE;
+}
+
+OS2_API PVOID APIENTRY WinQueryClipbrdData(HAB, ULONG fmt) {
+    if (!Usable())
+        return nullptr;
+    if (!OpenHere()) {
+        Fail(PMERR_CALL_FROM_WRONG_THREAD);
+        return nullptr;
+    }
+    if (fmt != CF_TEXT)
+        return nullptr;
+    Clipboard &c = Clip();
+    std::string utf8;
+    if (c.bridged && c.bridge.textWanted && c.bridge.textWanted(c.bridge.ctx, &utf8)) {
+        if (PVOID block = Block(gpi::FromUtf8(utf8, gpi::ProcessCodePage()))) {
+            DropText(c);
+            c.text = block;
+        }
+    }
+    return c.text;
+}
+
+} // extern "C"
