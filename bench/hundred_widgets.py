@@ -50,8 +50,9 @@ with tempfile.TemporaryDirectory() as work:
         time.sleep(0.01)
         if proc.poll() is not None:
             sys.exit("kymobar ended before all widgets started")
-        with open(log) as f:
-            started = sum('"ev":"timer-start"' in line for line in f)
+        if os.path.exists(log):  # written once the bar has started
+            with open(log) as f:
+                started = sum('"ev":"timer-start"' in line for line in f)
     start_cpu = cpu_seconds(proc.pid)
     start_wall = time.monotonic()
     _, status, usage = os.wait4(proc.pid, 0)
