@@ -39,8 +39,6 @@ struct Backend {
     void (*topLevel)(HWND hwnd, TopLevelEvent what);
     // The monitors the display reports (the primary first); 0 when it knows of none.
     ULONG (*monitors)(DRVMONITOR *out, ULONG max);
-    // The shape of the mouse pointer (an SPTR_* value) while it is over the display's windows.
-    void (*setPointer)(LONG sptr);
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

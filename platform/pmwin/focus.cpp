@@ -1,5 +1,5 @@
 // focus.cpp: the focus window (WM_SETFOCUS to the window losing it, then to the one getting
-// it), the mouse capture, the active top-level window and the shape of the mouse pointer.
+// it), the mouse capture and the active top-level window.
 #include "wm.h"
 
 namespace pmwin {
