@@ -1,9 +1,11 @@
-// kymo_bench.cpp: what a widget costs, side by side in one run: one sampling tick of a 60-line
-// script in the bar's process with the kept tokenised image (the interpreter reset every 1000
-// runs, as in the bar; also never and every run), the same with the image dropped
-// before every run, the same script run as a process of its own (`regina script.rexx`, as other
-// panel monitors sample), one WM_PAINT without a render and one with a render. The ratios to
-// the in-process tick are printed after the table.
+// kymo_bench.cpp: what a widget costs the bar, side by side in one run, for bench/sample60.rexx
+// and every example script: the interpreter's own run of the kept image (no exits), the same
+// with the module's exits, the tick of a hidden widget (no paint), the whole tick of a shown
+// widget (script, exits, history, and the paint it causes with its render), the same script as
+// a process of its own (`regina script.rexx`, as other panel monitors sample); the hidden tick
+// with the interpreter reset never and every run (the bar resets it every 1000); one WM_PAINT
+// without a render, one with a whole render, and one with the render that follows one new
+// sample. The ratios are printed after the table.
 #include "widget/tests/module_inprocess.h"
 
 #include <pmdriver.h>
@@ -15,14 +17,21 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -34,7 +43,7 @@ int g_boxes; // error boxes the runs showed (answered at once)
 
 VOID EXPENTRY CountBox(PVOID, PDRVMSGBOXINFO, ULONG) { g_boxes++; }
 
-// ---- The host around the widget: its own helpers, and a bar that takes what it is sent ----
+// ---- The host around the widgets: its own helpers, and a bar that takes what it is sent ----
 USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs)
 {
     return (USHORT)WinStartTimer(g_hab, hwnd, usId, ulMs);
@@ -53,6 +62,8 @@ MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+HostGlobals g_globals;
+
 struct Widget {
     HostWidget host{};
     std::string setup;
@@ -60,97 +71,202 @@ struct Widget {
     PRwgtPrivate Private() const { return (PRwgtPrivate)host.pUser; }
 };
 
-struct Env {
-    HostGlobals globals{};
-    std::string scriptPath = KYMO_BENCH_SCRIPT;
-    std::string script;
-    Widget ticking; // not shown: its runs are not followed by a paint
-    Widget painted; // shown: invalidating it paints it at once
-};
-
-void CreateWidget(Env &env, Widget &w, bool fShown, LONG x)
+// Widgets are 100 x 20 pels, side by side on the desktop; a shown one paints at once when it
+// is invalidated (the class paints synchronously), a hidden one never paints.
+void CreateWidget(Widget &w, const std::string &script, const std::string &extra, bool fShown)
 {
-    PSZ pszEscaped = RwgtEncodeSetupValue(env.script.c_str());
-    w.setup = std::string("SCRIPT=") + pszEscaped + ";HEIGHT=20;WIDTH=100;";
+    static LONG x = 0;
+    PSZ pszEscaped = RwgtEncodeSetupValue(script.c_str());
+    w.setup = std::string("SCRIPT=") + pszEscaped + ";HEIGHT=20;WIDTH=100;" + extra;
     free(pszEscaped);
     w.host.habWidget = g_hab;
     w.host.pfnwpDefWidgetProc = WinDefWindowProc;
-    w.host.pGlobals = &env.globals;
+    w.host.pGlobals = &g_globals;
     w.host.pcszSetupString = w.setup.c_str();
     w.hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", fShown ? WS_VISIBLE : 0, x, 0, 100,
                              20, NULLHANDLE, HWND_TOP, 100, &w.host, NULL);
     w.host.hwndWidget = w.hwnd;
+    x += 100;
 }
 
-Env &TheEnv()
+std::string ReadFile(const std::string &path)
 {
-    static Env *env = [] {
-        auto *e = new Env;
-        std::ifstream in(e->scriptPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        e->script = ss.str();
-        g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
-        DrvSetMsgBoxDoneProc(CountBox, NULL);
-        WinRegisterClass(g_hab, "KymoBenchBar", BarProc, 0, 0);
-        e->globals.hab = g_hab;
-        e->globals.hwndBar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 0, 0, 0,
-                                             NULLHANDLE, HWND_TOP, 1, NULL, NULL);
-        e->globals.hwndTooltip = e->globals.hwndBar;
-        e->globals.pvXTimerSet = &g_timerSet;
-        CreateWidget(*e, e->ticking, false, 0);
-        CreateWidget(*e, e->painted, true, 100);
-        // A full history of changing values for the render, and a text for every paint.
-        PRwgtPrivate p = e->painted.Private();
-        for (ULONG x = 0; x < p->historyLength; x++)
-            for (int k = 0; k < RWGT_SERIES; k++)
-                for (int i = 0; i < 2; i++)
-                    p->seriesHistory[k][i][x] = (LONG)((x * 37 + (ULONG)k * 11) % 101);
-        strcpy(p->displayText, "0.42 37%");
-        DrvProcessPending();
-        return e;
-    }();
-    return *env;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
-void BM_TickKeptImage(benchmark::State &state)
+// One interpreter call of a script text with its own kept image, as the widget makes it.
+struct DirectRun {
+    std::string text;
+    PVOID image = nullptr;
+    ULONG cbImage = 0;
+
+    LONG Run(PRXSTRING pArg, PRXSYSEXIT pExits)
+    {
+        RXSTRING instore[2];
+        CHAR achResult[250];
+        RXSTRING result;
+        SHORT sRc = 0;
+        instore[0].strptr = text.data();
+        instore[0].strlength = text.size();
+        instore[1].strptr = (PCH)image;
+        instore[1].strlength = image ? cbImage : 0;
+        result.strptr = achResult;
+        result.strlength = sizeof achResult;
+        LONG rc = (LONG)(REXXLONG)RexxStart(1, pArg, "RexxKymrTimer", instore, "CMD", RXCOMMAND,
+                                           pExits, &sRc, &result);
+        if (image && image != instore[1].strptr)
+            DosFreeMem(image);
+        image = instore[1].strptr;
+        cbImage = image ? (ULONG)instore[1].strlength : 0;
+        if (result.strptr && result.strptr != achResult)
+            DosFreeMem(result.strptr);
+        return rc;
+    }
+};
+
+// One script and the widgets that run it.
+struct ScriptCase {
+    std::string name;
+    std::string path;
+    Widget hidden; // its runs are not followed by a paint
+    Widget shown;  // shown: each run paints it, with a render
+    DirectRun alone;
+    DirectRun withExits;
+};
+
+std::vector<std::unique_ptr<ScriptCase>> &Cases()
 {
-    Widget &w = TheEnv().ticking;
+    static std::vector<std::unique_ptr<ScriptCase>> cases;
+    return cases;
+}
+
+Widget g_painted; // the paint benchmarks' widget: a full history of changing values, a text
+
+// A REXX string literal of `s`.
+std::string Quoted(const char *s, size_t n)
+{
+    std::string q = "'";
+    for (size_t i = 0; i < n; i++) {
+        q += s[i];
+        if (s[i] == '\'')
+            q += '\'';
+    }
+    return q + "'";
+}
+
+void AddCase(const std::string &path, const std::string &extra)
+{
+    auto c = std::make_unique<ScriptCase>();
+    c->path = path;
+    c->name = std::filesystem::path(path).stem().string();
+    std::string script = ReadFile(path);
+    CreateWidget(c->hidden, script, extra, false);
+    CreateWidget(c->shown, script, extra, true);
+    // Warm up: the widgets' histories fill, and KYMR.USER takes the value a running widget
+    // keeps.
+    for (int i = 0; i < 200; i++) {
+        RwgtTimer(c->hidden.hwnd, &c->hidden.host);
+        RwgtTimer(c->shown.hwnd, &c->shown.host);
+    }
+    // Without the exits nothing gives the script KYMR.USER: one assignment in front of the text
+    // gives it what the exits would, so that both runs take the same path through the script.
+    PRwgtPrivate p = c->hidden.Private();
+    c->alone.text = "kymr.user = " + Quoted(p->userValue, p->userValueLength) + "\n" + script;
+    c->withExits.text = script;
+    Cases().push_back(std::move(c));
+}
+
+void SetUp()
+{
+    g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
+    DrvSetMsgBoxDoneProc(CountBox, NULL);
+    WinRegisterClass(g_hab, "KymoBenchBar", BarProc, 0, 0);
+    g_globals.hab = g_hab;
+    g_globals.hwndBar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 0, 0, 0,
+                                        NULLHANDLE, HWND_TOP, 1, NULL, NULL);
+    g_globals.hwndTooltip = g_globals.hwndBar;
+    g_globals.pvXTimerSet = &g_timerSet;
+
+    AddCase(KYMO_BENCH_SCRIPT, "");
+    std::vector<std::string> examples;
+    for (const auto &e : std::filesystem::directory_iterator(KYMO_BENCH_EXAMPLES))
+        if (e.path().extension() == ".rexx")
+            examples.push_back(e.path().string());
+    std::sort(examples.begin(), examples.end());
+    for (const std::string &path : examples) // network.rexx hands back KB/s: as desktop.bar has it
+        AddCase(path, path.find("network") != std::string::npos ? "AUTOSCALE=1;FILLED=0;" : "");
+
+    // The paint benchmarks' widget: sample60.rexx, a full history of changing values.
+    CreateWidget(g_painted, ReadFile(KYMO_BENCH_SCRIPT), "", true);
+    RwgtTimer(g_painted.hwnd, &g_painted.host);
+    PRwgtPrivate p = g_painted.Private();
+    for (ULONG x = 0; x < p->historyLength; x++)
+        for (int k = 0; k < RWGT_SERIES; k++)
+            for (int i = 0; i < 2; i++)
+                p->seriesHistory[k][i][x] = (LONG)((x * 37 + (ULONG)k * 11) % 101);
+    strcpy(p->displayText, "0.42 37%");
+    DrvProcessPending();
+}
+
+// ---- The cases ----------------------------------------------------------------------------
+
+RXSTRING HandleArg(const Widget &w)
+{
+    RXSTRING arg;
+    arg.strptr = w.Private()->windowIdText;
+    arg.strlength = 8;
+    return arg;
+}
+
+void InterpreterAlone(benchmark::State &state, ScriptCase *c)
+{
+    RXSTRING arg = HandleArg(c->hidden);
     for (auto _ : state)
-        RwgtTimer(w.hwnd, &w.host);
-    state.SetLabel(w.Private()->scriptImage ? "image kept" : "no image");
+        if (c->alone.Run(&arg, nullptr) < 0) {
+            state.SkipWithError("the script failed");
+            break;
+        }
 }
 
-// The same tick with the interpreter's reset every N runs: 0 (never), 1 (every run, the cost
-// of one reset on top of a tick), against the default of BM_TickKeptImage.
-void BM_TickResetEvery(benchmark::State &state)
+void InterpreterWithExits(benchmark::State &state, ScriptCase *c)
 {
-    Widget &w = TheEnv().ticking;
-    DrvSetInterpreterResetInterval((ULONG)state.range(0));
+    RXSTRING arg = HandleArg(c->hidden);
     for (auto _ : state)
-        RwgtTimer(w.hwnd, &w.host);
+        if (c->withExits.Run(&arg, ScriptExitList) < 0) {
+            state.SkipWithError("the script failed");
+            break;
+        }
+}
+
+void TickHidden(benchmark::State &state, ScriptCase *c)
+{
+    for (auto _ : state)
+        RwgtTimer(c->hidden.hwnd, &c->hidden.host);
+}
+
+void TickShown(benchmark::State &state, ScriptCase *c)
+{
+    for (auto _ : state)
+        RwgtTimer(c->shown.hwnd, &c->shown.host); // invalidates: the paint and render follow
+}
+
+// The hidden widget's tick with the interpreter's reset every N runs: 0 (never), 1 (every run,
+// the cost of one reset on top of a tick), beside the bar's default of 1000 (tick_hidden).
+void TickResetEvery(benchmark::State &state, ScriptCase *c, ULONG ulRuns)
+{
+    DrvSetInterpreterResetInterval(ulRuns);
+    for (auto _ : state)
+        RwgtTimer(c->hidden.hwnd, &c->hidden.host);
     DrvSetInterpreterResetInterval(1000);
 }
 
-void BM_TickImageDropped(benchmark::State &state)
+void OwnProcess(benchmark::State &state, ScriptCase *c)
 {
-    Widget &w = TheEnv().ticking;
-    PRwgtPrivate p = w.Private();
-    for (auto _ : state) {
-        // As after a settings change: the text is tokenised again.
-        if (p->scriptImage)
-            DosFreeMem(p->scriptImage);
-        p->scriptImage = NULL;
-        p->scriptImageLength = 0;
-        RwgtTimer(w.hwnd, &w.host);
-    }
-}
-
-void BM_TickOwnProcess(benchmark::State &state)
-{
-    const std::string &path = TheEnv().scriptPath;
     char arg0[] = "regina";
-    std::string arg1 = path;
+    std::string arg1 = c->path;
     char *argv[] = {arg0, arg1.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -172,72 +288,189 @@ void BM_TickOwnProcess(benchmark::State &state)
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void BM_PaintWithoutRender(benchmark::State &state)
+void PaintWithoutRender(benchmark::State &state)
 {
-    Widget &w = TheEnv().painted;
     for (auto _ : state)
-        WinInvalidateRect(w.hwnd, NULL, FALSE); // the class paints at once
+        WinInvalidateRect(g_painted.hwnd, NULL, FALSE); // the class paints at once
 }
 
-void BM_PaintWithRender(benchmark::State &state)
+// The whole graph drawn anew (nothing kept from the render before counts).
+void PaintWithRender(benchmark::State &state)
 {
-    Widget &w = TheEnv().painted;
-    PRwgtPrivate p = w.Private();
+    PRwgtPrivate p = g_painted.Private();
     for (auto _ : state) {
+        RwgtForgetGraph(p);
         p->graphDirty = TRUE;
-        WinInvalidateRect(w.hwnd, NULL, FALSE);
+        WinInvalidateRect(g_painted.hwnd, NULL, FALSE);
     }
 }
 
-BENCHMARK(BM_TickKeptImage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickResetEvery)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickImageDropped)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickOwnProcess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_PaintWithoutRender)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintWithRender)->Unit(benchmark::kMicrosecond);
+// The render after one new sample, as a tick causes it: the history moves on by one.
+void PaintAfterSample(benchmark::State &state)
+{
+    PRwgtPrivate p = g_painted.Private();
+    LONG n = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < RWGT_SERIES; k++)
+            p->currentSample[k] = (n * 37 + k * 11) % 101;
+        n++;
+        RwgtAppendSamples(g_painted.hwnd, p);
+        p->graphDirty = TRUE;
+        WinInvalidateRect(g_painted.hwnd, NULL, FALSE);
+    }
+}
 
-// The console table, then every result as a multiple of the in-process tick.
+const char *const kKinds[] = {"interpreter", "exits", "tick_hidden", "tick", "process"};
+
+void Register()
+{
+    const double minTime = 0.2;
+    for (auto &c : Cases()) {
+        ScriptCase *pc = c.get();
+        void (*fns[])(benchmark::State &, ScriptCase *) = {InterpreterAlone, InterpreterWithExits,
+                                                           TickHidden, TickShown, OwnProcess};
+        for (size_t i = 0; i < std::size(fns); i++)
+            benchmark::RegisterBenchmark((std::string(kKinds[i]) + "/" + pc->name).c_str(), fns[i],
+                                         pc)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(minTime);
+    }
+    ScriptCase *sample = Cases().front().get();
+    benchmark::RegisterBenchmark("tick_reset_never/sample60", TickResetEvery, sample, 0)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("tick_reset_every_run/sample60", TickResetEvery, sample, 1)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("paint/without_render", PaintWithoutRender)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("paint/with_render", PaintWithRender)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("paint/after_sample", PaintAfterSample)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime);
+}
+
+// The console table, then the ratios from the medians of the repetitions (CPU time, which
+// varies less on a shared machine; real time for the separate process, whose CPU is its own).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            // A process's own CPU is not the benchmark's: it counts in real time.
+            const bool real = name.rfind("process/", 0) == 0;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    medians_[name] = real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+            } else if (r.iterations > 0) {
+                times_[name].push_back(real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
+            }
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         if (g_boxes != 0)
-            std::printf("\nWARNING: %d message boxes: the script did not run cleanly\n", g_boxes);
-        auto base = times_.find("BM_TickKeptImage");
-        if (base == times_.end() || base->second <= 0)
-            return;
-        std::printf("\nRelative to one tick with the kept image:\n");
-        for (const char *name : {"BM_TickKeptImage", "BM_TickResetEvery/0", "BM_TickResetEvery/1",
-                                 "BM_TickImageDropped", "BM_TickOwnProcess",
-                                 "BM_PaintWithoutRender", "BM_PaintWithRender"}) {
-            auto it = times_.find(name);
-            if (it != times_.end())
-                std::printf("  %-22s %8.2fx\n", name, it->second / base->second);
+            std::printf("\nWARNING: %d message boxes: a script did not run cleanly\n", g_boxes);
+        std::printf("\nPer script (medians): own = whole tick - interpreter alone\n");
+        std::printf("  %-10s %12s %12s %12s %12s %14s\n", "script", "exits/alone", "hidden/alone",
+                    "tick/alone", "own/alone", "process/tick");
+        for (auto &c : Cases()) {
+            double alone = Time("interpreter/" + c->name), exits = Time("exits/" + c->name);
+            double hidden = Time("tick_hidden/" + c->name), tick = Time("tick/" + c->name);
+            double process = Time("process/" + c->name);
+            if (alone <= 0 || tick <= 0)
+                continue;
+            std::printf("  %-10s %12.3f %12.3f %12.3f %11.1f%% %14.1f\n", c->name.c_str(),
+                        exits / alone, hidden / alone, tick / alone,
+                        100.0 * (tick - alone) / alone, process > 0 ? process / tick : 0.0);
         }
+        double without = Time("paint/without_render"), with = Time("paint/with_render");
+        double after = Time("paint/after_sample");
+        if (without > 0 && with > 0)
+            std::printf("\nWM_PAINT without a render / with a whole render: %.3f\n", without / with);
+        if (without > 0 && after > 0)
+            std::printf("WM_PAINT without a render / with the render after one sample: %.3f\n",
+                        without / after);
     }
 
 private:
-    std::map<std::string, double> times_;
+    double Time(const std::string &name) const
+    {
+        if (auto it = medians_.find(name); it != medians_.end())
+            return it->second;
+        auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty())
+            return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> times_;
 };
+
+// --alone-runs=N,MS,SECONDS: the interpreter alone as a bar of N widgets of sample60.rexx at
+// an interval of MS would run it for SECONDS: N kept images, each run once every MS, in a
+// burst, with sleeps in between; prints the process's CPU time for those runs and their
+// number (bench/hundred_widgets.py compares them with a bar's).
+int AloneRuns(const char *spec)
+{
+    unsigned n = 0, ms = 0;
+    double seconds = 0;
+    if (std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) != 3 || n == 0 || ms == 0)
+        return 2;
+    g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
+    const std::string script = "kymr.user = 1\n" + ReadFile(KYMO_BENCH_SCRIPT);
+    std::vector<DirectRun> runs(n);
+    for (DirectRun &r : runs)
+        r.text = script;
+    char handle[] = "00000000";
+    RXSTRING arg;
+    arg.strptr = handle;
+    arg.strlength = 8;
+    for (DirectRun &r : runs) // tokenised once, as the widgets' first runs do
+        r.Run(&arg, nullptr);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const long rounds = (long)(seconds * 1000 / ms);
+    long count = 0;
+    for (long i = 1; i <= rounds; i++) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i * (long)ms));
+        for (DirectRun &r : runs) {
+            r.Run(&arg, nullptr);
+            count++;
+        }
+    }
+    getrusage(RUSAGE_SELF, &after);
+    auto cpu = [](const struct rusage &u) {
+        return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double)u.ru_stime.tv_sec +
+               u.ru_stime.tv_usec / 1e6;
+    };
+    std::printf("%.6f %ld\n", cpu(after) - cpu(before), count);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && strncmp(argv[1], "--alone-runs=", 13) == 0)
+        return AloneRuns(argv[1] + 13);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TheEnv();
+    SetUp();
+    Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

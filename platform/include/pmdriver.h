@@ -41,6 +41,12 @@ OS2_API ULONG DrvQueryClock(VOID);
 OS2_API VOID DrvAdvanceClock(ULONG ms);
 /* The due time of the next timer of hwnd (any id when usId is 0); FALSE when none runs. */
 OS2_API BOOL DrvQueryNextTimer(HWND hwnd, USHORT usId, PULONG pulDue);
+/* The earliest due time of any timer of the calling thread's queue; FALSE when none runs. */
+OS2_API BOOL DrvQueryNextDue(PULONG pulDue);
+/* Moves the virtual clock forward by ms at once, as a clock that was held up: each timer that
+ * fell due meanwhile makes one WM_TIMER pending (the ticks it missed are merged into it, as in
+ * PM), then everything pending is dispatched. */
+OS2_API VOID DrvCatchUpClock(ULONG ms);
 
 /* ---- Message processing ------------------------------------------------------------------ */
 /* Dispatches every queued message and pending paint of the calling thread's queue, then

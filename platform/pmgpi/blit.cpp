@@ -33,15 +33,18 @@ void CopyPels(const Surface &srcIn, const Rect &srcRectIn, const Target &t, int6
     Rect v = Intersect(d, t.clip);
     if (v.Empty())
         return;
-    Surface copy;
-    const Surface &src = Source(srcIn, t, copy);
     const int64_t sx = s.left + (v.left - d.left), sy = s.bottom + (v.bottom - d.bottom);
     const size_t width = size_t(v.right - v.left);
-    for (int64_t y = 0; y < v.top - v.bottom; ++y) {
-        const uint32_t *from = src.pels.data() + size_t(sy + y) * size_t(src.cx) + size_t(sx);
+    const int64_t rows = v.top - v.bottom;
+    // Within one surface (a scroll) the rows are moved in place, in the order that reads each
+    // row before it is overwritten; memmove takes care of the overlap within a row.
+    const bool upward = &srcIn == t.surface && v.bottom > sy;
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t y = upward ? rows - 1 - i : i;
+        const uint32_t *from = srcIn.pels.data() + size_t(sy + y) * size_t(srcIn.cx) + size_t(sx);
         uint32_t *to =
             t.surface->pels.data() + size_t(v.bottom + y) * size_t(t.surface->cx) + size_t(v.left);
-        std::memcpy(to, from, width * sizeof(uint32_t));
+        std::memmove(to, from, width * sizeof(uint32_t));
     }
 }
 

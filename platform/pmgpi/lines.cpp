@@ -51,6 +51,46 @@ OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint) {
     return GPI_OK;
 }
 
+// From the current position through each point in turn; the position ends at the last one.
+// The space, its colour and its target are looked up once for all the lines.
+OS2_API LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || lCount < 0 || (lCount > 0 && !aptlPoints))
+        return GPI_ERROR;
+    if (lCount == 0)
+        return GPI_OK;
+    uint32_t rgb = 0;
+    if (DrawColor(*ps, &rgb)) {
+        const Target t = TargetOf(*ps);
+        POINTL from = ps->position;
+        for (LONG i = 0; i < lCount; ++i) {
+            DrawLine(t, from.x, from.y, aptlPoints[i].x, aptlPoints[i].y, rgb);
+            from = aptlPoints[i];
+        }
+    }
+    ps->position = aptlPoints[lCount - 1];
+    return GPI_OK;
+}
+
+// Lines between the points taken in pairs (0-1, 2-3, ...); an odd last point only moves. The
+// position ends at the last point.
+OS2_API LONG APIENTRY GpiPolyLineDisjoint(HPS hps, LONG lCount, PPOINTL aptlPoints) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || lCount < 0 || (lCount > 0 && !aptlPoints))
+        return GPI_ERROR;
+    if (lCount == 0)
+        return GPI_OK;
+    uint32_t rgb = 0;
+    if (DrawColor(*ps, &rgb)) {
+        const Target t = TargetOf(*ps);
+        for (LONG i = 0; i + 1 < lCount; i += 2)
+            DrawLine(t, aptlPoints[i].x, aptlPoints[i].y, aptlPoints[i + 1].x,
+                     aptlPoints[i + 1].y, rgb);
+    }
+    ps->position = aptlPoints[lCount - 1];
+    return GPI_OK;
+}
+
 OS2_API LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG, LONG) {
     PresentationSpace *ps = LookupPs(hps);
     if (!ps || !pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL)

@@ -104,26 +104,6 @@ void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb) {
     t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)] = rgb;
 }
 
-void BlendPel(const Target &t, int64_t x, int64_t y, uint32_t rgb, unsigned alpha) {
-    if (!t.surface || alpha == 0)
-        return;
-    int64_t sx = x + t.ox, sy = y + t.oy;
-    if (!Inside(t.clip, sx, sy))
-        return;
-    uint32_t &dst = t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)];
-    if (alpha >= 255) {
-        dst = rgb;
-        return;
-    }
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        unsigned f = (rgb >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        unsigned c = (f * alpha + d * (255 - alpha) + 127) / 255;
-        out |= uint32_t(c) << shift;
-    }
-    dst = out;
-}
-
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
     if (!t.Drawable())
         return;
@@ -153,6 +133,16 @@ i128 CeilDiv(i128 a, i128 b) {
     return -FloorDiv(-a, b);
 }
 
+int64_t CeilDiv64(int64_t a, int64_t b) { // b > 0
+    int64_t q = a / b;
+    if ((a % b) != 0 && a > 0)
+        ++q;
+    return q;
+}
+
+// Below this, the clip bounds of a line are found without 128-bit arithmetic.
+constexpr int64_t kSmall = int64_t(1) << 28;
+
 } // namespace
 
 // Bresenham's line from (x0, y0) to (x1, y1), both end points drawn. The pels are those of
@@ -165,6 +155,23 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     if (!t.Drawable())
         return;
     x0 += t.ox, x1 += t.ox, y0 += t.oy, y1 += t.oy;
+    // Vertical and horizontal lines (bars, frames) are a cut span: no stepping.
+    if (x0 == x1 || y0 == y1) {
+        Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+        Rect r = Intersect(span, t.clip);
+        if (r.Empty())
+            return;
+        const size_t cx = size_t(t.surface->cx);
+        uint32_t *pels = t.surface->pels.data();
+        if (r.top - r.bottom == 1) {
+            std::fill(pels + size_t(r.bottom) * cx + size_t(r.left),
+                      pels + size_t(r.bottom) * cx + size_t(r.right), rgb);
+        } else {
+            for (int64_t y = r.bottom; y < r.top; ++y)
+                pels[size_t(y) * cx + size_t(r.left)] = rgb;
+        }
+        return;
+    }
     const bool xMajor = (x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1);
     // m: major coordinate, k: minor coordinate.
     int64_t m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
@@ -193,6 +200,11 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     } else if (a == 0) {
         if (fLo > 0 || fHi < 0)
             return;
+    } else if (i128(n) < kSmall && i128(a) < kSmall && fLo > -kSmall && fLo < kSmall &&
+               fHi > -kSmall && fHi < kSmall) {
+        // The same bounds in 64-bit arithmetic: every product stays far below 2^63.
+        lo = std::max(lo, i128(CeilDiv64(2 * n * int64_t(fLo) - n, 2 * a)));
+        hi = std::min(hi, i128(CeilDiv64(2 * n * (int64_t(fHi) + 1) - n, 2 * a) - 1));
     } else {
         // f(i) >= L  <=>  i >= ceil((2nL - n) / 2a);  f(i) <= U  <=>  i <= ceil((2n(U+1) - n) / 2a)
         // - 1
@@ -205,9 +217,16 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     int64_t i = int64_t(lo);
     const int64_t last = int64_t(hi);
     const int64_t twoN = 2 * (n == 0 ? 1 : n), twoA = 2 * a;
-    i128 num = 2 * i128(i) * a + (n == 0 ? 1 : n);
-    int64_t f = int64_t(num / twoN);
-    int64_t r = int64_t(num % twoN);
+    int64_t f, r;
+    if (i < kSmall && a < kSmall && n < kSmall) {
+        const int64_t num = 2 * i * a + (n == 0 ? 1 : n);
+        f = num / twoN;
+        r = num % twoN;
+    } else {
+        const i128 num = 2 * i128(i) * a + (n == 0 ? 1 : n);
+        f = int64_t(num / twoN);
+        r = int64_t(num % twoN);
+    }
     const int64_t cx = t.surface->cx;
     uint32_t *pels = t.surface->pels.data();
     for (;; ++i) {

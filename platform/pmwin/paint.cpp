@@ -71,23 +71,27 @@ void AfterPaint(Window *w, const RECTL &area) {
     for (Window *x = w; Parent(x); x = Parent(x)) {
         Window *p = Parent(x);
         POINTL po = DesktopOrigin(p);
-        std::vector<HWND> above;
+        // The higher siblings that overlap, found first (side by side, as in a bar, none
+        // does): invalidating one may paint it at once and change the list.
+        struct Overlap {
+            HWND hwnd;
+            RECTL part;
+        };
+        std::vector<Overlap> above;
         for (HWND h : p->children) {
             if (h == x->hwnd)
                 break;
-            above.push_back(h);
-        }
-        for (auto it = above.rbegin(); it != above.rend(); ++it) {
-            Window *s = Win(*it);
-            if (!s || !IsShowing(s))
+            Window *s = Win(h);
+            if (!s)
                 continue;
             const RECTL sr = Offset(ParentRect(s), po.x, po.y);
             RECTL part = Intersect(desk, sr);
-            if (!RectEmpty(part)) {
-                part = Offset(part, -int64_t(sr.xLeft), -int64_t(sr.yBottom));
-                Invalidate(s, &part, true);
-            }
+            if (!RectEmpty(part) && IsShowing(s))
+                above.push_back({h, Offset(part, -int64_t(sr.xLeft), -int64_t(sr.yBottom))});
         }
+        for (auto it = above.rbegin(); it != above.rend(); ++it)
+            if (Window *s = Win(it->hwnd); s && IsShowing(s))
+                Invalidate(s, &it->part, true);
     }
 }
 
@@ -99,6 +103,10 @@ RECTL TakeUpdate(Window *w) {
     w->updateChildren = false;
     return area;
 }
+
+// False only when no window can be invalid: the search for a window to paint is skipped then.
+// Set whenever a window stays invalid after Invalidate, cleared by a search that finds none.
+bool MayHaveInvalid = true;
 
 Window *FindInvalid(Window *w, Queue *q, Window *filter) {
     if (!w || !(w->style & WS_VISIBLE))
@@ -127,8 +135,13 @@ void Invalidate(Window *w, const RECTL *rect, bool includeChildren) {
     w->update = w->invalid ? Union(w->update, r) : r;
     w->invalid = true;
     w->updateChildren = w->updateChildren || includeChildren;
-    if ((w->style & WS_SYNCPAINT) && w->paintDepth == 0 && S().syncPaintHold == 0)
+    if ((w->style & WS_SYNCPAINT) && w->paintDepth == 0 && S().syncPaintHold == 0) {
+        const HWND hwnd = w->hwnd;
         DispatchPaint(w);
+        w = Win(hwnd); // the paint may have destroyed it
+    }
+    if (w && w->invalid)
+        MayHaveInvalid = true;
 }
 
 void FlushSyncPaints() {
@@ -143,10 +156,20 @@ void FlushSyncPaints() {
 }
 
 Window *NextWindowToPaint(Queue *q, HWND filter) {
+    if (!MayHaveInvalid)
+        return nullptr;
     Window *f = filter ? Win(filter) : nullptr;
     if (filter && !f)
         return nullptr;
-    return FindInvalid(Win(S().desktop), q, f);
+    Window *found = FindInvalid(Win(S().desktop), q, f);
+    if (!found && !f) {
+        // Hidden windows and other queues' count too: the hint is cleared only when none at all
+        // is invalid.
+        bool any = false;
+        ForSubtree(Win(S().desktop), [&](Window *w) { any = any || w->invalid; });
+        MayHaveInvalid = any;
+    }
+    return found;
 }
 
 void DispatchPaint(Window *w) {

@@ -2,7 +2,8 @@
 // that falls due makes one WM_TIMER pending (ticks that come while one is pending are merged
 // into it, as in PM); the queue hands it out when no posted message or paint is waiting. In
 // headless mode the clock is virtual: DrvAdvanceClock moves it from one due time to the next
-// and dispatches what each tick brings before time moves on.
+// and dispatches what each tick brings before time moves on; DrvCatchUpClock jumps, as a clock
+// that was held up (a real-time bar after a script that blocked).
 #include "wm.h"
 
 #include <algorithm>
@@ -188,6 +189,30 @@ OS2_API VOID DrvAdvanceClock(ULONG ms) {
             return;
     }
     Display().setNow(target);
+    ProcessPending(q);
+}
+
+OS2_API BOOL DrvQueryNextDue(PULONG pulDue) {
+    Queue *q = CurrentQueue();
+    if (!q)
+        return FALSE;
+    const Timer *best = nullptr;
+    for (const Timer &t : S().timers)
+        if (t.hmq == q->hmq && (!best || t.due < best->due))
+            best = &t;
+    if (!best)
+        return FALSE;
+    if (pulDue)
+        *pulDue = static_cast<ULONG>(best->due);
+    return TRUE;
+}
+
+OS2_API VOID DrvCatchUpClock(ULONG ms) {
+    Queue *q = CurrentQueue();
+    if (!q || !Display().setNow)
+        return;
+    // One jump: MarkDueTimers merges every tick that fell due in between into one.
+    Display().setNow(Now() + ms);
     ProcessPending(q);
 }
 

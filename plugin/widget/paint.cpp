@@ -73,48 +73,132 @@ static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax)
     return (LONG)y;
 }
 
-/* One series: bars from the baseline (filled) or a polyline through the points. */
+/* Points of lines gathered for one GPI call: the series are drawn with a few poly-line calls
+ * instead of a move, a colour and a line for every column. */
+#define RWGT_POINT_BATCH 128
+
+/* One series: bars from the baseline (filled) or a polyline through the points. The colour is
+ * set once: nothing in between changes it. */
 static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw, LONG cy,
                        LONG b, int64_t llMax)
 {
     const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
-    LONG lColor = RwgtSeriesColor(pPrivate, k);
+    POINTL aptl[RWGT_POINT_BATCH];
     POINTL ptl = {0, b};
+    LONG cPoints = 0;
 
     GpiMove(hps, &ptl);
+    GpiSetColor(hps, RwgtSeriesColor(pPrivate, k));
+    if (pPrivate->setup.filled) {
+        /* A bar from the baseline for every column whose value is off it. */
+        for (ULONG x = 0; x < cDraw; x++) {
+            int64_t v = pl[x];
+            LONG y;
+            if (v < 0 && !pPrivate->setup.blMode)
+                v = -v;
+            y = ScaledY(v, cy, b, llMax);
+            if (y == b)
+                continue;
+            aptl[cPoints].x = (LONG)x;
+            aptl[cPoints].y = b;
+            aptl[cPoints + 1].x = (LONG)x;
+            aptl[cPoints + 1].y = y;
+            cPoints += 2;
+            if (cPoints == RWGT_POINT_BATCH) {
+                GpiPolyLineDisjoint(hps, cPoints, aptl);
+                cPoints = 0;
+            }
+        }
+        if (cPoints > 0)
+            GpiPolyLineDisjoint(hps, cPoints, aptl);
+        return;
+    }
+
+    /* From point to point; a value on the baseline after one on it only moves the pen, so a
+     * run of them leaves a gap that ends with a move to its last point. */
+    LONG yCurrent = b;
+    BOOL fMovePending = FALSE;
     for (ULONG x = 0; x < cDraw; x++) {
         int64_t v = pl[x];
+        LONG y;
         if (v < 0 && !pPrivate->setup.blMode)
             v = -v;
-        GpiSetColor(hps, lColor);
-        if (pPrivate->setup.filled) {
+        y = ScaledY(v, cy, b, llMax);
+        if (y == b && yCurrent == b) {
+            if (cPoints > 0) {
+                GpiPolyLine(hps, cPoints, aptl);
+                cPoints = 0;
+            }
             ptl.x = (LONG)x;
             ptl.y = b;
+            fMovePending = TRUE;
+            continue;
+        }
+        if (fMovePending) {
             GpiMove(hps, &ptl);
+            fMovePending = FALSE;
         }
-        ptl.x = (LONG)x;
-        ptl.y = ScaledY(v, cy, b, llMax);
-        if (ptl.y != b) {
+        aptl[cPoints].x = (LONG)x;
+        aptl[cPoints].y = y;
+        yCurrent = y;
+        if (++cPoints == RWGT_POINT_BATCH) {
+            GpiPolyLine(hps, cPoints, aptl);
+            cPoints = 0;
+        }
+    }
+    if (cPoints > 0)
+        GpiPolyLine(hps, cPoints, aptl);
+}
+
+/* Bars only, one new sample at the right: the picture moves one pel to the left, and the last
+ * column is drawn as a whole render draws it (background, series 3 to 1, zero line). */
+static VOID ScrollGraph(HPS hps, const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams)
+{
+    LONG x = (LONG)pParams->cDraw - 1;
+    RECTL rcl = {x, 0, x, pParams->cy};
+    POINTL ptl;
+
+    if (x > 0) {
+        POINTL aptl[3] = {{0, 0}, {x, pParams->cy}, {1, 0}};
+        GpiBitBlt(hps, hps, 3, aptl, ROP_SRCCOPY, BBO_IGNORE);
+    }
+    GpiSetColor(hps, pParams->lBackground);
+    pgpihBox(hps, DRO_FILL, &rcl);
+    if (pParams->llMax != 0) {
+        for (int k = RWGT_SERIES - 1; k >= 0; k--) {
+            int64_t v = pPrivate->seriesHistory[k][pParams->fAverage ? 1 : 0][x];
+            LONG y;
+            if (v < 0 && !pParams->fBaseline)
+                v = -v;
+            y = ScaledY(v, pParams->cy, pParams->b, pParams->llMax);
+            if (y == pParams->b)
+                continue;
+            GpiSetColor(hps, pParams->alSeries[k]);
+            ptl.x = x;
+            ptl.y = pParams->b;
+            GpiMove(hps, &ptl);
+            ptl.y = y;
             GpiLine(hps, &ptl);
-        } else {
-            POINTL ptlCurrent;
-            ptl.y = b;
-            if (GpiQueryCurrentPosition(hps, &ptlCurrent) && ptlCurrent.y == b)
-                GpiMove(hps, &ptl);
-            else
-                GpiLine(hps, &ptl);
         }
+    }
+    if (pParams->b > 0) {
+        ptl.x = x;
+        ptl.y = pParams->b;
+        GpiMove(hps, &ptl);
+        GpiSetColor(hps, pParams->lZeroLine);
+        GpiLine(hps, &ptl);
     }
 }
 
-/* Renders the graph into the memory bitmap, creating it at the graph area's size. */
+/* Renders the graph into the memory bitmap, creating it at the graph area's size. What the
+ * bitmap shows is remembered: a render of the same graph draws nothing, and one of bars that
+ * moved on by one sample draws only the new column. */
 static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
 {
     RECTL rcl;
-    LONG cx, cy, b;
-    ULONG cDraw;
-    int64_t llMax;
+    LONG cx, cy;
     HPS hps;
+    RwgtGraphParams params;
 
     memset(&rcl, 0, sizeof rcl);
     WinQueryWindowRect(hwnd, &rcl);
@@ -124,41 +208,64 @@ static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
     if (cx < 1 || cy < 1) {
         if (pPrivate->memoryBitmap)
             pgpihDestroyXBitmap(&pPrivate->memoryBitmap);
+        RwgtForgetGraph(pPrivate);
         pPrivate->graphDirty = FALSE;
         return;
     }
 
-    if (!pPrivate->memoryBitmap)
+    if (!pPrivate->memoryBitmap) {
+        RwgtForgetGraph(pPrivate); /* a new bitmap shows nothing yet */
         pPrivate->memoryBitmap = pgpihCreateXBitmap(pPrivate->widget->habWidget, cx, cy);
+    }
     if (!pPrivate->memoryBitmap) {
         pPrivate->graphDirty = FALSE;
         return;
     }
     hps = pPrivate->memoryBitmap->hpsMem;
 
-    if (pPrivate->historyLength == 0) {
+    memset(&params, 0, sizeof params);
+    params.cx = cx;
+    params.cy = cy;
+    params.historyLength = pPrivate->historyLength;
+    params.lBackground = RwgtBackgroundColor(pPrivate);
+    params.hbmBackground = pPrivate->backgroundBitmap;
+    params.fScaled = pPrivate->setup.bmpScale ? TRUE : FALSE;
+    if (pPrivate->historyLength != 0) {
+        params.cDraw =
+            pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
+        params.llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, params.cDraw) : 100;
+        params.b = pPrivate->setup.blMode ? cy / 2 : 0;
+        for (int k = 0; k < RWGT_SERIES; k++)
+            params.alSeries[k] = RwgtSeriesColor(pPrivate, k);
+        params.lZeroLine =
+            params.b > 0 && pPrivate->widget->pGlobals ? pPrivate->widget->pGlobals->lcol3DDark : 0;
+        params.fFilled = pPrivate->setup.filled ? TRUE : FALSE;
+        params.fAverage = pPrivate->setup.average ? TRUE : FALSE;
+        params.fBaseline = pPrivate->setup.blMode ? TRUE : FALSE;
+    }
+
+    switch (RwgtCompareGraph(pPrivate, &params)) {
+    case RWGT_GRAPH_SAME:
+        break;
+    case RWGT_GRAPH_SCROLL:
+        ScrollGraph(hps, pPrivate, &params);
+        break;
+    default:
         DrawGraphBackground(hps, pPrivate, cx, cy);
-        pPrivate->graphDirty = FALSE;
-        return;
+        if (params.llMax != 0) {
+            for (int k = RWGT_SERIES - 1; k >= 0; k--)
+                DrawSeries(hps, pPrivate, k, params.cDraw, cy, params.b, params.llMax);
+        }
+        if (params.b > 0) {
+            POINTL ptl = {0, params.b};
+            GpiMove(hps, &ptl);
+            GpiSetColor(hps, params.lZeroLine);
+            ptl.x = (LONG)pPrivate->historyLength - 1;
+            GpiLine(hps, &ptl);
+        }
+        break;
     }
-
-    cDraw = pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
-    llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, cDraw) : 100;
-    b = pPrivate->setup.blMode ? cy / 2 : 0;
-
-    DrawGraphBackground(hps, pPrivate, cx, cy);
-    if (llMax != 0) {
-        for (int k = RWGT_SERIES - 1; k >= 0; k--)
-            DrawSeries(hps, pPrivate, k, cDraw, cy, b, llMax);
-    }
-
-    if (b > 0) {
-        POINTL ptl = {0, b};
-        GpiMove(hps, &ptl);
-        GpiSetColor(hps, pPrivate->widget->pGlobals ? pPrivate->widget->pGlobals->lcol3DDark : 0);
-        ptl.x = (LONG)pPrivate->historyLength - 1;
-        GpiLine(hps, &ptl);
-    }
+    RwgtRememberGraph(pPrivate, &params);
     pPrivate->graphDirty = FALSE;
 }
 

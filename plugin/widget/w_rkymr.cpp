@@ -105,6 +105,7 @@ VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget)
     }
     if (pPrivate->memoryBitmap)
         pgpihDestroyXBitmap(&pPrivate->memoryBitmap);
+    RwgtForgetGraph(pPrivate);
     RwgtStopTimer(hwnd, pPrivate);
     if (pPrivate->scriptImage) {
         DosFreeMem(pPrivate->scriptImage);

@@ -36,6 +36,7 @@ typedef struct _RwgtPrivate {
     BOOL graphDirty;
     ULONG historyLength;
     PLONG seriesHistory[RWGT_SERIES][2]; /* per series {raw, averaged}; `average` indexes it */
+    PVOID graphCache; /* what the memory bitmap shows (graphcache.cpp); null: not known */
 } RwgtPrivate, *PRwgtPrivate;
 
 /* Window procedure handlers. */
@@ -51,6 +52,33 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2);
 /* Sample history. */
 VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate);
 VOID RwgtFreeHistory(PRwgtPrivate pPrivate);
+
+/* What a render draws from, beside the shown arrays of the history. Zero-filled before it is
+ * set, so that two of them compare as memory. */
+typedef struct _RwgtGraphParams {
+    LONG cx, cy;           /* the graph area */
+    ULONG historyLength;
+    ULONG cDraw;           /* columns with a sample */
+    LONG b;                /* baseline */
+    int64_t llMax;         /* scale maximum */
+    LONG lBackground;
+    LONG alSeries[RWGT_SERIES];
+    LONG lZeroLine;
+    HBITMAP hbmBackground;
+    BOOL fScaled;          /* bmpScale */
+    BOOL fFilled, fAverage, fBaseline;
+} RwgtGraphParams;
+
+/* How the graph to render differs from what the memory bitmap shows. */
+typedef enum _RWGTGRAPHCHANGE {
+    RWGT_GRAPH_REDRAW, /* anything else: draw it anew */
+    RWGT_GRAPH_SAME,   /* nothing: the bitmap is right as it is */
+    RWGT_GRAPH_SCROLL  /* bars only, one new sample at the right: move the rest one pel left */
+} RWGTGRAPHCHANGE;
+
+RWGTGRAPHCHANGE RwgtCompareGraph(const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams);
+VOID RwgtRememberGraph(PRwgtPrivate pPrivate, const RwgtGraphParams *pParams);
+VOID RwgtForgetGraph(PRwgtPrivate pPrivate);
 
 /* Background picture named by the script (exchange/). */
 VOID RwgtLoadScriptBitmap(HWND hwnd, PRwgtPrivate pPrivate);

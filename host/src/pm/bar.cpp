@@ -156,7 +156,10 @@ bool CreateBarWindows(std::string &error) {
     g.hwndFrame = h.hwndBar;
     g.pvXTimerSet = &h.timers;
     g.hwndTooltip = h.hwndTooltip;
-    WinStartTimer(h.hab, h.hwndBar, ChoresTimerId, ChoresIntervalMs);
+    // Headless, the clock loops look at the figures request themselves after every step, so
+    // that a bar with nothing due sleeps; exports still need their timer.
+    if (!h.headless || ExportActive())
+        WinStartTimer(h.hab, h.hwndBar, ChoresTimerId, ChoresIntervalMs);
     return true;
 }
 

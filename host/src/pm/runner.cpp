@@ -1,13 +1,18 @@
 // runner.cpp: the scenario runner: the commands on the bar and its widgets, message-box
 // answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
-#include <chrono>
-#include <thread>
 #include "runner.h"
 
 #include "hostui.h"
+#include "runstats.h"
 #include "signals.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+
+#include <poll.h>
+#include <time.h>
 
 namespace host {
 
@@ -75,27 +80,86 @@ void InstallDriverProcs(Runner *runner) {
     DrvSetBeepProc(BeepProc, nullptr);
 }
 
+// The clock jumps from one due timer to the next: a tick costs the same whatever its interval,
+// and the bar's signal handlers are checked once per tick, not per stretch of time.
 void AdvanceClock(unsigned long ms) {
-    const unsigned long step = 100;
-    while (ms > 0 && !StopRequested()) {
-        unsigned long now = ms < step ? ms : step;
-        DrvAdvanceClock(static_cast<ULONG>(now));
-        ms -= now;
+    // 64-bit: a long advance must not wrap around the 32-bit clock's value.
+    const uint64_t target = uint64_t(DrvQueryClock()) + ms;
+    bool stalled = false;
+    while (!StopRequested()) {
+        const uint64_t now = DrvQueryClock();
+        if (now >= target)
+            break;
+        uint64_t step = std::min<uint64_t>(target - now, 0x7FFFFFFF);
+        ULONG due = 0;
+        if (DrvQueryNextDue(&due))
+            step = due <= now ? 0 : std::min<uint64_t>(step, due - now);
+        // A timer due now is dispatched at once; should it stay due, time moves on anyway.
+        if (step == 0 && stalled)
+            step = 1;
+        stalled = step == 0;
+        DrvAdvanceClock(static_cast<ULONG>(step));
         EnsureSignalHandlers();
+        PollStatsRequest();
     }
 }
 
+// Waits until `until` or a signal, whichever comes first; forever when `until` is null.
+static void WaitForTimeOrSignal(const std::chrono::steady_clock::time_point *until) {
+    struct pollfd fd{SignalWakeFd(), POLLIN, 0};
+    struct timespec timeout{0, 0};
+    if (until) {
+        const auto left = *until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+        timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    if (ppoll(fd.fd >= 0 ? &fd : nullptr, fd.fd >= 0 ? 1 : 0, until ? &timeout : nullptr,
+              nullptr) > 0)
+        DrainSignalWake();
+}
+
+// The virtual clock follows the wall clock: the bar sleeps until the next timer falls due, the
+// end of the run or a signal, and wakes for nothing else. After a script that blocked longer
+// than its interval the clock catches up in one jump, so the timers that fell due meanwhile
+// fire once each (as PM merges pending ticks), not in a burst. `ms` is wall-clock time.
 void AdvanceClockInRealTime(unsigned long ms) {
+    const unsigned long long kLateEndMs = 100;
     using Clock = std::chrono::steady_clock;
-    const unsigned long step = 100;
     const Clock::time_point start = Clock::now();
-    unsigned long done = 0;
-    while ((ms == 0 || done < ms) && !StopRequested()) {
-        const unsigned long now = ms == 0 || ms - done >= step ? step : ms - done;
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(done + now));
-        DrvAdvanceClock(static_cast<ULONG>(now));
-        done += now;
-        EnsureSignalHandlers();
+    const ULONG virtualStart = DrvQueryClock();
+    while (!StopRequested()) {
+        unsigned long long elapsed = static_cast<unsigned long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        const bool over = ms != 0 && elapsed >= ms;
+        // A run that went on past the end leaves no tick to start after it; a bar that reached
+        // the end by waiting still delivers the ticks due at the end.
+        if (over && elapsed > ms + kLateEndMs)
+            break;
+        if (over)
+            elapsed = ms;
+        const ULONG target = virtualStart + static_cast<ULONG>(elapsed);
+        const ULONG now = DrvQueryClock();
+        if (target > now) {
+            DrvCatchUpClock(target - now);
+            EnsureSignalHandlers();
+        }
+        if (over || StopRequested())
+            break;
+        ULONG due = 0;
+        bool timed = ms != 0;
+        Clock::time_point until = start + std::chrono::milliseconds(ms);
+        if (DrvQueryNextDue(&due)) {
+            const Clock::time_point wake =
+                start + std::chrono::milliseconds(static_cast<ULONG>(due - virtualStart));
+            if (!timed || wake < until)
+                until = wake;
+            timed = true;
+        }
+        WaitForTimeOrSignal(timed ? &until : nullptr);
+        PollStatsRequest();
     }
 }
 

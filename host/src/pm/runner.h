@@ -58,10 +58,11 @@ private:
     std::vector<Context> contexts_;
 };
 
-// Moves the virtual clock forward in steps, stopping early when a signal asks the bar to end.
+// Moves the virtual clock forward from one due timer to the next, stopping early when a signal
+// asks the bar to end.
 void AdvanceClock(unsigned long ms);
-// Runs the virtual clock in step with the wall clock: for ms milliseconds, or until a signal
-// ends the bar when ms is 0.
+// Runs the virtual clock in step with the wall clock: for ms milliseconds of wall-clock time,
+// or until a signal ends the bar when ms is 0. Sleeps while no timer is due.
 void AdvanceClockInRealTime(unsigned long ms);
 
 // Posts the key `key NAME` names (WM_CHAR to the focus window); false for an unknown name.

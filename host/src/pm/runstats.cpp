@@ -1,6 +1,8 @@
 // runstats.cpp: per-widget tick and paint times from the widget watch, their table and events.
 #include "runstats.h"
 
+#include "signals.h"
+
 #include "widgetwatch.h"
 
 #include <csignal>
@@ -58,6 +60,7 @@ void OnEnd(void *, WidgetRec &w, ULONG msg, int, WatchClock::duration elapsed) {
 
 void OnStatsSignal(int) {
     StatsRequested = 1;
+    WakeSignalWait(); // a sleeping real-time bar wakes to print them
 }
 
 void InstallStatsHandler() {

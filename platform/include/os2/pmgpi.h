@@ -218,6 +218,11 @@ OS2_API BOOL APIENTRY GpiSetCurrentPosition(HPS hps, PPOINTL pptlPoint);
 OS2_API BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint);
 /* From the current position to pptlEndPoint, both end points drawn; the position moves there. */
 OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint);
+/* Lines from the current position through lCount points in turn; the position moves to the
+ * last one. */
+OS2_API LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints);
+/* Separate lines between points 0 and 1, 2 and 3, ...; the position moves to the last point. */
+OS2_API LONG APIENTRY GpiPolyLineDisjoint(HPS hps, LONG lCount, PPOINTL aptlPoints);
 
 #define DRO_FILL 1L
 #define DRO_OUTLINE 2L

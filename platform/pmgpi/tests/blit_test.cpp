@@ -300,3 +300,31 @@ TEST(PmgpiBitmapFile, StretchedOnCreationWhenASizeIsAsked) {
 }
 
 } // namespace
+
+// A copy within one space, in every direction (rows moved in place): each target pel has the
+// source pel it was copied from, as a copy through a second surface would give.
+TEST(PmgpiBitBlt, CopyWithinOneSpaceInEveryDirection) {
+    const LONG cx = 9, cy = 7;
+    auto original = [](LONG x, LONG y) { return ULONG(0x100000 + x * 256 + y); };
+    for (LONG dx = -2; dx <= 2; ++dx)
+        for (LONG dy = -2; dy <= 2; ++dy) {
+            Canvas canvas(cx, cy, kBack);
+            for (LONG x = 0; x < cx; ++x)
+                for (LONG y = 0; y < cy; ++y) {
+                    POINTL p{x, y};
+                    GpiSetColor(canvas.hps(), LONG(original(x, y)));
+                    GpiSetPel(canvas.hps(), &p);
+                }
+            // Source rectangle 2..6 x 2..4 (inclusive-exclusive 2..7 x 2..5) to (2+dx, 2+dy).
+            POINTL points[3] = {{2 + dx, 2 + dy}, {7 + dx, 5 + dy}, {2, 2}};
+            ASSERT_EQ(GpiBitBlt(canvas.hps(), canvas.hps(), 3, points, ROP_SRCCOPY, BBO_IGNORE),
+                      GPI_OK);
+            for (LONG x = 0; x < cx; ++x)
+                for (LONG y = 0; y < cy; ++y) {
+                    const bool moved = x >= 2 + dx && x < 7 + dx && y >= 2 + dy && y < 5 + dy;
+                    const ULONG expected = moved ? original(x - dx, y - dy) : original(x, y);
+                    ASSERT_EQ(canvas.Pel(x, y), expected)
+                        << "move " << dx << "," << dy << ", pel " << x << "," << y;
+                }
+        }
+}

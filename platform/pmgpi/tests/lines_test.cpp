@@ -312,3 +312,99 @@ TEST(PmgpiPel, EraseFillsWithWhite) {
 }
 
 } // namespace
+
+namespace {
+
+// The pels of a line by its definition, cut to a cx x cy canvas: along the major axis in
+// increasing order, the minor coordinate k0 + s * floor((2ia + n) / 2n).
+PointSet ReferenceLine(POINTL from, POINTL to, LONG cx, LONG cy) {
+    const int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    int64_t m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1, k0 = xMajor ? y0 : x0,
+            k1 = xMajor ? y1 : x1;
+    if (m0 > m1) {
+        std::swap(m0, m1);
+        std::swap(k0, k1);
+    }
+    const int64_t n = m1 - m0, a = std::llabs(k1 - k0), s = k1 >= k0 ? 1 : -1;
+    const int64_t major = xMajor ? cx : cy;
+    PointSet pels;
+    for (int64_t m = std::max<int64_t>(m0, 0); m <= std::min<int64_t>(m1, major - 1); ++m) {
+        const int64_t i = m - m0;
+        const __int128 f = n == 0 ? 0 : (2 * __int128(i) * a + n) / (2 * __int128(n));
+        const int64_t k = k0 + s * int64_t(f);
+        const int64_t x = xMajor ? m : k, y = xMajor ? k : m;
+        if (x >= 0 && x < cx && y >= 0 && y < cy)
+            pels.insert({LONG(x), LONG(y)});
+    }
+    return pels;
+}
+
+} // namespace
+
+// Lines of every kind and length, also with end points far outside (where the clip bounds need
+// more than 64 bits) and vertical or horizontal ones, give exactly the pels of the definition.
+TEST(PmgpiLines, RandomLinesHaveThePelsOfTheDefinition) {
+    std::mt19937 random(20261222);
+    const LONG cx = 48, cy = 36;
+    const LONG spans[] = {60, 5000, (1 << 28) + 7, 0x3FFFFFFF};
+    for (int n = 0; n < 800; ++n) {
+        const LONG span = spans[n % 4];
+        std::uniform_int_distribution<LONG> coord(-span, span);
+        std::uniform_int_distribution<LONG> near(-4, 52);
+        POINTL a{near(random), near(random)}, b{coord(random), coord(random)};
+        if (n % 5 == 1)
+            b.x = a.x; // vertical
+        if (n % 5 == 2)
+            b.y = a.y; // horizontal
+        if (n % 7 == 3)
+            std::swap(a, b);
+        Canvas canvas(cx, cy, kWhite, true, "random");
+        GpiSetColor(canvas.hps(), LONG(kInk));
+        GpiMove(canvas.hps(), &a);
+        GpiLine(canvas.hps(), &b);
+        const PointSet expected = ReferenceLine(a, b, cx, cy);
+        const PointSet got = canvas.PelsNot(kWhite);
+        ASSERT_EQ(got, expected) << "line (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y
+                                 << ")\ngot" << Describe(got) << "\nexpected" << Describe(expected);
+    }
+}
+
+// A poly-line draws what a line to each point in turn draws; a disjoint one what a line within
+// each pair draws; both leave the position at the last point.
+TEST(PmgpiLines, PolyLinesDrawTheirLinesAndEndAtTheLastPoint) {
+    POINTL apts[] = {{2, 1}, {9, 7}, {9, 2}, {3, 6}, {-5, 6}};
+    const LONG count = LONG(sizeof apts / sizeof apts[0]);
+    for (bool disjoint : {false, true}) {
+        Canvas poly(14, 10, kWhite, true, disjoint ? "disjoint" : "poly");
+        Canvas single(14, 10, kWhite, true, "lines");
+        POINTL start{1, 8};
+        GpiSetColor(poly.hps(), LONG(kInk));
+        GpiSetColor(single.hps(), LONG(kInk));
+        GpiMove(poly.hps(), &start);
+        EXPECT_EQ(disjoint ? GpiPolyLineDisjoint(poly.hps(), count, apts)
+                           : GpiPolyLine(poly.hps(), count, apts),
+                  GPI_OK);
+        if (disjoint) {
+            for (LONG i = 0; i + 1 < count; i += 2) {
+                GpiMove(single.hps(), &apts[i]);
+                GpiLine(single.hps(), &apts[i + 1]);
+            }
+        } else {
+            GpiMove(single.hps(), &start);
+            for (POINTL &p : apts)
+                GpiLine(single.hps(), &p);
+        }
+        EXPECT_EQ(poly.PelsNot(kWhite), single.PelsNot(kWhite)) << disjoint;
+        POINTL pos{0, 0};
+        GpiQueryCurrentPosition(poly.hps(), &pos);
+        EXPECT_EQ(pos.x, -5);
+        EXPECT_EQ(pos.y, 6);
+    }
+    Canvas canvas(4, 4);
+    EXPECT_EQ(GpiPolyLine(canvas.hps(), 0, nullptr), GPI_OK) << "no points: nothing to do";
+    EXPECT_EQ(GpiPolyLine(canvas.hps(), 2, nullptr), GPI_ERROR);
+    EXPECT_EQ(GpiPolyLine(canvas.hps(), -1, apts), GPI_ERROR);
+    EXPECT_EQ(GpiPolyLineDisjoint(0x12345678, 2, apts), GPI_ERROR);
+    EXPECT_EQ(canvas.PelsNot(kWhite).size(), 0u);
+}

@@ -128,3 +128,39 @@ TEST_F(PmwinTimer, ZeroIntervalStillLetsTimeMove) {
 }
 
 } // namespace
+
+namespace {
+
+// A held-up clock catches up in one jump: each timer that fell due meanwhile ticks once (its
+// missed ticks merged, as in PM), in the order they fell due, and keeps its interval after.
+TEST_F(PmwinTimer, CatchUpTicksEachTimerOnceAndKeepsTheIntervals) {
+    HWND a = Make(0, 0, 10, 10, HWND_DESKTOP, 0), b = Make(10, 0, 10, 10, HWND_DESKTOP, 0);
+    ASSERT_EQ(WinStartTimer(hab_, a, 1, 100), 1u);
+    ASSERT_EQ(WinStartTimer(hab_, b, 2, 250), 2u);
+    ULONG due = 0;
+    ASSERT_TRUE(DrvQueryNextDue(&due));
+    EXPECT_EQ(due, 100u) << "the earliest of all timers";
+    TheLog().Clear();
+    DrvCatchUpClock(1000);
+    EXPECT_EQ(DrvQueryClock(), 1000u);
+    EXPECT_EQ(TickClocks(a, 1), (std::vector<ULONG>{1000})) << "ten ticks due, one delivered";
+    EXPECT_EQ(TickClocks(b, 2), (std::vector<ULONG>{1000})) << "four ticks due, one delivered";
+    std::vector<HWND> order;
+    for (const Logged &l : TheLog().Entries())
+        if (l.msg == WM_TIMER)
+            order.push_back(l.hwnd);
+    EXPECT_EQ(order, (std::vector<HWND>{a, b})) << "in the order they fell due";
+    ASSERT_TRUE(DrvQueryNextDue(&due));
+    EXPECT_EQ(due, 1100u) << "the grid of the intervals is kept";
+    ASSERT_TRUE(DrvQueryNextTimer(b, 2, &due));
+    EXPECT_EQ(due, 1250u);
+    TheLog().Clear();
+    DrvAdvanceClock(300);
+    EXPECT_EQ(TickClocks(a, 1), (std::vector<ULONG>{1100, 1200, 1300}));
+    EXPECT_EQ(TickClocks(b, 2), (std::vector<ULONG>{1250}));
+    WinStopTimer(hab_, a, 1);
+    WinStopTimer(hab_, b, 2);
+    EXPECT_FALSE(DrvQueryNextDue(&due)) << "no timer runs";
+}
+
+} // namespace

@@ -445,3 +445,109 @@ TEST_F(WidgetPaint, WindowsWithoutGraphAreaDrawNoGraph)
         DestroyWidget(w);
     }
 }
+
+// ---- The kept picture: what a render may leave undrawn -------------------------------------
+
+namespace {
+
+// A sample for series k at a step: runs of equal values, zeros, negatives and values beyond
+// the scale, from a small generator.
+LONG SampleAt(uint32_t &seed, int k)
+{
+    seed = seed * 1103515245u + 12345u + (uint32_t)k;
+    uint32_t r = seed >> 16;
+    if (r % 5 == 0)
+        return 0;
+    if (r % 7 == 0)
+        return (LONG)(r % 3) * 60 - 60; /* -60, 0, 60: repeats */
+    return (LONG)(r % 261) - 130;
+}
+
+// Marks pel (x, y) of the memory bitmap with a colour no render draws.
+void Mark(Widget *w, LONG x, LONG y, LONG colour)
+{
+    HPS hps = w->Private()->memoryBitmap->hpsMem;
+    POINTL ptl = {x, y};
+    GpiSetColor(hps, colour);
+    GpiSetPel(hps, &ptl);
+}
+
+} // namespace
+
+// After every new sample, the picture kept from the render before (moved one pel on, or left
+// as it is) has the pels of a render from scratch, whatever the settings.
+TEST_F(WidgetPaint, KeptPictureEqualsAFreshRender)
+{
+    struct Case {
+        const char *flags;
+        LONG cx, cy;
+    } cases[] = {{"", 22, 12},          {"BLMODE=1;", 22, 13},
+                 {"AVERAGE=1;", 20, 10}, {"AUTOSCALE=1;", 24, 11},
+                 {"FILLED=0;", 22, 12},  {"FILLED=0;BLMODE=1;AUTOSCALE=1;", 21, 15},
+                 {"BLMODE=1;AVERAGE=1;AUTOSCALE=1;", 30, 20}, {"", 3, 12}};
+    for (const Case &c : cases) {
+        Widget *kept = Make(c.flags, c.cx, c.cy);
+        Widget *fresh = Make(c.flags, c.cx, c.cy);
+        uint32_t seed = 2024;
+        for (int step = 0; step < 80; step++) {
+            for (Widget *w : {kept, fresh}) {
+                uint32_t s = seed;
+                for (int k = 0; k < 3; k++)
+                    w->Private()->currentSample[k] = SampleAt(s, k);
+                if (step == 50) // the script hands back a background colour
+                    w->Private()->backgroundColorOverride = 0x203040;
+                if (step == 65) // and a series colour
+                    w->Private()->seriesColorOverride[1] = 0x808000;
+                RwgtAppendSamples(w->hwnd, w->Private());
+            }
+            for (int k = 0; k < 3; k++)
+                SampleAt(seed, k);
+            kept->Private()->graphDirty = TRUE;
+            Paint(kept);
+            if (step % 9 == 4) { // a render with nothing new
+                kept->Private()->graphDirty = TRUE;
+                Paint(kept);
+            }
+            RwgtForgetGraph(fresh->Private());
+            fresh->Private()->graphDirty = TRUE;
+            Paint(fresh);
+            ASSERT_NE(kept->Private()->memoryBitmap, nullptr);
+            const SIZEL szl = kept->Private()->memoryBitmap->szl;
+            for (LONG x = 0; x < szl.cx; x++)
+                for (LONG y = 0; y < szl.cy; y++)
+                    ASSERT_EQ(MemoryPel(kept, x, y), MemoryPel(fresh, x, y))
+                        << c.flags << " " << c.cx << "x" << c.cy << ", step " << step << ", pel "
+                        << x << "," << y;
+        }
+        DestroyWidget(kept);
+        DestroyWidget(fresh);
+    }
+}
+
+// Bars that moved on by one sample: the kept picture moves one pel to the left (a mark moves
+// with it) and only the new column is drawn; a render with nothing new draws nothing.
+TEST_F(WidgetPaint, OneNewSampleMovesTheKeptBarsAndNothingNewDrawsNothing)
+{
+    Widget *w = Make("", 22, 12); // W 20, H 10
+    SetSeries(w, 0, std::vector<LONG>(20, 50));
+    Paint(w);
+    Mark(w, 5, 8, 0x123456);
+    w->Private()->graphDirty = TRUE;
+    Paint(w);
+    EXPECT_EQ(MemoryPel(w, 5, 8), 0x123456u) << "the same graph is not drawn again";
+
+    w->Private()->currentSample[0] = 100;
+    RwgtAppendSamples(w->hwnd, w->Private());
+    w->Private()->graphDirty = TRUE;
+    Paint(w);
+    EXPECT_EQ(MemoryPel(w, 4, 8), 0x123456u) << "the picture moved one pel to the left";
+    EXPECT_EQ(MemoryPel(w, 5, 8), kBack);
+    EXPECT_EQ(Column(w, 19), Bar(10, 0, 9, kSeries[0])) << "the new column, drawn";
+
+    // Anything else (here the background colour) draws the whole graph anew.
+    w->Private()->backgroundColorOverride = 0x000040;
+    RwgtAppendSamples(w->hwnd, w->Private());
+    w->Private()->graphDirty = TRUE;
+    Paint(w);
+    EXPECT_EQ(MemoryPel(w, 3, 8), 0x000040u);
+}
