@@ -48,7 +48,8 @@ void SetNow(uint64_t ms) {
 
 const Backend &HeadlessBackend() {
     static const Backend backend{"headless", Open,    Close,   Screen,  Resize,  Now,
-                                 SetNow,     nullptr, nullptr, nullptr, nullptr, nullptr};
+                                 SetNow,     nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr};
     return backend;
 }
 

@@ -46,8 +46,11 @@ void WindowGoing(Window *w) {
         s.focus = 0;
     }
     Window *c = Win(s.capture);
-    if (!c || IsDescendant(c, w))
+    if (!c || IsDescendant(c, w)) {
+        if (s.capture && Display().setCapture)
+            Display().setCapture(NULLHANDLE);
         s.capture = 0;
+    }
     Window *a = Win(s.active);
     if (!a || IsDescendant(a, w))
         s.active = 0;
@@ -72,6 +75,8 @@ OS2_API HWND APIENTRY WinQueryFocus(HWND hwndDesktop) {
 OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     (void)hwndDesktop;
     if (!hwnd || hwnd == HWND_DESKTOP) {
+        if (S().capture && Display().setCapture)
+            Display().setCapture(NULLHANDLE);
         S().capture = 0;
         return TRUE;
     }
@@ -79,6 +84,8 @@ OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     S().capture = w->hwnd;
+    if (Display().setCapture)
+        Display().setCapture(w->hwnd);
     return TRUE;
 }
 

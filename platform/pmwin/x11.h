@@ -55,6 +55,7 @@ struct Connection {
     // Pointer shapes by SPTR_* value, made when first needed
     std::map<LONG, xcb_cursor_t> cursors;
     LONG pointer = SPTR_ARROW;
+    bool grabbed = false; // the pointer is grabbed for PM's capture window
 };
 
 Connection &X();
@@ -88,6 +89,8 @@ void KeymapChanged();
 // Handles one input event (buttons, motion, keys); false when it is not one.
 bool HandleInput(const xcb_generic_event_t *ev);
 void SetPointer(LONG sptr);
+// Grabs the pointer for the X window of `hwnd`'s top-level window (null: lets it go).
+void SetCapture(HWND hwnd);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();
 

@@ -267,7 +267,8 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
 }
 
 const Backend liveBackend{"x11",  Open,   Close,    Screen,   Resize,     Now,
-                          nullptr, Wait,  Flush,    TopLevel, Monitors,   SetPointer};
+                          nullptr, Wait,  Flush,    TopLevel, Monitors,   SetPointer,
+                          SetCapture};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};
