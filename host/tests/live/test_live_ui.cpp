@@ -1,7 +1,7 @@
 // test_live_ui.cpp: the bar's own user interface on a virtual X server, with the real module,
 // interpreter and scripts: the tooltip on hover and its update in place, the widget menu from
-// button 3 and its Properties, the Help of a failing script's box, dragging a sizeable widget's
-// edge and the sizing cursor over it.
+// button 3 and its Properties, the Help of a failing script's box (which stays open), dragging
+// a sizeable widget's edge and the sizing cursor over it.
 #include "../barrun.h"
 #include "xserver.h"
 
@@ -239,6 +239,8 @@ struct ChooseCase {
     bool byKey;
 };
 
+void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
+
 class LiveMenuProperties : public LiveUi, public ::testing::WithParamInterface<ChooseCase> {};
 
 TEST_P(LiveMenuProperties, OpensTheSettingsDialogWhoseApplyStoresTheScript) {
@@ -284,6 +286,8 @@ struct HelpCase {
     bool byKey; // F1, or a click on the box's Help button
 };
 
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.what; }
+
 class LiveBoxHelp : public LiveUi, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
@@ -316,22 +320,35 @@ TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
     EXPECT_FALSE(shown[0]["title"].empty());
     EXPECT_EQ(helpWindows[0].name, shown[0]["title"]) << "WM_NAME is the panel's title";
     EXPECT_NE(shown[0]["library"].find("QUAVLET.HLP"), std::string::npos) << shown[0]["library"];
-    // The other widget still ticks while the help window is open.
+    auto showing = [&](xcb_window_t xid) {
+        for (const XWin &w : Tops())
+            if (w.xid == xid)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(showing(box.xid)) << "Help closed the box: its message is gone";
+    // The other widget still ticks while the box and the help window are open.
     const size_t before = ReadFile(ticks).size();
     usleep(1200 * 1000);
     EXPECT_GE(ReadFile(ticks).size(), before + 4) << "the other widget stopped";
-    // Escape closes the help window.
+    // Escape closes the help window, Enter then the box.
     x_.MoveTo(helpWindows[0].x + helpWindows[0].cx / 2, helpWindows[0].y + helpWindows[0].cy / 2);
     Type({XKB_KEY_Escape});
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const XWin &w : Tops())
-                if (w.xid == helpWindows[0].xid)
-                    return false;
-            return true;
-        },
-        3000))
+    EXPECT_TRUE(WaitUntil([&] { return !showing(helpWindows[0].xid); }, 3000))
         << "Escape left the help window open";
+    x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
+    Type({XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Enter left the box open";
+    std::vector<std::string> answers;
+    WaitUntil(
+        [&] {
+            answers.clear();
+            for (const LogEvent &e : Log("msgbox"))
+                answers.push_back(e["answer"]);
+            return !answers.empty();
+        },
+        2000);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
