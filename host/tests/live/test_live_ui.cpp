@@ -70,9 +70,12 @@ protected:
             WaitBar(pid_);
         }
     }
-    bool StartLive(const std::string &widgets, bool waitForBar = true) {
+    bool StartLive(const std::string &widgets, bool waitForBar = true,
+                   std::vector<std::string> extra = {}) {
         dir_.write("live.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + widgets);
-        pid_ = StartBar({"--bar", dir_.file("live.bar"), "--log", dir_.file("log")}, dir_);
+        std::vector<std::string> args{"--bar", dir_.file("live.bar"), "--log", dir_.file("log")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = StartBar(args, dir_);
         return !waitForBar || WaitUntil([&] { return !Bar().empty(); }, 10000);
     }
     // The bar's frame; the override-redirect popups (tooltip, menu); the other top-level
@@ -199,6 +202,27 @@ TEST_F(LiveUi, HoverShowsTheScriptsTooltipBesideTheWidgetAndATickChangesItInPlac
     // Leaving the widget hides it.
     x_.MoveTo(500, 300);
     EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "leaving left it open";
+}
+
+TEST_F(LiveUi, UnderATopBarTheTooltipOpensBelowIt) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\nkymr.tooltip = 'below'\n", 60000, 100), true,
+                          {"--position", "top"}));
+    const XWin bar = Bar()[0];
+    ASSERT_EQ(bar.y, 0);
+    const int px = bar.x + 50, py = bar.y + 20;
+    x_.MoveTo(px, py);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no tooltip window";
+    const XWin tip = Popups()[0];
+    EXPECT_GE(tip.y, bar.y + bar.cy);
+    EXPECT_LT(tip.y + tip.cy, 768);
+    EXPECT_FALSE(px >= tip.x && px < tip.x + tip.cx && py >= tip.y && py < tip.y + tip.cy);
+    std::vector<LogEvent> tips = Log("tooltip");
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips[0]["text"], "below");
+    // A press on the widget hides it.
+    x_.Button(1, true);
+    x_.Button(1, false, 20);
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "a press left it open";
 }
 
 // ---- the widget menu ---------------------------------------------------------------------
