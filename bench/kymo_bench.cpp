@@ -1,5 +1,6 @@
 // kymo_bench.cpp: what a widget costs, side by side in one run: one sampling tick of a 60-line
-// script in the bar's process with the kept tokenised image, the same with the image dropped
+// script in the bar's process with the kept tokenised image (the interpreter reset every 1000
+// runs, as in the bar; also never and every run), the same with the image dropped
 // before every run, the same script run as a process of its own (`regina script.rexx`, as other
 // panel monitors sample), one WM_PAINT without a render and one with a render. The ratios to
 // the in-process tick are printed after the table.
@@ -120,6 +121,17 @@ void BM_TickKeptImage(benchmark::State &state)
     state.SetLabel(w.Private()->scriptImage ? "image kept" : "no image");
 }
 
+// The same tick with the interpreter's reset every N runs: 0 (never), 1 (every run, the cost
+// of one reset on top of a tick), against the default of BM_TickKeptImage.
+void BM_TickResetEvery(benchmark::State &state)
+{
+    Widget &w = TheEnv().ticking;
+    DrvSetInterpreterResetInterval((ULONG)state.range(0));
+    for (auto _ : state)
+        RwgtTimer(w.hwnd, &w.host);
+    DrvSetInterpreterResetInterval(1000);
+}
+
 void BM_TickImageDropped(benchmark::State &state)
 {
     Widget &w = TheEnv().ticking;
@@ -178,6 +190,7 @@ void BM_PaintWithRender(benchmark::State &state)
 }
 
 BENCHMARK(BM_TickKeptImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickResetEvery)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickImageDropped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickOwnProcess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PaintWithoutRender)->Unit(benchmark::kMicrosecond);
@@ -192,7 +205,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
             if (!r.error_occurred && r.iterations > 0)
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.GetAdjustedRealTime();
     }
     void Finalize() override
     {
@@ -203,7 +217,8 @@ public:
         if (base == times_.end() || base->second <= 0)
             return;
         std::printf("\nRelative to one tick with the kept image:\n");
-        for (const char *name : {"BM_TickKeptImage", "BM_TickImageDropped", "BM_TickOwnProcess",
+        for (const char *name : {"BM_TickKeptImage", "BM_TickResetEvery/0", "BM_TickResetEvery/1",
+                                 "BM_TickImageDropped", "BM_TickOwnProcess",
                                  "BM_PaintWithoutRender", "BM_PaintWithRender"}) {
             auto it = times_.find(name);
             if (it != times_.end())

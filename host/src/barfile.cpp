@@ -49,6 +49,8 @@ bool DecodeBarSetup(const std::string &text, std::string &setup) {
     setup.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        if (c == '\0')
+            return false; // as "\x00": it would come back as that escape, which is refused
         if (c != '\\') {
             setup += c;
             continue;
@@ -203,7 +205,9 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
             content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? content.size() : nl + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r')
+        // A line may end in CR LF; every CR there goes, or a rewrite (LF only) would take one
+        // more of them each time.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         auto fail = [&](const std::string &what) {
             error = path + ":" + std::to_string(lineNo) + ": " + what;

@@ -50,8 +50,8 @@ struct BarFileData {
 //   fill                        (written when set)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
-// everything else (bytes 128-255 included) is kept as it is. "\x00" is refused: a setup string
-// ends at its first NUL byte.
+// everything else (bytes 128-255 included) is kept as it is. "\x00" and a NUL byte are refused: a
+// setup string ends at its first NUL byte.
 std::string EncodeBarSetup(const std::string &setup);
 bool DecodeBarSetup(const std::string &text, std::string &setup);
 

@@ -138,6 +138,16 @@ bool ChooseUserBar(Options &o) {
     return true;
 }
 
+// What main hands to the window thread.
+struct BarRun {
+    const Options &options;
+    const BarFileData &bar;
+    const std::vector<Command> &commands;
+    const std::string &pluginFolder;
+};
+
+int RunBar(void *pv);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -207,7 +217,21 @@ int main(int argc, char **argv) {
         Complain("cannot write the snapshot " + o.snapshot + ": " + error);
         return 1;
     }
+    // The bar runs on a thread whose stack ends in the interpreter's recursion guard.
+    BarRun run{o, bar, commands, pluginFolder};
+    return DrvRunScriptThread(RunBar, &run);
+}
 
+namespace {
+
+// The window system, the modules, the widgets and the run, on the bar's window thread.
+int RunBar(void *pv) {
+    const BarRun &run = *static_cast<const BarRun *>(pv);
+    const Options &o = run.options;
+    const BarFileData &bar = run.bar;
+    std::vector<Command> commands = run.commands;
+    const std::string &pluginFolder = run.pluginFolder;
+    std::string error;
     Host &h = TheHost();
     h.headless = o.headless;
     if (!o.log.empty() && !h.log.Open(o.log)) {
@@ -343,3 +367,5 @@ int main(int argc, char **argv) {
     h.log.Close();
     return status;
 }
+
+} // namespace

@@ -232,6 +232,7 @@ TEST(HostBarFile, NulEscapeRefused) {
     EXPECT_NE(error.find(":1: bad escape"), std::string::npos) << error;
     std::string setup;
     EXPECT_FALSE(host::DecodeBarSetup("a\\x00", setup));
+    EXPECT_FALSE(host::DecodeBarSetup(std::string("a\0b", 3), setup)); // would be written as \x00
     EXPECT_TRUE(host::DecodeBarSetup("a\\x01", setup));
     EXPECT_EQ(setup, "a\x01");
     std::string content;

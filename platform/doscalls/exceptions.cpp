@@ -178,6 +178,12 @@ void OnFault(int sig, siginfo_t *si, void *ucv) {
     auto *uc = static_cast<ucontext_t *>(ucv);
     ThreadChain &tc = t_chain;
 
+    // The script thread's recursion guard: the access goes on, the script is halted.
+    if (sig == SIGSEGV && si->si_code == SEGV_ACCERR && ScriptStackFault(si->si_addr)) {
+        errno = savedErrno;
+        return;
+    }
+
     // A fault while a handler of this thread runs (its stack pointer lies on the alternate
     // stack) is dispatched to the records older than that handler's.
     stack_t ss{};
@@ -263,9 +269,8 @@ void EnsureAltStack() {
 // Records registered while the thread's interpreter ran no script. If such a record's handler
 // resumes after a fault and the interpreter then still claims a running script, the fault hit
 // inside RexxStart: the abandoned run stays in the interpreter's state, and a later error would
-// unwind into its dead frames. Resetting the interpreter of the thread then keeps it sound; it
-// also drops the thread's registrations, so the command environment is registered again (exits
-// are their owner's to register again).
+// unwind into its dead frames. Resetting the interpreter of the thread then keeps it sound and
+// gives back its memory; the registrations recorded for the thread are made again.
 thread_local std::vector<PEXCEPTIONREGISTRATIONRECORD> t_idleInterpreterRecords;
 
 bool InterpreterIdle() {
@@ -275,12 +280,20 @@ bool InterpreterIdle() {
 }
 
 void ResetInterpreterIfAbandoned() {
-    if (InterpreterIdle())
+    if (!InterpreterRunning() && InterpreterIdle())
         return;
     Trace("fault inside the interpreter: resetting the thread's interpreter");
-    ReginaCleanup();
-    DrvRegisterCommandEnvironment();
+    ResetThreadInterpreter();
 }
+
+} // namespace
+
+void EnsureFaultHandlers() {
+    std::call_once(g_installOnce, InstallHandlers);
+    EnsureAltStack();
+}
+
+namespace {
 
 bool InChain(PEXCEPTIONREGISTRATIONRECORD rec) {
     for (PEXCEPTIONREGISTRATIONRECORD r = t_chain.head; r && r != END_OF_CHAIN;
@@ -301,11 +314,10 @@ extern "C" {
 OS2_API APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec) {
     if (!pERegRec || InChain(pERegRec))
         return ERROR_INVALID_PARAMETER; // registering a record twice would make a loop
-    std::call_once(g_installOnce, InstallHandlers);
-    EnsureAltStack();
+    EnsureFaultHandlers();
     pERegRec->prev_structure = t_chain.head ? t_chain.head : END_OF_CHAIN;
     t_chain.head = pERegRec;
-    if (InterpreterIdle())
+    if (!InterpreterRunning() && InterpreterIdle())
         t_idleInterpreterRecords.push_back(pERegRec);
     return NO_ERROR;
 }

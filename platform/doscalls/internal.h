@@ -107,6 +107,24 @@ template <typename T> class HandleTable {
     std::vector<uint32_t> free_;
 };
 
+// The interpreter of the calling thread (interpreter.cpp): whether a RexxStart is in progress,
+// and the reset that destroys it and makes the recorded registrations again (between runs).
+bool InterpreterRunning();
+void ResetThreadInterpreter();
+
+// The fault handlers (exceptions.cpp), in place for the process, and the calling thread's
+// alternate signal stack.
+void EnsureFaultHandlers();
+
+// The script thread's recursion guard (scriptstack.cpp); no effect on other threads. Arm it
+// before a run; whether it fired since the last question; give back the stack pages a deep run
+// used, armed again; and, in the fault handler, true when the fault was the guard's (the
+// running script is then halted and the faulting access may go on).
+void ArmScriptStackGuard();
+bool ScriptStackGuardFired();
+void ReleaseScriptStack();
+bool ScriptStackFault(const void *address);
+
 } // namespace kymo::doscalls
 
 #endif

@@ -192,6 +192,23 @@ typedef VOID(EXPENTRY DRVCMDOUTPUTPROC)(PVOID pCtx, PCSZ pszCommand, const CHAR 
                                         ULONG cbOutput, ULONG cbTotal);
 OS2_API VOID DrvSetCommandOutputProc(DRVCMDOUTPUTPROC *pfn, PVOID pCtx);
 
+/* ---- Appended by libdoscalls: the interpreter's reset and the script thread ------------- */
+/* Each thread's interpreter is reset between runs (destroyed, its memory given back, every
+ * exit, subcommand environment and external function registered through the interpreter's
+ * calls registered again, the signal handlers in force kept): every cRuns outermost runs
+ * (default 1000, or the environment variable KYMO_RESET_RUNS; 0: never for that reason), after
+ * a run that ended halted (REXX error 4 or 11) and after a fault inside a run. */
+OS2_API VOID DrvSetInterpreterResetInterval(ULONG cRuns);
+/* Resets the calling thread's interpreter now; FALSE (nothing done) inside a run. */
+OS2_API BOOL DrvResetInterpreter(VOID);
+/* How often the calling thread's interpreter was reset. */
+OS2_API ULONG DrvQueryInterpreterResets(VOID);
+/* Runs pfnMain(pArg) on a new thread and returns its result; the caller waits, with signals
+ * sent to the process going to that thread. The thread's stack (24 MiB, taken from the system
+ * as it is used) ends in a recursion guard: a script that recurses into its last 8 MiB is
+ * halted and its run ends with REXX error 11; the command environment is registered there. */
+OS2_API int DrvRunScriptThread(int (*pfnMain)(void *), void *pArg);
+
 OS2_EXTERN_C_END
 
 #endif

@@ -39,11 +39,6 @@ struct Backend {
     void (*topLevel)(HWND hwnd, TopLevelEvent what);
     // The monitors the display reports (the primary first); 0 when it knows of none.
     ULONG (*monitors)(DRVMONITOR *out, ULONG max);
-    // The shape of the mouse pointer (an SPTR_* value) while it is over the display's windows.
-    void (*setPointer)(LONG sptr);
-    // The window that holds the mouse (WinSetCapture; null: none). A real display then sends
-    // it the presses and moves outside the program's own windows as well.
-    void (*setCapture)(HWND hwnd);
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

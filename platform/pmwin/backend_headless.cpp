@@ -47,9 +47,8 @@ void SetNow(uint64_t ms) {
 } // namespace
 
 const Backend &HeadlessBackend() {
-    static const Backend backend{"headless", Open,    Close,   Screen,  Resize,  Now,
-                                 SetNow,     nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr};
+    static const Backend backend{"headless", Open,    Close,   Screen,  Resize, Now,
+                                 SetNow,     nullptr, nullptr, nullptr, nullptr};
     return backend;
 }
 

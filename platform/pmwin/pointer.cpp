@@ -45,8 +45,6 @@ OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
     PMWIN_TRACE("pointer shape %lu", static_cast<unsigned long>(hptrNew));
     if (ShapeHook)
         ShapeHook(hptrNew);
-    if (Display().setPointer)
-        Display().setPointer(static_cast<LONG>(hptrNew));
     return TRUE;
 }
 

@@ -53,8 +53,8 @@ struct Connection {
     int32_t keyboardDevice = -1;
     uint16_t altMask = XCB_MOD_MASK_1;
     // Pointer shapes by SPTR_* value, made when first needed
-    std::map<LONG, xcb_cursor_t> cursors;
-    LONG pointer = SPTR_ARROW;
+    std::map<HPOINTER, xcb_cursor_t> cursors;
+    HPOINTER pointer = SPTR_ARROW;
     bool grabbed = false; // the pointer is grabbed for PM's capture window
 };
 
@@ -64,6 +64,15 @@ Connection &X();
 uint64_t MonotonicMs();
 // The X screen's monitors (RandR 1.5, else Xinerama), in desktop coordinates.
 std::vector<DRVMONITOR> QueryMonitors();
+
+// Handles one event as the wait does (for a call that waits for a reply event of its own).
+void DispatchEvent(const xcb_generic_event_t *ev);
+
+// ---- x11_clipboard.cpp -------------------------------------------------------------------
+void SetUpClipboard();
+void FreeClipboard();
+// SelectionRequest and SelectionClear of the CLIPBOARD selection; false for other events.
+bool HandleSelection(const xcb_generic_event_t *ev);
 
 // ---- x11_windows.cpp ---------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);
@@ -88,8 +97,10 @@ void FreeKeyboard();
 void KeymapChanged();
 // Handles one input event (buttons, motion, keys); false when it is not one.
 bool HandleInput(const xcb_generic_event_t *ev);
-void SetPointer(LONG sptr);
-// Grabs the pointer for the X window of `hwnd`'s top-level window (null: lets it go).
+// The pointer hook: the cursor of every window follows PM's pointer.
+void SetPointer(HPOINTER hptr);
+// The capture hook: the pointer is grabbed for the X window of `hwnd`'s top-level window
+// (null: let go).
 void SetCapture(HWND hwnd);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();

@@ -1,8 +1,10 @@
 // x11_display.cpp: the live display's connection: opening $DISPLAY and checking its visual, the
 // screen surface, the clock (CLOCK_MONOTONIC), the monitors (RandR, Xinerama as the fallback),
 // and the wait of the message loops: the X connection, the next timer and a self-pipe that a
-// signal handler writes to (DrvWakeUp).
+// signal handler writes to (DrvWakeUp). The clipboard's selection is x11_clipboard.cpp's.
 #include "x11.h"
+
+#include "pointer.h"
 
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
@@ -135,7 +137,8 @@ void HandleEvent(const xcb_generic_event_t *ev) {
         KeymapChanged(); // a new keyboard or layout
         return;
     }
-    HandleInput(ev);
+    if (!HandleSelection(ev))
+        HandleInput(ev);
 }
 
 // Handles what libxcb has read already; true when there was anything.
@@ -174,11 +177,17 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
     gpi::SetDisplayCaps(d.cx, d.cy, 24);
     x.startMs = MonotonicMs();
     SetUpKeyboard();
+    SetPointerHook(SetPointer);
+    SetCaptureHook(SetCapture);
+    SetUpClipboard();
     return x.surface != nullptr;
 }
 
 void Close() {
     Connection &x = X();
+    SetPointerHook(nullptr);
+    SetCaptureHook(nullptr);
+    FreeClipboard();
     ForgetWindows();
     FreeCursors();
     FreeKeyboard();
@@ -266,9 +275,8 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
     return static_cast<ULONG>(monitorCache.size());
 }
 
-const Backend liveBackend{"x11",  Open,   Close,    Screen,   Resize,     Now,
-                          nullptr, Wait,  Flush,    TopLevel, Monitors,   SetPointer,
-                          SetCapture};
+const Backend liveBackend{"x11",   Open, Close, Screen,   Resize,  Now,
+                          nullptr, Wait, Flush, TopLevel, Monitors};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};
@@ -283,6 +291,10 @@ DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primar
 Connection &X() {
     static Connection connection;
     return connection;
+}
+
+void DispatchEvent(const xcb_generic_event_t *ev) {
+    HandleEvent(ev);
 }
 
 uint64_t MonotonicMs() {

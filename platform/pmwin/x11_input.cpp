@@ -12,7 +12,10 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <internal/codepage.h>
+
 #include <cstdlib>
+#include <string>
 
 namespace pmwin::x11 {
 
@@ -71,6 +74,18 @@ USHORT VirtualKey(xkb_keysym_t sym, bool shift) {
     return 0;
 }
 
+USHORT TypedCharacter(uint32_t code) {
+    const ULONG cp = gpi::ProcessCodePage();
+    if (cp == gpi::kCodePageUtf8)
+        return code <= 0xFFFF ? static_cast<USHORT>(code) : 0;
+    std::string utf8;
+    gpi::AppendUtf8(utf8, code);
+    const std::string bytes = gpi::FromUtf8(utf8, cp);
+    if (bytes.size() != 1 || (bytes[0] == '?' && code != '?'))
+        return 0;
+    return static_cast<unsigned char>(bytes[0]);
+}
+
 void Key(const xcb_key_press_event_t *e, bool down) {
     Connection &x = X();
     if (!x.keyState || !x.keymap)
@@ -81,31 +96,28 @@ void Key(const xcb_key_press_event_t *e, bool down) {
     const uint32_t code = xkb_state_key_get_utf32(x.keyState, e->detail);
     ULONG fs = KeyFlags(e->state);
     const USHORT vk = VirtualKey(sym, (fs & KC_SHIFT) != 0);
-    // Characters of code page 437's ASCII half (the controls' code page); a control key gives
-    // its letter, as PM does.
-    USHORT ch = 0;
-    if (code >= 0x20 && code < 0x7F)
-        ch = static_cast<USHORT>(code);
-    else if ((fs & KC_CTRL) && sym >= XKB_KEY_a && sym <= XKB_KEY_z)
-        ch = static_cast<USHORT>(sym);
-    else if (vk == VK_NEWLINE || vk == VK_ENTER)
-        ch = '\r';
-    else if (vk == VK_ESC)
-        ch = 0x1B;
-    else if (vk == VK_BACKSPACE)
-        ch = 0x08;
-    else if (vk == VK_TAB)
-        ch = '\t';
-    if (!down)
-        fs |= KC_KEYUP;
-    if (!vk && !ch)
-        return;
-    if (!down)
-        return; // the controls act on presses; releases are not passed on
-    DrvPostChar(ch, vk, fs);
+    // Characters as the controls take them: the Unicode value under UTF-8, else the byte of
+    // the process code page (none for a character it lacks); a control key gives its letter,
+    // as PM does.
+    USHORT ch = (code >= 0x20 && code != 0x7F) ? TypedCharacter(code) : 0;
+    if (ch == 0) {
+        if ((fs & KC_CTRL) && sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+            ch = static_cast<USHORT>(sym);
+        else if (vk == VK_NEWLINE || vk == VK_ENTER)
+            ch = '\r';
+        else if (vk == VK_ESC)
+            ch = 0x1B;
+        else if (vk == VK_BACKSPACE)
+            ch = 0x08;
+        else if (vk == VK_TAB)
+            ch = '\t';
+    }
+    // The controls act on presses; releases are not passed on.
+    if (down && (vk || ch))
+        DrvPostChar(ch, vk, fs);
 }
 
-xcb_cursor_t CursorFor(LONG sptr) {
+xcb_cursor_t CursorFor(HPOINTER sptr) {
     Connection &x = X();
     if (auto it = x.cursors.find(sptr); it != x.cursors.end())
         return it->second;
@@ -251,7 +263,7 @@ bool HandleInput(const xcb_generic_event_t *ev) {
 const uint16_t GrabMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                          XCB_EVENT_MASK_POINTER_MOTION;
 
-void SetPointer(LONG sptr) {
+void SetPointer(HPOINTER sptr) {
     Connection &x = X();
     x.pointer = sptr;
     if (!x.conn || x.lost)

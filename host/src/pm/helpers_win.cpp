@@ -2,11 +2,43 @@
 // centring, the standard font and its use on dialog controls.
 #include "hoststate.h"
 
+#include <pmdriver.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 const char DefaultFont[] = "9.WarpSans";
+
+// The monitor (desktop coordinates) that holds most of hwnd's top-level window; the primary
+// when it lies on none.
+RECTL MonitorRectOf(HWND hwnd) {
+    DRVMONITOR monitors[16];
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(monitors, 16), 16);
+    const HWND desktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
+    HWND top = hwnd;
+    for (HWND p = WinQueryWindow(top, QW_PARENT); p != NULLHANDLE && p != desktop;
+         p = WinQueryWindow(top, QW_PARENT))
+        top = p;
+    RECTL best = n > 0 ? monitors[0].rcl : RECTL{0, 0, 0, 0};
+    SWP swp{};
+    if (!WinQueryWindowPos(top, &swp))
+        return best;
+    long long most = 0;
+    for (ULONG i = 0; i < n; ++i) {
+        const RECTL &m = monitors[i].rcl;
+        const long long cx = std::min<long long>(m.xRight, swp.x + swp.cx) -
+                             std::max<long long>(m.xLeft, swp.x);
+        const long long cy = std::min<long long>(m.yTop, swp.y + swp.cy) -
+                             std::max<long long>(m.yBottom, swp.y);
+        if (cx > 0 && cy > 0 && cx * cy > most) {
+            most = cx * cy;
+            best = m;
+        }
+    }
+    return best;
+}
 }
 
 PCSZ EXPENTRY cmnQueryDefaultFont(VOID) { return DefaultFont; }
@@ -76,7 +108,12 @@ BOOL EXPENTRY winhCenterWindow(HWND hwnd) {
     if (parent == NULLHANDLE || !WinQueryWindowRect(parent, &rclParent) ||
         !WinQueryWindowPos(hwnd, &swp))
         return FALSE;
-    LONG x = (rclParent.xRight - rclParent.xLeft - swp.cx) / 2;
-    LONG y = (rclParent.yTop - rclParent.yBottom - swp.cy) / 2;
+    // A window of the desktop is centred on its owner's monitor (the whole display when there
+    // is one monitor).
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    if (parent == WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE) && owner != NULLHANDLE)
+        rclParent = MonitorRectOf(owner);
+    LONG x = rclParent.xLeft + (rclParent.xRight - rclParent.xLeft - swp.cx) / 2;
+    LONG y = rclParent.yBottom + (rclParent.yTop - rclParent.yBottom - swp.cy) / 2;
     return WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 }

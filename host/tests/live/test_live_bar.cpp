@@ -421,6 +421,16 @@ TEST_F(LiveSettings, TypingAndApplyStoreTheScriptInTheBarFile) {
     EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Escape left it open";
 }
 
+TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100),
+                          {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0",
+                           "--monitor", "B"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }, 5000));
+    const XWin d = Dialog();
+    EXPECT_NEAR(d.x + d.cx / 2, 640 + 384 / 2, 2);
+    EXPECT_NEAR(d.y + d.cy / 2, 480 / 2, 2);
+}
+
 TEST_F(LiveSettings, EscapeCancelsWhatWasTyped) {
     ASSERT_TRUE(OpenDialog());
     const std::string before = SavedScript();

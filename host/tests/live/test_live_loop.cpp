@@ -8,11 +8,13 @@
 #include <pmdriver.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace livetest;
@@ -50,7 +52,7 @@ protected:
         ASSERT_TRUE(DrvSelectBackend(DRV_BACKEND_LIVE));
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
-        ASSERT_TRUE(WinRegisterClass(hab_, "LiveLoop", LoopProc, 0, 0));
+        ASSERT_TRUE(WinRegisterClass(hab_, "LiveLoop", LoopProc, CS_MOVENOTIFY, 0));
         // 200 x 50 at 100,100 from the bottom: X rows 618..667.
         hwnd_ = WinCreateWindow(HWND_DESKTOP, "LiveLoop", "loop", WS_VISIBLE, 100, 100, 200, 50,
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
@@ -200,6 +202,172 @@ TEST_F(LiveLoop, KeysBecomeWmCharForTheFocusWindow) {
         EXPECT_EQ(SHORT1FROMMP(q.mp2), c.ch) << c.what;
         EXPECT_EQ(SHORT2FROMMP(q.mp2), c.vk) << c.what;
     }
+}
+
+// The cursor the server shows now (XFixes), as its size and pels.
+std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t *r =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    std::vector<uint32_t> image;
+    if (r) {
+        image.push_back(r->width);
+        image.push_back(r->height);
+        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
+        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    }
+    std::free(r);
+    return image;
+}
+
+TEST_F(LiveLoop, WinSetPointerChangesTheCursorOverTheWindows) {
+    x_.MoveTo(150, 640);
+    const std::vector<uint32_t> arrow = CursorImage(x_.Conn());
+    ASSERT_FALSE(arrow.empty());
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), HPOINTER(SPTR_ARROW));
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE)));
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), HPOINTER(SPTR_SIZEWE));
+    DrvFlushWindow(hwnd_); // the requests reach the server
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) != arrow; }, 2000));
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)));
+    DrvFlushWindow(hwnd_);
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
+    EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 999)) << "no such pointer";
+}
+
+TEST_F(LiveLoop, AMoveByAnotherClientReachesPm) {
+    int moves = 0, sizes = 0;
+    static int *movesSeen, *sizesSeen;
+    movesSeen = &moves;
+    sizesSeen = &sizes;
+    WinSubclassWindow(hwnd_, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_MOVE)
+            ++*movesSeen;
+        if (msg == WM_SIZE)
+            ++*sizesSeen;
+        return LoopProc(hwnd, msg, mp1, mp2);
+    });
+    // As a window manager would: X 300,200, 240 x 60 is PM 300, 768 - 260.
+    const uint32_t v[] = {300, 200, 240, 60};
+    xcb_configure_window(x_.Conn(), xid_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         v);
+    x_.Sync();
+    SWP swp{};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            WinStartTimer(hab_, hwnd_, 1, 50);
+            NextFor({WM_TIMER});
+            WinQueryWindowPos(hwnd_, &swp);
+            return swp.x == 300 && swp.y == 768 - 260;
+        },
+        3000))
+        << swp.x << "," << swp.y;
+    EXPECT_EQ(swp.cx, 240);
+    EXPECT_EQ(swp.cy, 60);
+    EXPECT_GE(moves, 1);
+    EXPECT_GE(sizes, 1);
+}
+
+xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : 0;
+    free(r);
+    return a;
+}
+
+void CopyToClipboard(HAB hab, const char *text) {
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocMem(&block, ULONG(strlen(text) + 1), PAG_COMMIT | PAG_READ | PAG_WRITE),
+              ULONG(NO_ERROR));
+    strcpy(static_cast<char *>(block), text);
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    WinEmptyClipbrd(hab);
+    ASSERT_TRUE(WinSetClipbrdData(hab, block, CF_TEXT, CFI_POINTER));
+    WinCloseClipbrd(hab);
+}
+
+TEST_F(LiveLoop, ACopyOwnsTheClipboardSelectionAndAnswersOtherPrograms) {
+    CopyToClipboard(hab_, "copied text");
+    xcb_connection_t *c = x_.Conn();
+    const xcb_atom_t clipboard = AtomOf(c, "CLIPBOARD"), utf8 = AtomOf(c, "UTF8_STRING"),
+                     prop = AtomOf(c, "TEST_PASTE");
+    xcb_get_selection_owner_reply_t *o =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    ASSERT_TRUE(o);
+    EXPECT_NE(o->owner, xcb_window_t(XCB_WINDOW_NONE));
+    free(o);
+    // Another program pastes: it asks, the bar's loop answers.
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x_.Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(c, w, clipboard, utf8, prop, XCB_CURRENT_TIME);
+    x_.Sync();
+    WinStartTimer(hab_, hwnd_, 1, 300);
+    NextFor({WM_TIMER});
+    bool notified = false;
+    WaitUntil(
+        [&] {
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
+                notified = notified || (ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+                free(ev);
+            }
+            return notified;
+        },
+        2000);
+    ASSERT_TRUE(notified);
+    xcb_get_property_reply_t *p = xcb_get_property_reply(
+        c, xcb_get_property(c, 1, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(std::string(static_cast<const char *>(xcb_get_property_value(p)),
+                          size_t(xcb_get_property_value_length(p))),
+              "copied text");
+    free(p);
+}
+
+TEST_F(LiveLoop, APasteReadsTheSelectionOfAnotherProgram) {
+    CopyToClipboard(hab_, "own text");
+    // Another program copies: it owns the selection and answers from a thread of its own.
+    xcb_connection_t *other = xcb_connect(x_.Name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_atom_t clipboard = AtomOf(other, "CLIPBOARD");
+    const xcb_window_t owner = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, owner, x_.Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(other, owner, clipboard, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    std::thread answer([&] {
+        while (xcb_generic_event_t *ev = xcb_wait_for_event(other)) {
+            const bool request = (ev->response_type & 0x7F) == XCB_SELECTION_REQUEST;
+            if (request) {
+                auto *e = reinterpret_cast<xcb_selection_request_event_t *>(ev);
+                const char text[] = "from another program";
+                xcb_change_property(other, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                    e->target, 8, sizeof text - 1, text);
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.requestor = e->requestor;
+                n.selection = e->selection;
+                n.target = e->target;
+                n.property = e->property;
+                xcb_send_event(other, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&n));
+                xcb_flush(other);
+            }
+            free(ev);
+            if (request)
+                break;
+        }
+    });
+    ASSERT_TRUE(WinOpenClipbrd(hab_));
+    const PVOID data = WinQueryClipbrdData(hab_, CF_TEXT);
+    const std::string pasted = data ? static_cast<const char *>(data) : "";
+    WinCloseClipbrd(hab_);
+    answer.join();
+    xcb_disconnect(other);
+    EXPECT_EQ(pasted, "from another program");
 }
 
 TEST_F(LiveLoop, TheWindowManagersCloseBecomesWmClose) {

@@ -93,10 +93,11 @@ TEST(DoscallsRexx, FaultInsideRexxStartIsCaughtAndTheInterpreterIsReset) {
         ASSERT_TRUE(GuardedRun("say 'before'; x = faultnull(); return 'not reached'", r, run));
         EXPECT_EQ(run.result, "untouched") << "the run went on after the fault";
         ExpectFaultReport(r);
-        // The reset dropped the thread's registrations; the command environment is back.
-        EXPECT_FALSE(ExternalFunctionRegistered("Twice"));
+        // The reset made the thread's registrations again: functions and the command
+        // environment work without registering anything anew.
+        EXPECT_TRUE(ExternalFunctionRegistered("Twice"));
+        EXPECT_TRUE(ExternalFunctionRegistered("FaultNull"));
         EXPECT_EQ(RunRexx("'exit 4'; return rc").result, "4");
-        RegisterExternalFunctions();
         ExpectInterpreterWorks();
     }
     // A guarded run without a fault returns normally and keeps the registrations.

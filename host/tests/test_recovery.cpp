@@ -1,0 +1,262 @@
+// test_recovery.cpp: kymobar with the real module and the real interpreter, after scripts that
+// break the interpreter's run: a runaway recursion ends as REXX error 11 and every widget goes
+// on (setup changes, new widgets, SIGTERM); the bar's memory comes back afterwards; the
+// interpreter's periodic reset keeps a widget's KYMR.USER and RexxUtil's functions working.
+#include "barrun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace bartest;
+
+namespace {
+
+// The setup string's escaping of a script value.
+std::string Escape(const std::string &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == '%' || c == ';' || c == '=') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Script(const std::string &body) {
+    return "SCRIPT=" + Escape("/* t */ " + body) + ";REFRESH=60000;";
+}
+
+// A widget whose tooltip tells that its script ran: the text, and an INTERPRET, which reads new
+// REXX source as the interpreter's parser does.
+std::string Tooltip(const std::string &text) {
+    return Script("interpret \"kymr.tooltip = '" + text + "'\"");
+}
+
+struct Recursion {
+    const char *name;
+    const char *script;
+};
+
+const Recursion kRecursions[] = {
+    {"interpret", "call r 1; exit; r: parse arg n; interpret 'call r' n+1; return"},
+    {"call", "call r 1; exit; r: parse arg n; call r n+1; return"},
+    {"function", "x = f(1); exit; f: parse arg n; return f(n+1)"},
+};
+
+// Widget 0 recurses without end at its first run; then both widgets get new scripts, a third
+// one is made, and every tooltip is asked for.
+std::string RecursionScenario(const std::string &runaway) {
+    return "answer ok\n"
+           "widget " +
+           Script(runaway) +
+           "\n"
+           "widget " +
+           Tooltip("b first") +
+           "\n"
+           "@0 setup " +
+           Tooltip("a fixed") +
+           "\n"
+           "@1 setup " +
+           Tooltip("b changed") +
+           "\n"
+           "widget " +
+           Tooltip("c new") +
+           "\n"
+           "@0 tick\n@1 tick\n@2 tick\n"
+           "@0 tooltip show\n@0 tooltip hide\n@1 tooltip show\n@1 tooltip hide\n"
+           "@2 tooltip show\n@2 tooltip hide\n";
+}
+
+std::vector<std::string> TooltipTexts(const std::vector<LogEvent> &log) {
+    std::vector<std::string> texts;
+    for (const LogEvent &e : Events(log, "tooltip"))
+        if (e["source"] == "request")
+            texts.push_back(e["widget"] + ":" + e["text"]);
+    return texts;
+}
+
+// Waits until the log of a running bar holds count tooltip events; false after the timeout.
+bool WaitForTooltips(const std::string &logPath, size_t count, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (TooltipTexts(ReadLog(logPath)).size() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Resident memory of a process in KiB, from /proc; -1 when unreadable.
+long ResidentKiB(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// The interpreter writes past the end of a heap block of its own when it prints the traceback
+// of an error more than about 15 levels deep (in every build). AddressSanitizer would end the
+// bar at that write; the runs of runaway scripts let it go on and report, and the reports are
+// then checked: none may come from anything but the interpreter.
+void LetAddressSanitizerGoOn() {
+    const char *old = std::getenv("ASAN_OPTIONS");
+    const std::string value =
+        std::string(old && *old ? old : "") + (old && *old ? ":" : "") + "halt_on_error=0";
+    setenv("ASAN_OPTIONS", value.c_str(), 1);
+}
+
+// The reports of AddressSanitizer in a bar's standard error whose first frame outside the
+// sanitizer's own interceptors is not in the interpreter's library.
+std::vector<std::string> ReportsNotOfTheInterpreter(const std::string &err) {
+    std::vector<std::string> ours;
+    for (size_t at = err.find("ERROR: AddressSanitizer"); at != std::string::npos;
+         at = err.find("ERROR: AddressSanitizer", at + 1)) {
+        std::istringstream lines(err.substr(at, 20000));
+        std::string line, first;
+        while (std::getline(lines, line)) {
+            if (line.find("    #") != 0 || line.find("libsanitizer") != std::string::npos ||
+                line.find("__interceptor") != std::string::npos)
+                continue;
+            first = line;
+            break;
+        }
+        if (first.find("libregina") == std::string::npos)
+            ours.push_back(err.substr(at, err.find('\n', at) - at) + " / " + first);
+    }
+    return ours;
+}
+
+// Starts the bar on the scenario, which then keeps it running (its clock moving on) until a
+// signal ends it; returns the pid.
+int StartScenario(const TempDir &dir, const std::string &scenario) {
+    dir.write("s.txt", scenario + "advance 4000000000\n");
+    static const bool once = (LetAddressSanitizerGoOn(), true);
+    (void)once;
+    return StartBar({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", dir.file("s.txt"),
+                     "--log", dir.file("log")},
+                    dir);
+}
+
+class RecursionTest : public ::testing::TestWithParam<Recursion> {};
+
+TEST_P(RecursionTest, EndsAsErrorElevenAndEveryWidgetGoesOn) {
+    TempDir dir;
+    const int pid = StartScenario(dir, RecursionScenario(GetParam().script));
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitForTooltips(dir.file("log"), 3, 30000)) << "the bar hangs after the recursion";
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 300; ++i) {
+        int ws = 0;
+        if (waitpid(pid, &ws, WNOHANG) == pid) {
+            status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        WaitBar(pid);
+    }
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(status, 0) << "SIGTERM did not end the bar";
+    EXPECT_LT(took, std::chrono::seconds(2));
+
+    const std::vector<LogEvent> log = ReadLog(dir.file("log"));
+    // One box: error 11 of widget 0; besides it only the halt (error 4) of a run that the
+    // signal met.
+    std::vector<std::string> errors;
+    for (const LogEvent &box : Events(log, "msgbox")) {
+        const std::string text = box["text"];
+        const size_t at = text.find("The error code was ");
+        const std::string code =
+            at == std::string::npos ? text : text.substr(at + 19, text.find('.', at) - at - 19);
+        if (code != "4")
+            errors.push_back(box["widget"] + ":" + code);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"0:11"}));
+    EXPECT_TRUE(Events(log, "fault").empty()) << "the recursion ran the C stack out";
+    EXPECT_EQ(TooltipTexts(log), (std::vector<std::string>{"0:a fixed", "1:b changed", "2:c new"}));
+    EXPECT_EQ(ReportsNotOfTheInterpreter(ReadFile(dir.file("err"))), std::vector<std::string>{});
+    ASSERT_EQ(Events(log, "signal").size(), 1u);
+    EXPECT_EQ(Events(log, "signal")[0]["signal"], "SIGTERM");
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRecovery, RecursionTest, ::testing::ValuesIn(kRecursions),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The stack pages and the interpreter's memory of the runaway run are given back: the bar
+// after a recursion is within 5 MB of the same bar whose widget never recursed.
+TEST(HostRecovery, MemoryComesBackAfterARunawayRecursion) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
+    long resident[2] = {-1, -1};
+    for (int crashed = 0; crashed < 2; ++crashed) {
+        TempDir dir;
+        const std::string first = crashed ? kRecursions[0].script : "kymr.1 = 5";
+        const int pid = StartScenario(dir, RecursionScenario(first));
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(WaitForTooltips(dir.file("log"), 3, 30000));
+        resident[crashed] = ResidentKiB(pid);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitBar(pid), 0);
+    }
+    ASSERT_GT(resident[0], 0);
+    RecordProperty("resident_kib_without_recursion", std::to_string(resident[0]));
+    RecordProperty("resident_kib_after_recursion", std::to_string(resident[1]));
+    EXPECT_LT(resident[1] - resident[0], 5 * 1024)
+        << "without recursion " << resident[0] << " KiB, after it " << resident[1] << " KiB";
+}
+
+// With a reset every two runs, a widget's kept value and the functions of RexxUtil (loaded
+// once, at the first run) stay as they were across many resets.
+TEST(HostRecovery, KeptValueAndRexxUtilSurviveTheInterpreterReset) {
+    TempDir dir;
+    const std::string script =
+        "if kymr.user = '' then do; call RxFuncAdd 'SysLoadFuncs', 'regutil', 'SysLoadFuncs';"
+        " call SysLoadFuncs; kymr.user = 0; end;"
+        " s.0 = 3; s.1 = 'c'; s.2 = 'a'; s.3 = 'b'; call SysStemSort 's.';"
+        " kymr.user = kymr.user + 1; kymr.tooltip = kymr.user s.1 || s.2 || s.3";
+    std::string scenario = "answer ok\nwidget " + Script(script) + "\n";
+    for (int i = 0; i < 7; ++i)
+        scenario += "tick\n";
+    scenario += "tooltip show\n";
+    dir.write("s.txt", scenario);
+    setenv("KYMO_RESET_RUNS", "2", 1);
+    setenv("KYMO_TRACE", "doscalls", 1);
+    const Result r = RunBar({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario",
+                             dir.file("s.txt"), "--log", dir.file("log")});
+    unsetenv("KYMO_RESET_RUNS");
+    unsetenv("KYMO_TRACE");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<LogEvent> log = ReadLog(dir.file("log"));
+    EXPECT_TRUE(Events(log, "msgbox").empty()) << Events(log, "msgbox")[0]["text"];
+    // The first run and seven ticks: eight runs, so four resets.
+    size_t resets = 0;
+    for (size_t at = r.err.find("interpreter of this thread reset"); at != std::string::npos;
+         at = r.err.find("interpreter of this thread reset", at + 1))
+        ++resets;
+    EXPECT_GE(resets, 3u) << r.err;
+    EXPECT_EQ(TooltipTexts(log), (std::vector<std::string>{"0:8 abc"}));
+}
+
+} // namespace
