@@ -1,7 +1,8 @@
 // test_live_ui.cpp: the bar's own user interface on a virtual X server, with the real module,
 // interpreter and scripts: the tooltip on hover and its update in place, the widget menu from
 // button 3 and its Properties, the Help of a failing script's box (which stays open), dragging
-// a sizeable widget's edge and the sizing cursor over it.
+// a sizeable widget's edge and the sizing cursor over it, the settings dialog's copy and paste
+// through X's CLIPBOARD selection with another program.
 #include "../barrun.h"
 #include "xserver.h"
 
@@ -9,8 +10,11 @@
 #include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 
 using namespace bartest;
@@ -55,6 +59,125 @@ std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
     std::free(r);
     return image;
 }
+
+xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// What another program pastes from the CLIPBOARD selection (as UTF8_STRING); empty when
+// nobody answers within two seconds.
+std::string ReadClipboard(const VirtualDisplay &x) {
+    xcb_connection_t *c = xcb_connect(x.Name().c_str(), nullptr);
+    std::string text;
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return text;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t prop = AtomOf(c, "KYMO_TEST_PASTE");
+    xcb_convert_selection(c, w, AtomOf(c, "CLIPBOARD"), AtomOf(c, "UTF8_STRING"), prop,
+                          XCB_CURRENT_TIME);
+    xcb_flush(c);
+    bool answered = false;
+    WaitUntil(
+        [&] {
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
+                answered = answered || (ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+                std::free(ev);
+            }
+            return answered;
+        },
+        2000);
+    if (answered) {
+        xcb_get_property_reply_t *p = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        if (p)
+            text.assign(static_cast<const char *>(xcb_get_property_value(p)),
+                        size_t(xcb_get_property_value_length(p)));
+        std::free(p);
+    }
+    xcb_disconnect(c);
+    return text;
+}
+
+// Another program that copied `text`: it owns the CLIPBOARD selection and answers requests
+// from a thread of its own until it is destroyed.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const VirtualDisplay &x, std::string text) : text_(std::move(text)) {
+        c_ = xcb_connect(x.Name().c_str(), nullptr);
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        w_ = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY; // its destruction ends Answer
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+        utf8_ = AtomOf(c_, "UTF8_STRING");
+        targets_ = AtomOf(c_, "TARGETS");
+        xcb_set_selection_owner(c_, w_, AtomOf(c_, "CLIPBOARD"), XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        answering_ = std::thread([this] { Answer(); });
+    }
+    ~ClipboardOwner() {
+        if (answering_.joinable()) {
+            xcb_destroy_window(c_, w_);
+            xcb_flush(c_);
+            answering_.join();
+        }
+        xcb_disconnect(c_);
+    }
+    int Requests() const { return requests_; }
+
+private:
+    void Answer() {
+        while (xcb_generic_event_t *ev = xcb_wait_for_event(c_)) {
+            const uint8_t type = ev->response_type & 0x7F;
+            if (type == XCB_SELECTION_REQUEST) {
+                auto *e = reinterpret_cast<xcb_selection_request_event_t *>(ev);
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.time = e->time;
+                n.requestor = e->requestor;
+                n.selection = e->selection;
+                n.target = e->target;
+                n.property = e->property;
+                if (e->target == targets_) {
+                    const xcb_atom_t list[] = {targets_, utf8_};
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                        XCB_ATOM_ATOM, 32, 2, list);
+                } else if (e->target == utf8_ || e->target == XCB_ATOM_STRING) {
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                        e->target, 8, uint32_t(text_.size()), text_.data());
+                } else {
+                    n.property = XCB_ATOM_NONE;
+                }
+                xcb_send_event(c_, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&n));
+                xcb_flush(c_);
+                ++requests_;
+            }
+            std::free(ev);
+            if (type == XCB_DESTROY_NOTIFY)
+                break;
+        }
+    }
+
+    std::string text_;
+    xcb_connection_t *c_ = nullptr;
+    xcb_window_t w_ = 0;
+    xcb_atom_t utf8_ = 0, targets_ = 0;
+    std::thread answering_;
+    std::atomic<int> requests_{0};
+};
 
 class LiveUi : public ::testing::Test {
 protected:
@@ -302,6 +425,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuProperties,
                          [](const ::testing::TestParamInfo<ChooseCase> &i) {
                              return std::string(i.param.what);
                          });
+
+// ---- the clipboard through X's CLIPBOARD selection ----------------------------------------
+
+TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
+    const XWin d = Tops()[0];
+    // The refresh interval's entry field (below its group's title): all of it selected and
+    // copied with Ctrl+C.
+    ClickInDialog(d, 269, 161);
+    Type({XKB_KEY_End});
+    x_.Key(XKB_KEY_Shift_L, true);
+    Type({XKB_KEY_Home});
+    x_.Key(XKB_KEY_Shift_L, false);
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_c});
+    x_.Key(XKB_KEY_Control_L, false);
+    std::string copied;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            copied = ReadClipboard(x_);
+            return copied == "60000";
+        },
+        3000))
+        << "another program pasted '" << copied << "'";
+
+    // Another program copies; Ctrl+V in the script editor and Apply store its text.
+    ClipboardOwner other(x_, "kymr.3 = 12");
+    ClickInDialog(d, 120, 100);
+    Type({XKB_KEY_Return});
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_v});
+    x_.Key(XKB_KEY_Control_L, false);
+    ClickInDialog(d, 69, 11); // Apply
+    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
+                          3000))
+        << Saved("SCRIPT");
+    EXPECT_GE(other.Requests(), 1);
+    EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
+}
 
 // ---- Help from a failing script's box ------------------------------------------------------
 
