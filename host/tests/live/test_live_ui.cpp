@@ -1,6 +1,7 @@
 // test_live_ui.cpp: the bar's own user interface on a virtual X server, with the real module,
 // interpreter and scripts: the tooltip on hover and its update in place, the widget menu from
-// button 3 and its Properties, the Help of a failing script's box (which stays open), dragging
+// button 3 and its Properties, the Help of a failing script's box (which stays open) and the
+// window manager's close of that box, dragging
 // a sizeable widget's edge and the sizing cursor over it, the settings dialog's copy and paste
 // through X's CLIPBOARD selection with another program.
 #include "../barrun.h"
@@ -543,6 +544,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
                          [](const ::testing::TestParamInfo<HelpCase> &i) {
                              return std::string(i.param.what);
                          });
+
+TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const XWin box = Tops()[0];
+    xcb_connection_t *c = x_.Conn();
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = box.xid;
+    ev.type = AtomOf(c, "WM_PROTOCOLS");
+    ev.data.data32[0] = AtomOf(c, "WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, box.xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    x_.Sync();
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "the close left the box open";
+    std::vector<std::string> answers;
+    WaitUntil(
+        [&] {
+            answers.clear();
+            for (const LogEvent &e : Log("msgbox"))
+                answers.push_back(e["answer"]);
+            return !answers.empty();
+        },
+        2000);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"}) << "the box's only button";
+    EXPECT_FALSE(Bar().empty()) << "the bar went with the box";
+}
 
 // ---- dragging a sizeable widget's edge -----------------------------------------------------
 
