@@ -1,9 +1,9 @@
 // test_live_ui.cpp: the bar's own user interface on a virtual X server, with the real module,
 // interpreter and scripts: the tooltip on hover and its update in place, the widget menu from
 // button 3 and its Properties, the Help of a failing script's box (which stays open) and the
-// window manager's close of that box, dragging
-// a sizeable widget's edge and the sizing cursor over it, the settings dialog's copy and paste
-// through X's CLIPBOARD selection with another program.
+// window manager's close of that box, dragging a sizeable widget's edge and the sizing cursor
+// over it, the settings dialog's copy and paste through X's CLIPBOARD selection with another
+// program.
 #include "../barrun.h"
 #include "xserver.h"
 
