@@ -1,10 +1,13 @@
 // focus.cpp: the focus window (WM_SETFOCUS to the window losing it, then to the one getting
-// it), the mouse capture and the active top-level window.
+// it), the mouse capture (told to a live display through the capture hook) and the active
+// top-level window.
 #include "wm.h"
 
 namespace pmwin {
 
 namespace {
+
+CaptureHook TheCaptureHook = nullptr;
 
 HWND TopLevelOf(Window *w) {
     while (w && Parent(w) && !Parent(w)->isRoot)
@@ -13,6 +16,8 @@ HWND TopLevelOf(Window *w) {
 }
 
 } // namespace
+
+void SetCaptureHook(CaptureHook hook) { TheCaptureHook = hook; }
 
 bool SetFocus(HWND hwnd) {
     State &s = S();
@@ -46,8 +51,11 @@ void WindowGoing(Window *w) {
         s.focus = 0;
     }
     Window *c = Win(s.capture);
-    if (!c || IsDescendant(c, w))
+    if (!c || IsDescendant(c, w)) {
+        if (s.capture && TheCaptureHook)
+            TheCaptureHook(NULLHANDLE);
         s.capture = 0;
+    }
     Window *a = Win(s.active);
     if (!a || IsDescendant(a, w))
         s.active = 0;
@@ -72,6 +80,8 @@ OS2_API HWND APIENTRY WinQueryFocus(HWND hwndDesktop) {
 OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     (void)hwndDesktop;
     if (!hwnd || hwnd == HWND_DESKTOP) {
+        if (S().capture && TheCaptureHook)
+            TheCaptureHook(NULLHANDLE);
         S().capture = 0;
         return TRUE;
     }
@@ -79,6 +89,8 @@ OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     S().capture = w->hwnd;
+    if (TheCaptureHook)
+        TheCaptureHook(w->hwnd);
     return TRUE;
 }
 

@@ -2,7 +2,8 @@
 // driver's proc answers each box as it opens: an MBID_* value at once, DRV_MBANSWER_HELP (a
 // help request for the box's id, then the default button), or DRV_MBANSWER_HOLD: the box stays
 // open and its loop dispatches the thread's messages (other windows keep getting theirs, timers
-// included) and calls the idle proc until DrvAnswerMsgBox answers it.
+// included) and calls the idle proc until DrvAnswerMsgBox answers it. Its Help button and F1
+// send the help request and leave the box open.
 //
 // The owner is not disabled while the box is open, so its input still arrives (the widget
 // answers a double-click during its own error box with a box of its own).
@@ -83,18 +84,24 @@ const char *ButtonLabel(ULONG id) {
     }
 }
 
-// Ends the box with `answer`: Help first sends the help request, then takes the default.
+// The help request of a box with a Help button: the help hooks get the box's id as topic.
+void RequestHelp(MsgBox *box) {
+    if (!(box->info.flStyle & MB_HELP))
+        return;
+    RECTL r{0, 0, 0, 0};
+    if (Window *w = Win(box->info.hwndBox))
+        r = DesktopRect(w);
+    CallHelpHooks(WinQueryAnchorBlock(box->info.hwndBox), HLPM_WINDOW,
+                  static_cast<USHORT>(box->info.idWindow), 0, &r);
+}
+
+// Ends the box with `answer`: the driver's Help first sends the help request, then takes the
+// default.
 void Resolve(MsgBox *box, ULONG answer) {
     if (box->answered)
         return;
     if (answer == DRV_MBANSWER_HELP) {
-        if (box->info.flStyle & MB_HELP) {
-            RECTL r{0, 0, 0, 0};
-            if (Window *w = Win(box->info.hwndBox))
-                r = DesktopRect(w);
-            CallHelpHooks(WinQueryAnchorBlock(box->info.hwndBox), HLPM_WINDOW,
-                          static_cast<USHORT>(box->info.idWindow), 0, &r);
-        }
+        RequestHelp(box);
         answer = DefaultButton(box->info.flStyle);
     }
     box->answered = true;
@@ -189,12 +196,17 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1UP: {
-        // A click on a button answers the box with it (Help as DrvAnswerMsgBox does).
+        // A click on a button answers the box with it; Help shows the help and leaves the
+        // box open, as PM's boxes do, so that its message can still be read.
         const POINTL pt{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
         if (box && !box->answered)
             for (const auto &[id, b] : ButtonRects(hwnd, box))
-                if (pt.x >= b.xLeft && pt.x < b.xRight && pt.y >= b.yBottom && pt.y < b.yTop)
-                    Resolve(box, id == MBID_HELP ? DRV_MBANSWER_HELP : id);
+                if (pt.x >= b.xLeft && pt.x < b.xRight && pt.y >= b.yBottom && pt.y < b.yTop) {
+                    if (id == MBID_HELP)
+                        RequestHelp(box);
+                    else
+                        Resolve(box, id);
+                }
         return MRFROMLONG(TRUE);
     }
     case WM_CLOSE:
@@ -219,7 +231,7 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             break;
         }
         case VK_F1:
-            Resolve(box, DRV_MBANSWER_HELP);
+            RequestHelp(box);
             break;
         default:
             break;

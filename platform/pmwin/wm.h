@@ -284,6 +284,10 @@ RECTL MonitorOf(const Window *w);
 // ---- Focus (focus.cpp) -----------------------------------------------------------------------
 bool SetFocus(HWND hwnd);
 void WindowGoing(Window *w); // focus, capture and activation leave a window being destroyed
+// A live display learns of every change of the capture window (null: none) through this hook,
+// so that presses and moves outside the program's own windows reach it too.
+using CaptureHook = void (*)(HWND hwnd);
+void SetCaptureHook(CaptureHook hook);
 
 // ---- Hooks and help (hooks.cpp) --------------------------------------------------------------
 // A help request: the HK_HELP hooks of the calling thread's queue, then the system's, newest

@@ -55,6 +55,7 @@ struct Connection {
     // Pointer shapes by SPTR_* value, made when first needed
     std::map<HPOINTER, xcb_cursor_t> cursors;
     HPOINTER pointer = SPTR_ARROW;
+    bool grabbed = false; // the pointer is grabbed for PM's capture window
 };
 
 Connection &X();
@@ -98,6 +99,9 @@ void KeymapChanged();
 bool HandleInput(const xcb_generic_event_t *ev);
 // The pointer hook: the cursor of every window follows PM's pointer.
 void SetPointer(HPOINTER hptr);
+// The capture hook: the pointer is grabbed for the X window of `hwnd`'s top-level window
+// (null: let go).
+void SetCapture(HWND hwnd);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();
 

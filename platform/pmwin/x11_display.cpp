@@ -178,6 +178,7 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
     x.startMs = MonotonicMs();
     SetUpKeyboard();
     SetPointerHook(SetPointer);
+    SetCaptureHook(SetCapture);
     SetUpClipboard();
     return x.surface != nullptr;
 }
@@ -185,6 +186,7 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
 void Close() {
     Connection &x = X();
     SetPointerHook(nullptr);
+    SetCaptureHook(nullptr);
     FreeClipboard();
     ForgetWindows();
     FreeCursors();

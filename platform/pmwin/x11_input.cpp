@@ -245,12 +245,23 @@ bool HandleInput(const xcb_generic_event_t *ev) {
             (ev->response_type & 0x7F) == XCB_KEY_PRESS);
         return true;
     case XCB_ENTER_NOTIFY:
-    case XCB_LEAVE_NOTIFY:
         return true;
+    case XCB_LEAVE_NOTIFY: {
+        // The pointer left for a window of another program (or the root), which sends no
+        // moves here: PM learns where it went, so that hovering ends (the tooltip hides).
+        const auto *e = reinterpret_cast<const xcb_leave_notify_event_t *>(ev);
+        if (e->mode == XCB_NOTIFY_MODE_NORMAL && e->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+            DrvPostMouse(WM_MOUSEMOVE, e->root_x, Driver().cy - 1 - e->root_y,
+                         KeyFlags(e->state));
+        return true;
+    }
     default:
         return false;
     }
 }
+
+const uint16_t GrabMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                         XCB_EVENT_MASK_POINTER_MOTION;
 
 void SetPointer(HPOINTER sptr) {
     Connection &x = X();
@@ -259,6 +270,32 @@ void SetPointer(HPOINTER sptr) {
         return;
     for (auto &[hwnd, t] : x.windows)
         ApplyPointer(t.xid);
+    if (x.grabbed)
+        xcb_change_active_pointer_grab(x.conn, CursorFor(sptr), XCB_CURRENT_TIME, GrabMask);
+}
+
+void SetCapture(HWND hwnd) {
+    Connection &x = X();
+    if (!x.conn || x.lost)
+        return;
+    Window *w = Win(hwnd);
+    while (w && Parent(w) && !Parent(w)->isRoot)
+        w = Parent(w);
+    TopWindow *t = w ? Top(w->hwnd) : nullptr;
+    if (!t) {
+        if (x.grabbed)
+            xcb_ungrab_pointer(x.conn, XCB_CURRENT_TIME);
+        x.grabbed = false;
+        return;
+    }
+    // Owner events: over the program's own windows events go to them as before; elsewhere
+    // they come to the capturing window. A refused grab (another client holds one) leaves
+    // the mouse as it was.
+    xcb_discard_reply(x.conn, xcb_grab_pointer(x.conn, 1, t->xid, GrabMask, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                               CursorFor(x.pointer), XCB_CURRENT_TIME)
+                                  .sequence);
+    x.grabbed = true;
 }
 
 void ApplyPointer(xcb_window_t xid) {

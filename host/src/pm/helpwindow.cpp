@@ -35,6 +35,7 @@ struct HelpState {
     int link = -1;         // the chosen link; -1: none
     LONG lineHeight = 16;
     std::vector<unsigned long> history; // panels shown before, the last one most recently
+    HWND focusBefore = NULLHANDLE;      // the keyboard's window when the help took it
 } HS;
 
 RECTL ClientRect() {
@@ -366,8 +367,8 @@ bool ShowHelpWindow(const std::string &library, unsigned long number) {
     if (ReadHelpPanel(library, number, panel) != HelpLookup::Found)
         return false;
     // Asked for from a dialog or message box: the help window goes beside it. A dialog of the
-    // bar (a widget's settings) stays open and keeps the keyboard; a widget's message box
-    // closes after its Help button, and the keyboard then goes to the help window.
+    // bar (a widget's settings) keeps the keyboard; from a widget's message box (which stays
+    // open) the keyboard goes to the help window, and back to the box when it closes.
     HWND focusTop = TopLevelOf(WinQueryFocus(HWND_DESKTOP));
     HWND dialog = focusTop != NULLHANDLE && focusTop != h.hwndBar && !IsHostUiWindow(focusTop)
                       ? focusTop
@@ -389,8 +390,12 @@ bool ShowHelpWindow(const std::string &library, unsigned long number) {
     HS.history.clear();
     Show(std::move(panel), opened ? "open" : "raise");
     WinShowWindow(HS.hwnd, TRUE);
-    if (takeFocus)
+    if (takeFocus) {
+        const HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (TopLevelOf(focus) != HS.hwnd)
+            HS.focusBefore = focus;
         WinSetFocus(HWND_DESKTOP, HS.hwnd);
+    }
     return true;
 }
 
@@ -399,8 +404,12 @@ void CloseHelpWindow() {
         return;
     Log("close");
     HWND hwnd = HS.hwnd;
+    const HWND focusBefore = HS.focusBefore;
+    const bool hadFocus = TopLevelOf(WinQueryFocus(HWND_DESKTOP)) == hwnd;
     HS = HelpState{};
     WinDestroyWindow(hwnd);
+    if (hadFocus && focusBefore != NULLHANDLE && WinIsWindow(NULLHANDLE, focusBefore))
+        WinSetFocus(HWND_DESKTOP, focusBefore);
 }
 
 HWND HelpWindow() { return HS.hwnd; }

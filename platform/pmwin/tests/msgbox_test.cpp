@@ -242,4 +242,50 @@ TEST_F(PmwinMsgBox, KeysReachTheBox) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), before) << "the focus comes back";
 }
 
+std::vector<USHORT> helpTopics;
+
+BOOL EXPENTRY RecordHelp(HAB, SHORT, USHORT topic, USHORT, PRECTL) {
+    helpTopics.push_back(topic);
+    return TRUE;
+}
+
+TEST_F(PmwinMsgBox, F1AsksForHelpAndLeavesTheBoxOpen) {
+    helpTopics.clear();
+    ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_HELP,
+                           reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(RecordHelp)), 0));
+    d_.answers = {DRV_MBANSWER_HOLD, DRV_MBANSWER_HOLD};
+    int step = 0;
+    d_.idle = [&]() -> BOOL {
+        switch (step++) {
+        case 0:
+            DrvPostChar(0, VK_F1, 0);
+            return TRUE;
+        case 1:
+            EXPECT_EQ(helpTopics, std::vector<USHORT>{1004});
+            EXPECT_EQ(d_.open, 1) << "Help closed the box";
+            DrvPostChar(0, VK_F1, 0); // asked again: the box is still there to ask
+            return TRUE;
+        case 2:
+            EXPECT_EQ(helpTopics.size(), 2u);
+            DrvPostChar(0, VK_ENTER, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    };
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "error", "t", 1004, 0x6030), ULONG(MBID_OK));
+    // Without a Help button F1 asks for nothing.
+    d_.opened.clear();
+    step = 0;
+    d_.idle = [&]() -> BOOL {
+        DrvPostChar(0, step++ == 0 ? VK_F1 : VK_ENTER, 0);
+        return TRUE;
+    };
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 7, MB_OK), ULONG(MBID_OK));
+    EXPECT_EQ(helpTopics.size(), 2u);
+    EXPECT_TRUE(WinReleaseHook(hab_, NULLHANDLE, HK_HELP,
+                               reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(RecordHelp)),
+                               0));
+}
+
 } // namespace

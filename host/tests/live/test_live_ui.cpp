@@ -1,0 +1,613 @@
+// test_live_ui.cpp: the bar's own user interface on a virtual X server, with the real module,
+// interpreter and scripts: the tooltip on hover and its update in place, the widget menu from
+// button 3 and its Properties, the Help of a failing script's box (which stays open) and the
+// window manager's close of that box, dragging a sizeable widget's edge and the sizing cursor
+// over it, the settings dialog's copy and paste through X's CLIPBOARD selection with another
+// program.
+#include "../barrun.h"
+#include "xserver.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xfixes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+using namespace bartest;
+using namespace livetest;
+
+namespace {
+
+// A setup value as the bar file keeps it.
+std::string Escape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case ';': out += "%3B"; break;
+        case '=': out += "%3D"; break;
+        case '\n': out += "%0A"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Widget(const std::string &script, int refresh, int width,
+                   const std::string &more = "") {
+    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + Escape(script) +
+           ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
+           std::to_string(width) + ";" + more + "\n";
+}
+
+// The cursor the server shows now (XFixes), as its size followed by its pels.
+std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t *r =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    std::vector<uint32_t> image;
+    if (r) {
+        image.push_back(r->width);
+        image.push_back(r->height);
+        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
+        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    }
+    std::free(r);
+    return image;
+}
+
+xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// What another program pastes from the CLIPBOARD selection (as UTF8_STRING); empty when
+// nobody answers within two seconds.
+std::string ReadClipboard(const VirtualDisplay &x) {
+    xcb_connection_t *c = xcb_connect(x.Name().c_str(), nullptr);
+    std::string text;
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return text;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t prop = AtomOf(c, "KYMO_TEST_PASTE");
+    xcb_convert_selection(c, w, AtomOf(c, "CLIPBOARD"), AtomOf(c, "UTF8_STRING"), prop,
+                          XCB_CURRENT_TIME);
+    xcb_flush(c);
+    bool answered = false;
+    WaitUntil(
+        [&] {
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
+                answered = answered || (ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+                std::free(ev);
+            }
+            return answered;
+        },
+        2000);
+    if (answered) {
+        xcb_get_property_reply_t *p = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        if (p)
+            text.assign(static_cast<const char *>(xcb_get_property_value(p)),
+                        size_t(xcb_get_property_value_length(p)));
+        std::free(p);
+    }
+    xcb_disconnect(c);
+    return text;
+}
+
+// Another program that copied `text`: it owns the CLIPBOARD selection and answers requests
+// from a thread of its own until it is destroyed.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const VirtualDisplay &x, std::string text) : text_(std::move(text)) {
+        c_ = xcb_connect(x.Name().c_str(), nullptr);
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        w_ = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY; // its destruction ends Answer
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+        utf8_ = AtomOf(c_, "UTF8_STRING");
+        targets_ = AtomOf(c_, "TARGETS");
+        xcb_set_selection_owner(c_, w_, AtomOf(c_, "CLIPBOARD"), XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        answering_ = std::thread([this] { Answer(); });
+    }
+    ~ClipboardOwner() {
+        if (answering_.joinable()) {
+            xcb_destroy_window(c_, w_);
+            xcb_flush(c_);
+            answering_.join();
+        }
+        xcb_disconnect(c_);
+    }
+    int Requests() const { return requests_; }
+
+private:
+    void Answer() {
+        while (xcb_generic_event_t *ev = xcb_wait_for_event(c_)) {
+            const uint8_t type = ev->response_type & 0x7F;
+            if (type == XCB_SELECTION_REQUEST) {
+                auto *e = reinterpret_cast<xcb_selection_request_event_t *>(ev);
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.time = e->time;
+                n.requestor = e->requestor;
+                n.selection = e->selection;
+                n.target = e->target;
+                n.property = e->property;
+                if (e->target == targets_) {
+                    const xcb_atom_t list[] = {targets_, utf8_};
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                        XCB_ATOM_ATOM, 32, 2, list);
+                } else if (e->target == utf8_ || e->target == XCB_ATOM_STRING) {
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                        e->target, 8, uint32_t(text_.size()), text_.data());
+                } else {
+                    n.property = XCB_ATOM_NONE;
+                }
+                xcb_send_event(c_, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&n));
+                xcb_flush(c_);
+                ++requests_;
+            }
+            std::free(ev);
+            if (type == XCB_DESTROY_NOTIFY)
+                break;
+        }
+    }
+
+    std::string text_;
+    xcb_connection_t *c_ = nullptr;
+    xcb_window_t w_ = 0;
+    xcb_atom_t utf8_ = 0, targets_ = 0;
+    std::thread answering_;
+    std::atomic<int> requests_{0};
+};
+
+class LiveUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!x_.Start({"-screen", "0", "1024x768x24"}, why))
+            GTEST_SKIP() << "no virtual X server: " << why;
+        setenv("DISPLAY", x_.Name().c_str(), 1);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            WaitBar(pid_);
+        }
+    }
+    bool StartLive(const std::string &widgets, bool waitForBar = true,
+                   std::vector<std::string> extra = {}) {
+        dir_.write("live.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + widgets);
+        std::vector<std::string> args{"--bar", dir_.file("live.bar"), "--log", dir_.file("log")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = StartBar(args, dir_);
+        return !waitForBar || WaitUntil([&] { return !Bar().empty(); }, 10000);
+    }
+    // The bar's frame; the override-redirect popups (tooltip, menu); the other top-level
+    // windows (boxes, dialogs, help).
+    std::vector<XWin> Bar() {
+        return Select([](const XWin &w) { return !w.overrideRedirect && w.name == "kymobar"; });
+    }
+    std::vector<XWin> Popups() {
+        return Select([](const XWin &w) { return w.overrideRedirect; });
+    }
+    std::vector<XWin> Tops() {
+        return Select([](const XWin &w) { return !w.overrideRedirect && w.name != "kymobar"; });
+    }
+    std::vector<XWin> Select(bool (*wanted)(const XWin &)) {
+        std::vector<XWin> list;
+        for (const XWin &w : x_.BarWindows())
+            if (wanted(w))
+                list.push_back(w);
+        return list;
+    }
+    std::vector<LogEvent> Log(const std::string &ev) {
+        return Events(ReadLog(dir_.file("log")), ev);
+    }
+    void Press(int button, int x, int y) {
+        x_.MoveTo(x, y);
+        x_.Button(button, true);
+        x_.Button(button, false, 20);
+    }
+    void Type(const std::vector<uint32_t> &keys) {
+        for (uint32_t k : keys) {
+            x_.Key(k, true);
+            x_.Key(k, false);
+        }
+    }
+    std::string Saved(const char *key) {
+        const std::string bar = ReadFile(dir_.file("live.bar"));
+        const size_t at = bar.find(std::string(key) + "=");
+        return at == std::string::npos ? "" : bar.substr(at, bar.find(';', at) - at);
+    }
+    // Clicks at a point of the settings dialog given in its units (325 x 195, origin
+    // bottom-left).
+    void ClickInDialog(const XWin &d, int dux, int duy) {
+        Press(1, d.x + dux * d.cx / 325, d.y + d.cy - duy * d.cy / 195);
+    }
+    // The end of the script editor's text, a new line, and "kymr.2 = 77"; then Apply.
+    void TypeScriptAndApply(const XWin &d) {
+        ClickInDialog(d, 120, 100);
+        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period,
+              XKB_KEY_2, XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
+        ClickInDialog(d, 69, 11);
+    }
+
+    VirtualDisplay x_;
+    TempDir dir_;
+    int pid_ = -1;
+};
+
+// ---- the tooltip -------------------------------------------------------------------------
+
+TEST_F(LiveUi, HoverShowsTheScriptsTooltipBesideTheWidgetAndATickChangesItInPlace) {
+    const char counting[] = "if datatype(kymr.user, 'W') then n = kymr.user + 1\n"
+                            "else n = 1\n"
+                            "kymr.user = n\n"
+                            "kymr.1 = 30\n"
+                            "kymr.tooltip = 'Run' n\n";
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\n", 60000, 100) + Widget(counting, 500, 100)));
+    const XWin bar = Bar()[0];
+    const int px = bar.x + 150, py = bar.y + 12;
+    x_.MoveTo(px, py);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no tooltip window";
+    const XWin tip = Popups()[0];
+    EXPECT_EQ(x_.AtomNames(tip.xid, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_TOOLTIP"});
+    // Beside the widget, above the bottom bar, never under the pointer, inside the monitor.
+    EXPECT_LE(tip.y + tip.cy, bar.y);
+    EXPECT_FALSE(px >= tip.x && px < tip.x + tip.cx && py >= tip.y && py < tip.y + tip.cy);
+    EXPECT_GE(tip.x, 0);
+    EXPECT_GE(tip.y, 0);
+    EXPECT_LE(tip.x + tip.cx, 1024);
+    EXPECT_EQ(tip.x, bar.x + 100) << "at the widget's left edge";
+    std::vector<LogEvent> tips = Log("tooltip");
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips[0]["widget"], "1");
+    EXPECT_EQ(tips[0]["text"].rfind("Run ", 0), 0u) << tips[0]["text"];
+
+    // Watch the window from here on: an update must neither unmap nor map it again.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x_.Conn(), tip.xid, XCB_CW_EVENT_MASK, &mask);
+    x_.Sync();
+    const std::vector<uint32_t> before = x_.Pels(tip.x, tip.y, tip.cx, tip.cy);
+    const size_t requested = Log("tooltip").size();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const LogEvent &e : Log("tooltip"))
+                if (e["source"] == "update" && e["text"] != tips[0]["text"])
+                    return true;
+            return false;
+        },
+        3000))
+        << "no update reached the tooltip";
+    EXPECT_GT(Log("tooltip").size(), requested);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<XWin> now = Popups();
+            return now.size() == 1 && now[0].xid == tip.xid &&
+                   x_.Pels(now[0].x, now[0].y, now[0].cx, now[0].cy) != before;
+        },
+        3000))
+        << "the text shown did not change in the same window";
+    int unmaps = 0, maps = 0;
+    while (xcb_generic_event_t *ev = xcb_poll_for_event(x_.Conn())) {
+        const uint8_t type = ev->response_type & 0x7F;
+        if (type == XCB_UNMAP_NOTIFY &&
+            reinterpret_cast<xcb_unmap_notify_event_t *>(ev)->window == tip.xid)
+            ++unmaps;
+        if (type == XCB_MAP_NOTIFY &&
+            reinterpret_cast<xcb_map_notify_event_t *>(ev)->window == tip.xid)
+            ++maps;
+        std::free(ev);
+    }
+    EXPECT_EQ(unmaps, 0);
+    EXPECT_EQ(maps, 0);
+
+    // Leaving the widget hides it.
+    x_.MoveTo(500, 300);
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "leaving left it open";
+}
+
+TEST_F(LiveUi, UnderATopBarTheTooltipOpensBelowIt) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\nkymr.tooltip = 'below'\n", 60000, 100), true,
+                          {"--position", "top"}));
+    const XWin bar = Bar()[0];
+    ASSERT_EQ(bar.y, 0);
+    const int px = bar.x + 50, py = bar.y + 20;
+    x_.MoveTo(px, py);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no tooltip window";
+    const XWin tip = Popups()[0];
+    EXPECT_GE(tip.y, bar.y + bar.cy);
+    EXPECT_LT(tip.y + tip.cy, 768);
+    EXPECT_FALSE(px >= tip.x && px < tip.x + tip.cx && py >= tip.y && py < tip.y + tip.cy);
+    std::vector<LogEvent> tips = Log("tooltip");
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips[0]["text"], "below");
+    // A press on the widget hides it.
+    x_.Button(1, true);
+    x_.Button(1, false, 20);
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "a press left it open";
+}
+
+// ---- the widget menu ---------------------------------------------------------------------
+
+TEST_F(LiveUi, ButtonThreeOpensTheMenuThatEscapeAndAClickElsewhereClose) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    const XWin bar = Bar()[0];
+    Press(3, bar.x + 20, bar.y + 12);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no menu window";
+    const XWin menu = Popups()[0];
+    EXPECT_EQ(x_.AtomNames(menu.xid, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
+    EXPECT_LE(menu.y + menu.cy, bar.y + 12) << "opens upward over a bottom bar";
+    EXPECT_GE(menu.y, 0);
+    Type({XKB_KEY_Escape});
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "Escape left it open";
+
+    Press(3, bar.x + 20, bar.y + 12);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000));
+    Press(1, 600, 300);
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "a click elsewhere left it";
+    std::vector<std::string> items;
+    WaitUntil(
+        [&] {
+            items.clear();
+            for (const LogEvent &e : Log("menu"))
+                if (e["action"] == "close")
+                    items.push_back(e["item"]);
+            return items.size() == 2;
+        },
+        2000);
+    EXPECT_EQ(items, (std::vector<std::string>{"escape", "click elsewhere"}));
+    EXPECT_TRUE(Tops().empty()) << "closing the menu opened something";
+}
+
+struct ChooseCase {
+    const char *what;
+    bool byKey;
+};
+
+void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
+
+class LiveMenuProperties : public LiveUi, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(LiveMenuProperties, OpensTheSettingsDialogWhoseApplyStoresTheScript) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    const XWin bar = Bar()[0];
+    Press(3, bar.x + 20, bar.y + 12);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no menu window";
+    const XWin menu = Popups()[0];
+    if (GetParam().byKey)
+        Type({XKB_KEY_Home, XKB_KEY_Return}); // Properties is the first item
+    else
+        Press(1, menu.x + menu.cx / 2, menu.y + 3 + 6); // inside the first item's row
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
+    EXPECT_TRUE(Popups().empty()) << "the menu stayed open";
+    const XWin d = Tops()[0];
+    EXPECT_EQ(d.name, "REXX Kymo - Settings");
+    EXPECT_EQ(x_.Cardinals(d.xid, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{bar.xid});
+    TypeScriptAndApply(d);
+    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.2 %3D 77") != std::string::npos; },
+                          3000))
+        << Saved("SCRIPT");
+    EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
+    Type({XKB_KEY_Escape});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Escape left it open";
+    std::vector<LogEvent> chosen;
+    for (const LogEvent &e : Log("menu"))
+        if (e["action"] == "choose")
+            chosen.push_back(e);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]["item"], "properties");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuProperties,
+                         ::testing::Values(ChooseCase{"ByKey", true}, ChooseCase{"ByClick", false}),
+                         [](const ::testing::TestParamInfo<ChooseCase> &i) {
+                             return std::string(i.param.what);
+                         });
+
+// ---- the clipboard through X's CLIPBOARD selection ----------------------------------------
+
+TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
+    const XWin d = Tops()[0];
+    // The refresh interval's entry field (below its group's title): all of it selected and
+    // copied with Ctrl+C.
+    ClickInDialog(d, 269, 161);
+    Type({XKB_KEY_End});
+    x_.Key(XKB_KEY_Shift_L, true);
+    Type({XKB_KEY_Home});
+    x_.Key(XKB_KEY_Shift_L, false);
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_c});
+    x_.Key(XKB_KEY_Control_L, false);
+    std::string copied;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            copied = ReadClipboard(x_);
+            return copied == "60000";
+        },
+        3000))
+        << "another program pasted '" << copied << "'";
+
+    // Another program copies; Ctrl+V in the script editor and Apply store its text.
+    ClipboardOwner other(x_, "kymr.3 = 12");
+    ClickInDialog(d, 120, 100);
+    Type({XKB_KEY_Return});
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_v});
+    x_.Key(XKB_KEY_Control_L, false);
+    ClickInDialog(d, 69, 11); // Apply
+    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
+                          3000))
+        << Saved("SCRIPT");
+    EXPECT_GE(other.Requests(), 1);
+    EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
+}
+
+// ---- Help from a failing script's box ------------------------------------------------------
+
+struct HelpCase {
+    const char *what;
+    bool byKey; // F1, or a click on the box's Help button
+};
+
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.what; }
+
+class LiveBoxHelp : public LiveUi, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
+    const std::string ticks = dir_.file("ticks");
+    const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
+                                "'\nkymr.1 = 10\n";
+    ASSERT_TRUE(StartLive(Widget(ticking, 500, 80) + Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const XWin box = Tops()[0];
+    if (GetParam().byKey) {
+        x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
+        Type({XKB_KEY_F1});
+    } else {
+        // OK (50 pels) and Help (50 pels), 11 pels in and 8 apart, rows 7..28 from the bottom.
+        Press(1, box.x + 11 + 50 + 8 + 25, box.y + box.cy - 18);
+    }
+    std::vector<XWin> helpWindows;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            helpWindows.clear();
+            for (const XWin &w : Tops())
+                if (w.name != "Test")
+                    helpWindows.push_back(w);
+            return !helpWindows.empty();
+        },
+        5000))
+        << "no help window";
+    std::vector<LogEvent> shown = Log("help-window");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FALSE(shown[0]["title"].empty());
+    EXPECT_EQ(helpWindows[0].name, shown[0]["title"]) << "WM_NAME is the panel's title";
+    EXPECT_NE(shown[0]["library"].find("QUAVLET.HLP"), std::string::npos) << shown[0]["library"];
+    auto showing = [&](xcb_window_t xid) {
+        for (const XWin &w : Tops())
+            if (w.xid == xid)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(showing(box.xid)) << "Help closed the box: its message is gone";
+    // The other widget still ticks while the box and the help window are open.
+    const size_t before = ReadFile(ticks).size();
+    usleep(1700 * 1000); // three ticks due; two ("x" and a line end each) must have come
+    EXPECT_GE(ReadFile(ticks).size(), before + 4) << "the other widget stopped";
+    // Escape closes the help window, Enter then the box.
+    x_.MoveTo(helpWindows[0].x + helpWindows[0].cx / 2, helpWindows[0].y + helpWindows[0].cy / 2);
+    Type({XKB_KEY_Escape});
+    EXPECT_TRUE(WaitUntil([&] { return !showing(helpWindows[0].xid); }, 3000))
+        << "Escape left the help window open";
+    x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
+    Type({XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Enter left the box open";
+    std::vector<std::string> answers;
+    WaitUntil(
+        [&] {
+            answers.clear();
+            for (const LogEvent &e : Log("msgbox"))
+                answers.push_back(e["answer"]);
+            return !answers.empty();
+        },
+        2000);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
+                         ::testing::Values(HelpCase{"F1", true}, HelpCase{"HelpButton", false}),
+                         [](const ::testing::TestParamInfo<HelpCase> &i) {
+                             return std::string(i.param.what);
+                         });
+
+TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const XWin box = Tops()[0];
+    xcb_connection_t *c = x_.Conn();
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = box.xid;
+    ev.type = AtomOf(c, "WM_PROTOCOLS");
+    ev.data.data32[0] = AtomOf(c, "WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, box.xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    x_.Sync();
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "the close left the box open";
+    std::vector<std::string> answers;
+    WaitUntil(
+        [&] {
+            answers.clear();
+            for (const LogEvent &e : Log("msgbox"))
+                answers.push_back(e["answer"]);
+            return !answers.empty();
+        },
+        2000);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"}) << "the box's only button";
+    EXPECT_FALSE(Bar().empty()) << "the bar went with the box";
+}
+
+// ---- dragging a sizeable widget's edge -----------------------------------------------------
+
+TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100, "SIZEABLE=1;") +
+                          Widget("kymr.1 = 90\nkymr.text = 'Fixed'\n", 60000, 60)));
+    const XWin bar = Bar()[0];
+    ASSERT_EQ(bar.cx, 160);
+    const int y = bar.y + 12;
+    std::vector<uint32_t> fixed;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            fixed = x_.Pels(bar.x + 100, bar.y, 60, 24);
+            return !fixed.empty() && fixed != x_.Pels(bar.x, bar.y, 60, 24);
+        },
+        3000));
+    x_.MoveTo(bar.x + 50, y);
+    const std::vector<uint32_t> arrow = CursorImage(x_.Conn());
+    ASSERT_FALSE(arrow.empty()) << "no XFixes cursor image";
+    x_.MoveTo(bar.x + 98, y);
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) != arrow; }, 2000))
+        << "the cursor over the edge is not the sizing one";
+    x_.Button(1, true);
+    x_.MoveTo(bar.x + 120, y);
+    x_.MoveTo(bar.x + 140, y);
+    x_.Button(1, false, 20);
+    EXPECT_TRUE(WaitUntil([&] { return !Bar().empty() && Bar()[0].cx == 202; }, 3000))
+        << (Bar().empty() ? -1 : Bar()[0].cx);
+    EXPECT_TRUE(WaitUntil([&] { return Saved("WIDTH") == "WIDTH=142"; }, 3000))
+        << ReadFile(dir_.file("live.bar"));
+    // The fixed widget moved right by the same amount and shows what it showed.
+    EXPECT_TRUE(WaitUntil([&] { return x_.Pels(bar.x + 142, bar.y, 60, 24) == fixed; }, 3000))
+        << "the fixed widget is not where the new width ends";
+    // Away from the edge the arrow is back.
+    x_.MoveTo(bar.x + 50, y);
+    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
+}
+
+} // namespace
