@@ -1,6 +1,7 @@
 // barrun.cpp: spawning kymobar, scratch folders and a reader for the event log's JSON lines.
 #include "barrun.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -173,6 +174,47 @@ Result RunBar(const std::vector<std::string> &args) {
 
 int StartBar(const std::vector<std::string> &args, const TempDir &dir) {
     return Spawn(args, dir.file("out"), dir.file("err"));
+}
+
+ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,
+                        const std::string &scenario, const std::vector<std::string> &extra) {
+    dir.write("s.txt", scenario);
+    std::vector<std::string> args{"--headless",      "--plugins", pluginDir, "--scenario",
+                                  dir.file("s.txt"), "--log",     dir.file("log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ScenarioRun r;
+    const auto start = std::chrono::steady_clock::now();
+    r.result = RunBar(args);
+    r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+               .count();
+    r.log = ReadLog(dir.file("log"));
+    return r;
+}
+
+std::string DumpLog(const std::vector<LogEvent> &log) {
+    std::string s;
+    for (const LogEvent &e : log) {
+        for (auto &kv : e.f)
+            s += kv.first + "=" + kv.second + " ";
+        s += "\n";
+    }
+    return s;
+}
+
+std::string EscapeSetupText(const std::string &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == '%' || c == ';' || c == '=') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 } // namespace bartest

@@ -49,4 +49,20 @@ int WaitBar(int pid);
 
 std::string ReadFile(const std::string &path);
 
+// A headless scenario run: its result, its event log and its wall-clock time.
+struct ScenarioRun {
+    Result result;
+    std::vector<LogEvent> log;
+    long long ms = 0;
+};
+// Writes `scenario` as dir/s.txt and runs it headless with the modules of pluginDir, the event
+// log in dir/log; extra arguments follow.
+ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,
+                        const std::string &scenario, const std::vector<std::string> &extra = {});
+// The events one a line, every field as name=value: for failure messages.
+std::string DumpLog(const std::vector<LogEvent> &log);
+// A script, title or double-click value as a setup string carries it: %, ;, = and control
+// characters as %HH.
+std::string EscapeSetupText(const std::string &text);
+
 } // namespace bartest

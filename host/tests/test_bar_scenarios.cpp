@@ -17,30 +17,11 @@ using namespace bartest;
 
 namespace {
 
-struct BarRun {
-    Result result;
-    std::vector<LogEvent> log;
-};
+using BarRun = ScenarioRun;
 
-BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra = {}) {
-    dir.write("s.txt", scenario);
-    std::vector<std::string> args{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario",
-                                  dir.file("s.txt"), "--log", dir.file("log")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    BarRun r;
-    r.result = RunBar(args);
-    r.log = ReadLog(dir.file("log"));
-    return r;
-}
-
-std::string Dump(const std::vector<LogEvent> &log) {
-    std::string s;
-    for (const LogEvent &e : log) {
-        for (auto &kv : e.f)
-            s += kv.first + "=" + kv.second + " ";
-        s += "\n";
-    }
-    return s;
+BarRun Scenario(const TempDir &dir, const std::string &scenario,
+                const std::vector<std::string> &extra = {}) {
+    return RunScenario(dir, TEST_PLUGIN_DIR, scenario, extra);
 }
 
 // The pels of a PNG file, top row first, 0x00RRGGBB.
@@ -112,7 +93,7 @@ TEST(HostBarModules, InitAndClassEventsAndFailedModuleSkipped) {
     BarRun r = Scenario(dir, "widget\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto inits = Events(r.log, "init");
-    ASSERT_EQ(inits.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(inits.size(), 2u) << DumpLog(r.log);
     EXPECT_NE(inits[0]["module"].find("HOSTBAD.DLL"), std::string::npos);
     EXPECT_EQ(inits[0]["result"], "0");
     EXPECT_EQ(inits[0]["error"], "HOSTBAD refuses to start.");
@@ -154,7 +135,7 @@ TEST(HostBarLayout, SideBySideNoGapsTallestDecides) {
                           "snapshot " + dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sizes = Events(r.log, "size");
-    ASSERT_EQ(sizes.size(), 3u) << Dump(r.log);
+    ASSERT_EQ(sizes.size(), 3u) << DumpLog(r.log);
     EXPECT_EQ(sizes[0]["widget"], "0");
     EXPECT_EQ(sizes[0]["cx"], "30");
     EXPECT_EQ(sizes[1]["cy"], "16");
@@ -186,7 +167,7 @@ TEST(HostBarLayout, HugeAndNegativeSizeAnswersAreCut) {
                              "snapshot " + dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sizes = Events(r.log, "size");
-    ASSERT_EQ(sizes.size(), 4u) << Dump(r.log);
+    ASSERT_EQ(sizes.size(), 4u) << DumpLog(r.log);
     const char *expected[][2] = {{"32767", "32767"}, {"32767", "0"}, {"0", "5"}, {"32767", "3"}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(sizes[i]["cx"], expected[i][0]) << i;
@@ -205,7 +186,7 @@ TEST(HostBarLayout, ResizeSizeableWidgetAndRefuseFixed) {
     EXPECT_EQ(r.result.status, 1);
     EXPECT_NE(r.result.err.find("scenario line 5: widget 1 is not sizeable"), std::string::npos);
     auto saves = Events(r.log, "save-setup");
-    ASSERT_FALSE(saves.empty()) << Dump(r.log);
+    ASSERT_FALSE(saves.empty()) << DumpLog(r.log);
     EXPECT_EQ(saves.back()["setup"], "SIZEABLE=1;WIDTH=60;");
     auto sizes = Events(r.log, "size");
     ASSERT_GE(sizes.size(), 3u);
@@ -244,7 +225,7 @@ TEST(HostBarTimer, TickDeliversTicksAndDestroyStopsTimer) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget TIMER=250;ONTICK=recalc;\ntick 3\ndestroy\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(Events(r.log, "post").size(), 3u) << Dump(r.log);
+    EXPECT_EQ(Events(r.log, "post").size(), 3u) << DumpLog(r.log);
     auto stops = Events(r.log, "timer-stop");
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0]["widget"], "0");
@@ -277,7 +258,7 @@ TEST(HostBarTooltip, RequestShownUpdatesHidden) {
                           "tick\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto tips = Events(r.log, "tooltip");
-    ASSERT_EQ(tips.size(), 3u) << Dump(r.log);
+    ASSERT_EQ(tips.size(), 3u) << DumpLog(r.log);
     EXPECT_EQ(tips[0]["text"], "Hello \"you\"");
     EXPECT_EQ(tips[0]["source"], "request");
     EXPECT_EQ(tips[1]["text"], "tick 2");
@@ -294,7 +275,7 @@ TEST(HostBarPresParam, DroppedParametersReachWidgetAndComeBackAsSetup) {
                           "presparam font 12.Courier Bold\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
-    ASSERT_EQ(saves.size(), 3u) << Dump(r.log);
+    ASSERT_EQ(saves.size(), 3u) << DumpLog(r.log);
     EXPECT_NE(saves[0]["setup"].find("PP=3;"), std::string::npos);
     EXPECT_NE(saves[0]["setup"].find("BGPP=112233;"), std::string::npos);
     EXPECT_NE(saves[1]["setup"].find("PP=1;FG=445566;"), std::string::npos);
@@ -308,7 +289,7 @@ TEST(HostBarInput, DoubleClickPositionAndKeys) {
                           "@1 dblclick 5 6 shift ctrl\n@0 dblclick 0 0\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
-    ASSERT_EQ(saves.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(saves.size(), 2u) << DumpLog(r.log);
     EXPECT_EQ(saves[0]["widget"], "1");
     EXPECT_EQ(saves[0]["setup"], "WIDTH=40;CLICK=5,6,24;");
     EXPECT_EQ(saves[1]["widget"], "0");
@@ -330,7 +311,7 @@ TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
                           "setup AFTER=1;\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto boxes = Events(r.log, "msgbox");
-    ASSERT_EQ(boxes.size(), 3u) << Dump(r.log);
+    ASSERT_EQ(boxes.size(), 3u) << DumpLog(r.log);
     EXPECT_EQ(boxes[0]["widget"], "0");
     EXPECT_EQ(boxes[0]["id"], "1004");
     EXPECT_EQ(boxes[0]["title"], "HostTest box");
@@ -397,7 +378,7 @@ TEST(HostBarEvents, BeepAndFaultReported) {
     EXPECT_EQ(beeps[0]["hz"], "440");
     EXPECT_EQ(beeps[0]["ms"], "50");
     auto faults = Events(r.log, "fault");
-    ASSERT_EQ(faults.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(faults.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(faults[0]["exception"], "C0000005");
     EXPECT_NE(faults[0]["text"].find("access violation"), std::string::npos);
     auto saves = Events(r.log, "save-setup");
@@ -411,7 +392,7 @@ TEST(HostBarHelpers, WidgetSelfTestThroughResolvedHelpers) {
     BarRun r = Scenario(dir, "widget ONDBLCLK=selftest;\ndblclick 1 1\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
-    ASSERT_EQ(saves.size(), 2u) << Dump(r.log); // the click, then the self test
+    ASSERT_EQ(saves.size(), 2u) << DumpLog(r.log); // the click, then the self test
     EXPECT_NE(saves[1]["setup"].find("SELFTEST=ok;"), std::string::npos) << saves[1]["setup"];
 }
 
@@ -422,7 +403,7 @@ TEST(HostBarSettings, EntryCalledWithHandleAndResultLogged) {
     BarRun r = Scenario(dir, "widget A=1;\nwidget B=2;\n@0 settings\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sets = Events(r.log, "set-setup");
-    ASSERT_EQ(sets.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(sets.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(sets[0]["widget"], "0");
     EXPECT_EQ(sets[0]["setup"], "A=1;CHANGED=1;");
     auto helps = Events(r.log, "help");
@@ -452,7 +433,7 @@ TEST(HostBarSettings, LinesRunInsideTheEntrysModalLoop) {
                              "end\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sets = Events(r.log, "set-setup");
-    ASSERT_EQ(sets.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(sets.size(), 2u) << DumpLog(r.log);
     EXPECT_EQ(sets[0]["setup"], "SETTINGS=window;GOT=down101,up101,focus102,char102:a,char102:b,"
                                 "esc102,pp101:123456,tick,tick,close;");
     EXPECT_EQ(sets[1]["setup"].substr(sets[0]["setup"].size()), "GOT=focus101,cmd2;")
@@ -504,7 +485,7 @@ TEST(HostBarFile, SetupStringSurvivesAKill) {
     BarRun r = Scenario(dir, "tooltip show\n", {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto tips = Events(r.log, "tooltip");
-    ASSERT_EQ(tips.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(tips.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(tips[0]["text"], "second \xe4");
 }
 
@@ -541,7 +522,7 @@ TEST(HostBarLog, EveryByteOfASetupStringSurvivesTheLog) {
     BarRun r = Scenario(dir, "widget\nsetup " + odd + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sets = Events(r.log, "set-setup");
-    ASSERT_EQ(sets.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(sets.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(sets[0]["setup"], odd);
     for (const LogEvent &e : r.log)
         EXPECT_NE(e["ev"], "<malformed>") << e["line"];
@@ -599,7 +580,7 @@ TEST(HostBarSignals, HandlersTakenBackAtTheTimerHelpers) {
     }
     EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
     auto log = ReadLog(dir.file("log"));
-    ASSERT_EQ(Events(log, "signal").size(), 1u) << Dump(log);
+    ASSERT_EQ(Events(log, "signal").size(), 1u) << DumpLog(log);
     EXPECT_EQ(Events(log, "signal")[0]["signal"], "SIGTERM");
     EXPECT_EQ(Events(log, "uninit").size(), 1u);
 }
@@ -670,7 +651,7 @@ TEST(HostBarWidgets, MoveWithoutSizeAndDisplayChange) {
                           "snapshot " + dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     // The move changes no width: the widget saves nothing beyond its first sizing.
-    EXPECT_EQ(Events(r.log, "save-setup").size(), 1u) << Dump(r.log);
+    EXPECT_EQ(Events(r.log, "save-setup").size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(Events(r.log, "snapshot").size(), 1u);
 }
 
@@ -682,7 +663,7 @@ TEST(HostBarTimedRun, DurationTicksAndSnapshotAtTheEnd) {
                        dir.file("log")});
     ASSERT_EQ(r.status, 0) << r.err;
     auto log = ReadLog(dir.file("log"));
-    EXPECT_EQ(Events(log, "post").size(), 3u) << Dump(log);
+    EXPECT_EQ(Events(log, "post").size(), 3u) << DumpLog(log);
     auto snaps = Events(log, "snapshot");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0]["file"], dir.file("end.png"));

@@ -10,30 +10,11 @@ using namespace bartest;
 
 namespace {
 
-struct BarRun {
-    Result result;
-    std::vector<LogEvent> log;
-};
+using BarRun = ScenarioRun;
 
-BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra = {}) {
-    dir.write("s.txt", scenario);
-    std::vector<std::string> args{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario",
-                                  dir.file("s.txt"), "--log", dir.file("log")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    BarRun r;
-    r.result = RunBar(args);
-    r.log = ReadLog(dir.file("log"));
-    return r;
-}
-
-std::string Dump(const std::vector<LogEvent> &log) {
-    std::string s;
-    for (const LogEvent &e : log) {
-        for (auto &kv : e.f)
-            s += kv.first + "=" + kv.second + " ";
-        s += "\n";
-    }
-    return s;
+BarRun Scenario(const TempDir &dir, const std::string &scenario,
+                const std::vector<std::string> &extra = {}) {
+    return RunScenario(dir, TEST_PLUGIN_DIR, scenario, extra);
 }
 
 // The events of the log from `name` on, as "ev" or "ev:action" words.
@@ -90,7 +71,7 @@ TEST(HostBarUiTooltip, OpensAfterTheRestTimeBesideTheWidgetNotBefore) {
     EXPECT_EQ(Names(r.log, {"snapshot", "tooltip", "tooltip-window"}),
               (std::vector<std::string>{"snapshot", "tooltip", "tooltip-window:show", "snapshot",
                                         "tooltip-window:hide"})) // the bar ends
-        << Dump(r.log);
+        << DumpLog(r.log);
     auto tips = Events(r.log, "tooltip");
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0]["widget"], "1");
@@ -134,7 +115,7 @@ TEST(HostBarUiTooltip, UpdateChangesTheTextInPlaceLeavingAndPressingHide) {
                                         "tooltip-window:hide", "tooltip-window:show",
                                         "tooltip-window:hide", "tooltip-window:show",
                                         "tooltip-window:hide"})) // the bar ends
-        << Dump(r.log);
+        << DumpLog(r.log);
     auto win = Events(r.log, "tooltip-window");
     ASSERT_EQ(win.size(), 7u);
     EXPECT_EQ(win[1]["x"], win[0]["x"]) << "updated where it shows";
@@ -165,7 +146,7 @@ TEST(HostBarUiTooltip, MovingToAnotherWidgetHidesItAndRestsAnew) {
     EXPECT_EQ(got, (std::vector<std::string>{"tooltip-window:show:0", "tooltip-window:hide:0",
                                              "snapshot::", "tooltip-window:show:1",
                                              "tooltip-window:hide:1"}))
-        << Dump(r.log);
+        << DumpLog(r.log);
 }
 
 TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
@@ -180,7 +161,7 @@ TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
                              "snapshot " + dir.file("long.png") + " tooltip\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto win = Events(r.log, "tooltip-window");
-    ASSERT_GE(win.size(), 3u) << Dump(r.log);
+    ASSERT_GE(win.size(), 3u) << DumpLog(r.log);
     const int oneLine = Num(win[0], "cy");
     EXPECT_EQ(win[2]["action"], "show");
     EXPECT_LE(Num(win[2], "cx"), 400 + 6) << "wrapped at 400 pels of text";
@@ -218,7 +199,7 @@ TEST(HostBarUiTooltip, WidthFollowsTheTextAsDrawn) {
                             {"--codepage", c.codePage});
         ASSERT_EQ(r.result.status, 0) << c.name << ": " << r.result.err;
         auto win = Events(r.log, "tooltip-window");
-        ASSERT_FALSE(win.empty()) << c.name << "\n" << Dump(r.log);
+        ASSERT_FALSE(win.empty()) << c.name << "\n" << DumpLog(r.log);
         widths.push_back(Num(win[0], "cx"));
     }
     EXPECT_EQ(widths[1], widths[0]) << "one glyph for the two bytes of each degree sign";
@@ -245,7 +226,7 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
     EXPECT_EQ(Names(r.log, {"menu", "help"}),
               (std::vector<std::string>{"menu:open", "menu:close", "menu:open", "menu:close",
                                         "menu:open", "menu:choose", "help"}))
-        << Dump(r.log);
+        << DumpLog(r.log);
     auto menus = Events(r.log, "menu");
     EXPECT_EQ(menus[1]["item"], "escape");
     EXPECT_EQ(menus[3]["item"], "click elsewhere");
@@ -267,7 +248,7 @@ TEST(HostBarUiMenu, StaysInsideTheMonitorAtItsRightEdge) {
                              "contextmenu 190 10\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto menus = Events(r.log, "menu");
-    ASSERT_EQ(menus.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(menus.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(Num(menus[0], "x") + Num(menus[0], "cx"), 200) << "moved left to the edge";
     EXPECT_EQ(Num(menus[0], "y"), 11);
 }
@@ -281,7 +262,7 @@ TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto settings = Events(r.log, "settings");
-    ASSERT_EQ(settings.size(), 1u) << Dump(r.log);
+    ASSERT_EQ(settings.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(settings[0]["widget"], "0");
     EXPECT_EQ(settings[0]["result"], "7");
     EXPECT_NE(ReadFile(dir.file("bar")).find("CHANGED=1;"), std::string::npos)
@@ -301,7 +282,7 @@ TEST(HostBarUiMenu, RemoveAsksFirstAndDropsTheWidgetFromTheBarFile) {
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto boxes = Events(r.log, "msgbox");
-    ASSERT_EQ(boxes.size(), 2u) << Dump(r.log);
+    ASSERT_EQ(boxes.size(), 2u) << DumpLog(r.log);
     EXPECT_EQ(boxes[0]["answer"], "no");
     EXPECT_EQ(boxes[1]["answer"], "yes");
     EXPECT_NE(boxes[0]["text"].find("Remove the widget"), std::string::npos);
@@ -337,7 +318,7 @@ TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
                                      "wheel down\n");
         ASSERT_EQ(r.result.status, 0) << r.result.err;
         auto win = Events(r.log, "help-window");
-        ASSERT_EQ(win.size(), 11u) << Dump(r.log);
+        ASSERT_EQ(win.size(), 11u) << DumpLog(r.log);
         EXPECT_EQ(win[0]["action"], "open");
         EXPECT_EQ(win[0]["title"], "Long panel with links");
         EXPECT_GE(Num(win[0], "y"), 20) << "clear of the 20-pel bar";
@@ -384,7 +365,7 @@ TEST(HostBarUiHelp, LinksAreFollowedAndBackEscapeCloses) {
                                              "select 2000 0", "link 2001 -1", "select 2001 0",
                                              "link 2000 -1", "back 2001 -1", "back 2000 -1",
                                              "close 2000 -1"}))
-        << Dump(r.log);
+        << DumpLog(r.log);
     EXPECT_EQ(win[4]["title"], "Second panel");
 }
 
@@ -398,7 +379,7 @@ TEST(HostBarUiHelp, AClickOnALinkFollowsIt) {
     BarRun r = Scenario(dir, s);
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto win = Events(r.log, "help-window");
-    ASSERT_GE(win.size(), 2u) << Dump(r.log);
+    ASSERT_GE(win.size(), 2u) << DumpLog(r.log);
     ASSERT_EQ(win[0]["x"], "292");
     ASSERT_EQ(win[0]["y"], "244");
     ASSERT_EQ(win[0]["cy"], "300");
@@ -421,7 +402,7 @@ TEST(HostBarUiHelp, OneWindowRaisedForAnotherPanel) {
                              "key esc\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto win = Events(r.log, "help-window");
-    ASSERT_EQ(win.size(), 4u) << Dump(r.log);
+    ASSERT_EQ(win.size(), 4u) << DumpLog(r.log);
     EXPECT_EQ(win[0]["action"], "open");
     EXPECT_EQ(win[2]["action"], "raise");
     EXPECT_EQ(win[2]["panel"], "2001");
@@ -447,12 +428,12 @@ TEST(HostBarUiDrag, EdgeShowsTheSizingPointerAndADragResizesAndSaves) {
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto pointers = Events(r.log, "pointer");
-    ASSERT_GE(pointers.size(), 4u) << Dump(r.log);
+    ASSERT_GE(pointers.size(), 4u) << DumpLog(r.log);
     const char *shapes[] = {"1", "8", "1", "1"}; // SPTR_ARROW, SPTR_SIZEWE
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(pointers[i]["shape"], shapes[i]) << "pointer " << i;
     auto drags = Events(r.log, "drag");
-    ASSERT_EQ(drags.size(), 4u) << Dump(r.log);
+    ASSERT_EQ(drags.size(), 4u) << DumpLog(r.log);
     EXPECT_EQ(drags[1]["action"], "end");
     EXPECT_EQ(drags[1]["cx"], "82") << "the edge follows the pointer";
     EXPECT_EQ(drags[3]["cx"], "8") << "held at the smallest width";

@@ -22,24 +22,9 @@ using namespace bartest;
 
 namespace {
 
-// The setup string's escaping of a script value.
-std::string Escape(const std::string &text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 32 || c == '%' || c == ';' || c == '=') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string Script(const std::string &body) {
-    return "SCRIPT=" + Escape("/* t */ " + body) + ";REFRESH=60000;";
+    return "SCRIPT=" + EscapeSetupText("/* t */ " + body) + ";REFRESH=60000;";
 }
 
 // A widget whose tooltip tells that its script ran: the text, and an INTERPRET, which reads new

@@ -26,53 +26,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The setup string's escaping of a script or title value.
-std::string Esc(const std::string &text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 32 || c == '%' || c == ';' || c == '=') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string Widget(const std::string &script, const std::string &extra = "") {
-    return "widget REFRESH=1000;SCRIPT=" + Esc(script) + ";" + extra + "\n";
+    return "widget REFRESH=1000;SCRIPT=" + EscapeSetupText(script) + ";" + extra + "\n";
 }
 
-struct BarRun {
-    Result result;
-    std::vector<LogEvent> log;
-    long long ms = 0; // wall-clock time of the whole run
-};
+using BarRun = ScenarioRun;
 
-BarRun Scenario(const TempDir &dir, const std::string &scenario, std::vector<std::string> extra) {
-    dir.write("s.txt", scenario);
-    std::vector<std::string> args{"--headless",      "--plugins", QUAVLET_PLUGIN_DIR, "--scenario",
-                                  dir.file("s.txt"), "--log",     dir.file("log")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    BarRun r;
-    const Clock::time_point start = Clock::now();
-    r.result = RunBar(args);
-    r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    r.log = ReadLog(dir.file("log"));
-    return r;
-}
-
-std::string Dump(const std::vector<LogEvent> &log) {
-    std::string s;
-    for (const LogEvent &e : log) {
-        for (auto &kv : e.f)
-            s += kv.first + "=" + kv.second + " ";
-        s += "\n";
-    }
-    return s;
+BarRun Scenario(const TempDir &dir, const std::string &scenario,
+                const std::vector<std::string> &extra) {
+    return RunScenario(dir, QUAVLET_PLUGIN_DIR, scenario, extra);
 }
 
 // Index of the first event after `from` named ev whose fields contain the given values; -1 if none.
@@ -135,14 +97,14 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
         EXPECT_EQ(r.result.status, 0) << r.result.err;
         const int before = Find(r.log, "cmd-output", {{"widget", "1"}, {"output", "marker\n"}});
         const int halt = Find(r.log, "halt", {{"widget", "0"}});
-        ASSERT_GE(halt, 0) << Dump(r.log);
+        ASSERT_GE(halt, 0) << DumpLog(r.log);
         const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
         const int after = Find(r.log, "cmd-output", {{"widget", "1"}}, box);
-        EXPECT_LT(before, halt) << Dump(r.log);
-        EXPECT_GE(box, 0) << Dump(r.log);
+        EXPECT_LT(before, halt) << DumpLog(r.log);
+        EXPECT_GE(box, 0) << DumpLog(r.log);
         EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
         EXPECT_GE(Find(r.log, "timer-stop", {{"widget", "0"}}, halt), 0) << "the widget stops";
-        EXPECT_GT(after, box) << "widget 1 runs after the halt\n" << Dump(r.log);
+        EXPECT_GT(after, box) << "widget 1 runs after the halt\n" << DumpLog(r.log);
         EXPECT_EQ(r.log[halt]["limit"], "300");
         EXPECT_EQ(r.log[halt]["script"], "sampling");
         const long ms = std::atol(r.log[halt]["ms"].c_str());
@@ -168,24 +130,24 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     TempDir dir;
     BarRun r =
         Scenario(dir,
-                 Widget("/* s */ 'echo sample'", "DBLCLK=" + Esc("/* d */ do forever; end")) +
+                 Widget("/* s */ 'echo sample'", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
                      Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
                  {"--script-limit", "5000,300"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int halt = Find(r.log, "halt", {{"widget", "0"}});
-    ASSERT_GE(halt, 0) << Dump(r.log);
+    ASSERT_GE(halt, 0) << DumpLog(r.log);
     EXPECT_EQ(r.log[halt]["script"], "double-click");
     EXPECT_EQ(r.log[halt]["limit"], "300");
     const long ms = std::atol(r.log[halt]["ms"].c_str());
     EXPECT_GE(ms, 300);
     EXPECT_LT(ms, 400);
     const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1003"}}, halt);
-    ASSERT_GE(box, 0) << Dump(r.log);
+    ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
-    EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << Dump(r.log);
+    EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "sample\n"}}, box), box)
         << "the sampling script of the widget goes on\n"
-        << Dump(r.log);
+        << DumpLog(r.log);
 }
 
 // Only the interpreter call counts: widget 1's error box stays open for longer than the limit
@@ -198,9 +160,9 @@ TEST(ScriptGuard, AnErrorBoxOpenLongerThanTheLimitDoesNotCount) {
                         {"--script-limit", "300"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int box = Find(r.log, "msgbox", {{"widget", "1"}});
-    ASSERT_GE(box, 0) << Dump(r.log);
+    ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_GE(r.ms, 800) << "the box was open for three runs of widget 0";
-    EXPECT_LT(Find(r.log, "halt"), 0) << Dump(r.log);
+    EXPECT_LT(Find(r.log, "halt"), 0) << DumpLog(r.log);
 }
 
 // The limit from the bar file (kept there when the bar rewrites it), from the command line
@@ -226,8 +188,8 @@ TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         BarRun r = Scenario(dir, Widget("/* w */ call sleep 0.6; kymr.1 = 5"), args);
         EXPECT_EQ(r.result.status, 0) << r.result.err;
-        EXPECT_EQ(Find(r.log, "halt") >= 0, c.halted) << Dump(r.log);
-        EXPECT_EQ(Find(r.log, "msgbox") >= 0, c.halted) << Dump(r.log);
+        EXPECT_EQ(Find(r.log, "halt") >= 0, c.halted) << DumpLog(r.log);
+        EXPECT_EQ(Find(r.log, "msgbox") >= 0, c.halted) << DumpLog(r.log);
         const std::string bar = ReadFile(dir.file("bar"));
         EXPECT_NE(bar.find(std::string(c.barLine).substr(0, 13)), std::string::npos) << bar;
     }
@@ -283,7 +245,7 @@ TEST(ScriptGuard, SigtermDuringACommandEndsTheBarAtOnceWithNoChildLeft) {
         EXPECT_NE(bar.find("widget RexxKymr "), std::string::npos) << bar;
         EXPECT_NE(bar.find("exec sleep 600"), std::string::npos) << bar;
         auto log = ReadLog(dir.file("log"));
-        ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(log);
+        ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << DumpLog(log);
         EXPECT_GE(Find(log, "uninit"), 0);
     }
 }
@@ -299,10 +261,10 @@ TEST(ScriptGuard, SignalBeforeADueTickEndsTheBarWithoutRunningIt) {
                         {});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int bye = Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "bye\n"}});
-    ASSERT_GE(bye, 0) << Dump(r.log);
-    EXPECT_LT(Find(r.log, "cmd-output", {{"widget", "1"}}, bye), 0) << Dump(r.log);
-    EXPECT_LT(Find(r.log, "msgbox", {{"widget", "1"}}), 0) << Dump(r.log);
-    EXPECT_GE(Find(r.log, "signal", {{"signal", "SIGTERM"}}), 0) << Dump(r.log);
+    ASSERT_GE(bye, 0) << DumpLog(r.log);
+    EXPECT_LT(Find(r.log, "cmd-output", {{"widget", "1"}}, bye), 0) << DumpLog(r.log);
+    EXPECT_LT(Find(r.log, "msgbox", {{"widget", "1"}}), 0) << DumpLog(r.log);
+    EXPECT_GE(Find(r.log, "signal", {{"signal", "SIGTERM"}}), 0) << DumpLog(r.log);
 }
 
 TEST(ScriptGuard, CommandOutputGoesToTheLogNotToTheTerminal) {
@@ -317,7 +279,7 @@ TEST(ScriptGuard, CommandOutputGoesToTheLogNotToTheTerminal) {
     EXPECT_EQ(r.result.out.find("first line"), std::string::npos) << r.result.out;
     EXPECT_EQ(r.result.out.find("xxxx"), std::string::npos);
     const int first = Find(r.log, "cmd-output", {{"widget", "0"}});
-    ASSERT_GE(first, 0) << Dump(r.log);
+    ASSERT_GE(first, 0) << DumpLog(r.log);
     EXPECT_EQ(r.log[first]["output"], "first line\nsecond line\n");
     EXPECT_EQ(r.log[first]["bytes"], "23");
     const int second = Find(r.log, "cmd-output", {{"widget", "0"}}, first);
@@ -391,8 +353,8 @@ TEST(ScriptGuard, PullAndLineinReadAnEmptyLineWithATerminalOrAnOpenPipeOnStandar
         }
         EXPECT_EQ(status, 0) << ReadFile(dir.file("err"));
         auto log = ReadLog(dir.file("log"));
-        EXPECT_GE(Find(log, "tooltip", {{"widget", "0"}, {"text", "read::"}}), 0) << Dump(log);
-        EXPECT_LT(Find(log, "msgbox"), 0) << Dump(log);
+        EXPECT_GE(Find(log, "tooltip", {{"widget", "0"}, {"text", "read::"}}), 0) << DumpLog(log);
+        EXPECT_LT(Find(log, "msgbox"), 0) << DumpLog(log);
     }
 }
 
@@ -404,12 +366,12 @@ TEST(ScriptGuard, ScriptWithoutAnInstructionRunsAsAnEmptyRun) {
         TempDir dir;
         BarRun r = Scenario(dir, Widget(script) + "tick 2\n", {});
         EXPECT_EQ(r.result.status, 0) << r.result.err;
-        EXPECT_LT(Find(r.log, "fault"), 0) << Dump(r.log);
-        EXPECT_LT(Find(r.log, "msgbox"), 0) << Dump(r.log);
+        EXPECT_LT(Find(r.log, "fault"), 0) << DumpLog(r.log);
+        EXPECT_LT(Find(r.log, "msgbox"), 0) << DumpLog(r.log);
         EXPECT_GE(Find(r.log, "timer-start", {{"widget", "0"}}), 0);
         const int save = Find(r.log, "save-setup", {{"widget", "0"}});
         ASSERT_GE(save, 0);
-        EXPECT_NE(r.log[save]["setup"].find("SCRIPT=" + Esc(script) + ";"), std::string::npos)
+        EXPECT_NE(r.log[save]["setup"].find("SCRIPT=" + EscapeSetupText(script) + ";"), std::string::npos)
             << r.log[save]["setup"];
     }
 }

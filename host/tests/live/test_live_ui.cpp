@@ -23,24 +23,9 @@ using namespace livetest;
 
 namespace {
 
-// A setup value as the bar file keeps it.
-std::string Escape(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '%': out += "%25"; break;
-        case ';': out += "%3B"; break;
-        case '=': out += "%3D"; break;
-        case '\n': out += "%0A"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Widget(const std::string &script, int refresh, int width,
                    const std::string &more = "") {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + Escape(script) +
+    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
            ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
            std::to_string(width) + ";" + more + "\n";
 }
