@@ -63,19 +63,60 @@ int64_t FloorHalf(int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
+// One colour channel blend per 16-bit lane: each lane holds f * a + d * (255 - a) + 127 (at
+// most 65152), divided by 255 exactly as (v + 1 + (v >> 8)) >> 8 does for v below 65535.
+constexpr uint64_t kLaneMask = 0x000000FF00FF00FFull;
+
+uint64_t SpreadChannels(uint32_t rgb) {
+    return (uint64_t(rgb & 0xFF0000) << 16) | (uint64_t(rgb & 0xFF00) << 8) | (rgb & 0xFF);
+}
+
+uint32_t JoinChannels(uint64_t lanes) {
+    return uint32_t(((lanes >> 16) & 0xFF0000) | ((lanes >> 8) & 0xFF00) | (lanes & 0xFF));
+}
+
+// Blends a glyph's coverage onto the target with its top left pel at (left, top), a row at a
+// time within the clip: pels of full coverage take the colour, pels of none stay, the rest
+// blend as BlendPel does.
+void BlendGlyph(const Target &t, const Glyph &g, int64_t left, int64_t top, uint32_t rgb) {
+    if (!t.surface || g.width <= 0 || g.rows <= 0)
+        return;
+    const int64_t sx0 = left + t.ox;
+    const int64_t c0 = std::max<int64_t>(0, t.clip.left - sx0);
+    const int64_t c1 = std::min<int64_t>(g.width, t.clip.right - sx0);
+    if (c0 >= c1)
+        return;
+    const uint64_t fore = SpreadChannels(rgb);
+    const size_t cx = size_t(t.surface->cx);
+    for (int r = 0; r < g.rows; ++r) {
+        const int64_t sy = top - r + t.oy;
+        if (sy < t.clip.bottom || sy >= t.clip.top)
+            continue;
+        const uint8_t *cover = g.coverage.data() + size_t(r) * size_t(g.width);
+        uint32_t *dst = t.surface->pels.data() + size_t(sy) * cx;
+        for (int64_t c = c0; c < c1; ++c) {
+            uint32_t &pel = dst[size_t(sx0 + c)];
+            const unsigned a = cover[c];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                pel = rgb;
+                continue;
+            }
+            const uint64_t v = fore * a + SpreadChannels(pel) * (255 - a) + 0x0000007F007F007Full;
+            pel = JoinChannels(((v + 0x0000000100010001ull + ((v >> 8) & kLaneMask)) >> 8) &
+                                  kLaneMask);
+        }
+    }
+}
+
 // Draws `chars` with the pen starting at (x, baseline), anti-aliased in rgb; returns the pen's
 // x behind the last character.
 int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t baseline,
                 uint32_t rgb) {
     for (size_t i = 0; i < run.chars.size(); ++i) {
         const Glyph &g = GlyphOf(font, run.chars[i]);
-        for (int r = 0; r < g.rows; ++r) {
-            const int64_t y = baseline + g.top - 1 - r;
-            const uint8_t *row = g.coverage.data() + size_t(r) * size_t(g.width);
-            for (int c = 0; c < g.width; ++c)
-                if (row[c])
-                    BlendPel(t, x + g.left + c, y, rgb, row[c]);
-        }
+        BlendGlyph(t, g, x + g.left, baseline + g.top - 1, rgb);
         if (i < run.underline.size() && run.underline[i] && g.advance > 0)
             FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
                     baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
