@@ -151,6 +151,8 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     const std::string_view all(text, length);
     const size_t drawn = DrawnLength(all.substr(0, all.find_first_of("\r\n")), cp);
     Run run;
+    run.chars.reserve(drawn); // no character takes less than a byte
+    run.underline.reserve(drawn);
     size_t taken = 0;
     bool mark = false;
     while (taken < length) {
