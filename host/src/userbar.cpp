@@ -51,15 +51,24 @@ bool UserBarPath(std::string &path, std::string &error) {
     return true;
 }
 
+#ifndef KYMO_DATA_FROM_BIN
+#define KYMO_DATA_FROM_BIN "../share/kymo"
+#endif
+
 std::string ExampleBarPath(const std::string &exeDir) {
     if (exeDir.empty())
         return {};
-    std::string candidate = exeDir + "/../share/kymo/desktop.bar";
-    struct stat st;
-    if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    char real[PATH_MAX];
-    return realpath(candidate.c_str(), real) ? std::string(real) : candidate;
+    // The installed tree's data folder as configured, then the default layout (the build tree
+    // keeps a copy in share/kymo beside bin/).
+    for (const std::string &candidate :
+         {exeDir + "/" KYMO_DATA_FROM_BIN "/desktop.bar", exeDir + "/../share/kymo/desktop.bar"}) {
+        struct stat st;
+        if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        char real[PATH_MAX];
+        return realpath(candidate.c_str(), real) ? std::string(real) : candidate;
+    }
+    return {};
 }
 
 bool EnsureUserBar(const std::string &path, const std::string &example, bool &created,

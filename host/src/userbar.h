@@ -11,8 +11,9 @@ namespace host {
 // HOME/.config). False with a message when neither is set.
 bool UserBarPath(std::string &path, std::string &error);
 
-// The example bar for an executable in `exeDir`: ../share/kymo/desktop.bar (the installed tree
-// and the build tree both have it there); empty when there is none.
+// The example bar for an executable in `exeDir`: desktop.bar in the data folder as configured
+// for installing (relative to bin/), else in ../share/kymo (the default, and where the build tree
+// keeps a copy); empty when there is none.
 std::string ExampleBarPath(const std::string &exeDir);
 
 // Makes sure `path` exists: when it is missing, its folders are made and it becomes a copy of

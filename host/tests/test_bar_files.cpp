@@ -2,6 +2,7 @@
 // writes, comments and NUL bytes, the user's default bar, files that cannot be opened, the
 // command line's --name=value form, run-time figures, and the export for other panels.
 #include "barrun.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <png.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -52,31 +52,6 @@ template <typename Pred> bool WaitFor(Pred pred, double seconds = 10) {
     return pred();
 }
 
-struct Picture {
-    int cx = 0, cy = 0;
-    std::vector<uint32_t> pels; // top row first, 0x00RRGGBB
-    uint32_t at(int x, int yFromTop) const { return pels[static_cast<size_t>(yFromTop * cx + x)]; }
-};
-
-bool ReadPicture(const std::string &path, Picture &pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    pic.cx = static_cast<int>(image.width);
-    pic.cy = static_cast<int>(image.height);
-    pic.pels.resize(static_cast<size_t>(pic.cx * pic.cy));
-    for (size_t i = 0; i < pic.pels.size(); ++i)
-        pic.pels[i] = (buffer[3 * i] << 16) | (buffer[3 * i + 1] << 8) | buffer[3 * i + 2];
-    return true;
-}
-
 // A JSON object of one line, as the export writes it.
 bool ParseJsonFile(const std::string &path, LogEvent &e) {
     std::string text = ReadFile(path);
@@ -94,7 +69,7 @@ std::string ComparePart(const Picture &whole, int x0, const Picture &part) {
                std::to_string(whole.cy);
     for (int y = 0; y < part.cy; ++y)
         for (int x = 0; x < part.cx; ++x)
-            if (part.at(x, y) != whole.at(x0 + x, y))
+            if (part.atTop(x, y) != whole.atTop(x0 + x, y))
                 return "pel " + std::to_string(x) + "," + std::to_string(y);
     return "";
 }
@@ -332,9 +307,9 @@ TEST(HostBarSignals, SnapshotWrittenAfterASignal) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
     Picture pic;
-    ASSERT_TRUE(ReadPicture(dir.file("bar.png"), pic));
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
     EXPECT_EQ(pic.cx, 25);
-    EXPECT_EQ(pic.at(5, 5), 0xFF0000u);
+    EXPECT_EQ(pic.atTop(5, 5), 0xFF0000u);
     EXPECT_EQ(Events(ReadLog(dir.file("log")), "signal").size(), 1u);
 }
 
@@ -422,16 +397,16 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     EXPECT_EQ(json["tooltip"], "");
 
     Picture whole, bar, w0, w1;
-    ASSERT_TRUE(ReadPicture(dir.file("bar.png"), whole));
-    ASSERT_TRUE(ReadPicture(exp + "/bar.png", bar));
-    ASSERT_TRUE(ReadPicture(exp + "/0.png", w0));
-    ASSERT_TRUE(ReadPicture(exp + "/1.png", w1));
+    ASSERT_TRUE(ReadPng(dir.file("bar.png"), whole));
+    ASSERT_TRUE(ReadPng(exp + "/bar.png", bar));
+    ASSERT_TRUE(ReadPng(exp + "/0.png", w0));
+    ASSERT_TRUE(ReadPng(exp + "/1.png", w1));
     EXPECT_EQ(ComparePart(whole, 0, bar), "");
     EXPECT_EQ(bar.cx, 50);
     EXPECT_EQ(w0.cx, 30);
     EXPECT_EQ(ComparePart(whole, 0, w0), "");
     EXPECT_EQ(ComparePart(whole, 30, w1), "");
-    EXPECT_EQ(w1.at(3, 3), 0x00FF00u);
+    EXPECT_EQ(w1.atTop(3, 3), 0x00FF00u);
     std::string left;
     if (DIR *d = opendir(exp.c_str())) {
         while (dirent *e = readdir(d))
@@ -458,7 +433,7 @@ TEST(HostBarExport, DestroyedWidgetsFilesGo) {
     for (const char *f : {"0.png", "0.json", "0.genmon"})
         EXPECT_NE(access((dir.file("exp") + "/" + f).c_str(), F_OK), 0) << f;
     Picture bar;
-    ASSERT_TRUE(ReadPicture(dir.file("exp") + "/bar.png", bar));
+    ASSERT_TRUE(ReadPng(dir.file("exp") + "/bar.png", bar));
     EXPECT_EQ(bar.cx, 12);
     EXPECT_EQ(access((dir.file("exp") + "/1.json").c_str(), F_OK), 0);
 }
@@ -503,7 +478,7 @@ TEST(HostBarExport, ReaderInALoopNeverSeesAPartialFile) {
             Picture pic;
             if (access((exp + "/0.png").c_str(), F_OK) == 0) {
                 ++reads;
-                if (!ReadPicture(exp + "/0.png", pic) || pic.cx != 200 || pic.cy != 40) {
+                if (!ReadPng(exp + "/0.png", pic) || pic.cx != 200 || pic.cy != 40) {
                     ++bad;
                     badWhat = "0.png";
                 }

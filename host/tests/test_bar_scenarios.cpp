@@ -4,11 +4,11 @@
 // file across a kill, signals, and the log for each event.
 #include <chrono>
 #include "barrun.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <png.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,28 +25,6 @@ BarRun Scenario(const TempDir &dir, const std::string &scenario,
 }
 
 // The pels of a PNG file, top row first, 0x00RRGGBB.
-struct Picture {
-    int cx = 0, cy = 0;
-    std::vector<uint32_t> pels;
-    uint32_t at(int x, int yFromBottom) const { return pels[static_cast<size_t>((cy - 1 - yFromBottom) * cx + x)]; }
-};
-
-bool ReadPng(const std::string &path, Picture &pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return false;
-    pic.cx = static_cast<int>(image.width);
-    pic.cy = static_cast<int>(image.height);
-    pic.pels.resize(static_cast<size_t>(pic.cx * pic.cy));
-    for (size_t i = 0; i < pic.pels.size(); ++i)
-        pic.pels[i] = (buffer[3 * i] << 16) | (buffer[3 * i + 1] << 8) | buffer[3 * i + 2];
-    return true;
-}
 
 // ---- command line -------------------------------------------------------------------------
 

@@ -1,10 +1,10 @@
 // test_bar_ui.cpp: the bar's own user interface, run as kymobar with the test plug-in HOSTTEST:
 // the tooltip opening on hover, the widget menu, the help window and edge dragging.
 #include "barrun.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 
 using namespace bartest;
 
@@ -28,31 +28,6 @@ std::vector<std::string> Names(const std::vector<LogEvent> &log, const std::vect
 }
 
 int Num(const LogEvent &e, const std::string &key) { return std::stoi(e[key]); }
-
-struct Picture {
-    int cx = 0, cy = 0;
-    std::vector<uint32_t> pels;
-    uint32_t at(int x, int yFromBottom) const {
-        return pels[static_cast<size_t>((cy - 1 - yFromBottom) * cx + x)];
-    }
-};
-
-bool ReadPng(const std::string &path, Picture &pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return false;
-    pic.cx = static_cast<int>(image.width);
-    pic.cy = static_cast<int>(image.height);
-    pic.pels.resize(static_cast<size_t>(pic.cx * pic.cy));
-    for (size_t i = 0; i < pic.pels.size(); ++i)
-        pic.pels[i] = (buffer[3 * i] << 16) | (buffer[3 * i + 1] << 8) | buffer[3 * i + 2];
-    return true;
-}
 
 // ---- tooltip on hover --------------------------------------------------------------------
 

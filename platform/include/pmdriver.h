@@ -31,6 +31,12 @@ OS2_API BOOL DrvFlushWindow(HWND hwnd);
  * after WinInitialize the screen is cleared and every window repaints. */
 OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
 
+/* Called when the display's size has changed after WinInitialize (a live display's screen was
+ * resized or turned), with the new size; the desktop window already has it. Kept across
+ * WinTerminate. */
+typedef VOID(EXPENTRY DRVDISPLAYPROC)(PVOID pCtx, LONG cx, LONG cy);
+OS2_API VOID DrvSetDisplayChangeProc(DRVDISPLAYPROC *pfn, PVOID pCtx);
+
 /* ---- Clock (milliseconds) ---------------------------------------------------------------- */
 /* Headless: virtual time since WinInitialize, moved only by DrvAdvanceClock. */
 OS2_API ULONG DrvQueryClock(VOID);

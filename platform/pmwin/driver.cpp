@@ -60,6 +60,7 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
         return FALSE;
     }
     DriverConfig &d = Driver();
+    const bool resized = Initialized() && (cx != d.cx || cy != d.cy);
     if (!Initialized()) {
         gpi::SetDisplayCaps(cx, cy, lBitCount);
     } else if (!Display().resize(cx, cy, lBitCount,
@@ -76,7 +77,14 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
     desktop->cy = cy;
     UpdateWindowPS(desktop);
     Invalidate(desktop, nullptr, true);
+    if (resized && d.displayProc)
+        d.displayProc(d.displayCtx, cx, cy);
     return TRUE;
+}
+
+OS2_API VOID DrvSetDisplayChangeProc(DRVDISPLAYPROC *pfn, PVOID pCtx) {
+    Driver().displayProc = pfn;
+    Driver().displayCtx = pCtx;
 }
 
 OS2_API VOID DrvProcessPending(VOID) {

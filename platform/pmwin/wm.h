@@ -156,6 +156,8 @@ struct DriverConfig {
     DRVMSGBOXDONEPROC *boxDoneProc = nullptr;
     PVOID boxDoneCtx = nullptr;
     std::vector<DRVMONITOR> monitors; // set by DrvSetMonitors; empty: the display's own
+    DRVDISPLAYPROC *displayProc = nullptr;
+    PVOID displayCtx = nullptr;
 };
 DriverConfig &Driver();
 const Backend &Display();

@@ -20,6 +20,8 @@ namespace {
 const char BarClass[] = "KymoBar";
 // The bar's own chores every 100 ms: a SIGUSR1 request for the figures, due exports.
 const ULONG ChoresTimerId = 0x7F01, ChoresIntervalMs = 100;
+// Posted to the bar when the live display's screen changed size: the bar docks anew.
+const ULONG BarRedock = WM_USER + 0x7F0;
 const ULONG WidgetIdBase = 100;
 // Largest extent of a widget (a size query answering more is cut to it) and of the bar.
 const LONG MaxWidgetExtent = 32767, MaxBarExtent = 0x7FFFFFFF;
@@ -104,6 +106,9 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         PaintBar(hwnd);
         return 0;
+    case BarRedock:
+        LayoutBar(); // places the dock on its monitor of the new screen
+        return 0;
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == ChoresTimerId) {
             PollStatsRequest();
@@ -148,6 +153,11 @@ bool CreateBarWindows(std::string &error) {
     if (!h.headless) {
         DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK);
         DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
+        // A top bar keeps to the top and a `fill` bar to its monitor's width when the screen
+        // changes size; the layout runs from the bar's queue, not inside the display's event.
+        DrvSetDisplayChangeProc(
+            [](PVOID, LONG, LONG) { WinPostMsg(TheHost().hwndBar, BarRedock, nullptr, nullptr); },
+            nullptr);
     }
     HostGlobals &g = h.globals;
     g.hab = h.hab;
@@ -166,6 +176,7 @@ bool CreateBarWindows(std::string &error) {
 void DestroyBarWindows() {
     Host &h = TheHost();
     CloseHostUi();
+    DrvSetDisplayChangeProc(nullptr, nullptr);
     if (h.hwndBar != NULLHANDLE)
         WinStopTimer(h.hab, h.hwndBar, ChoresTimerId);
     if (h.hwndTooltip != NULLHANDLE)

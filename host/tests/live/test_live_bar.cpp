@@ -469,6 +469,27 @@ TEST_F(LiveBar, FollowsTheScreenWhenRandrResizesIt) {
         3000));
 }
 
+// A top bar that fills its monitor docks anew when the screen shrinks: still at the top, as
+// wide as the new screen, its strut with it.
+TEST_F(LiveBar, ATopFillBarDocksAnewWhenRandrResizesTheScreen) {
+    ASSERT_TRUE(StartLive("position top\nfill\n" + Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(WaitUntil([&] { return !Bar().empty() && Bar()[0].cx == 1024; }, 5000));
+    EXPECT_EQ(Bar()[0].y, 0);
+    const std::string cmd = "DISPLAY=" + x_.Name() + " xrandr --fb 800x600 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 127 * 256)
+        GTEST_SKIP() << "no xrandr (tools/setup installs x11-xserver-utils)";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !Bar().empty() && Bar()[0].y == 0 && Bar()[0].cx == 800; }, 5000))
+        << (Bar().empty() ? std::string("no bar")
+                          : std::to_string(Bar()[0].y) + " " + std::to_string(Bar()[0].cx));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return x_.Cardinals(Bar()[0].xid, "_NET_WM_STRUT_PARTIAL") ==
+                   std::vector<uint32_t>{0, 0, 24, 0, 0, 0, 0, 0, 0, 799, 0, 0};
+        },
+        3000));
+}
+
 // Two heads that Xinerama reports (Xephyr inside the virtual server), RandR knowing one.
 TEST_F(LiveBar, XineramaHeadsAreTheMonitors) {
     VirtualDisplay heads;
