@@ -151,8 +151,7 @@ bool CreateBarWindows(std::string &error) {
     }
     InitTooltip();
     if (!h.headless) {
-        DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK);
-        DrvSetWindowRole(h.hwndTooltip, DRV_ROLE_TOOLTIP);
+        DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK); // the tooltip's role: InitTooltip
         // A top bar keeps to the top and a `fill` bar to its monitor's width when the screen
         // changes size; the layout runs from the bar's queue, not inside the display's event.
         DrvSetDisplayChangeProc(

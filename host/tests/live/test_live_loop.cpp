@@ -8,7 +8,6 @@
 #include <pmdriver.h>
 
 #include <gtest/gtest.h>
-#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
@@ -202,22 +201,6 @@ TEST_F(LiveLoop, KeysBecomeWmCharForTheFocusWindow) {
         EXPECT_EQ(SHORT1FROMMP(q.mp2), c.ch) << c.what;
         EXPECT_EQ(SHORT2FROMMP(q.mp2), c.vk) << c.what;
     }
-}
-
-// The cursor the server shows now (XFixes), as its size and pels.
-std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
-    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
-    xcb_xfixes_get_cursor_image_reply_t *r =
-        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
-    std::vector<uint32_t> image;
-    if (r) {
-        image.push_back(r->width);
-        image.push_back(r->height);
-        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
-        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
-    }
-    std::free(r);
-    return image;
 }
 
 TEST_F(LiveLoop, WinSetPointerChangesTheCursorOverTheWindows) {

@@ -8,7 +8,6 @@
 #include "xserver.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
@@ -28,22 +27,6 @@ std::string Widget(const std::string &script, int refresh, int width,
     return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
            ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
            std::to_string(width) + ";" + more + "\n";
-}
-
-// The cursor the server shows now (XFixes), as its size followed by its pels.
-std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
-    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
-    xcb_xfixes_get_cursor_image_reply_t *r =
-        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
-    std::vector<uint32_t> image;
-    if (r) {
-        image.push_back(r->width);
-        image.push_back(r->height);
-        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
-        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
-    }
-    std::free(r);
-    return image;
 }
 
 xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {

@@ -1,6 +1,7 @@
 // xserver.cpp: the virtual X server of the live tests (see xserver.h).
 #include "xserver.h"
 
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include <chrono>
@@ -252,6 +253,21 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
+}
+
+std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t *r =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    std::vector<uint32_t> image;
+    if (r) {
+        image.push_back(r->width);
+        image.push_back(r->height);
+        const uint32_t *p = xcb_xfixes_get_cursor_image_cursor_image(r);
+        image.insert(image.end(), p, p + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    }
+    std::free(r);
+    return image;
 }
 
 } // namespace livetest

@@ -62,4 +62,8 @@ private:
 // Polls `done` every 20 ms until it is true or timeoutMs passed; true when it became true.
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
 
+// The cursor the server shows now (XFixes), as its width and height followed by its pels; empty
+// when the server cannot tell.
+std::vector<uint32_t> CursorImage(xcb_connection_t *c);
+
 } // namespace livetest
