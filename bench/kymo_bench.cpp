@@ -71,11 +71,14 @@ struct Widget {
     PRwgtPrivate Private() const { return (PRwgtPrivate)host.pUser; }
 };
 
-// Widgets are 100 x 20 pels, side by side on the desktop; a shown one paints at once when it
-// is invalidated (the class paints synchronously), a hidden one never paints.
+// Widgets are 100 x 20 pels, ten to a row from the desktop's lower left corner, so that each
+// lies wholly on the 1024 x 768 desktop and a paint reaches every pel of it; a shown one paints
+// at once when it is invalidated (the class paints synchronously), a hidden one never paints.
 void CreateWidget(Widget &w, const std::string &script, const std::string &extra, bool fShown)
 {
-    static LONG x = 0;
+    static int placed = 0;
+    const LONG x = (placed % 10) * 100, y = (placed / 10) * 20;
+    placed++;
     PSZ pszEscaped = RwgtEncodeSetupValue(script.c_str());
     w.setup = std::string("SCRIPT=") + pszEscaped + ";HEIGHT=20;WIDTH=100;" + extra;
     free(pszEscaped);
@@ -83,10 +86,16 @@ void CreateWidget(Widget &w, const std::string &script, const std::string &extra
     w.host.pfnwpDefWidgetProc = WinDefWindowProc;
     w.host.pGlobals = &g_globals;
     w.host.pcszSetupString = w.setup.c_str();
-    w.hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", fShown ? WS_VISIBLE : 0, x, 0, 100,
+    w.hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", fShown ? WS_VISIBLE : 0, x, y, 100,
                              20, NULLHANDLE, HWND_TOP, 100, &w.host, NULL);
     w.host.hwndWidget = w.hwnd;
-    x += 100;
+    RECTL desktop;
+    WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    if (x + 100 > desktop.xRight || y + 20 > desktop.yTop) {
+        std::fprintf(stderr, "kymo_bench: widget at %ld,%ld lies off the desktop\n", (long)x,
+                     (long)y);
+        std::exit(1);
+    }
 }
 
 std::string ReadFile(const std::string &path)
