@@ -209,10 +209,7 @@ OS2_API BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     for (HWND h : tops)
         if (Window *w = Win(h))
             DestroyWindow(w);
-    std::vector<Timer> &timers = s.timers;
-    for (size_t i = timers.size(); i-- > 0;)
-        if (timers[i].hmq == hmq)
-            timers.erase(timers.begin() + static_cast<long>(i));
+    StopQueueTimers(hmq);
     for (size_t i = s.hooks.size(); i-- > 0;)
         if (s.hooks[i].hmq == hmq)
             s.hooks.erase(s.hooks.begin() + static_cast<long>(i));

@@ -119,14 +119,6 @@ bool RunIdle() {
     return cfg.idleProc(cfg.idleCtx) != FALSE;
 }
 
-uint64_t NextTimerDue(const Queue *q) {
-    uint64_t next = kNoTimeout;
-    for (const Timer &t : S().timers)
-        if (t.hmq == q->hmq)
-            next = std::min(next, t.pending ? Now() : t.due);
-    return next;
-}
-
 bool WaitForInput(Queue *q) {
     const Backend &display = Display();
     if (display.wait && !Driver().idleProc)

@@ -12,11 +12,46 @@ namespace pmwin {
 
 namespace {
 
+TimerTable &Table() {
+    return S().timers;
+}
+
+TimerTable::Key KeyOf(HMQ hmq, HWND hwnd, USHORT id) {
+    return TimerTable::Key{hwnd, hwnd ? HMQ(0) : hmq, id};
+}
+
 Timer *FindTimer(HMQ hmq, HWND hwnd, USHORT id) {
-    for (Timer &t : S().timers)
-        if (t.hwnd == hwnd && t.id == id && (hwnd || t.hmq == hmq))
-            return &t;
-    return nullptr;
+    auto &all = Table().all;
+    auto it = all.find(KeyOf(hmq, hwnd, id));
+    return it == all.end() ? nullptr : &it->second;
+}
+
+TimerTable::Slot DueSlot(Timer &t) {
+    return {t.hmq, t.due, t.order, &t};
+}
+
+TimerTable::Slot PendingSlot(Timer &t) {
+    return {t.hmq, t.firedAt, t.order, &t};
+}
+
+// The first slot of queue hmq in one of the orders (end() when it has none).
+std::set<TimerTable::Slot>::iterator FirstOf(std::set<TimerTable::Slot> &set, HMQ hmq) {
+    auto it = set.lower_bound(TimerTable::Slot{hmq, 0, 0, nullptr});
+    return it != set.end() && it->hmq == hmq ? it : set.end();
+}
+
+void ClearPending(Timer &t) {
+    if (t.pending)
+        Table().pending.erase(PendingSlot(t));
+    t.pending = false;
+}
+
+void Remove(std::map<TimerTable::Key, Timer>::iterator it) {
+    TimerTable &table = Table();
+    Timer &t = it->second;
+    ClearPending(t);
+    table.byDue.erase(DueSlot(t));
+    table.all.erase(it);
 }
 
 bool MsgInRange(ULONG first, ULONG last) {
@@ -31,15 +66,19 @@ bool MsgInRange(ULONG first, ULONG last) {
 
 void MarkDueTimers(Queue *q) {
     const uint64_t now = Now();
-    for (Timer &t : S().timers) {
-        if (t.hmq != q->hmq || t.due > now)
-            continue;
+    TimerTable &table = Table();
+    for (auto it = FirstOf(table.byDue, q->hmq); it != table.byDue.end() && it->when <= now;
+         it = FirstOf(table.byDue, q->hmq)) {
+        Timer &t = *it->timer;
+        table.byDue.erase(it);
         if (!t.pending) {
             t.pending = true;
             t.firedAt = t.due;
+            table.pending.insert(PendingSlot(t));
         }
         // Ticks missed meanwhile are merged into the pending one.
         t.due += t.interval * ((now - t.due) / t.interval + 1);
+        table.byDue.insert(DueSlot(t));
     }
 }
 
@@ -49,18 +88,18 @@ bool TakeTimer(Queue *q, HWND filter, ULONG first, ULONG last, bool remove, PQMS
     Window *f = filter ? Win(filter) : nullptr;
     if (filter && !f)
         return false;
+    TimerTable &table = Table();
     Timer *best = nullptr;
-    for (Timer &t : S().timers) {
-        if (t.hmq != q->hmq || !t.pending)
-            continue;
+    // The pending ticks in the order they fell due (ties: the timer started first).
+    for (auto it = FirstOf(table.pending, q->hmq); it != table.pending.end() && it->hmq == q->hmq;
+         ++it) {
         if (f) {
-            Window *w = Win(t.hwnd);
+            Window *w = Win(it->timer->hwnd);
             if (!w || !IsDescendant(w, f))
                 continue;
         }
-        if (!best || t.firedAt < best->firedAt ||
-            (t.firedAt == best->firedAt && t.order < best->order))
-            best = &t;
+        best = it->timer;
+        break;
     }
     if (!best)
         return false;
@@ -73,20 +112,41 @@ bool TakeTimer(Queue *q, HWND filter, ULONG first, ULONG last, bool remove, PQMS
     m.ptl = S().pointer;
     *pqmsg = m;
     if (remove)
-        best->pending = false;
+        ClearPending(*best);
     return true;
 }
 
+uint64_t NextTimerDue(const Queue *q) {
+    TimerTable &table = Table();
+    if (FirstOf(table.pending, q->hmq) != table.pending.end())
+        return Now(); // a tick waits already
+    auto it = FirstOf(table.byDue, q->hmq);
+    return it == table.byDue.end() ? kNoTimeout : it->when;
+}
+
 void StopWindowTimers(HWND hwnd) {
-    auto &timers = S().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const Timer &t) { return t.hwnd == hwnd; }),
-                 timers.end());
+    auto &all = Table().all;
+    auto it = all.lower_bound(TimerTable::Key{hwnd, 0, 0});
+    while (it != all.end() && it->first.hwnd == hwnd)
+        Remove(it++);
+}
+
+void StopQueueTimers(HMQ hmq) {
+    auto &all = Table().all;
+    for (auto it = all.begin(); it != all.end();) {
+        if (it->second.hmq == hmq)
+            Remove(it++);
+        else
+            ++it;
+    }
 }
 
 void ResetTimers() {
-    S().timers.clear();
-    S().timerOrder = 0;
+    TimerTable &table = Table();
+    table.byDue.clear();
+    table.pending.clear();
+    table.all.clear();
+    table.lastOrder = 0;
 }
 
 } // namespace pmwin
@@ -124,19 +184,22 @@ OS2_API ULONG APIENTRY WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dt
         return 0;
     }
     const ULONG interval = std::max<ULONG>(dtTimeout, 1);
+    TimerTable &table = s.timers;
     Timer *t = FindTimer(q->hmq, hwnd, static_cast<USHORT>(idTimer));
-    if (!t) {
-        s.timers.push_back(Timer{});
-        t = &s.timers.back();
+    if (t) {
+        // Starting a running timer again restarts it with the new interval.
+        ClearPending(*t);
+        table.byDue.erase(DueSlot(*t));
+    } else {
+        t = &table.all[KeyOf(q->hmq, hwnd, static_cast<USHORT>(idTimer))];
         t->hwnd = hwnd;
         t->hmq = q->hmq;
         t->id = static_cast<USHORT>(idTimer);
     }
-    // Starting a running timer again restarts it with the new interval.
     t->interval = interval;
     t->due = Now() + interval;
-    t->pending = false;
-    t->order = ++s.timerOrder;
+    t->order = ++table.lastOrder;
+    table.byDue.insert(DueSlot(*t));
     PMWIN_TRACE("timer %lu of %08lx: every %lu ms", static_cast<unsigned long>(idTimer),
                 static_cast<unsigned long>(hwnd), static_cast<unsigned long>(interval));
     return idTimer;
@@ -153,13 +216,14 @@ OS2_API BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer) {
     }
     if (idTimer > 0xffff)
         return FALSE;
-    auto &timers = S().timers;
-    for (auto it = timers.begin(); it != timers.end(); ++it)
-        if (it->hwnd == hwnd && it->id == idTimer && (hwnd || (q && it->hmq == q->hmq))) {
-            timers.erase(it);
-            return TRUE;
-        }
-    return FALSE;
+    if (!hwnd && !q)
+        return FALSE;
+    auto &all = S().timers.all;
+    auto it = all.find(KeyOf(q ? q->hmq : 0, hwnd, static_cast<USHORT>(idTimer)));
+    if (it == all.end())
+        return FALSE;
+    Remove(it);
+    return TRUE;
 }
 
 OS2_API ULONG DrvQueryClock(VOID) {
@@ -173,16 +237,11 @@ OS2_API VOID DrvAdvanceClock(ULONG ms) {
     const uint64_t target = Now() + ms;
     for (;;) {
         // The next due time of this queue's timers, if it comes before the target.
-        uint64_t next = 0;
-        bool found = false;
-        for (const Timer &t : S().timers)
-            if (t.hmq == q->hmq && t.due <= target && (!found || t.due < next)) {
-                next = t.due;
-                found = true;
-            }
-        if (!found)
+        TimerTable &table = S().timers;
+        auto next = FirstOf(table.byDue, q->hmq);
+        if (next == table.byDue.end() || next->when > target)
             break;
-        Display().setNow(next);
+        Display().setNow(next->when);
         ProcessPending(q);
         q = CurrentQueue();
         if (!q)
@@ -196,14 +255,12 @@ OS2_API BOOL DrvQueryNextDue(PULONG pulDue) {
     Queue *q = CurrentQueue();
     if (!q)
         return FALSE;
-    const Timer *best = nullptr;
-    for (const Timer &t : S().timers)
-        if (t.hmq == q->hmq && (!best || t.due < best->due))
-            best = &t;
-    if (!best)
+    TimerTable &table = S().timers;
+    auto first = FirstOf(table.byDue, q->hmq);
+    if (first == table.byDue.end())
         return FALSE;
     if (pulDue)
-        *pulDue = static_cast<ULONG>(best->due);
+        *pulDue = static_cast<ULONG>(first->when);
     return TRUE;
 }
 
@@ -222,9 +279,13 @@ OS2_API BOOL DrvQueryNextTimer(HWND hwnd, USHORT usId, PULONG pulDue) {
         return FALSE;
     HWND real = w ? w->hwnd : 0;
     const Timer *best = nullptr;
-    for (const Timer &t : S().timers)
-        if (t.hwnd == real && (usId == 0 || t.id == usId) && (!best || t.due < best->due))
+    auto &all = S().timers.all;
+    for (auto it = all.lower_bound(TimerTable::Key{real, 0, 0});
+         it != all.end() && it->first.hwnd == real; ++it) {
+        const Timer &t = it->second;
+        if ((usId == 0 || t.id == usId) && (!best || t.due < best->due))
             best = &t;
+    }
     if (!best)
         return FALSE;
     if (pulDue)

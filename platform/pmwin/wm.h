@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -98,6 +99,32 @@ struct Timer {
     uint64_t order = 0;   // start order, for ties
 };
 
+// Every running timer, found by its window (or, for a queue's own timers, its queue) and id,
+// and kept in two orders per queue: by due time, and the pending ones by the time their tick
+// fell due; ties go by start order. A tick then looks only at what is due, never at every
+// timer. timers.cpp keeps the three in step.
+struct TimerTable {
+    struct Key { // hmq is 0 for a window's timers: the window names the queue
+        HWND hwnd;
+        HMQ hmq;
+        USHORT id;
+        auto operator<=>(const Key &) const = default;
+    };
+    struct Slot { // (queue, clock time, start order); the order is unique
+        HMQ hmq;
+        uint64_t when;
+        uint64_t order;
+        Timer *timer;
+        bool operator<(const Slot &o) const {
+            return hmq != o.hmq ? hmq < o.hmq : when != o.when ? when < o.when : order < o.order;
+        }
+    };
+    std::map<Key, Timer> all;
+    std::set<Slot> byDue;
+    std::set<Slot> pending;
+    uint64_t lastOrder = 0;
+};
+
 struct Hook {
     LONG type = 0;
     HMQ hmq = 0; // 0: a system hook
@@ -126,8 +153,7 @@ struct State {
     std::vector<std::shared_ptr<const ClassRec>> classes;
     HWND desktop = 0;
     HWND object = 0;
-    std::vector<Timer> timers;
-    uint64_t timerOrder = 0;
+    TimerTable timers;
     std::vector<Hook> hooks;
     std::vector<WindowPS> windowPS;
     HWND focus = 0;
@@ -268,6 +294,7 @@ struct SyncPaintHold {
 void MarkDueTimers(Queue *q);
 bool TakeTimer(Queue *q, HWND filter, ULONG first, ULONG last, bool remove, PQMSG pqmsg);
 void StopWindowTimers(HWND hwnd);
+void StopQueueTimers(HMQ hmq); // the queue's own timers and those of its windows
 void ResetTimers();
 
 // ---- Presentation parameters, colours (presparams.cpp, syscolors.cpp) ------------------------

@@ -164,3 +164,130 @@ TEST_F(PmwinTimer, CatchUpTicksEachTimerOnceAndKeepsTheIntervals) {
 }
 
 } // namespace
+
+namespace {
+
+// The ticks of one run as (window, clock) in the order they were dispatched.
+std::vector<std::pair<HWND, ULONG>> Ticks() {
+    std::vector<std::pair<HWND, ULONG>> ticks;
+    for (const Logged &l : TheLog().Entries())
+        if (l.msg == WM_TIMER)
+            ticks.emplace_back(l.hwnd, l.clock);
+    return ticks;
+}
+
+// Many timers with intervals that meet often: the ticks come in time order, and ticks that
+// fall due together come in the order the timers were started, as a plain model of the
+// clock says.
+TEST_F(PmwinTimer, ManyTimersTickInTimeThenStartOrder) {
+    const ULONG kIntervals[] = {6, 4, 3, 12, 4, 1, 6, 2, 12, 5, 3, 60, 10, 4, 6, 15};
+    std::vector<HWND> wins;
+    for (ULONG ms : kIntervals) {
+        wins.push_back(Make(0, 0, 10, 10, HWND_DESKTOP, 0));
+        ASSERT_EQ(WinStartTimer(hab_, wins.back(), 1, ms), 1u);
+    }
+    TheLog().Clear();
+    DrvAdvanceClock(120);
+    std::vector<std::pair<HWND, ULONG>> model;
+    for (ULONG t = 1; t <= 120; ++t)
+        for (size_t i = 0; i < wins.size(); ++i)
+            if (t % kIntervals[i] == 0)
+                model.emplace_back(wins[i], t);
+    EXPECT_EQ(Ticks(), model);
+}
+
+// A restart puts a timer behind the others that fall due with it: ties go by the last start.
+TEST_F(PmwinTimer, RestartedTimerTicksAfterTheOthersOfItsTime) {
+    HWND a = Make(0, 0, 10, 10, HWND_DESKTOP, 0), b = Make(0, 0, 10, 10, HWND_DESKTOP, 0),
+         c = Make(0, 0, 10, 10, HWND_DESKTOP, 0);
+    for (HWND w : {a, b, c})
+        ASSERT_EQ(WinStartTimer(hab_, w, 1, 50), 1u);
+    ASSERT_EQ(WinStartTimer(hab_, a, 1, 50), 1u);
+    TheLog().Clear();
+    DrvAdvanceClock(100);
+    const std::vector<std::pair<HWND, ULONG>> expected = {{b, 50}, {c, 50}, {a, 50},
+                                                          {b, 100}, {c, 100}, {a, 100}};
+    EXPECT_EQ(Ticks(), expected);
+}
+
+// What happens to ticks that have fallen due (pending) when the first of them, in its own
+// WM_TIMER, stops, restarts or destroys the others, or starts a new timer.
+enum class Act { Stop, Restart, Destroy, StartNew };
+struct DueCase {
+    const char *name;
+    Act act;
+    // What the 200 ms bring (the action comes at 100): b's ticks, c's (untouched) and those
+    // of c's timer 2 (started at 100 in the last case).
+    std::vector<ULONG> bTicks, cTicks, newTicks;
+};
+const DueCase kDueCases[] = {
+    {"stopped: its pending tick is dropped", Act::Stop, {}, {100, 200}, {}},
+    {"restarted: the pending tick is dropped, the interval runs from now", Act::Restart,
+     {130, 160, 190},
+     {100, 200},
+     {}},
+    {"destroyed: no tick reaches it", Act::Destroy, {}, {100, 200}, {}},
+    {"a timer started meanwhile leaves the pending ticks alone", Act::StartNew, {100, 200},
+     {100, 200}, {150, 200}},
+};
+
+TEST_F(PmwinTimer, TicksThatFellDueMeetStopsRestartsAndDestruction) {
+    for (const DueCase &dc : kDueCases) {
+        SCOPED_TRACE(dc.name);
+        HWND a = Make(0, 0, 10, 10, HWND_DESKTOP, 0), b = Make(0, 0, 10, 10, HWND_DESKTOP, 0),
+             c = Make(0, 0, 10, 10, HWND_DESKTOP, 0);
+        for (HWND w : {a, b, c})
+            ASSERT_EQ(WinStartTimer(hab_, w, 1, 100), 1u);
+        const ULONG start = DrvQueryClock();
+        bool acted = false;
+        OnMessage(a, WM_TIMER, [&](HWND, ULONG, MPARAM, MPARAM) {
+            if (acted)
+                return MRFROMLONG(0);
+            acted = true;
+            switch (dc.act) {
+            case Act::Stop: EXPECT_TRUE(WinStopTimer(hab_, b, 1)); break;
+            case Act::Restart: EXPECT_EQ(WinStartTimer(hab_, b, 1, 30), 1u); break;
+            case Act::Destroy: EXPECT_TRUE(WinDestroyWindow(b)); break;
+            case Act::StartNew: EXPECT_EQ(WinStartTimer(hab_, c, 2, 50), 2u); break;
+            }
+            return MRFROMLONG(0);
+        });
+        TheLog().Clear();
+        DrvAdvanceClock(200);
+        auto relative = [&](std::vector<ULONG> at) {
+            for (ULONG &t : at)
+                t -= start;
+            return at;
+        };
+        EXPECT_EQ(relative(TickClocks(b, 1)), dc.bTicks);
+        EXPECT_EQ(relative(TickClocks(c, 1)), dc.cTicks);
+        EXPECT_EQ(relative(TickClocks(c, 2)), dc.newTicks);
+        EXPECT_EQ(relative(TickClocks(a, 1)), (std::vector<ULONG>{100, 200}));
+        ULONG due = 0;
+        EXPECT_EQ(DrvQueryNextTimer(b, 1, &due) != FALSE,
+                  dc.act != Act::Stop && dc.act != Act::Destroy);
+        ClearHandlers();
+        WinDestroyWindow(a);
+        WinDestroyWindow(c);
+        if (dc.act != Act::Destroy)
+            WinDestroyWindow(b);
+        EXPECT_FALSE(DrvQueryNextDue(&due)) << "the windows' timers went with them";
+    }
+}
+
+// A queue's timers, its own and its windows', go with it.
+TEST_F(PmwinTimer, DestroyedQueueTakesItsTimersAlong) {
+    HWND w = Make(0, 0, 10, 10, HWND_DESKTOP, 0);
+    ASSERT_EQ(WinStartTimer(hab_, w, 3, 40), 3u);
+    ASSERT_NE(WinStartTimer(hab_, NULLHANDLE, 0, 70), 0u);
+    ULONG due = 0;
+    ASSERT_TRUE(DrvQueryNextDue(&due));
+    EXPECT_EQ(due, DrvQueryClock() + 40);
+    ASSERT_TRUE(WinDestroyMsgQueue(hmq_));
+    hmq_ = WinCreateMsgQueue(hab_, 0);
+    ASSERT_TRUE(hmq_);
+    EXPECT_FALSE(DrvQueryNextDue(&due)) << "a new queue starts with none";
+    EXPECT_FALSE(DrvQueryNextTimer(NULLHANDLE, 0, &due));
+}
+
+} // namespace
