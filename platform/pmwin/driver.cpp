@@ -75,6 +75,7 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount) {
     Window *desktop = Win(HWND_DESKTOP);
     desktop->cx = cx;
     desktop->cy = cy;
+    LayoutChanged();
     UpdateWindowPS(desktop);
     Invalidate(desktop, nullptr, true);
     if (resized && d.displayProc)

@@ -51,6 +51,11 @@ HPS MakePS(Window *w, const RECTL &clip) {
     return hps;
 }
 
+bool Contains(const RECTL &outer, const RECTL &inner) {
+    return inner.xLeft >= outer.xLeft && inner.yBottom >= outer.yBottom &&
+           inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
+}
+
 // After w painted `area` (window coordinates): what it drew over is painted again.
 void AfterPaint(Window *w, const RECTL &area) {
     if (RectEmpty(area))
@@ -70,6 +75,10 @@ void AfterPaint(Window *w, const RECTL &area) {
     const RECTL desk = Offset(area, o.x, o.y);
     for (Window *x = w; Parent(x); x = Parent(x)) {
         Window *p = Parent(x);
+        // Siblings apart from one another (a bar's widgets) leave nothing to look for, as long
+        // as the area lies within x.
+        if (ChildrenApart(p) && Contains(DesktopRect(x), desk))
+            continue;
         POINTL po = DesktopOrigin(p);
         // The higher siblings that overlap, found first (side by side, as in a bar, none
         // does): invalidating one may paint it at once and change the list.

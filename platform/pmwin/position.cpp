@@ -41,6 +41,7 @@ bool Restack(Window *w, HWND behind) {
     auto &c = p->children;
     std::vector<HWND> before = c;
     c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+    LayoutChanged();
     auto it = std::find(c.begin(), c.end(), behind);
     if (behind == HWND_BOTTOM)
         c.push_back(w->hwnd);
@@ -53,13 +54,51 @@ bool Restack(Window *w, HWND behind) {
 
 } // namespace
 
+void LayoutChanged() {
+    ++S().layoutGen;
+}
+
 POINTL DesktopOrigin(const Window *w) {
+    if (!w)
+        return POINTL{0, 0};
+    const uint64_t gen = S().layoutGen;
+    if (w->originGen == gen)
+        return w->origin;
     int64_t x = 0, y = 0;
-    for (; w && !w->isRoot; w = Parent(w)) {
-        x = Saturate(x + w->x);
-        y = Saturate(y + w->y);
+    for (const Window *a = w; a && !a->isRoot; a = Parent(a)) {
+        x = Saturate(x + a->x);
+        y = Saturate(y + a->y);
     }
-    return POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
+    w->origin = POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
+    w->originGen = gen;
+    return w->origin;
+}
+
+bool ChildrenApart(const Window *w) {
+    const uint64_t gen = S().layoutGen;
+    if (w->apartGen == gen)
+        return w->childrenApart;
+    std::vector<RECTL> rects;
+    rects.reserve(w->children.size());
+    for (HWND h : w->children)
+        if (const Window *c = Win(h)) {
+            const RECTL r = ParentRect(c);
+            if (!RectEmpty(r))
+                rects.push_back(r);
+        }
+    // Left to right: a rectangle can only overlap those that start before it ends.
+    std::sort(rects.begin(), rects.end(),
+              [](const RECTL &a, const RECTL &b) { return a.xLeft < b.xLeft; });
+    bool apart = true;
+    for (size_t i = 0; i < rects.size() && apart; ++i)
+        for (size_t j = i + 1; j < rects.size() && rects[j].xLeft < rects[i].xRight; ++j)
+            if (!RectEmpty(Intersect(rects[i], rects[j]))) {
+                apart = false;
+                break;
+            }
+    w->childrenApart = apart;
+    w->apartGen = gen;
+    return apart;
 }
 
 bool IsShowing(const Window *w) {
@@ -152,6 +191,8 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         w->x = now.x;
         w->y = now.y;
     }
+    if (now.fl & (SWP_SIZE | SWP_MOVE))
+        LayoutChanged();
     if (now.fl & SWP_SHOW)
         w->style |= WS_VISIBLE;
     if (now.fl & SWP_HIDE)

@@ -53,12 +53,14 @@ void Unlink(Window *w) {
         c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
     }
     w->parent = 0;
+    LayoutChanged();
 }
 
 void InsertChild(Window *parent, Window *w, HWND behind) {
     auto &c = parent->children;
     c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
     w->parent = parent->hwnd;
+    LayoutChanged(); // also for the new window's place, set just before
     if (behind == HWND_BOTTOM) {
         c.push_back(w->hwnd);
         return;
@@ -147,6 +149,7 @@ void DestroyAllWindows() {
             Window *c = Win(r->children.front());
             if (!c) {
                 r->children.erase(r->children.begin());
+                LayoutChanged();
                 continue;
             }
             DestroyWindow(c);
@@ -154,6 +157,7 @@ void DestroyAllWindows() {
     }
     s.windows.Clear();
     s.desktop = s.object = 0;
+    LayoutChanged();
 }
 
 bool DestroyWindow(Window *w) {
@@ -189,6 +193,7 @@ bool DestroyWindow(Window *w) {
             Window *late = Win(x->children.front());
             if (!late) {
                 x->children.erase(x->children.begin());
+                LayoutChanged();
                 continue;
             }
             if (late->destroying) {
@@ -292,6 +297,7 @@ OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszNa
             Window *c = Win(w->children.front());
             if (!c) {
                 w->children.erase(w->children.begin());
+                LayoutChanged();
                 continue;
             }
             DestroyWindow(c);

@@ -85,6 +85,12 @@ struct Window {
     bool destroying = false;
     bool isRoot = false; // the desktop or the object desktop
     ULONG role = DRV_ROLE_NORMAL; // top-level windows: what the live display treats it as
+    // Kept while State::layoutGen stays the same (position.cpp): the desktop origin, and
+    // whether the children's rectangles are apart from one another.
+    mutable uint64_t originGen = 0;
+    mutable POINTL origin{};
+    mutable uint64_t apartGen = 0;
+    mutable bool childrenApart = false;
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -164,6 +170,9 @@ struct State {
     std::vector<MsgBox *> boxes; // open message boxes, innermost last
     int sendDepth = 0;
     int syncPaintHold = 0; // while > 0, CS_SYNCPAINT windows wait (SyncPaintHold)
+    // Counts changes of any window's place, size, parent or z-order (LayoutChanged): what is
+    // derived from them is kept until it moves on.
+    uint64_t layoutGen = 1;
     // The last press of button 1 that may start a double-click (DrvPostButton).
     bool clickOpen = false;
     ULONG clickTime = 0;
@@ -251,7 +260,11 @@ void ProcessPending(Queue *q);
 void TopLevelChanged(const Window *w, TopLevelEvent what);
 
 // ---- Geometry (position.cpp) -----------------------------------------------------------------
+// Every change of a window's x, y, cx, cy, parent or place among its siblings calls this.
+void LayoutChanged();
 POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the desktop
+// No two of the window's children have overlapping rectangles (hidden ones count too).
+bool ChildrenApart(const Window *w);
 bool IsShowing(const Window *w);       // it and all its parents are visible, up to the desktop
 RECTL VisibleRect(const Window *w);    // desktop coordinates; empty when not showing
 RECTL DesktopRect(const Window *w);    // the window's whole rectangle, desktop coordinates

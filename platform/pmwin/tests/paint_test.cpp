@@ -264,3 +264,81 @@ TEST_F(PmwinPaint, UpdateWindowPaintsNow) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a repaint of one window repaints a sibling: only where the two overlap and the
+// sibling lies above, whatever moved, grew, changed places or was added before.
+struct OverlapCase {
+    const char *name;
+    // low (0,0 30x30) and high (40,0 30x30, above low) in parent p; the change comes first.
+    std::function<void(HWND p, HWND low, HWND high)> change;
+    bool lowsChild; // the repaint is of a child of low at (25,0 20x10), sticking out of it
+    bool highRepainted;
+};
+
+void Pos(HWND w, LONG x, LONG y, LONG cx, LONG cy) {
+    WinSetWindowPos(w, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+const OverlapCase kOverlapCases[] = {
+    {"side by side", [](HWND, HWND, HWND) {}, false, false},
+    {"low moved under high", [](HWND, HWND low, HWND) { Pos(low, 20, 0, 30, 30); }, false, true},
+    {"high grown over low", [](HWND, HWND, HWND high) { Pos(high, 10, 0, 60, 30); }, false, true},
+    {"overlapping, then moved apart",
+     [](HWND, HWND low, HWND) {
+         Pos(low, 20, 0, 30, 30);
+         DrvProcessPending();
+         Pos(low, 0, 0, 30, 30);
+     },
+     false, false},
+    {"overlapping, low raised above high",
+     [](HWND, HWND low, HWND) {
+         Pos(low, 20, 0, 30, 30);
+         WinSetWindowPos(low, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+     },
+     false, false},
+    {"a new sibling over low, high apart",
+     [](HWND p, HWND, HWND) { WinCreateWindow(p, kLogClass, "", WS_VISIBLE, 5, 5, 10, 10,
+                                              NULLHANDLE, HWND_TOP, 0, nullptr, nullptr); },
+     false, false},
+    {"a child of low sticking out over high", [](HWND, HWND, HWND) {}, true, true},
+    {"a child of low sticking out, high out of its reach", [](HWND, HWND, HWND high) { Pos(high, 46, 0, 30, 30); }, true,
+     false},
+};
+
+TEST_F(PmwinPaint, RepaintRedrawsTheSiblingsAboveWhereTheyOverlap) {
+    for (const OverlapCase &oc : kOverlapCases) {
+        SCOPED_TRACE(oc.name);
+        HWND p = Make(0, 0, 100, 100);
+        HWND low = Make(0, 0, 30, 30, p);
+        HWND high = Make(40, 0, 30, 30, p);
+        HWND child = Make(25, 0, 20, 10, low);
+        oc.change(p, low, high);
+        DrvProcessPending();
+        TheLog().Clear();
+        TheLog().Only({WM_PAINT});
+        WinInvalidateRect(oc.lowsChild ? child : low, nullptr, FALSE);
+        DrvProcessPending();
+        EXPECT_EQ(TheLog().Count(oc.lowsChild ? child : low, WM_PAINT), 1u);
+        EXPECT_EQ(TheLog().Count(high, WM_PAINT), oc.highRepainted ? 1u : 0u);
+        TheLog().Only({});
+        WinDestroyWindow(p);
+    }
+}
+
+// A window destroyed while it waits for its paint gets none; the others still paint.
+TEST_F(PmwinPaint, WindowDestroyedBeforeItsPaintGetsNone) {
+    HWND a = Make(0, 0, 20, 20), b = Make(30, 0, 20, 20), c = Make(60, 0, 20, 20);
+    DrvProcessPending();
+    TheLog().Clear();
+    for (HWND w : {a, b, c})
+        WinInvalidateRect(w, nullptr, FALSE);
+    ASSERT_TRUE(WinDestroyWindow(b));
+    DrvProcessPending();
+    EXPECT_EQ(TheLog().Count(a, WM_PAINT), 1u);
+    EXPECT_EQ(TheLog().Count(b, WM_PAINT), 0u);
+    EXPECT_EQ(TheLog().Count(c, WM_PAINT), 1u);
+}
+
+} // namespace
