@@ -65,6 +65,9 @@ struct Guard {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Run> runs; // runs in progress on the window thread, innermost last
+    // When the watchdog looks next (max: it sleeps until woken). A run that begins needs to
+    // wake it only when its limit passes before that: bursts of short runs cost no wake-ups.
+    Clock::time_point wakeAt = Clock::time_point::max();
     bool quit = false;
     std::thread watchdog;
     pthread_t windowThread{};
@@ -150,11 +153,17 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         r.dblClk = !Handling.empty() && Handling.back().msg == WM_BUTTON1DBLCLK;
         r.limitMs = r.dblClk ? G.limits.dblClkMs : G.limits.samplingMs;
         r.start = Clock::now();
+        bool wake = false;
         {
             std::lock_guard lock(G.mutex);
             G.runs.push_back(r);
+            // An idle watchdog starts looking (for the limit, and for a signal every Poll);
+            // a looking one is woken only for a limit that passes before it looks again.
+            wake = G.wakeAt == Clock::time_point::max() ||
+                   (r.limitMs != 0 && r.start + milliseconds(r.limitMs) < G.wakeAt);
         }
-        G.wake.notify_one();
+        if (wake)
+            G.wake.notify_one();
         return TRUE;
     }
     Run r;
@@ -267,10 +276,13 @@ void Watch() {
             lock.lock();
             continue;
         }
-        if (G.runs.empty())
+        if (G.runs.empty()) {
+            G.wakeAt = Clock::time_point::max();
             G.wake.wait(lock);
-        else
-            G.wake.wait_until(lock, std::min(due, Clock::now() + Poll));
+        } else {
+            G.wakeAt = std::min(due, Clock::now() + Poll);
+            G.wake.wait_until(lock, G.wakeAt);
+        }
     }
 }
 
@@ -323,6 +335,7 @@ void StartScriptGuard(const ScriptLimits &limits) {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     G.quit = false;
+    G.wakeAt = Clock::time_point::max();
     G.watchdog = std::thread(Watch);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     G.started = true;
