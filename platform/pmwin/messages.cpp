@@ -71,7 +71,11 @@ void PurgeMessages(HWND hwnd) {
     });
 }
 
-bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove) {
+namespace {
+
+// Peek; with keepQuit a WM_QUIT is handed out but stays queued, whatever `remove` says.
+bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove,
+                 bool keepQuit) {
     if (!q || !pqmsg)
         return false;
     MarkDueTimers(q);
@@ -81,7 +85,7 @@ bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remo
             if (!MsgInRange(it->msg, first, last) || !HwndMatches(it->hwnd, filter))
                 continue;
             *pqmsg = *it;
-            if (remove)
+            if (remove && !(keepQuit && it->msg == WM_QUIT))
                 q->posted.erase(it);
             return true;
         }
@@ -97,6 +101,12 @@ bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remo
             return true;
         }
     return TakeTimer(q, filter, first, last, remove, pqmsg);
+}
+
+} // namespace
+
+bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove) {
+    return PeekMessage(q, pqmsg, filter, first, last, remove, false);
 }
 
 MRESULT Dispatch(const QMSG &qmsg) {
@@ -149,9 +159,8 @@ LoopEnd RunModalLoop(const std::function<bool()> &done) {
 void ProcessPending(Queue *q) {
     for (int round = 0; q && round < kMaxPendingRounds; ++round) {
         QMSG m;
-        if (!Peek(q, &m, NULLHANDLE, 0, 0, false) || m.msg == WM_QUIT)
+        if (!PeekMessage(q, &m, NULLHANDLE, 0, 0, true, true) || m.msg == WM_QUIT)
             return; // WM_QUIT stays for the application's loop
-        Peek(q, &m, NULLHANDLE, 0, 0, true);
         Dispatch(m);
     }
     PMWIN_TRACE("pending messages do not run out; stopped");

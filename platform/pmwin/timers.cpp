@@ -34,8 +34,11 @@ TimerTable::Slot PendingSlot(Timer &t) {
     return {t.hmq, t.firedAt, t.order, &t};
 }
 
-// The first slot of queue hmq in one of the orders (end() when it has none).
+// The first slot of queue hmq in one of the orders (end() when it has none). Most often the
+// queue is the only one, whose first slot is the set's first.
 std::set<TimerTable::Slot>::iterator FirstOf(std::set<TimerTable::Slot> &set, HMQ hmq) {
+    if (set.empty() || set.begin()->hmq == hmq)
+        return set.begin();
     auto it = set.lower_bound(TimerTable::Slot{hmq, 0, 0, nullptr});
     return it != set.end() && it->hmq == hmq ? it : set.end();
 }
@@ -70,7 +73,7 @@ void MarkDueTimers(Queue *q) {
     for (auto it = FirstOf(table.byDue, q->hmq); it != table.byDue.end() && it->when <= now;
          it = FirstOf(table.byDue, q->hmq)) {
         Timer &t = *it->timer;
-        table.byDue.erase(it);
+        auto node = table.byDue.extract(it); // moved to its new place without a new node
         if (!t.pending) {
             t.pending = true;
             t.firedAt = t.due;
@@ -78,7 +81,8 @@ void MarkDueTimers(Queue *q) {
         }
         // Ticks missed meanwhile are merged into the pending one.
         t.due += t.interval * ((now - t.due) / t.interval + 1);
-        table.byDue.insert(DueSlot(t));
+        node.value().when = t.due;
+        table.byDue.insert(std::move(node));
     }
 }
 
