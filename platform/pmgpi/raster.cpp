@@ -9,14 +9,6 @@ bool SizeAcceptable(int64_t cx, int64_t cy) {
     return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && cx * cy <= kMaxPels;
 }
 
-Rect Intersect(const Rect &a, const Rect &b) {
-    Rect r{std::max(a.left, b.left), std::max(a.bottom, b.bottom), std::min(a.right, b.right),
-           std::min(a.top, b.top)};
-    if (r.Empty())
-        return Rect{};
-    return r;
-}
-
 // ---- Surfaces ---------------------------------------------------------------------------------
 
 bool SurfaceSizeAcceptable(LONG cx, LONG cy) {
