@@ -221,6 +221,7 @@ void DropRenderedGlyphs() {
             continue;
         font->glyphs.fill(Glyph{});
         font->moreGlyphs.clear();
+        font->lines.fill(LineLayout{});
     }
 }
 

@@ -19,6 +19,28 @@ struct Glyph {
     std::vector<uint8_t> coverage; // rows top first, 0..255
 };
 
+// One line of text laid out in a font (textlayout.cpp): what a paint of the same text again
+// needs, so that it neither decodes the text nor looks its glyphs up.
+struct LineLayout {
+    bool used = false;
+    uint64_t lastUse = 0; // the font's layout clock when last asked for
+    std::string bytes;    // the line (no carriage return or line feed)
+    ULONG codePage = 0;
+    bool mnemonic = false;
+    std::vector<const Glyph *> glyphs; // per drawn character
+    std::vector<uint8_t> underlined;   // per drawn character: marked by '~'
+    bool anyUnderlined = false;
+    int64_t width = 0; // the sum of the advances
+    // The whole line's coverage, its top left pel at (coverLeft, coverTop) from the pen's start
+    // on the base line; only when no two glyphs cover one pel and nothing is underlined
+    // (otherwise the line is drawn glyph by glyph).
+    bool composed = false;
+    int64_t coverLeft = 0, coverTop = 0, coverWidth = 0, coverRows = 0;
+    std::vector<uint8_t> coverage;
+};
+// Lines kept per font: a bar's widgets that share a font each keep their text.
+constexpr size_t kKeptLines = 16;
+
 struct Font {
     Font() = default;
     Font(const Font &) = delete;
@@ -38,6 +60,9 @@ struct Font {
     // table, the others by value.
     std::array<Glyph, 256> glyphs;
     std::unordered_map<uint32_t, Glyph> moreGlyphs;
+    // The last lines laid out (they point at the glyphs above, and go with them).
+    std::array<LineLayout, kKeptLines> lines;
+    uint64_t layoutClock = 0;
 };
 
 // Text sizes: points at 96 pels per inch.
