@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct LineLayout {
     bool composed = false;
     int64_t coverLeft = 0, coverTop = 0, coverWidth = 0, coverRows = 0;
     std::vector<uint8_t> coverage;
+    // The pels under the composed line's visible part before and after its last blend, row by
+    // row, in colour memoRgb: a row that finds the same pels again takes the same result.
+    bool memoValid = false;
+    uint32_t memoRgb = 0;
+    int64_t memoC0 = 0, memoC1 = 0, memoR0 = 0, memoR1 = 0;
+    std::vector<uint32_t> memoBefore, memoAfter;
 };
 // Lines kept per font: a bar's widgets that share a font each keep their text.
 constexpr size_t kKeptLines = 16;
@@ -63,6 +70,7 @@ struct Font {
     // The last lines laid out (they point at the glyphs above, and go with them).
     std::array<LineLayout, kKeptLines> lines;
     uint64_t layoutClock = 0;
+    size_t lastLine = 0; // the line asked for last
 };
 
 // Text sizes: points at 96 pels per inch.
@@ -72,7 +80,7 @@ constexpr const char *kDefaultFont = "10.System Proportional";
 
 // The font for a PP_FONTNAMESIZE text ("9.WarpSans", "10.Helvetica Bold", "8.Helv.Bold");
 // fonts stay loaded for the life of the process. Null only when no font file can be opened.
-Font *OpenFont(const std::string &fontName);
+Font *OpenFont(std::string_view fontName);
 // The glyph of a Unicode character; control characters (below U+0020, U+007F) take no room.
 const Glyph &GlyphOf(Font &font, uint32_t code);
 

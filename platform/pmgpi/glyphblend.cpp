@@ -26,23 +26,32 @@ uint32_t JoinChannels(uint64_t lanes) {
 
 using RowBlender = void (*)(uint32_t *, const uint8_t *, size_t, uint32_t);
 
+} // namespace
+
+bool VisiblePart(const Target &t, CoverageView c, int64_t left, int64_t top, VisibleCoverage *v) {
+    if (!t.surface || !c.data || c.width <= 0 || c.rows <= 0)
+        return false;
+    v->sx0 = left + t.ox;
+    v->c0 = std::max<int64_t>(0, t.clip.left - v->sx0);
+    v->c1 = std::min<int64_t>(c.width, t.clip.right - v->sx0);
+    // Row r lies at surface y (top + oy - r), which the clip bounds.
+    v->syTop = top + t.oy;
+    v->r0 = std::max<int64_t>(0, v->syTop - (t.clip.top - 1));
+    v->r1 = std::min<int64_t>(c.rows, v->syTop - t.clip.bottom + 1);
+    return v->c0 < v->c1 && v->r0 < v->r1;
+}
+
+namespace {
+
 template <RowBlender Row>
 void BlendWithin(const Target &t, CoverageView c, int64_t left, int64_t top, uint32_t rgb) {
-    if (!t.surface || !c.data || c.width <= 0 || c.rows <= 0)
-        return;
-    const int64_t sx0 = left + t.ox;
-    const int64_t c0 = std::max<int64_t>(0, t.clip.left - sx0);
-    const int64_t c1 = std::min<int64_t>(c.width, t.clip.right - sx0);
-    // Row r lies at surface y (top + oy - r), which the clip bounds.
-    const int64_t syTop = top + t.oy;
-    const int64_t r0 = std::max<int64_t>(0, syTop - (t.clip.top - 1));
-    const int64_t r1 = std::min<int64_t>(c.rows, syTop - t.clip.bottom + 1);
-    if (c0 >= c1 || r0 >= r1)
+    VisibleCoverage v;
+    if (!VisiblePart(t, c, left, top, &v))
         return;
     const size_t cx = size_t(t.surface->cx);
-    for (int64_t r = r0; r < r1; ++r)
-        Row(t.surface->pels.data() + size_t(syTop - r) * cx + size_t(sx0 + c0),
-            c.data + size_t(r) * size_t(c.width) + size_t(c0), size_t(c1 - c0), rgb);
+    for (int64_t r = v.r0; r < v.r1; ++r)
+        Row(t.surface->pels.data() + size_t(v.syTop - r) * cx + size_t(v.sx0 + v.c0),
+            c.data + size_t(r) * size_t(c.width) + size_t(v.c0), size_t(v.c1 - v.c0), rgb);
 }
 
 } // namespace

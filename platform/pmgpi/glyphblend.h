@@ -21,6 +21,15 @@ struct CoverageView {
 void BlendRow(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb);
 void BlendRowReference(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb);
 
+// The part of a coverage placed with its top left pel at (left, top) in space coordinates that
+// lies within the target's clip: columns [c0, c1) and rows [r0, r1) of the coverage; row r of
+// column c lands on surface pel (sx0 + c, syTop - r).
+struct VisibleCoverage {
+    int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    int64_t sx0 = 0, syTop = 0;
+};
+bool VisiblePart(const Target &t, CoverageView c, int64_t left, int64_t top, VisibleCoverage *v);
+
 // Blends the coverage with its top left pel at (left, top) in space coordinates, rows going
 // down, within the target's clip.
 void BlendCoverage(const Target &t, CoverageView c, int64_t left, int64_t top, uint32_t rgb);

@@ -120,7 +120,7 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     const std::string_view all(text, length);
     const std::string_view line = all.substr(0, all.find_first_of("\r\n"));
     Run run; // the reference's characters
-    const LineLayout *layout = nullptr;
+    LineLayout *layout = nullptr;
     int64_t width = 0;
     size_t bytes = line.size();
     if (referenceDrawing) {

@@ -7,6 +7,7 @@
 #include <internal/codepage.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace gpi {
@@ -14,11 +15,14 @@ namespace {
 
 // Larger lines are drawn glyph by glyph rather than composed (bytes of coverage).
 constexpr int64_t kMaxComposedCoverage = int64_t(1) << 16;
+// Larger visible parts of a composed line are blended without remembering the result (pels).
+constexpr size_t kMaxMemoPels = 4096;
 
 // Composes the glyphs' coverage into one image of the line when no pel has coverage from two
 // glyphs: blending it then equals blending glyph after glyph, pel for pel.
 void Compose(LineLayout &l) {
     l.composed = false;
+    l.memoValid = false;
     l.coverWidth = l.coverRows = 0;
     l.coverage.clear();
     if (l.anyUnderlined)
@@ -66,6 +70,45 @@ void Compose(LineLayout &l) {
     l.coverTop = top;
     l.coverWidth = width;
     l.coverRows = rows;
+}
+
+// Blends a composed line, row by row from what its last blend found and left where the row
+// finds the same pels in the same colour and place of the coverage again.
+void BlendComposed(const Target &t, LineLayout &l, int64_t left, int64_t top, uint32_t rgb) {
+    const CoverageView c{l.coverage.data(), l.coverWidth, l.coverRows};
+    VisibleCoverage v;
+    if (!VisiblePart(t, c, left, top, &v))
+        return;
+    const size_t w = size_t(v.c1 - v.c0), rows = size_t(v.r1 - v.r0);
+    if (w * rows > kMaxMemoPels) {
+        l.memoValid = false;
+        BlendCoverage(t, c, left, top, rgb);
+        return;
+    }
+    const bool memo = l.memoValid && l.memoRgb == rgb && l.memoC0 == v.c0 &&
+                      l.memoC1 == v.c1 && l.memoR0 == v.r0 && l.memoR1 == v.r1;
+    if (!memo) {
+        l.memoBefore.resize(w * rows);
+        l.memoAfter.resize(w * rows);
+    }
+    const size_t bytes = w * sizeof(uint32_t);
+    const size_t cx = size_t(t.surface->cx);
+    for (size_t r = 0; r < rows; ++r) {
+        uint32_t *dst = t.surface->pels.data() + size_t(v.syTop - v.r0 - int64_t(r)) * cx +
+                        size_t(v.sx0 + v.c0);
+        uint32_t *before = l.memoBefore.data() + r * w, *after = l.memoAfter.data() + r * w;
+        if (memo && std::memcmp(dst, before, bytes) == 0) {
+            std::memcpy(dst, after, bytes);
+            continue;
+        }
+        std::memcpy(before, dst, bytes);
+        BlendRow(dst, c.data + size_t(v.r0 + int64_t(r)) * size_t(c.width) + size_t(v.c0), w,
+                 rgb);
+        std::memcpy(after, dst, bytes);
+    }
+    l.memoValid = true;
+    l.memoRgb = rgb;
+    l.memoC0 = v.c0, l.memoC1 = v.c1, l.memoR0 = v.r0, l.memoR1 = v.r1;
 }
 
 void Fill(Font &font, LineLayout &l, std::string_view line, ULONG cp, bool mnemonic) {
@@ -119,27 +162,34 @@ size_t DrawnLength(std::string_view text, ULONG cp) {
     return need > text.size() - lead ? lead : text.size();
 }
 
-const LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic) {
-    LineLayout *oldest = &font.lines[0];
-    for (LineLayout &l : font.lines) {
-        if (l.used && l.bytes.size() == line.size() && l.codePage == cp &&
-            l.mnemonic == mnemonic && std::string_view(l.bytes) == line) {
-            l.lastUse = ++font.layoutClock;
-            return l;
+LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic) {
+    auto same = [&](const LineLayout &l) {
+        return l.used && l.bytes.size() == line.size() && l.codePage == cp &&
+               l.mnemonic == mnemonic && std::string_view(l.bytes) == line;
+    };
+    size_t found = font.lastLine, oldest = 0;
+    if (!same(font.lines[found])) {
+        found = kKeptLines;
+        for (size_t i = 0; i < kKeptLines && found == kKeptLines; ++i) {
+            if (same(font.lines[i]))
+                found = i;
+            else if (font.lines[i].lastUse < font.lines[oldest].lastUse)
+                oldest = i;
         }
-        if (l.lastUse < oldest->lastUse)
-            oldest = &l;
+        if (found == kKeptLines) {
+            Fill(font, font.lines[oldest], line, cp, mnemonic);
+            found = oldest;
+        }
     }
-    Fill(font, *oldest, line, cp, mnemonic);
-    oldest->lastUse = ++font.layoutClock;
-    return *oldest;
+    font.lastLine = found;
+    font.lines[found].lastUse = ++font.layoutClock;
+    return font.lines[found];
 }
 
-void DrawLayout(const Target &t, const Font &font, const LineLayout &line, int64_t x,
-                int64_t baseline, uint32_t rgb) {
+void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, int64_t baseline,
+                uint32_t rgb) {
     if (line.composed) {
-        BlendCoverage(t, CoverageView{line.coverage.data(), line.coverWidth, line.coverRows},
-                      x + line.coverLeft, baseline + line.coverTop, rgb);
+        BlendComposed(t, line, x + line.coverLeft, baseline + line.coverTop, rgb);
         return;
     }
     for (size_t i = 0; i < line.glyphs.size(); ++i) {

@@ -16,10 +16,11 @@ size_t DrawnLength(std::string_view text, ULONG cp);
 
 // The layout of `line` (no carriage return or line feed) in code page cp; with mnemonics '~'
 // marks the next character and is not drawn. Valid until the font lays out another line.
-const LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic);
+LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic);
 
-// Draws the line with the pen starting at (x, baseline) in rgb, mnemonic underlines included.
-void DrawLayout(const Target &t, const Font &font, const LineLayout &line, int64_t x,
-                int64_t baseline, uint32_t rgb);
+// Draws the line with the pen starting at (x, baseline) in rgb, mnemonic underlines included
+// (a composed line remembers what it drew, see LineLayout).
+void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, int64_t baseline,
+                uint32_t rgb);
 
 } // namespace gpi

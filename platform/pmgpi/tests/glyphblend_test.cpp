@@ -248,10 +248,13 @@ struct Drawn {
     RECTL rect{};
 };
 
-// Draws the case on a surface of patterned pels (top bytes set too).
-Drawn DrawCase(const LineCase &c) {
+// Draws the case on a surface of patterned pels (top bytes set too), with the pel at `changed`
+// (surface coordinates) given another value when it lies on the surface.
+Drawn DrawCase(const LineCase &c, POINTL changed = {-1, -1}) {
     gpi::Surface *surface = gpi::CreateSurface(120, 50, 0);
     surface->pels = PatternPels(surface->pels.size(), 99);
+    if (changed.x >= 0 && changed.y >= 0)
+        surface->pels[size_t(changed.y * 120 + changed.x)] ^= 0x00010101;
     HPS hps = gpi::CreateWindowPS(surface, c.origin, c.clip, c.font);
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     Drawn d;
@@ -355,6 +358,43 @@ TEST(PmgpiKeptLine, TextsBeyondWhatTheFontKeepsAreDrawnAlike) {
             ASSERT_EQ(fast.pels, reference.pels) << text << ", round " << round;
             ASSERT_EQ(fast.taken, reference.taken) << text;
         }
+}
+
+// A line drawn again takes its remembered result only where it finds the same pels, in the same
+// colour and the same part of its coverage visible.
+TEST(PmgpiKeptLine, WhatALineDrewBeforeIsReusedOnlyWhereNothingChanged) {
+    const LineCase base{"again", "9.DejaVu Sans", "Again 42", -1, {1, 1, 99, 19}, {0, 0},
+                        kWhole, kCentre, 0xFFFFFF};
+    LineCase otherColour = base, moved = base, clipped = base;
+    otherColour.fore = 0xFFFF00;
+    moved.rect = RECTL{2, 1, 100, 19};
+    clipped.clip = RECTL{0, 0, 60, 50};
+    struct Step {
+        const char *name;
+        const LineCase &c;
+        POINTL changed;
+    };
+    // The text's ink lies about x 28..71, y 5..14.
+    const Step steps[] = {
+        {"first", base, {-1, -1}},
+        {"the same", base, {-1, -1}},
+        {"a pel under the text changed", base, {50, 9}},
+        {"a pel at the text's left changed", base, {30, 12}},
+        {"the same again", base, {-1, -1}},
+        {"another colour", otherColour, {-1, -1}},
+        {"moved by a pel", moved, {-1, -1}},
+        {"clipped", clipped, {-1, -1}},
+        {"as first", base, {-1, -1}},
+    };
+    for (const Step &step : steps) {
+        Drawn reference;
+        {
+            ReferenceDrawing on;
+            reference = DrawCase(step.c, step.changed);
+        }
+        const Drawn fast = DrawCase(step.c, step.changed);
+        EXPECT_EQ(fast.pels, reference.pels) << step.name;
+    }
 }
 
 // Glyphs rendered anew take the place of the kept layout's: a composed line, and one drawn
