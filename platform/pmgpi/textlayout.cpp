@@ -18,6 +18,19 @@ constexpr int64_t kMaxComposedCoverage = int64_t(1) << 16;
 // Larger visible parts of a composed line are blended without remembering the result (pels).
 constexpr size_t kMaxMemoPels = 4096;
 
+// Copies a short row of coverage: two overlapping moves for most glyph widths.
+void CopyRow(uint8_t *to, const uint8_t *from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // Composes the glyphs' coverage into one image of the line when no pel has coverage from two
 // glyphs: blending it then equals blending glyph after glyph, pel for pel.
 void Compose(LineLayout &l) {
@@ -48,12 +61,21 @@ void Compose(LineLayout &l) {
         return;
     l.coverage.assign(size_t(width * rows), 0);
     pen = 0;
+    int64_t inkedRight = std::numeric_limits<int64_t>::min(); // of the glyphs so far
     for (const Glyph *g : l.glyphs) {
         const int64_t x0 = pen + g->left - left, y0 = top - (g->top - 1);
         pen += g->advance;
+        if (g->width <= 0 || g->rows <= 0)
+            continue;
+        const bool apart = x0 >= inkedRight; // no glyph before reaches into its columns
+        inkedRight = std::max<int64_t>(inkedRight, x0 + g->width);
         for (int r = 0; r < g->rows; ++r) {
             const uint8_t *from = g->coverage.data() + size_t(r) * size_t(g->width);
             uint8_t *to = l.coverage.data() + size_t(y0 + r) * size_t(width) + size_t(x0);
+            if (apart) {
+                CopyRow(to, from, size_t(g->width));
+                continue;
+            }
             for (int c = 0; c < g->width; ++c) {
                 if (from[c] == 0)
                     continue;
