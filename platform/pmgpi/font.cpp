@@ -232,6 +232,7 @@ void DropRenderedGlyphs() {
         font->glyphs.fill(Glyph{});
         font->moreGlyphs.clear();
         font->lines.fill(LineLayout{});
+        font->scratchLine = LineLayout{};
     }
 }
 

@@ -33,8 +33,9 @@ struct LineLayout {
     bool anyUnderlined = false;
     int64_t width = 0; // the sum of the advances
     // The whole line's coverage, its top left pel at (coverLeft, coverTop) from the pen's start
-    // on the base line; only when no two glyphs cover one pel and nothing is underlined
-    // (otherwise the line is drawn glyph by glyph).
+    // on the base line; composed when the line is first drawn, and only when no two glyphs
+    // cover one pel and nothing is underlined (otherwise the line is drawn glyph by glyph).
+    bool composeTried = false;
     bool composed = false;
     int64_t coverLeft = 0, coverTop = 0, coverWidth = 0, coverRows = 0;
     std::vector<uint8_t> coverage;
@@ -45,8 +46,10 @@ struct LineLayout {
     int64_t memoC0 = 0, memoC1 = 0, memoR0 = 0, memoR1 = 0;
     std::vector<uint32_t> memoBefore, memoAfter;
 };
-// Lines kept per font: a bar's widgets that share a font each keep their text.
+// Lines kept per font: a bar's widgets that share a font each keep their text. Longer lines
+// and lines only measured are laid out in the font's scratch line and not kept.
 constexpr size_t kKeptLines = 16;
+constexpr size_t kMaxKeptLineBytes = 512;
 
 struct Font {
     Font() = default;
@@ -69,8 +72,9 @@ struct Font {
     std::unordered_map<uint32_t, Glyph> moreGlyphs;
     // The last lines laid out (they point at the glyphs above, and go with them).
     std::array<LineLayout, kKeptLines> lines;
+    LineLayout scratchLine;
     uint64_t layoutClock = 0;
-    size_t lastLine = 0; // the line asked for last
+    size_t lastLine = 0; // the kept line asked for last
 };
 
 // Text sizes: points at 96 pels per inch.

@@ -127,7 +127,8 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
         run = LineRun(all, cp, format.mnemonic, &bytes);
         width = Width(*font, run.chars);
     } else {
-        layout = &LayOutLine(*font, line, cp, format.mnemonic);
+        layout = &LayOutLine(*font, line, cp, format.mnemonic,
+                             !format.queryExtent && ps->mix != FM_LEAVEALONE);
         width = layout->width;
     }
     const LONG taken = LONG(bytes);

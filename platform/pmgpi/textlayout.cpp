@@ -34,6 +34,7 @@ void CopyRow(uint8_t *to, const uint8_t *from, size_t n) {
 // Composes the glyphs' coverage into one image of the line when no pel has coverage from two
 // glyphs: blending it then equals blending glyph after glyph, pel for pel.
 void Compose(LineLayout &l) {
+    l.composeTried = true;
     l.composed = false;
     l.memoValid = false;
     l.coverWidth = l.coverRows = 0;
@@ -142,6 +143,7 @@ void Fill(Font &font, LineLayout &l, std::string_view line, ULONG cp, bool mnemo
     l.underlined.clear();
     l.anyUnderlined = false;
     l.width = 0;
+    l.composeTried = l.composed = l.memoValid = false;
     const size_t drawn = DrawnLength(line, cp);
     bool mark = false;
     for (size_t at = 0; at < drawn;) {
@@ -159,7 +161,6 @@ void Fill(Font &font, LineLayout &l, std::string_view line, ULONG cp, bool mnemo
         l.width += g.advance;
         mark = false;
     }
-    Compose(l);
 }
 
 } // namespace
@@ -184,7 +185,7 @@ size_t DrawnLength(std::string_view text, ULONG cp) {
     return need > text.size() - lead ? lead : text.size();
 }
 
-LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic) {
+LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic, bool draw) {
     auto same = [&](const LineLayout &l) {
         return l.used && l.bytes.size() == line.size() && l.codePage == cp &&
                l.mnemonic == mnemonic && std::string_view(l.bytes) == line;
@@ -199,6 +200,12 @@ LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemoni
                 oldest = i;
         }
         if (found == kKeptLines) {
+            if (same(font.scratchLine))
+                return font.scratchLine;
+            if (!draw || line.size() > kMaxKeptLineBytes) {
+                Fill(font, font.scratchLine, line, cp, mnemonic);
+                return font.scratchLine;
+            }
             Fill(font, font.lines[oldest], line, cp, mnemonic);
             found = oldest;
         }
@@ -210,6 +217,8 @@ LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemoni
 
 void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, int64_t baseline,
                 uint32_t rgb) {
+    if (!line.composeTried)
+        Compose(line);
     if (line.composed) {
         BlendComposed(t, line, x + line.coverLeft, baseline + line.coverTop, rgb);
         return;

@@ -15,8 +15,9 @@ namespace gpi {
 size_t DrawnLength(std::string_view text, ULONG cp);
 
 // The layout of `line` (no carriage return or line feed) in code page cp; with mnemonics '~'
-// marks the next character and is not drawn. Valid until the font lays out another line.
-LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic);
+// marks the next character and is not drawn. A line to be drawn is kept (`draw`), one only
+// measured is not. Valid until the font lays out another line.
+LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic, bool draw);
 
 // Draws the line with the pen starting at (x, baseline) in rgb, mnemonic underlines included
 // (a composed line remembers what it drew, see LineLayout).

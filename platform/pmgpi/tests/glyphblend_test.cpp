@@ -397,6 +397,33 @@ TEST(PmgpiKeptLine, WhatALineDrewBeforeIsReusedOnlyWhereNothingChanged) {
     }
 }
 
+// Lines only measured and lines too long to keep are laid out apart from the kept ones; lines
+// measured first and drawn after, and long lines, draw what the reference draws.
+TEST(PmgpiKeptLine, MeasuredAndLongLinesAreDrawnAlike) {
+    std::string longLine;
+    while (longLine.size() < 600)
+        longLine += "long line " + std::to_string(longLine.size()) + " ";
+    const std::string texts[] = {"Measured 1", longLine, "Measured 1", "Widget 9%", longLine};
+    for (const std::string &text : texts) {
+        LineCase measure{"measured", "9.DejaVu Sans", text.c_str(), -1, {1, 1, 99, 19}, {0, 0},
+                         kWhole, DT_QUERYEXTENT, 0xFFFFFF};
+        LineCase draw = measure;
+        draw.flags = kCentre;
+        draw.rect = RECTL{-2000, 1, 99, 19};
+        for (const LineCase *c : {&measure, &draw, &measure, &draw}) {
+            Drawn reference;
+            {
+                ReferenceDrawing on;
+                reference = DrawCase(*c);
+            }
+            const Drawn fast = DrawCase(*c);
+            ASSERT_EQ(fast.pels, reference.pels) << text.substr(0, 20) << ", " << c->flags;
+            ASSERT_EQ(fast.taken, reference.taken) << text.substr(0, 20);
+            ASSERT_EQ(fast.rect.xRight, reference.rect.xRight) << text.substr(0, 20);
+        }
+    }
+}
+
 // Glyphs rendered anew take the place of the kept layout's: a composed line, and one drawn
 // glyph by glyph (underlined) with a character beyond U+00FF (0xB0 is U+2591 in code page 850
 // and, as an invalid byte, under UTF-8).
