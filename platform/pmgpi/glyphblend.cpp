@@ -78,15 +78,17 @@ void BlendRow(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb) {
     const __m128i fore = _mm_set1_epi32(int(rgb));
     const __m128i fore16 = _mm_unpacklo_epi8(fore, zero); // two pels, a channel a lane
     const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127);
-    const __m128i one = _mm_set1_epi16(1), ones = _mm_set1_epi32(-1);
-    const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
-    // f * a + d * (255 - a) + 127 per lane, then divided by 255 as the reference does.
+    const __m128i by255 = _mm_set1_epi16(short(0x8081)), ones = _mm_set1_epi32(-1);
+    const __m128i channels = _mm_set1_epi32(0x00FFFFFF), tops = _mm_set1_epi32(~0x00FFFFFF);
+    // With a colour of top byte 0, the blend gives pels of top byte 0 their top byte too.
+    const bool plainColour = (rgb >> 24) == 0;
+    // f * a + d * (255 - a) + 127 per lane (at most 65152), divided by 255: (v * 0x8081) >> 23
+    // is v / 255 rounded down for every v below 66052, as the reference's division is.
     auto blend = [&](__m128i a16, __m128i d16) {
         __m128i v = _mm_add_epi16(_mm_mullo_epi16(fore16, a16),
                                   _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
         v = _mm_add_epi16(v, c127);
-        v = _mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8));
-        return _mm_srli_epi16(v, 8);
+        return _mm_srli_epi16(_mm_mulhi_epu16(v, by255), 7);
     };
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -107,6 +109,12 @@ void BlendRow(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb) {
         const __m128i mixed =
             _mm_packus_epi16(blend(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(d, zero)),
                              blend(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(d, zero)));
+        if (plainColour &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, tops), zero)) == 0xFFFF) {
+            _mm_storeu_si128(at, mixed);
+            continue;
+        }
+        // Pels of no coverage keep their top byte, full coverage takes the colour's, the rest 0.
         const __m128i none = _mm_cmpeq_epi32(a, zero), full = _mm_cmpeq_epi32(a, ones);
         const __m128i partial = _mm_andnot_si128(_mm_or_si128(none, full), channels);
         __m128i out = _mm_and_si128(mixed, partial);

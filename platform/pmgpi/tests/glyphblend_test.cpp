@@ -71,6 +71,31 @@ TEST(PmgpiGlyphBlend, EveryCoverageOnEveryKindOfPelMatchesTheReference) {
     }
 }
 
+// Every colour channel value over every pel channel value at every coverage, in colours and
+// pels of top byte 0 and not.
+TEST(PmgpiGlyphBlend, EveryChannelValueAtEveryCoverageMatchesTheReference) {
+    std::vector<uint8_t> cover(65536);
+    std::vector<uint32_t> before(65536);
+    for (size_t k = 0; k < 65536; ++k) {
+        cover[k] = uint8_t(k >> 8);
+        const uint32_t d = uint32_t(k & 0xFF);
+        before[k] = (d * 0x010101u) ^ 0x00FF00u ^ ((k & 0x100) ? 0x7F000000u : 0u);
+    }
+    for (uint32_t f = 0; f < 256; ++f) {
+        const uint32_t rgb = (f * 0x010101u) ^ 0x0000FFu ^ ((f & 1) ? 0xC0000000u : 0u);
+        std::vector<uint32_t> fast = before, reference = before;
+        BlendRow(fast.data(), cover.data(), fast.size(), rgb);
+        BlendRowReference(reference.data(), cover.data(), reference.size(), rgb);
+        for (size_t k = 0; k < 65536; ++k) {
+            const uint32_t expected = ExpectedPel(before[k], rgb, cover[k]);
+            if (fast[k] != expected || reference[k] != expected)
+                FAIL() << "colour " << Hex(rgb) << " over " << Hex(before[k]) << " at coverage "
+                       << int(cover[k]) << ": " << Hex(fast[k]) << ", reference "
+                       << Hex(reference[k]) << ", expected " << Hex(expected);
+        }
+    }
+}
+
 TEST(PmgpiGlyphBlend, RowsOfEveryLengthLeaveThePelsBesideThemAlone) {
     for (size_t n = 0; n <= 13; ++n) {
         std::vector<uint8_t> cover(n);
