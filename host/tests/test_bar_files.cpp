@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -101,9 +102,10 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
     std::random_device rd;
     const unsigned seed = rd();
     std::mt19937 random(seed);
-    const long long maxUs = std::chrono::duration_cast<std::chrono::microseconds>(startUp).count();
+    long long maxUs = std::chrono::duration_cast<std::chrono::microseconds>(startUp).count();
     // Twenty kills must land during the start; one that comes after the bar has ended (a
-    // busy machine makes the start's length vary) does not count and another moment is drawn.
+    // busy machine makes the start's length vary) does not count and another moment is drawn,
+    // earlier than the one that missed: the start was shorter than that.
     int killed = 0, tries = 0;
     for (; killed < 20 && tries < 100; ++tries) {
         dir.write("bar", bar);
@@ -114,6 +116,8 @@ TEST(HostBarFileKill, KilledDuringStartUpKeepsEveryWidget) {
         kill(pid, SIGKILL);
         if (WaitBar(pid) == 128 + SIGKILL)
             ++killed;
+        else
+            maxUs = std::max(1LL, us);
         std::string after = ReadFile(dir.file("bar"));
         EXPECT_EQ(Count(after, "\nwidget RexxKymr "), 300u)
             << "try " << tries << " killed after " << us << " us (seed " << seed << ")";

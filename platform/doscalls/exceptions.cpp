@@ -241,11 +241,21 @@ void InstallHandlers() {
         sigaction(kSignals[i], &sa, &g_previous[i]);
 }
 
+// Whether this thread's alternate signal stack has been seen to or put in place: every
+// handler registration asks, and the answer does not change, so the kernel is asked once.
+thread_local bool t_altStackKnown = false;
+
 // Gives the thread an alternate signal stack unless it has one (a sanitizer's, say).
 void EnsureAltStack() {
-    stack_t cur{};
-    if (sigaltstack(nullptr, &cur) != 0 || !(cur.ss_flags & SS_DISABLE))
+    if (t_altStackKnown)
         return;
+    stack_t cur{};
+    if (sigaltstack(nullptr, &cur) != 0)
+        return;
+    if (!(cur.ss_flags & SS_DISABLE)) {
+        t_altStackKnown = true;
+        return;
+    }
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t total = kAltStackSize + page;
     void *mapping =
@@ -264,6 +274,7 @@ void EnsureAltStack() {
     }
     t_altStack.mapping = mapping;
     t_altStack.size = total;
+    t_altStackKnown = true;
 }
 
 // Records registered while the thread's interpreter ran no script. If such a record's handler

@@ -296,11 +296,14 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     run.pszName = ProgramName;
 
     // A source without an instruction runs as one null instruction; the caller's text and its
-    // length stay as they are, the image that comes back belongs to the longer text.
+    // length stay as they are, the image that comes back belongs to the longer text. With an
+    // image the interpreter runs the image and does not read the source, so the source is not
+    // scanned again at every run.
     RXSTRING instore[2];
     std::string substitute;
     PRXSTRING runInstore = Instore;
-    if (Instore && Instore[0].strptr &&
+    const bool hasImage = Instore && Instore[1].strptr && Instore[1].strlength != 0;
+    if (Instore && Instore[0].strptr && !hasImage &&
         HoldsNoInstruction(std::string_view(Instore[0].strptr, Instore[0].strlength))) {
         substitute.assign(Instore[0].strptr, Instore[0].strlength);
         substitute += "\nnop";

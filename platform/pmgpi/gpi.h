@@ -33,7 +33,14 @@ struct Rect {
     int64_t left = 0, bottom = 0, right = 0, top = 0;
     bool Empty() const { return left >= right || bottom >= top; }
 };
-Rect Intersect(const Rect &a, const Rect &b);
+// Inline: every primitive cuts its rectangle at the clip.
+inline Rect Intersect(const Rect &a, const Rect &b) {
+    Rect r{a.left > b.left ? a.left : b.left, a.bottom > b.bottom ? a.bottom : b.bottom,
+           a.right < b.right ? a.right : b.right, a.top < b.top ? a.top : b.top};
+    if (r.Empty())
+        return Rect{};
+    return r;
+}
 
 struct Bitmap {
     Surface surface;

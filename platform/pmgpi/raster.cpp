@@ -2,19 +2,12 @@
 #include "gpi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gpi {
 
 bool SizeAcceptable(int64_t cx, int64_t cy) {
     return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && cx * cy <= kMaxPels;
-}
-
-Rect Intersect(const Rect &a, const Rect &b) {
-    Rect r{std::max(a.left, b.left), std::max(a.bottom, b.bottom), std::min(a.right, b.right),
-           std::min(a.top, b.top)};
-    if (r.Empty())
-        return Rect{};
-    return r;
 }
 
 // ---- Surfaces ---------------------------------------------------------------------------------
@@ -104,6 +97,22 @@ void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb) {
     t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)] = rgb;
 }
 
+namespace {
+
+// Sets n pels to rgb four at a time: spans of boxes, bars and frames are long runs of one
+// colour.
+void FillPels(uint32_t *pels, size_t n, uint32_t rgb) {
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    const Four four = {rgb, rgb, rgb, rgb};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(pels + i, &four, sizeof four);
+    for (; i < n; ++i)
+        pels[i] = rgb;
+}
+
+} // namespace
+
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
     if (!t.Drawable())
         return;
@@ -115,7 +124,7 @@ void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, ui
         return;
     for (int64_t y = r.bottom; y < r.top; ++y) {
         uint32_t *row = t.surface->pels.data() + size_t(y) * size_t(t.surface->cx);
-        std::fill(row + r.left, row + r.right, rgb);
+        FillPels(row + r.left, size_t(r.right - r.left), rgb);
     }
 }
 
@@ -164,8 +173,7 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
         const size_t cx = size_t(t.surface->cx);
         uint32_t *pels = t.surface->pels.data();
         if (r.top - r.bottom == 1) {
-            std::fill(pels + size_t(r.bottom) * cx + size_t(r.left),
-                      pels + size_t(r.bottom) * cx + size_t(r.right), rgb);
+            FillPels(pels + size_t(r.bottom) * cx + size_t(r.left), size_t(r.right - r.left), rgb);
         } else {
             for (int64_t y = r.bottom; y < r.top; ++y)
                 pels[size_t(y) * cx + size_t(r.left)] = rgb;

@@ -19,21 +19,18 @@ VOID EXPENTRY gpihDraw3DFrame(HPS hps, PRECTL prcl, USHORT usWidth, LONG lColorL
     LONG saved = GpiQueryColor(hps);
     RECTL r = *prcl;
     for (USHORT i = 0; i < usWidth && r.xLeft <= r.xRight && r.yBottom <= r.yTop; ++i) {
-        POINTL pt;
+        // Left and top edge in one colour, right and bottom edge in the other: two lines
+        // each, drawn with one call.
+        POINTL pt = {r.xLeft, r.yBottom + 1};
+        POINTL leftTop[2] = {{r.xLeft, r.yTop}, {r.xRight - 1, r.yTop}};
         GpiSetColor(hps, lColorLeft);
-        pt = {r.xLeft, r.yBottom + 1};
         GpiMove(hps, &pt);
-        pt = {r.xLeft, r.yTop};
-        GpiLine(hps, &pt);
-        pt = {r.xRight - 1, r.yTop};
-        GpiLine(hps, &pt);
-        GpiSetColor(hps, lColorRight);
+        GpiPolyLine(hps, 2, leftTop);
         pt = {r.xRight, r.yTop};
+        POINTL rightBottom[2] = {{r.xRight, r.yBottom}, {r.xLeft, r.yBottom}};
+        GpiSetColor(hps, lColorRight);
         GpiMove(hps, &pt);
-        pt = {r.xRight, r.yBottom};
-        GpiLine(hps, &pt);
-        pt = {r.xLeft, r.yBottom};
-        GpiLine(hps, &pt);
+        GpiPolyLine(hps, 2, rightBottom);
         ++r.xLeft;
         ++r.yBottom;
         --r.xRight;
