@@ -67,8 +67,8 @@ void BlendRowReference(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t r
             continue;
         }
         const uint64_t v = fore * a + SpreadChannels(dst[i]) * (255 - a) + 0x0000007F007F007Full;
-        dst[i] = JoinChannels(((v + 0x0000000100010001ull + ((v >> 8) & kLaneMask)) >> 8) &
-                              kLaneMask);
+        dst[i] =
+            JoinChannels(((v + 0x0000000100010001ull + ((v >> 8) & kLaneMask)) >> 8) & kLaneMask);
     }
 }
 
@@ -150,8 +150,7 @@ void BlendCoverageReference(const Target &t, CoverageView c, int64_t left, int64
         if (sy < t.clip.bottom || sy >= t.clip.top)
             continue;
         BlendRowReference(t.surface->pels.data() + size_t(sy) * cx + size_t(sx0 + c0),
-                          c.data + size_t(r) * size_t(c.width) + size_t(c0), size_t(c1 - c0),
-                          rgb);
+                          c.data + size_t(r) * size_t(c.width) + size_t(c0), size_t(c1 - c0), rgb);
     }
 }
 

@@ -84,8 +84,8 @@ int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t 
                 uint32_t rgb, CoverageBlender blend = BlendCoverage) {
     for (size_t i = 0; i < run.chars.size(); ++i) {
         const Glyph &g = GlyphOf(font, run.chars[i]);
-        blend(t, CoverageView{g.coverage.data(), g.width, g.rows}, x + g.left,
-              baseline + g.top - 1, rgb);
+        blend(t, CoverageView{g.coverage.data(), g.width, g.rows}, x + g.left, baseline + g.top - 1,
+              rgb);
         if (i < run.underline.size() && run.underline[i] && g.advance > 0)
             FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
                     baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);

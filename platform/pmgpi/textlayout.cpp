@@ -108,8 +108,8 @@ void BlendComposed(const Target &t, LineLayout &l, int64_t left, int64_t top, ui
         BlendCoverage(t, c, left, top, rgb);
         return;
     }
-    const bool memo = l.memoValid && l.memoRgb == rgb && l.memoC0 == v.c0 &&
-                      l.memoC1 == v.c1 && l.memoR0 == v.r0 && l.memoR1 == v.r1;
+    const bool memo = l.memoValid && l.memoRgb == rgb && l.memoC0 == v.c0 && l.memoC1 == v.c1 &&
+                      l.memoR0 == v.r0 && l.memoR1 == v.r1;
     if (!memo) {
         l.memoBefore.resize(w * rows);
         l.memoAfter.resize(w * rows);
@@ -125,8 +125,7 @@ void BlendComposed(const Target &t, LineLayout &l, int64_t left, int64_t top, ui
             continue;
         }
         std::memcpy(before, dst, bytes);
-        BlendRow(dst, c.data + size_t(v.r0 + int64_t(r)) * size_t(c.width) + size_t(v.c0), w,
-                 rgb);
+        BlendRow(dst, c.data + size_t(v.r0 + int64_t(r)) * size_t(c.width) + size_t(v.c0), w, rgb);
         std::memcpy(after, dst, bytes);
     }
     l.memoValid = true;
@@ -179,9 +178,10 @@ size_t DrawnLength(std::string_view text, ULONG cp) {
     if (lead == text.size())
         return text.size();
     const auto b = static_cast<unsigned char>(text[lead]);
-    const size_t need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                        : (b >= 0xF0 && b <= 0xF4)   ? 4
-                                                     : 0;
+    const size_t need = (b >= 0xC2 && b <= 0xDF)   ? 2
+                        : (b >= 0xE0 && b <= 0xEF) ? 3
+                        : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                   : 0;
     return need > text.size() - lead ? lead : text.size();
 }
 
