@@ -209,9 +209,19 @@ Font::~Font() {
 }
 
 namespace {
-std::map<std::string, std::unique_ptr<Font>> &OpenFonts() {
-    static std::map<std::string, std::unique_ptr<Font>> fonts;
+std::map<std::string, std::unique_ptr<Font>, std::less<>> &OpenFonts() {
+    static std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts;
     return fonts;
+}
+
+// The font opened last, asked for again at every paint of a window.
+struct LastOpened {
+    std::string name;
+    Font *font = nullptr;
+};
+LastOpened &Last() {
+    static LastOpened last;
+    return last;
 }
 } // namespace
 
@@ -221,19 +231,30 @@ void DropRenderedGlyphs() {
             continue;
         font->glyphs.fill(Glyph{});
         font->moreGlyphs.clear();
+        font->lines.fill(LineLayout{});
+        font->scratchLine = LineLayout{};
     }
 }
 
-Font *OpenFont(const std::string &fontName) {
+Font *OpenFont(std::string_view fontName) {
+    LastOpened &last = Last();
+    if (last.font && last.name == fontName)
+        return last.font;
     auto &fonts = OpenFonts();
-    auto it = fonts.find(fontName);
-    if (it != fonts.end())
-        return it->second.get();
-    FontRequest r;
-    if (!ParseFontName(fontName, &r))
-        return fontName == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
-    Font *font = Load(r);
-    fonts[fontName].reset(font);
+    Font *font = nullptr;
+    if (auto it = fonts.find(fontName); it != fonts.end()) {
+        font = it->second.get();
+    } else {
+        FontRequest r;
+        if (!ParseFontName(std::string(fontName), &r))
+            return fontName == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
+        font = Load(r);
+        fonts[std::string(fontName)].reset(font);
+    }
+    if (font) {
+        last.name.assign(fontName);
+        last.font = font;
+    }
     return font;
 }
 
@@ -286,7 +307,8 @@ bool DescribeFont(PCSZ fontNameSize, FontFace *face) {
 
 Font *FontOf(PresentationSpace &ps) {
     if (!ps.font)
-        ps.font = OpenFont(ps.fontSpec.empty() ? kDefaultFont : ps.fontSpec);
+        ps.font = OpenFont(ps.fontSpec.empty() ? std::string_view(kDefaultFont)
+                                               : std::string_view(ps.fontSpec));
     return ps.font;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,37 @@ struct Glyph {
     int advance = 0;         // whole pels
     std::vector<uint8_t> coverage; // rows top first, 0..255
 };
+
+// One line of text laid out in a font (textlayout.cpp): what a paint of the same text again
+// needs, so that it neither decodes the text nor looks its glyphs up.
+struct LineLayout {
+    bool used = false;
+    uint64_t lastUse = 0; // the font's layout clock when last asked for
+    std::string bytes;    // the line (no carriage return or line feed)
+    ULONG codePage = 0;
+    bool mnemonic = false;
+    std::vector<const Glyph *> glyphs; // per drawn character
+    std::vector<uint8_t> underlined;   // per drawn character: marked by '~'
+    bool anyUnderlined = false;
+    int64_t width = 0; // the sum of the advances
+    // The whole line's coverage, its top left pel at (coverLeft, coverTop) from the pen's start
+    // on the base line; composed when the line is first drawn, and only when no two glyphs
+    // cover one pel and nothing is underlined (otherwise the line is drawn glyph by glyph).
+    bool composeTried = false;
+    bool composed = false;
+    int64_t coverLeft = 0, coverTop = 0, coverWidth = 0, coverRows = 0;
+    std::vector<uint8_t> coverage;
+    // The pels under the composed line's visible part before and after its last blend, row by
+    // row, in colour memoRgb: a row that finds the same pels again takes the same result.
+    bool memoValid = false;
+    uint32_t memoRgb = 0;
+    int64_t memoC0 = 0, memoC1 = 0, memoR0 = 0, memoR1 = 0;
+    std::vector<uint32_t> memoBefore, memoAfter;
+};
+// Lines kept per font: a bar's widgets that share a font each keep their text. Longer lines
+// and lines only measured are laid out in the font's scratch line and not kept.
+constexpr size_t kKeptLines = 16;
+constexpr size_t kMaxKeptLineBytes = 512;
 
 struct Font {
     Font() = default;
@@ -38,6 +70,11 @@ struct Font {
     // table, the others by value.
     std::array<Glyph, 256> glyphs;
     std::unordered_map<uint32_t, Glyph> moreGlyphs;
+    // The last lines laid out (they point at the glyphs above, and go with them).
+    std::array<LineLayout, kKeptLines> lines;
+    LineLayout scratchLine;
+    uint64_t layoutClock = 0;
+    size_t lastLine = 0; // the kept line asked for last
 };
 
 // Text sizes: points at 96 pels per inch.
@@ -47,7 +84,7 @@ constexpr const char *kDefaultFont = "10.System Proportional";
 
 // The font for a PP_FONTNAMESIZE text ("9.WarpSans", "10.Helvetica Bold", "8.Helv.Bold");
 // fonts stay loaded for the life of the process. Null only when no font file can be opened.
-Font *OpenFont(const std::string &fontName);
+Font *OpenFont(std::string_view fontName);
 // The glyph of a Unicode character; control characters (below U+0020, U+007F) take no room.
 const Glyph &GlyphOf(Font &font, uint32_t code);
 

@@ -1,6 +1,8 @@
 // text.cpp: character strings: GpiCharStringAt, GpiCharString, GpiQueryTextBox, and the
 // one-line layout that WinDrawText uses.
 #include "font.h"
+#include "glyphblend.h"
+#include "textlayout.h"
 
 #include <internal/codepage.h>
 
@@ -16,28 +18,6 @@ struct Run {
     std::vector<bool> underline; // per drawn character (mnemonic)
 };
 
-// Where the text stops being drawn: under UTF-8 an unfinished sequence at the very end is
-// the part of a character that a byte limit left over, and is not drawn.
-size_t DrawnLength(std::string_view text, ULONG cp) {
-    if (cp != kCodePageUtf8 || text.empty())
-        return text.size();
-    size_t lead = text.size();
-    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-        const auto b = static_cast<unsigned char>(text[text.size() - back]);
-        if ((b & 0xC0) != 0x80) {
-            lead = text.size() - back;
-            break;
-        }
-    }
-    if (lead == text.size())
-        return text.size();
-    const auto b = static_cast<unsigned char>(text[lead]);
-    const size_t need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                        : (b >= 0xF0 && b <= 0xF4)   ? 4
-                                                     : 0;
-    return need > text.size() - lead ? lead : text.size();
-}
-
 // The characters of a text of the process code page.
 std::vector<uint32_t> Decode(std::string_view text) {
     const ULONG cp = ProcessCodePage();
@@ -52,6 +32,35 @@ std::vector<uint32_t> Decode(std::string_view text) {
     return chars;
 }
 
+// The characters of a text up to its first carriage return or line feed and their mnemonic
+// marks; `taken` is the number of bytes up to there.
+Run LineRun(std::string_view all, ULONG cp, bool mnemonic, size_t *taken) {
+    const size_t drawn = DrawnLength(all.substr(0, all.find_first_of("\r\n")), cp);
+    Run run;
+    size_t at = 0;
+    bool mark = false;
+    while (at < all.size()) {
+        const char ch = all[at];
+        if (ch == '\r' || ch == '\n')
+            break;
+        const CharAt c = DecodeChar(all, at, cp);
+        if (at >= drawn) {
+            at += c.bytes;
+            continue;
+        }
+        at += c.bytes;
+        if (mnemonic && ch == '~' && !mark) {
+            mark = true;
+            continue;
+        }
+        run.chars.push_back(c.code);
+        run.underline.push_back(mark);
+        mark = false;
+    }
+    *taken = at;
+    return run;
+}
+
 int64_t Width(Font &font, const std::vector<uint32_t> &chars) {
     int64_t w = 0;
     for (uint32_t ch : chars)
@@ -63,60 +72,20 @@ int64_t FloorHalf(int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
-// One colour channel blend per 16-bit lane: each lane holds f * a + d * (255 - a) + 127 (at
-// most 65152), divided by 255 exactly as (v + 1 + (v >> 8)) >> 8 does for v below 65535.
-constexpr uint64_t kLaneMask = 0x000000FF00FF00FFull;
+// Text drawn character by character with the scalar blend, as the reference that the kept
+// layouts and the fast blend are compared with.
+bool referenceDrawing = false;
 
-uint64_t SpreadChannels(uint32_t rgb) {
-    return (uint64_t(rgb & 0xFF0000) << 16) | (uint64_t(rgb & 0xFF00) << 8) | (rgb & 0xFF);
-}
-
-uint32_t JoinChannels(uint64_t lanes) {
-    return uint32_t(((lanes >> 16) & 0xFF0000) | ((lanes >> 8) & 0xFF00) | (lanes & 0xFF));
-}
-
-// Blends a glyph's coverage onto the target with its top left pel at (left, top), a row at a
-// time within the clip: pels of full coverage take the colour, pels of none stay, the rest
-// blend as BlendPel does.
-void BlendGlyph(const Target &t, const Glyph &g, int64_t left, int64_t top, uint32_t rgb) {
-    if (!t.surface || g.width <= 0 || g.rows <= 0)
-        return;
-    const int64_t sx0 = left + t.ox;
-    const int64_t c0 = std::max<int64_t>(0, t.clip.left - sx0);
-    const int64_t c1 = std::min<int64_t>(g.width, t.clip.right - sx0);
-    if (c0 >= c1)
-        return;
-    const uint64_t fore = SpreadChannels(rgb);
-    const size_t cx = size_t(t.surface->cx);
-    for (int r = 0; r < g.rows; ++r) {
-        const int64_t sy = top - r + t.oy;
-        if (sy < t.clip.bottom || sy >= t.clip.top)
-            continue;
-        const uint8_t *cover = g.coverage.data() + size_t(r) * size_t(g.width);
-        uint32_t *dst = t.surface->pels.data() + size_t(sy) * cx;
-        for (int64_t c = c0; c < c1; ++c) {
-            uint32_t &pel = dst[size_t(sx0 + c)];
-            const unsigned a = cover[c];
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                pel = rgb;
-                continue;
-            }
-            const uint64_t v = fore * a + SpreadChannels(pel) * (255 - a) + 0x0000007F007F007Full;
-            pel = JoinChannels(((v + 0x0000000100010001ull + ((v >> 8) & kLaneMask)) >> 8) &
-                                  kLaneMask);
-        }
-    }
-}
+using CoverageBlender = void (*)(const Target &, CoverageView, int64_t, int64_t, uint32_t);
 
 // Draws `chars` with the pen starting at (x, baseline), anti-aliased in rgb; returns the pen's
 // x behind the last character.
 int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t baseline,
-                uint32_t rgb) {
+                uint32_t rgb, CoverageBlender blend = BlendCoverage) {
     for (size_t i = 0; i < run.chars.size(); ++i) {
         const Glyph &g = GlyphOf(font, run.chars[i]);
-        BlendGlyph(t, g, x + g.left, baseline + g.top - 1, rgb);
+        blend(t, CoverageView{g.coverage.data(), g.width, g.rows}, x + g.left, baseline + g.top - 1,
+              rgb);
         if (i < run.underline.size() && run.underline[i] && g.advance > 0)
             FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
                     baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
@@ -149,32 +118,21 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     // character and is not drawn.
     const ULONG cp = ProcessCodePage();
     const std::string_view all(text, length);
-    const size_t drawn = DrawnLength(all.substr(0, all.find_first_of("\r\n")), cp);
-    Run run;
-    run.chars.reserve(drawn); // no character takes less than a byte
-    run.underline.reserve(drawn);
-    size_t taken = 0;
-    bool mark = false;
-    while (taken < length) {
-        const char ch = text[taken];
-        if (ch == '\r' || ch == '\n')
-            break;
-        const CharAt c = DecodeChar(all, taken, cp);
-        if (taken >= drawn) {
-            taken += c.bytes;
-            continue;
-        }
-        taken += c.bytes;
-        if (format.mnemonic && ch == '~' && !mark) {
-            mark = true;
-            continue;
-        }
-        run.chars.push_back(c.code);
-        run.underline.push_back(mark);
-        mark = false;
+    const std::string_view line = all.substr(0, all.find_first_of("\r\n"));
+    Run run; // the reference's characters
+    LineLayout *layout = nullptr;
+    int64_t width = 0;
+    size_t bytes = line.size();
+    if (referenceDrawing) {
+        run = LineRun(all, cp, format.mnemonic, &bytes);
+        width = Width(*font, run.chars);
+    } else {
+        layout = &LayOutLine(*font, line, cp, format.mnemonic,
+                             !format.queryExtent && ps->mix != FM_LEAVEALONE);
+        width = layout->width;
     }
+    const LONG taken = LONG(bytes);
 
-    const int64_t width = Width(*font, run.chars);
     const int64_t cell = font->ascender + font->descender;
     const int64_t left = rect->xLeft, right = rect->xRight;
     const int64_t bottom = rect->yBottom, top = rect->yTop;
@@ -194,7 +152,7 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
         rect->xRight = clamp(x + width);
         rect->yBottom = clamp(baseline - font->descender);
         rect->yTop = clamp(baseline + font->ascender);
-        return LONG(taken);
+        return taken;
     }
 
     Target t = TargetOf(*ps);
@@ -202,7 +160,10 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     if (format.eraseRect)
         FillBox(t, left, bottom, right - 1, top - 1, back);
     if (ps->mix != FM_LEAVEALONE) {
-        DrawRun(t, *font, run, x, baseline, fore);
+        if (layout)
+            DrawLayout(t, *font, *layout, x, baseline, fore);
+        else
+            DrawRun(t, *font, run, x, baseline, fore, BlendCoverageReference);
         if (format.underscore)
             FillBox(t, x, baseline - font->underlineOffset, x + width - 1,
                     baseline - font->underlineOffset - (font->underlineThickness - 1), fore);
@@ -211,7 +172,11 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
             FillBox(t, x, y, x + width - 1, y, fore);
         }
     }
-    return LONG(taken);
+    return taken;
+}
+
+void UseReferenceTextDrawing(bool on) {
+    referenceDrawing = on;
 }
 
 LONG CharAdvance(PCSZ fontNameSize, uint32_t code) {

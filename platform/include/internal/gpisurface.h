@@ -89,6 +89,10 @@ OS2_API bool DescribeFont(PCSZ fontNameSize, FontFace *face);
 // Releases the rendered glyphs of every open font; they are rendered again when next drawn
 // (benchmarks compare text drawn from kept glyphs with text rendered anew).
 OS2_API void DropRenderedGlyphs();
+// Draws DrawTextLine's text character by character with the scalar blend, decoding it at every
+// call (on) or from the kept line layouts with the fast blend (off, the default); tests compare
+// the two pel for pel.
+OS2_API void UseReferenceTextDrawing(bool on);
 
 // The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
 // font); 0 when no font can be opened.

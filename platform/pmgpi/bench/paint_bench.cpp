@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -129,6 +130,50 @@ void BM_PaintTextOnly(benchmark::State &state) {
         Text(screen.hps);
 }
 BENCHMARK(BM_PaintTextOnly);
+
+// The text over pels that differ at every paint (the graph moved on): its kept layout blended
+// anew each time.
+void BM_PaintTextOverChangingPels(benchmark::State &state) {
+    Screen screen;
+    ULONG fill = 0;
+    for (auto _ : state) {
+        RECTL r{1, 1, kCx - 1, kCy - 1};
+        gpi::TextFormat f;
+        f.hAlign = gpi::TextHAlign::Center;
+        f.vAlign = gpi::TextVAlign::Center;
+        f.eraseRect = true;
+        fill = (fill + 0x010203) & 0xFFFFFF;
+        gpi::DrawTextLine(screen.hps, -1, "CPU 42%", &r, 0xFFFFFF, LONG(fill), f);
+    }
+}
+BENCHMARK(BM_PaintTextOverChangingPels);
+
+// A new text at every paint (more texts than a font keeps): laid out and blended each time.
+void BM_PaintTextChanging(benchmark::State &state) {
+    Screen screen;
+    char texts[64][16];
+    for (int i = 0; i < 64; ++i)
+        std::snprintf(texts[i], sizeof texts[i], "CPU %d%%", i + 10);
+    int n = 0;
+    for (auto _ : state) {
+        RECTL r{1, 1, kCx - 1, kCy - 1};
+        gpi::TextFormat f;
+        f.hAlign = gpi::TextHAlign::Center;
+        f.vAlign = gpi::TextVAlign::Center;
+        gpi::DrawTextLine(screen.hps, -1, texts[n++ & 63], &r, 0xFFFFFF, 0, f);
+    }
+}
+BENCHMARK(BM_PaintTextChanging);
+
+// The text decoded and drawn character by character with the scalar blend at every paint.
+void BM_PaintTextReference(benchmark::State &state) {
+    Screen screen;
+    gpi::UseReferenceTextDrawing(true);
+    for (auto _ : state)
+        Text(screen.hps);
+    gpi::UseReferenceTextDrawing(false);
+}
+BENCHMARK(BM_PaintTextReference);
 
 // The same text with every glyph rendered anew, as without the glyph cache.
 void BM_PaintTextRasterised(benchmark::State &state) {
