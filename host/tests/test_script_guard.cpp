@@ -155,10 +155,11 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
 // watchdog's next look: a short double-click limit right after a sampling run.
 TEST(ScriptGuard, ARunStartedWhileTheWatchdogLooksIsHaltedAtItsOwnLimit) {
     TempDir dir;
-    BarRun r = Scenario(dir,
-                        Widget("/* s */ nop", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
-                            "@0 tick\n@0 dblclick 5 5\n",
-                        {"--script-limit", "5000,20"});
+    BarRun r =
+        Scenario(dir,
+                 Widget("/* s */ nop", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
+                     "@0 tick\n@0 dblclick 5 5\n",
+                 {"--script-limit", "5000,20"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int halt = Find(r.log, "halt", {{"widget", "0"}});
     ASSERT_GE(halt, 0) << DumpLog(r.log);

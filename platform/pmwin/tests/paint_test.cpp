@@ -299,12 +299,14 @@ const OverlapCase kOverlapCases[] = {
      },
      false, false},
     {"a new sibling over low, high apart",
-     [](HWND p, HWND, HWND) { WinCreateWindow(p, kLogClass, "", WS_VISIBLE, 5, 5, 10, 10,
-                                              NULLHANDLE, HWND_TOP, 0, nullptr, nullptr); },
+     [](HWND p, HWND, HWND) {
+         WinCreateWindow(p, kLogClass, "", WS_VISIBLE, 5, 5, 10, 10, NULLHANDLE, HWND_TOP, 0,
+                         nullptr, nullptr);
+     },
      false, false},
     {"a child of low sticking out over high", [](HWND, HWND, HWND) {}, true, true},
-    {"a child of low sticking out, high out of its reach", [](HWND, HWND, HWND high) { Pos(high, 46, 0, 30, 30); }, true,
-     false},
+    {"a child of low sticking out, high out of its reach",
+     [](HWND, HWND, HWND high) { Pos(high, 46, 0, 30, 30); }, true, false},
 };
 
 TEST_F(PmwinPaint, RepaintRedrawsTheSiblingsAboveWhereTheyOverlap) {

@@ -205,7 +205,7 @@ TEST_F(PmwinTimer, RestartedTimerTicksAfterTheOthersOfItsTime) {
     ASSERT_EQ(WinStartTimer(hab_, a, 1, 50), 1u);
     TheLog().Clear();
     DrvAdvanceClock(100);
-    const std::vector<std::pair<HWND, ULONG>> expected = {{b, 50}, {c, 50}, {a, 50},
+    const std::vector<std::pair<HWND, ULONG>> expected = {{b, 50},  {c, 50},  {a, 50},
                                                           {b, 100}, {c, 100}, {a, 100}};
     EXPECT_EQ(Ticks(), expected);
 }
@@ -222,13 +222,17 @@ struct DueCase {
 };
 const DueCase kDueCases[] = {
     {"stopped: its pending tick is dropped", Act::Stop, {}, {100, 200}, {}},
-    {"restarted: the pending tick is dropped, the interval runs from now", Act::Restart,
+    {"restarted: the pending tick is dropped, the interval runs from now",
+     Act::Restart,
      {130, 160, 190},
      {100, 200},
      {}},
     {"destroyed: no tick reaches it", Act::Destroy, {}, {100, 200}, {}},
-    {"a timer started meanwhile leaves the pending ticks alone", Act::StartNew, {100, 200},
-     {100, 200}, {150, 200}},
+    {"a timer started meanwhile leaves the pending ticks alone",
+     Act::StartNew,
+     {100, 200},
+     {100, 200},
+     {150, 200}},
 };
 
 TEST_F(PmwinTimer, TicksThatFellDueMeetStopsRestartsAndDestruction) {
@@ -245,10 +249,18 @@ TEST_F(PmwinTimer, TicksThatFellDueMeetStopsRestartsAndDestruction) {
                 return MRFROMLONG(0);
             acted = true;
             switch (dc.act) {
-            case Act::Stop: EXPECT_TRUE(WinStopTimer(hab_, b, 1)); break;
-            case Act::Restart: EXPECT_EQ(WinStartTimer(hab_, b, 1, 30), 1u); break;
-            case Act::Destroy: EXPECT_TRUE(WinDestroyWindow(b)); break;
-            case Act::StartNew: EXPECT_EQ(WinStartTimer(hab_, c, 2, 50), 2u); break;
+            case Act::Stop:
+                EXPECT_TRUE(WinStopTimer(hab_, b, 1));
+                break;
+            case Act::Restart:
+                EXPECT_EQ(WinStartTimer(hab_, b, 1, 30), 1u);
+                break;
+            case Act::Destroy:
+                EXPECT_TRUE(WinDestroyWindow(b));
+                break;
+            case Act::StartNew:
+                EXPECT_EQ(WinStartTimer(hab_, c, 2, 50), 2u);
+                break;
             }
             return MRFROMLONG(0);
         });
