@@ -573,7 +573,8 @@ TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
                            dir);
         ASSERT_GT(pid, 0);
         bool looping = false;
-        for (int i = 0; i < 200 && !looping; ++i) {
+        // Generous bounds: a loaded machine (sanitizers, parallel tests) can be slow to start.
+        for (int i = 0; i < 800 && !looping; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             looping = ReadFile(dir.file("log")).find("LOOPING=1;") != std::string::npos;
         }
@@ -581,7 +582,7 @@ TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid, sig);
         int status = -1;
-        for (int i = 0; i < 200 && status < 0; ++i) {
+        for (int i = 0; i < 800 && status < 0; ++i) {
             int st = 0;
             if (waitpid(pid, &st, WNOHANG) == pid)
                 status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

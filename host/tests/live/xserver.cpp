@@ -245,8 +245,17 @@ void VirtualDisplay::Sync() {
     std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
 }
 
+// Sanitizer builds run several times slower, and their suites run many tests at once: the
+// bounds of the waits grow with them (a wait ends as soon as its condition holds).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWaitScale = 3;
+#else
+constexpr int kWaitScale = 1;
+#endif
+
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kWaitScale;
     while (std::chrono::steady_clock::now() < end) {
         if (done())
             return true;
