@@ -125,17 +125,30 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
+        // With repetitions the median stands for a benchmark; aggregates such as the standard
+        // deviation do not.
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            } else if (r.iterations > 0) {
                 times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto &[name, t] : medians_)
+            times_[name] = t;
         auto base = times_.find("BM_TickShown");
         if (base == times_.end() || base->second <= 0)
             return;
-        std::printf("\nRelative to one tick of a shown widget (aim: the upload at most 0.25):\n");
+        std::printf("\nRelative to one tick of a shown widget (real time%s; aim: the upload at most "
+                    "0.25):\n",
+                    medians_.empty() ? "" : ", medians");
         for (const char *name : {"BM_TickShown", "BM_UploadWidget", "BM_UploadWholeBar"}) {
             auto it = times_.find(name);
             if (it != times_.end())
@@ -144,7 +157,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> times_, medians_;
 };
 
 } // namespace
