@@ -1,6 +1,7 @@
 // handles.cpp: the handle tables of bitmaps, device contexts and presentation spaces.
 #include "gpi.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,8 @@ constexpr ULONG kMaxSlots = kSlotMask - 1;
 template <typename T, ULONG Tag> class Table {
   public:
     ULONG Add(std::unique_ptr<T> object) {
-        size_t slot = 0;
+        // The lowest free slot; every slot below firstFree_ is taken.
+        size_t slot = firstFree_;
         while (slot < entries_.size() && entries_[slot].object)
             ++slot;
         if (slot == entries_.size()) {
@@ -27,6 +29,7 @@ template <typename T, ULONG Tag> class Table {
             entries_.emplace_back();
         }
         Entry &e = entries_[slot];
+        firstFree_ = slot + 1;
         e.object = std::move(object);
         e.generation = (e.generation + 1) & 0xFF;
         return (Tag << 28) | (ULONG(e.generation) << kSlotBits) | ULONG(slot + 1);
@@ -36,8 +39,10 @@ template <typename T, ULONG Tag> class Table {
         return e ? e->object.get() : nullptr;
     }
     void Remove(ULONG handle) {
-        if (Entry *e = const_cast<Entry *>(Find(handle)))
+        if (Entry *e = const_cast<Entry *>(Find(handle))) {
             e->object.reset();
+            firstFree_ = std::min(firstFree_, size_t(e - entries_.data()));
+        }
     }
 
   private:
@@ -57,6 +62,7 @@ template <typename T, ULONG Tag> class Table {
         return &e;
     }
     std::vector<Entry> entries_;
+    size_t firstFree_ = 0;
 };
 
 Table<Bitmap, 0x2> &Bitmaps() {
