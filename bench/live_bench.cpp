@@ -1,8 +1,8 @@
 // live_bench.cpp: what showing a tick costs on a live display, side by side with the tick: a
 // sampling tick of a shown widget (script run and paint, the changed pels uploaded to a virtual
 // X server that the program starts), the upload of the widget's rectangle alone (request and
-// the server's round trip), and the same upload of a whole 1024 x 24 bar. The ratios to the
-// tick are printed after the table.
+// the server's round trip), the same upload of a whole 1024 x 24 bar, and the round trip alone.
+// The ratios to the tick are printed after the table, the uploads also less the round trip.
 #include "widget/tests/module_inprocess.h"
 #include "xserver.h"
 
@@ -40,6 +40,7 @@ struct Env {
     std::string setup;
     HWND widget = NULLHANDLE;
     HWND bar = NULLHANDLE; // a whole bar's width, for comparison
+    HWND hidden = NULLHANDLE; // nothing of it shows: flushing it is the round trip alone
     PRwgtPrivate Private() const { return (PRwgtPrivate)host.pUser; }
 };
 
@@ -74,6 +75,8 @@ bool SetUp(livetest::VirtualDisplay &display, std::string &why)
     WinRegisterClass(g_hab, "KymoBenchBar", BarProc, 0, 0);
     e->bar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", WS_VISIBLE, 0, 100, 1024, 24,
                              NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    e->hidden = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 200, 120, 24, NULLHANDLE,
+                                HWND_TOP, 2, nullptr, nullptr);
     e->globals.hab = g_hab;
     e->globals.hwndBar = e->bar;
     e->globals.hwndTooltip = e->bar;
@@ -115,7 +118,16 @@ void BM_UploadWholeBar(benchmark::State &state)
         DrvFlushWindow(g_env->bar);
 }
 
+// The round trip alone that the two uploads end with: what the server's answer takes to come
+// back, whatever was sent.
+void BM_RoundTrip(benchmark::State &state)
+{
+    for (auto _ : state)
+        DrvFlushWindow(g_env->hidden);
+}
+
 BENCHMARK(BM_TickShown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadWidget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadWholeBar)->Unit(benchmark::kMicrosecond);
 
@@ -149,10 +161,22 @@ public:
         std::printf("\nRelative to one tick of a shown widget (real time%s; aim: the upload at most "
                     "0.25):\n",
                     medians_.empty() ? "" : ", medians");
-        for (const char *name : {"BM_TickShown", "BM_UploadWidget", "BM_UploadWholeBar"}) {
+        for (const char *name :
+             {"BM_TickShown", "BM_RoundTrip", "BM_UploadWidget", "BM_UploadWholeBar"}) {
             auto it = times_.find(name);
             if (it != times_.end())
                 std::printf("  %-20s %8.3f\n", name, it->second / base->second);
+        }
+        // The bar does not wait for the server after an upload: what an upload costs it and the
+        // server is the upload less the wait for the answer.
+        auto trip = times_.find("BM_RoundTrip");
+        if (trip == times_.end())
+            return;
+        std::printf("Less the round trip's wait:\n");
+        for (const char *name : {"BM_UploadWidget", "BM_UploadWholeBar"}) {
+            auto it = times_.find(name);
+            if (it != times_.end())
+                std::printf("  %-20s %8.3f\n", name, (it->second - trip->second) / base->second);
         }
     }
 
