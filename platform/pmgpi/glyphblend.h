@@ -17,7 +17,8 @@ struct CoverageView {
 };
 
 // One row: n pels under n coverage bytes. Full coverage takes the colour (all 32 bits), none
-// leaves the pel, the rest blend each channel as BlendPel rounds and leave the top byte 0.
+// leaves the pel, the rest blend each channel as (f * a + d * (255 - a) + 127) / 255 and leave
+// the top byte 0.
 void BlendRow(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb);
 void BlendRowReference(uint32_t *dst, const uint8_t *cover, size_t n, uint32_t rgb);
 

@@ -105,26 +105,6 @@ Target TargetOf(const PresentationSpace &ps);
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb);
-// Blends rgb onto the pel with coverage alpha 0..255. Inline: text blends every pel of every
-// glyph through it.
-inline void BlendPel(const Target &t, int64_t x, int64_t y, uint32_t rgb, unsigned alpha) {
-    if (!t.surface || alpha == 0)
-        return;
-    const int64_t sx = x + t.ox, sy = y + t.oy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.bottom || sy >= t.clip.top)
-        return;
-    uint32_t &dst = t.surface->pels[size_t(sy) * size_t(t.surface->cx) + size_t(sx)];
-    if (alpha >= 255) {
-        dst = rgb;
-        return;
-    }
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned f = (rgb >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= uint32_t((f * alpha + d * (255 - alpha) + 127) / 255) << shift;
-    }
-    dst = out;
-}
 
 // Colour: the RGB value a colour attribute stands for; false for a value the space's colour
 // mode does not accept. `foreground` picks the meaning of CLR_DEFAULT (black or white).
