@@ -87,8 +87,7 @@ int64_t DrawRun(const Target &t, Font &font, const Run &run, int64_t x, int64_t 
         blend(t, CoverageView{g.coverage.data(), g.width, g.rows}, x + g.left, baseline + g.top - 1,
               rgb);
         if (i < run.underline.size() && run.underline[i] && g.advance > 0)
-            FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
-                    baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
+            DrawUnderline(t, font, x, g.advance, baseline, rgb);
         x += g.advance;
     }
     return x;
@@ -165,8 +164,7 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
         else
             DrawRun(t, *font, run, x, baseline, fore, BlendCoverageReference);
         if (format.underscore)
-            FillBox(t, x, baseline - font->underlineOffset, x + width - 1,
-                    baseline - font->underlineOffset - (font->underlineThickness - 1), fore);
+            DrawUnderline(t, *font, x, width, baseline, fore);
         if (format.strikeout) {
             const int64_t y = baseline + font->ascender / 3;
             FillBox(t, x, y, x + width - 1, y, fore);

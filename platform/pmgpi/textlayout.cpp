@@ -215,6 +215,12 @@ LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemoni
     return font.lines[found];
 }
 
+void DrawUnderline(const Target &t, const Font &font, int64_t x, int64_t width, int64_t baseline,
+                   uint32_t rgb) {
+    FillBox(t, x, baseline - font.underlineOffset, x + width - 1,
+            baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
+}
+
 void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, int64_t baseline,
                 uint32_t rgb) {
     if (!line.composeTried)
@@ -228,8 +234,7 @@ void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, 
         BlendCoverage(t, CoverageView{g.coverage.data(), g.width, g.rows}, x + g.left,
                       baseline + g.top - 1, rgb);
         if (line.underlined[i] && g.advance > 0)
-            FillBox(t, x, baseline - font.underlineOffset, x + g.advance - 1,
-                    baseline - font.underlineOffset - (font.underlineThickness - 1), rgb);
+            DrawUnderline(t, font, x, g.advance, baseline, rgb);
         x += g.advance;
     }
 }

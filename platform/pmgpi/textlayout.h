@@ -19,6 +19,10 @@ size_t DrawnLength(std::string_view text, ULONG cp);
 // measured is not. Valid until the font lays out another line.
 LineLayout &LayOutLine(Font &font, std::string_view line, ULONG cp, bool mnemonic, bool draw);
 
+// The font's underline under `width` pels from x, on the line's baseline, in rgb.
+void DrawUnderline(const Target &t, const Font &font, int64_t x, int64_t width, int64_t baseline,
+                   uint32_t rgb);
+
 // Draws the line with the pen starting at (x, baseline) in rgb, mnemonic underlines included
 // (a composed line remembers what it drew, see LineLayout).
 void DrawLayout(const Target &t, const Font &font, LineLayout &line, int64_t x, int64_t baseline,
