@@ -3,7 +3,7 @@
 #include "internal.h"
 
 #include <atomic>
-#include <cstring>
+#include <cstddef>
 #include <langinfo.h>
 
 namespace {
@@ -14,9 +14,19 @@ constexpr ULONG kSupported[] = {850, 437, kUtf8};
 // 0: follow the C library's LC_CTYPE at every query (the host sets it from the environment).
 std::atomic<ULONG> chosen{0};
 
+// The name is compared in place, its end included: every text call asks for the code page,
+// and two calls of strcmp cost more than the rest of the query. A shorter text differs at its
+// end, so nothing past it is read.
+template <size_t N> bool Is(const char *text, const char (&name)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (text[i] != name[i])
+            return false;
+    return true;
+}
+
 ULONG FromLocale() {
     const char *codeset = nl_langinfo(CODESET);
-    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+    if (codeset && (Is(codeset, "UTF-8") || Is(codeset, "utf8")))
         return kUtf8;
     return 850;
 }
@@ -38,6 +48,10 @@ OS2_API APIRET APIENTRY DosQueryCp(ULONG cb, PULONG arCP, PULONG pcCP) {
     const ULONG current = Current();
     ULONG n = 0;
     arCP[n++] = current;
+    if (cb < 2 * sizeof(ULONG)) {
+        *pcCP = sizeof(ULONG);
+        return NO_ERROR;
+    }
     for (ULONG cp : kSupported)
         if (cp != current && (n + 1) * sizeof(ULONG) <= cb)
             arCP[n++] = cp;

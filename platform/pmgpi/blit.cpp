@@ -34,17 +34,24 @@ void CopyPels(const Surface &srcIn, const Rect &srcRectIn, const Target &t, int6
     if (v.Empty())
         return;
     const int64_t sx = s.left + (v.left - d.left), sy = s.bottom + (v.bottom - d.bottom);
-    const size_t width = size_t(v.right - v.left);
-    const int64_t rows = v.top - v.bottom;
+    const size_t bytes = size_t(v.right - v.left) * sizeof(uint32_t);
+    const size_t rows = size_t(v.top - v.bottom);
+    const size_t fromStride = size_t(srcIn.cx), toStride = size_t(t.surface->cx);
+    const uint32_t *from = srcIn.pels.data() + size_t(sy) * fromStride + size_t(sx);
+    uint32_t *to = t.surface->pels.data() + size_t(v.bottom) * toStride + size_t(v.left);
+    if (&srcIn != t.surface) {
+        for (size_t y = 0; y < rows; ++y)
+            std::memcpy(to + y * toStride, from + y * fromStride, bytes);
+        return;
+    }
     // Within one surface (a scroll) the rows are moved in place, in the order that reads each
     // row before it is overwritten; memmove takes care of the overlap within a row.
-    const bool upward = &srcIn == t.surface && v.bottom > sy;
-    for (int64_t i = 0; i < rows; ++i) {
-        const int64_t y = upward ? rows - 1 - i : i;
-        const uint32_t *from = srcIn.pels.data() + size_t(sy + y) * size_t(srcIn.cx) + size_t(sx);
-        uint32_t *to =
-            t.surface->pels.data() + size_t(v.bottom + y) * size_t(t.surface->cx) + size_t(v.left);
-        std::memmove(to, from, width * sizeof(uint32_t));
+    if (v.bottom > sy) {
+        for (size_t y = rows; y-- > 0;)
+            std::memmove(to + y * toStride, from + y * fromStride, bytes);
+    } else {
+        for (size_t y = 0; y < rows; ++y)
+            std::memmove(to + y * toStride, from + y * fromStride, bytes);
     }
 }
 

@@ -104,6 +104,10 @@ Target TargetOf(const PresentationSpace &ps);
 // Pel primitives in space coordinates (int64, so that no coordinate overflows); all clipped.
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
+// Any line walked pel by pel; DrawLine takes this path for lines that are neither vertical nor
+// horizontal, and its own spans for the others give the same pels.
+void DrawLineStepped(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     uint32_t rgb);
 void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb);
 
 // Colour: the RGB value a colour attribute stands for; false for a value the space's colour

@@ -18,6 +18,7 @@ constexpr ULONG kMaxSlots = kSlotMask - 1;
 
 template <typename T, ULONG Tag> class Table {
   public:
+    constexpr Table() = default;
     ULONG Add(std::unique_ptr<T> object) {
         // The lowest free slot; every slot below firstFree_ is taken.
         size_t slot = firstFree_;
@@ -32,50 +33,58 @@ template <typename T, ULONG Tag> class Table {
         firstFree_ = slot + 1;
         e.object = std::move(object);
         e.generation = (e.generation + 1) & 0xFF;
-        return (Tag << 28) | (ULONG(e.generation) << kSlotBits) | ULONG(slot + 1);
+        e.handle = (Tag << 28) | (ULONG(e.generation) << kSlotBits) | ULONG(slot + 1);
+        return e.handle;
     }
+    // Every GPI call looks its space up: one bounds check and one comparison of the whole
+    // handle (tag, generation and slot), which a free slot (handle 0) never matches.
     T *Lookup(ULONG handle) const {
-        const Entry *e = Find(handle);
-        return e ? e->object.get() : nullptr;
+        const size_t slot = size_t(handle & kSlotMask) - 1; // slot 0 wraps and fails the test
+        if (slot >= entries_.size())
+            return nullptr;
+        const Entry &e = entries_[slot];
+        return e.handle == handle ? e.object.get() : nullptr;
     }
     void Remove(ULONG handle) {
-        if (Entry *e = const_cast<Entry *>(Find(handle))) {
-            e->object.reset();
-            firstFree_ = std::min(firstFree_, size_t(e - entries_.data()));
-        }
+        const size_t slot = size_t(handle & kSlotMask) - 1;
+        if (slot >= entries_.size() || entries_[slot].handle != handle)
+            return;
+        Entry &e = entries_[slot];
+        e.object.reset();
+        e.handle = 0;
+        firstFree_ = std::min(firstFree_, slot);
     }
 
   private:
     struct Entry {
         std::unique_ptr<T> object;
         ULONG generation = 0;
+        ULONG handle = 0; // while the slot holds an object; 0 when it is free
     };
-    const Entry *Find(ULONG handle) const {
-        if ((handle >> 28) != Tag)
-            return nullptr;
-        ULONG slot = (handle & kSlotMask);
-        if (slot == 0 || slot > entries_.size())
-            return nullptr;
-        const Entry &e = entries_[slot - 1];
-        if (!e.object || ((handle >> kSlotBits) & 0xFF) != e.generation)
-            return nullptr;
-        return &e;
-    }
     std::vector<Entry> entries_;
     size_t firstFree_ = 0;
 };
 
+// The tables are built before any code runs and never torn down: an object released by
+// another library's exit code still finds its table, and no call pays for a guard of a
+// function-local static.
+template <typename T> union Lasting {
+    constexpr Lasting() : value() {}
+    ~Lasting() {}
+    T value;
+};
+constinit Lasting<Table<Bitmap, 0x2>> bitmaps;
+constinit Lasting<Table<DeviceContext, 0x4>> dcs;
+constinit Lasting<Table<PresentationSpace, 0x3>> spaces;
+
 Table<Bitmap, 0x2> &Bitmaps() {
-    static Table<Bitmap, 0x2> table;
-    return table;
+    return bitmaps.value;
 }
 Table<DeviceContext, 0x4> &Dcs() {
-    static Table<DeviceContext, 0x4> table;
-    return table;
+    return dcs.value;
 }
 Table<PresentationSpace, 0x3> &Spaces() {
-    static Table<PresentationSpace, 0x3> table;
-    return table;
+    return spaces.value;
 }
 
 } // namespace

@@ -99,16 +99,39 @@ void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb) {
 
 namespace {
 
-// Sets n pels to rgb four at a time: spans of boxes, bars and frames are long runs of one
-// colour.
+// Sets n pels to rgb eight at a time: spans of boxes, bars and frames are long runs of one
+// colour. The last four pels are one store that may overlap the pels before them.
 void FillPels(uint32_t *pels, size_t n, uint32_t rgb) {
     typedef uint32_t Four __attribute__((vector_size(16)));
     const Four four = {rgb, rgb, rgb, rgb};
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            pels[i] = rgb;
+        return;
+    }
     size_t i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8) {
         std::memcpy(pels + i, &four, sizeof four);
-    for (; i < n; ++i)
-        pels[i] = rgb;
+        std::memcpy(pels + i + 4, &four, sizeof four);
+    }
+    if (i + 4 <= n) {
+        std::memcpy(pels + i, &four, sizeof four);
+        i += 4;
+    }
+    if (i < n)
+        std::memcpy(pels + n - 4, &four, sizeof four);
+}
+
+// Sets n pels of one column to rgb, `stride` pels apart.
+void FillColumn(uint32_t *pel, size_t n, size_t stride, uint32_t rgb) {
+    for (; n >= 4; n -= 4, pel += 4 * stride) {
+        pel[0] = rgb;
+        pel[stride] = rgb;
+        pel[2 * stride] = rgb;
+        pel[3 * stride] = rgb;
+    }
+    for (; n > 0; --n, pel += stride)
+        *pel = rgb;
 }
 
 } // namespace
@@ -154,32 +177,40 @@ constexpr int64_t kSmall = int64_t(1) << 28;
 
 } // namespace
 
+// A vertical or horizontal line (bars, frames): the span between its end points, both
+// included, cut at the clip and set in one go. The same pels as the stepped line below.
+void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
+    if (x0 != x1 && y0 != y1) {
+        DrawLineStepped(t, x0, y0, x1, y1, rgb);
+        return;
+    }
+    if (!t.Drawable())
+        return;
+    x0 += t.ox, x1 += t.ox, y0 += t.oy, y1 += t.oy;
+    const Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
+                    std::max(y0, y1) + 1};
+    const Rect r = Intersect(span, t.clip);
+    if (r.Empty())
+        return;
+    const size_t cx = size_t(t.surface->cx);
+    uint32_t *first = t.surface->pels.data() + size_t(r.bottom) * cx + size_t(r.left);
+    if (r.top - r.bottom == 1)
+        FillPels(first, size_t(r.right - r.left), rgb);
+    else
+        FillColumn(first, size_t(r.top - r.bottom), cx, rgb);
+}
+
 // Bresenham's line from (x0, y0) to (x1, y1), both end points drawn. The pels are those of
 // the line walked along its major axis in increasing order, each minor coordinate rounded to
 // the nearest pel (halves away from the start of that walk), so the same pels come out
 // whichever end is given first. Only the part inside the clip is walked: the steps whose
 // major and minor coordinates fall inside are found by division, so huge coordinates cost
 // no more than short lines.
-void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
+void DrawLineStepped(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     uint32_t rgb) {
     if (!t.Drawable())
         return;
     x0 += t.ox, x1 += t.ox, y0 += t.oy, y1 += t.oy;
-    // Vertical and horizontal lines (bars, frames) are a cut span: no stepping.
-    if (x0 == x1 || y0 == y1) {
-        Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
-        Rect r = Intersect(span, t.clip);
-        if (r.Empty())
-            return;
-        const size_t cx = size_t(t.surface->cx);
-        uint32_t *pels = t.surface->pels.data();
-        if (r.top - r.bottom == 1) {
-            FillPels(pels + size_t(r.bottom) * cx + size_t(r.left), size_t(r.right - r.left), rgb);
-        } else {
-            for (int64_t y = r.bottom; y < r.top; ++y)
-                pels[size_t(y) * cx + size_t(r.left)] = rgb;
-        }
-        return;
-    }
     const bool xMajor = (x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1);
     // m: major coordinate, k: minor coordinate.
     int64_t m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;

@@ -13,6 +13,15 @@
 namespace gpi {
 namespace {
 
+// Where the first line of a text ends: at its first carriage return or line feed, or at its
+// end. A byte loop: find_first_of calls memchr for every byte of the text.
+size_t LineEnd(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
 struct Run {
     std::vector<uint32_t> chars; // the characters drawn, Unicode
     std::vector<bool> underline; // per drawn character (mnemonic)
@@ -35,7 +44,7 @@ std::vector<uint32_t> Decode(std::string_view text) {
 // The characters of a text up to its first carriage return or line feed and their mnemonic
 // marks; `taken` is the number of bytes up to there.
 Run LineRun(std::string_view all, ULONG cp, bool mnemonic, size_t *taken) {
-    const size_t drawn = DrawnLength(all.substr(0, all.find_first_of("\r\n")), cp);
+    const size_t drawn = DrawnLength(all.substr(0, LineEnd(all)), cp);
     Run run;
     size_t at = 0;
     bool mark = false;
@@ -117,7 +126,7 @@ LONG DrawTextLine(HPS hps, LONG count, PCSZ text, RECTL *rect, LONG fg, LONG bg,
     // character and is not drawn.
     const ULONG cp = ProcessCodePage();
     const std::string_view all(text, length);
-    const std::string_view line = all.substr(0, all.find_first_of("\r\n"));
+    const std::string_view line = all.substr(0, LineEnd(all));
     Run run; // the reference's characters
     LineLayout *layout = nullptr;
     int64_t width = 0;

@@ -115,17 +115,20 @@ void BlendComposed(const Target &t, LineLayout &l, int64_t left, int64_t top, ui
         l.memoAfter.resize(w * rows);
     }
     const size_t bytes = w * sizeof(uint32_t);
-    const size_t cx = size_t(t.surface->cx);
-    for (size_t r = 0; r < rows; ++r) {
-        uint32_t *dst = t.surface->pels.data() + size_t(v.syTop - v.r0 - int64_t(r)) * cx +
-                        size_t(v.sx0 + v.c0);
-        uint32_t *before = l.memoBefore.data() + r * w, *after = l.memoAfter.data() + r * w;
+    const size_t cx = size_t(t.surface->cx), coverWidth = size_t(c.width);
+    // Offsets of the top visible row in the surface and in the coverage; rows go down.
+    uint32_t *const pels = t.surface->pels.data();
+    size_t at = size_t(v.syTop - v.r0) * cx + size_t(v.sx0 + v.c0);
+    const uint8_t *const cover = c.data + size_t(v.r0) * coverWidth + size_t(v.c0);
+    uint32_t *before = l.memoBefore.data(), *after = l.memoAfter.data();
+    for (size_t r = 0; r < rows; ++r, at -= cx, before += w, after += w) {
+        uint32_t *dst = pels + at;
         if (memo && std::memcmp(dst, before, bytes) == 0) {
             std::memcpy(dst, after, bytes);
             continue;
         }
         std::memcpy(before, dst, bytes);
-        BlendRow(dst, c.data + size_t(v.r0 + int64_t(r)) * size_t(c.width) + size_t(v.c0), w, rgb);
+        BlendRow(dst, cover + r * coverWidth, w, rgb);
         std::memcpy(after, dst, bytes);
     }
     l.memoValid = true;
