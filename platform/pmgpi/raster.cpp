@@ -177,10 +177,18 @@ constexpr int64_t kSmall = int64_t(1) << 28;
 
 } // namespace
 
+namespace {
+bool steppedLines = false; // every line walked pel by pel, as the reference for the spans
+} // namespace
+
+void UseSteppedLines(bool on) {
+    steppedLines = on;
+}
+
 // A vertical or horizontal line (bars, frames): the span between its end points, both
 // included, cut at the clip and set in one go. The same pels as the stepped line below.
 void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
-    if (x0 != x1 && y0 != y1) {
+    if ((x0 != x1 && y0 != y1) || steppedLines) {
         DrawLineStepped(t, x0, y0, x1, y1, rgb);
         return;
     }

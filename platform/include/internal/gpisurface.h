@@ -93,6 +93,9 @@ OS2_API void DropRenderedGlyphs();
 // call (on) or from the kept line layouts with the fast blend (off, the default); tests compare
 // the two pel for pel.
 OS2_API void UseReferenceTextDrawing(bool on);
+// Draws vertical and horizontal lines pel by pel like any other line (on) or as the spans they
+// are (off, the default); tests compare the two pel for pel.
+OS2_API void UseSteppedLines(bool on);
 
 // The advance (pels) of a Unicode character in a PP_FONTNAMESIZE font (null: the default
 // font); 0 when no font can be opened.
