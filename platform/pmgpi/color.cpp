@@ -22,7 +22,7 @@ void ResetColorTable(PresentationSpace &ps) {
     ps.colorTable.assign(kDefaultTable.begin(), kDefaultTable.end());
 }
 
-bool ResolveColor(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb) {
+bool ResolveColorOf(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb) {
     switch (color) {
     case CLR_DEFAULT:
         *rgb = foreground ? 0x000000 : 0xFFFFFF;
@@ -120,8 +120,9 @@ OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFor
     // Attributes go back to their defaults, whose meaning the new mode gives.
     ps->color = CLR_DEFAULT;
     ps->backColor = CLR_DEFAULT;
-    Trace("GpiCreateLogColorTable %08x format %d -> %s", unsigned(hps), int(lFormat),
-          ps->rgbMode ? "RGB" : "index");
+    if (TraceOn())
+        Trace("GpiCreateLogColorTable %08x format %d -> %s", unsigned(hps), int(lFormat),
+              ps->rgbMode ? "RGB" : "index");
     return TRUE;
 }
 

@@ -99,20 +99,42 @@ struct Target {
     Rect clip;
     bool Drawable() const { return surface && !clip.Empty(); }
 };
-Target TargetOf(const PresentationSpace &ps);
+// Inline for window spaces: every drawing call asks for its target.
+Target MemoryTargetOf(const PresentationSpace &ps);
+inline Target TargetOf(const PresentationSpace &ps) {
+    if (ps.kind != PsKind::Window)
+        return MemoryTargetOf(ps);
+    Target t;
+    t.surface = ps.windowSurface;
+    t.ox = ps.origin.x;
+    t.oy = ps.origin.y;
+    if (t.surface)
+        t.clip = Intersect(Rect{ps.clip.xLeft, ps.clip.yBottom, ps.clip.xRight, ps.clip.yTop},
+                           Rect{0, 0, t.surface->cx, t.surface->cy});
+    return t;
+}
 
 // Pel primitives in space coordinates (int64, so that no coordinate overflows); all clipped.
 void FillBox(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 // Any line walked pel by pel; DrawLine takes this path for lines that are neither vertical nor
 // horizontal, and its own spans for the others give the same pels.
-void DrawLineStepped(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                     uint32_t rgb);
+void DrawLineStepped(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
 void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb);
 
 // Colour: the RGB value a colour attribute stands for; false for a value the space's colour
 // mode does not accept. `foreground` picks the meaning of CLR_DEFAULT (black or white).
-bool ResolveColor(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb);
+// Inline for an RGB value in RGB mode, what the widgets' spaces use; the rest out of line.
+bool ResolveColorOf(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb);
+inline bool ResolveColor(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb) {
+    if (color >= 0 && ps.rgbMode) {
+        if (ULONG(color) > 0xFFFFFF)
+            return false;
+        *rgb = uint32_t(color);
+        return true;
+    }
+    return ResolveColorOf(ps, color, foreground, rgb);
+}
 // The value GpiQueryPel reports for a pel (RGB, or the nearest index in index mode).
 LONG ColorValueOfPel(const PresentationSpace &ps, uint32_t rgb);
 void ResetColorTable(PresentationSpace &ps);

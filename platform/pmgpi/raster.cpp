@@ -66,16 +66,9 @@ const uint32_t *SurfaceRow(const Surface *surface, LONG y) {
 
 // ---- Targets ----------------------------------------------------------------------------------
 
-Target TargetOf(const PresentationSpace &ps) {
+Target MemoryTargetOf(const PresentationSpace &ps) {
     Target t;
-    if (ps.kind == PsKind::Window) {
-        t.surface = ps.windowSurface;
-        t.ox = ps.origin.x;
-        t.oy = ps.origin.y;
-        if (t.surface)
-            t.clip = Intersect(Rect{ps.clip.xLeft, ps.clip.yBottom, ps.clip.xRight, ps.clip.yTop},
-                               Rect{0, 0, t.surface->cx, t.surface->cy});
-    } else if (Bitmap *bm = LookupBitmap(ps.bitmap)) {
+    if (Bitmap *bm = LookupBitmap(ps.bitmap)) {
         t.surface = &bm->surface;
         t.clip = Rect{0, 0, bm->surface.cx, bm->surface.cy};
     }
@@ -99,7 +92,7 @@ void PutPel(const Target &t, int64_t x, int64_t y, uint32_t rgb) {
 
 namespace {
 
-// Sets n pels to rgb eight at a time: spans of boxes, bars and frames are long runs of one
+// Sets n pels to rgb sixteen at a time: spans of boxes, bars and frames are long runs of one
 // colour. The last four pels are one store that may overlap the pels before them.
 void FillPels(uint32_t *pels, size_t n, uint32_t rgb) {
     typedef uint32_t Four __attribute__((vector_size(16)));
@@ -110,14 +103,14 @@ void FillPels(uint32_t *pels, size_t n, uint32_t rgb) {
         return;
     }
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 16 <= n; i += 16) {
         std::memcpy(pels + i, &four, sizeof four);
         std::memcpy(pels + i + 4, &four, sizeof four);
+        std::memcpy(pels + i + 8, &four, sizeof four);
+        std::memcpy(pels + i + 12, &four, sizeof four);
     }
-    if (i + 4 <= n) {
+    for (; i + 4 <= n; i += 4)
         std::memcpy(pels + i, &four, sizeof four);
-        i += 4;
-    }
     if (i < n)
         std::memcpy(pels + n - 4, &four, sizeof four);
 }
@@ -195,8 +188,7 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     if (!t.Drawable())
         return;
     x0 += t.ox, x1 += t.ox, y0 += t.oy, y1 += t.oy;
-    const Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
-                    std::max(y0, y1) + 1};
+    const Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
     const Rect r = Intersect(span, t.clip);
     if (r.Empty())
         return;

@@ -14,9 +14,19 @@ namespace gpi {
 namespace {
 
 // Where the first line of a text ends: at its first carriage return or line feed, or at its
-// end. A byte loop: find_first_of calls memchr for every byte of the text.
+// end. Eight bytes are looked at a step (a byte of a word is 0 after an exclusive or with
+// its value exactly where the word holds that value); find_first_of would call memchr for
+// every byte.
 size_t LineEnd(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
     size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (hasZero(word ^ (kOnes * '\r')) || hasZero(word ^ (kOnes * '\n')))
+            break;
+    }
     while (i < text.size() && text[i] != '\r' && text[i] != '\n')
         ++i;
     return i;
