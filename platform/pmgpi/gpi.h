@@ -77,10 +77,8 @@ struct PresentationSpace {
     Font *font = nullptr; // resolved lazily from fontSpec
 };
 
-// Handle tables: 32-bit handles carrying a type tag, a reuse generation and a slot number.
-Bitmap *LookupBitmap(HBITMAP hbm);
-DeviceContext *LookupDc(HDC hdc);
-PresentationSpace *LookupPs(HPS hps);
+// Handle tables (handles.h): 32-bit handles carrying a type tag, a reuse generation and a
+// slot number.
 HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap);
 HDC AddDc(std::unique_ptr<DeviceContext> dc);
 HPS AddPs(std::unique_ptr<PresentationSpace> ps);
@@ -89,6 +87,12 @@ void RemoveDc(HDC hdc);
 void RemovePs(HPS hps);
 // The one display context that every window space reports (GpiQueryDevice).
 HDC DisplayDc();
+
+} // namespace gpi
+
+#include "handles.h"
+
+namespace gpi {
 
 // Where a space's pels go: a surface, the space's origin on it, and the clip (surface
 // coordinates, already cut to the surface). `surface` is null when the space has nowhere to

@@ -185,19 +185,23 @@ void DrawLine(const Target &t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
         DrawLineStepped(t, x0, y0, x1, y1, rgb);
         return;
     }
-    if (!t.Drawable())
-        return;
-    x0 += t.ox, x1 += t.ox, y0 += t.oy, y1 += t.oy;
-    const Rect span{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
-    const Rect r = Intersect(span, t.clip);
-    if (r.Empty())
+    if (!t.surface)
         return;
     const size_t cx = size_t(t.surface->cx);
-    uint32_t *first = t.surface->pels.data() + size_t(r.bottom) * cx + size_t(r.left);
-    if (r.top - r.bottom == 1)
-        FillPels(first, size_t(r.right - r.left), rgb);
-    else
-        FillColumn(first, size_t(r.top - r.bottom), cx, rgb);
+    uint32_t *pels = t.surface->pels.data();
+    if (y0 == y1) {
+        const int64_t y = y0 + t.oy;
+        const int64_t left = std::max(std::min(x0, x1) + t.ox, t.clip.left);
+        const int64_t right = std::min(std::max(x0, x1) + t.ox + 1, t.clip.right);
+        if (y >= t.clip.bottom && y < t.clip.top && left < right)
+            FillPels(pels + size_t(y) * cx + size_t(left), size_t(right - left), rgb);
+        return;
+    }
+    const int64_t x = x0 + t.ox;
+    const int64_t bottom = std::max(std::min(y0, y1) + t.oy, t.clip.bottom);
+    const int64_t top = std::min(std::max(y0, y1) + t.oy + 1, t.clip.top);
+    if (x >= t.clip.left && x < t.clip.right && bottom < top)
+        FillColumn(pels + size_t(bottom) * cx + size_t(x), size_t(top - bottom), cx, rgb);
 }
 
 // Bresenham's line from (x0, y0) to (x1, y1), both end points drawn. The pels are those of
