@@ -17,9 +17,21 @@ constexpr LONG kMaxIndex = 256;
 
 } // namespace
 
+// A space's index table; an empty table stands for the default one, so that a new space (one
+// at every paint) allocates none.
+struct IndexTable {
+    const ULONG *entries;
+    size_t size;
+};
+static IndexTable TableOf(const PresentationSpace &ps) {
+    if (ps.colorTable.empty())
+        return {kDefaultTable.data(), kDefaultTable.size()};
+    return {ps.colorTable.data(), ps.colorTable.size()};
+}
+
 void ResetColorTable(PresentationSpace &ps) {
     ps.rgbMode = false;
-    ps.colorTable.assign(kDefaultTable.begin(), kDefaultTable.end());
+    ps.colorTable.clear();
 }
 
 bool ResolveColorOf(const PresentationSpace &ps, LONG color, bool foreground, uint32_t *rgb) {
@@ -50,9 +62,10 @@ bool ResolveColorOf(const PresentationSpace &ps, LONG color, bool foreground, ui
         *rgb = ULONG(color);
         return true;
     }
-    if (size_t(color) >= ps.colorTable.size())
+    const IndexTable table = TableOf(ps);
+    if (size_t(color) >= table.size)
         return false;
-    *rgb = ps.colorTable[size_t(color)];
+    *rgb = table.entries[size_t(color)];
     return true;
 }
 
@@ -60,13 +73,14 @@ LONG ColorValueOfPel(const PresentationSpace &ps, uint32_t rgb) {
     if (ps.rgbMode)
         return LONG(rgb & 0xFFFFFF);
     // The nearest entry of the index table (squared distance, first of equals).
+    const IndexTable table = TableOf(ps);
     LONG best = 0;
     int64_t bestDistance = INT64_MAX;
-    for (size_t i = 0; i < ps.colorTable.size(); ++i) {
+    for (size_t i = 0; i < table.size; ++i) {
         int64_t d = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             int64_t c =
-                int64_t((rgb >> shift) & 0xFF) - int64_t((ps.colorTable[i] >> shift) & 0xFF);
+                int64_t((rgb >> shift) & 0xFF) - int64_t((table.entries[i] >> shift) & 0xFF);
             d += c * c;
         }
         if (d < bestDistance)
@@ -97,7 +111,8 @@ OS2_API BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFor
     case LCOLF_INDRGB: {
         if (lStart < 0 || (lFormat == LCOLF_INDRGB && lCount % 2 != 0))
             return FALSE;
-        std::vector<ULONG> table = ps->colorTable;
+        const IndexTable current = TableOf(*ps);
+        std::vector<ULONG> table(current.entries, current.entries + current.size);
         if (flOptions & LCOL_RESET)
             table.assign(kDefaultTable.begin(), kDefaultTable.end());
         LONG entries = lFormat == LCOLF_CONSECRGB ? lCount : lCount / 2;
@@ -132,7 +147,7 @@ OS2_API LONG APIENTRY GpiQueryColorData(HPS hps, LONG lCount, PLONG alArray) {
         return FALSE;
     // QCD_LCT_FORMAT, QCD_LCT_LOINDEX, QCD_LCT_HIINDEX.
     const LONG values[3] = {LONG(ps->rgbMode ? LCOLF_RGB : LCOLF_INDRGB), 0,
-                            ps->rgbMode ? 0xFFFFFF : LONG(ps->colorTable.size()) - 1};
+                            ps->rgbMode ? 0xFFFFFF : LONG(TableOf(*ps).size) - 1};
     for (LONG i = 0; i < lCount && i < 3; ++i)
         alArray[i] = values[i];
     return TRUE;

@@ -67,7 +67,7 @@ struct PresentationSpace {
     HBITMAP bitmap = 0;
     // Attributes.
     bool rgbMode = false;
-    std::vector<ULONG> colorTable; // index mode: index -> RGB
+    std::vector<ULONG> colorTable; // index mode: index -> RGB; empty: the default table
     LONG color = CLR_DEFAULT;
     LONG backColor = CLR_DEFAULT;
     LONG mix = FM_DEFAULT;
