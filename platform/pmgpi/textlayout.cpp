@@ -121,7 +121,18 @@ void BlendComposed(const Target &t, LineLayout &l, int64_t left, int64_t top, ui
     size_t at = size_t(v.syTop - v.r0) * cx + size_t(v.sx0 + v.c0);
     const uint8_t *const cover = c.data + size_t(v.r0) * coverWidth + size_t(v.c0);
     uint32_t *before = l.memoBefore.data(), *after = l.memoAfter.data();
-    for (size_t r = 0; r < rows; ++r, at -= cx, before += w, after += w) {
+    size_t r = 0;
+    // Rows that find the pels of the last blend take its result; from the first that does not,
+    // the rows are blended and remembered anew.
+    if (memo) {
+        for (; r < rows; ++r, at -= cx, before += w, after += w) {
+            uint32_t *dst = pels + at;
+            if (std::memcmp(dst, before, bytes) != 0)
+                break;
+            std::memcpy(dst, after, bytes);
+        }
+    }
+    for (; r < rows; ++r, at -= cx, before += w, after += w) {
         uint32_t *dst = pels + at;
         if (memo && std::memcmp(dst, before, bytes) == 0) {
             std::memcpy(dst, after, bytes);
