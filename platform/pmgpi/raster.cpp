@@ -115,16 +115,17 @@ void FillPels(uint32_t *pels, size_t n, uint32_t rgb) {
         std::memcpy(pels + n - 4, &four, sizeof four);
 }
 
-// Sets n pels of one column to rgb, `stride` pels apart.
+// Sets n pels of one column to rgb, `stride` pels apart, four a step.
 void FillColumn(uint32_t *pel, size_t n, size_t stride, uint32_t rgb) {
-    for (; n >= 4; n -= 4, pel += 4 * stride) {
-        pel[0] = rgb;
-        pel[stride] = rgb;
-        pel[2 * stride] = rgb;
-        pel[3 * stride] = rgb;
+    size_t at = 0, i = 0;
+    for (; i + 4 <= n; i += 4, at += 4 * stride) {
+        pel[at] = rgb;
+        pel[at + stride] = rgb;
+        pel[at + 2 * stride] = rgb;
+        pel[at + 3 * stride] = rgb;
     }
-    for (; n > 0; --n, pel += stride)
-        *pel = rgb;
+    for (; i < n; ++i, at += stride)
+        pel[at] = rgb;
 }
 
 } // namespace
