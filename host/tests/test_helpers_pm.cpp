@@ -153,6 +153,57 @@ TEST_F(HostPm, XBitmapBoxAndFramePels) {
     EXPECT_EQ(gpihCreateXBitmap(TheHost().hab, 10, -1), nullptr);
 }
 
+// A frame of one colour takes one poly-line a ring; its pels are those of the two-colour frame
+// with both colours alike (its edges' union, taken from two frames that each mark one pair of
+// edges), also for rectangles of one column, one row or one pel, and the space's colour and
+// position are left as the two-colour frame leaves them.
+TEST_F(HostPm, Draw3DFrameOfOneColourIsTheRingOfTheTwoColourFrame) {
+    const struct {
+        RECTL rect;
+        USHORT width;
+    } cases[] = {{{0, 0, 19, 9}, 1}, {{0, 0, 19, 9}, 2}, {{3, 2, 11, 6}, 3}, {{4, 4, 4, 8}, 1},
+                 {{2, 5, 12, 5}, 2}, {{6, 3, 6, 3}, 1},  {{0, 0, 19, 9}, 6}};
+    for (const auto &c : cases) {
+        PHostMemoryBitmap one = gpihCreateXBitmap(TheHost().hab, 20, 10);
+        PHostMemoryBitmap two = gpihCreateXBitmap(TheHost().hab, 20, 10);
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        RECTL all{0, 0, 19, 9};
+        for (PHostMemoryBitmap b : {one, two}) {
+            GpiSetColor(b->hpsMem, 0x000000);
+            gpihBox(b->hpsMem, DRO_FILL, &all);
+            GpiSetColor(b->hpsMem, 0x0000FF);
+        }
+        RECTL r = c.rect;
+        gpihDraw3DFrame(one->hpsMem, &r, c.width, 0x336699, 0x336699);
+        gpihDraw3DFrame(two->hpsMem, &r, c.width, 0x336699, 0x010101);
+        PHostMemoryBitmap right = gpihCreateXBitmap(TheHost().hab, 20, 10);
+        ASSERT_NE(right, nullptr);
+        GpiSetColor(right->hpsMem, 0x000000);
+        gpihBox(right->hpsMem, DRO_FILL, &all);
+        gpihDraw3DFrame(right->hpsMem, &r, c.width, 0x010101, 0x336699);
+        EXPECT_EQ(GpiQueryColor(one->hpsMem), 0x0000FF);
+        POINTL atOne{-1, -1}, atTwo{-2, -2};
+        GpiQueryCurrentPosition(one->hpsMem, &atOne);
+        GpiQueryCurrentPosition(two->hpsMem, &atTwo);
+        EXPECT_EQ(atOne.x, atTwo.x);
+        EXPECT_EQ(atOne.y, atTwo.y);
+        for (LONG y = 0; y < 10; ++y)
+            for (LONG x = 0; x < 20; ++x) {
+                POINTL pt{x, y};
+                const LONG a = GpiQueryPel(two->hpsMem, &pt), b = GpiQueryPel(right->hpsMem, &pt);
+                // In the two-colour frames a pel of the ring has 0x336699 in one of them.
+                const LONG expected = a == 0x336699 || b == 0x336699 ? 0x336699 : 0x000000;
+                EXPECT_EQ(GpiQueryPel(one->hpsMem, &pt), expected)
+                    << "rect " << c.rect.xLeft << "," << c.rect.yBottom << "," << c.rect.xRight
+                    << "," << c.rect.yTop << " width " << c.width << " at " << x << "," << y;
+            }
+        gpihDestroyXBitmap(&one);
+        gpihDestroyXBitmap(&two);
+        gpihDestroyXBitmap(&right);
+    }
+}
+
 TEST_F(HostPm, SwitchToRgbMakesColoursRgb) {
     PHostMemoryBitmap bmp = gpihCreateXBitmap(TheHost().hab, 4, 4);
     ASSERT_NE(bmp, nullptr);
@@ -218,7 +269,8 @@ TEST_F(HostPm, CenterWindowInParent) {
 
 TEST_F(HostPm, ControlsFontOnlyInIdRange) {
     HWND dlg = NewWindow(HWND_DESKTOP, 5);
-    HWND a = NewWindow(dlg, 1, 5, 5), b = NewWindow(dlg, 10000, 5, 5), c = NewWindow(dlg, 10001, 5, 5);
+    HWND a = NewWindow(dlg, 1, 5, 5), b = NewWindow(dlg, 10000, 5, 5),
+         c = NewWindow(dlg, 10001, 5, 5);
     cmnSetControlsFont(dlg, 1, 10000);
     for (HWND hwnd : {a, b}) {
         PSZ font = winhQueryWindowFont(hwnd);
@@ -383,7 +435,8 @@ TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
     EXPECT_FALSE(w->alive) << "removed after yes";
 }
 
-// ---- a widget of the test's own class ------------------------------------------------------------
+// ---- a widget of the test's own class
+// ------------------------------------------------------------
 
 TEST_F(HostPm, WidgetNotificationsAndMessagesBothWays) {
     Host &h = TheHost();
@@ -413,12 +466,14 @@ TEST_F(HostPm, WidgetNotificationsAndMessagesBothWays) {
     EXPECT_FALSE(ctrSetSetupString(handle + 1000, "C=3;"));
 
     // Widget -> host: save setup, recalc.
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(h.hwndBar, HOSTM_SAVESETUP, MPFROMHWND(w->hwnd), MPFROMP("D=4;"))),
-              static_cast<ULONG>(TRUE));
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(h.hwndBar, HOSTM_SAVESETUP, MPFROMHWND(w->hwnd), MPFROMP("D=4;"))),
+        static_cast<ULONG>(TRUE));
     EXPECT_EQ(w->setup, "D=4;");
     EXPECT_STREQ(w->hw.pcszSetupString, "D=4;");
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(h.hwndBar, HOSTM_SAVESETUP, MPFROMHWND(12345), MPFROMP("E=5;"))),
-              static_cast<ULONG>(FALSE));
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(h.hwndBar, HOSTM_SAVESETUP, MPFROMHWND(12345), MPFROMP("E=5;"))),
+        static_cast<ULONG>(FALSE));
     WantedSize = {40, 11};
     size_t before = Count(WM_CONTROL, MAKEULONG(HOST_ID_HOST, HOSTN_QUERYSIZE));
     WinPostMsg(h.hwndBar, HOSTM_RECALC, MPFROMLONG(9), MPVOID);

@@ -20,17 +20,29 @@ VOID EXPENTRY gpihDraw3DFrame(HPS hps, PRECTL prcl, USHORT usWidth, LONG lColorL
     RECTL r = *prcl;
     for (USHORT i = 0; i < usWidth && r.xLeft <= r.xRight && r.yBottom <= r.yTop; ++i) {
         // Left and top edge in one colour, right and bottom edge in the other: two lines
-        // each, drawn with one call.
+        // each, drawn with one call. A frame of one colour is both in one call, through the
+        // same points (one more, from where the top edge ends to where the right one starts).
         POINTL pt = {r.xLeft, r.yBottom + 1};
-        POINTL leftTop[2] = {{r.xLeft, r.yTop}, {r.xRight - 1, r.yTop}};
-        GpiSetColor(hps, lColorLeft);
-        GpiMove(hps, &pt);
-        GpiPolyLine(hps, 2, leftTop);
-        pt = {r.xRight, r.yTop};
-        POINTL rightBottom[2] = {{r.xRight, r.yBottom}, {r.xLeft, r.yBottom}};
-        GpiSetColor(hps, lColorRight);
-        GpiMove(hps, &pt);
-        GpiPolyLine(hps, 2, rightBottom);
+        if (lColorLeft == lColorRight) {
+            POINTL ring[5] = {{r.xLeft, r.yTop},
+                              {r.xRight - 1, r.yTop},
+                              {r.xRight, r.yTop},
+                              {r.xRight, r.yBottom},
+                              {r.xLeft, r.yBottom}};
+            GpiSetColor(hps, lColorLeft);
+            GpiMove(hps, &pt);
+            GpiPolyLine(hps, 5, ring);
+        } else {
+            POINTL leftTop[2] = {{r.xLeft, r.yTop}, {r.xRight - 1, r.yTop}};
+            GpiSetColor(hps, lColorLeft);
+            GpiMove(hps, &pt);
+            GpiPolyLine(hps, 2, leftTop);
+            pt = {r.xRight, r.yTop};
+            POINTL rightBottom[2] = {{r.xRight, r.yBottom}, {r.xLeft, r.yBottom}};
+            GpiSetColor(hps, lColorRight);
+            GpiMove(hps, &pt);
+            GpiPolyLine(hps, 2, rightBottom);
+        }
         ++r.xLeft;
         ++r.yBottom;
         --r.xRight;
