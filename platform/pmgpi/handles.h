@@ -1,5 +1,6 @@
 // handles.h: the handle tables of bitmaps, device contexts and presentation spaces; the
-// look-ups are inline, since every GPI call starts with one.
+// look-ups are inline, since every GPI call starts with one. Included by gpi.h after the
+// records the tables hold.
 #pragma once
 
 #include <algorithm>
