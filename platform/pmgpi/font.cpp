@@ -214,7 +214,7 @@ std::map<std::string, std::unique_ptr<Font>, std::less<>> &OpenFonts() {
     return fonts;
 }
 
-// The font opened last, asked for again at every paint of a window.
+// The font opened last, asked for again at every paint of a window (a new space each time).
 struct LastOpened {
     std::string name;
     Font *font = nullptr;
@@ -236,10 +236,10 @@ void DropRenderedGlyphs() {
     }
 }
 
-Font *OpenFont(std::string_view fontName) {
+namespace {
+// A font not opened last: from the open fonts, or loaded.
+Font *OpenFontAfresh(std::string_view fontName) {
     LastOpened &last = Last();
-    if (last.font && last.name == fontName)
-        return last.font;
     auto &fonts = OpenFonts();
     Font *font = nullptr;
     if (auto it = fonts.find(fontName); it != fonts.end()) {
@@ -256,6 +256,15 @@ Font *OpenFont(std::string_view fontName) {
         last.font = font;
     }
     return font;
+}
+} // namespace
+
+// The font asked for last is found before anything else is set up.
+Font *OpenFont(std::string_view fontName) {
+    const LastOpened &last = Last();
+    if (last.font && last.name == fontName)
+        return last.font;
+    return OpenFontAfresh(fontName);
 }
 
 const Glyph &GlyphOf(Font &font, uint32_t code) {
