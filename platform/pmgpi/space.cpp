@@ -56,6 +56,22 @@ bool SetPSFont(HPS hps, PCSZ fontNameSize) {
     return true;
 }
 
+HPS RenewWindowPS(HPS hps) {
+    PresentationSpace *old = LookupPs(hps);
+    if (!old || old->kind != PsKind::Window)
+        return 0;
+    // A new record from scratch holds every attribute at its initial value; the colour table's
+    // buffer and the font name move over, so that nothing is allocated for them again.
+    auto ps = std::make_unique<PresentationSpace>();
+    ps->kind = PsKind::Window;
+    ps->windowSurface = old->windowSurface;
+    ps->colorTable = std::move(old->colorTable);
+    ResetColorTable(*ps);
+    ps->fontSpec = std::move(old->fontSpec);
+    RemovePs(hps);
+    return AddPs(std::move(ps));
+}
+
 bool DestroyWindowPS(HPS hps) {
     PresentationSpace *ps = LookupPs(hps);
     if (!ps || ps->kind != PsKind::Window)

@@ -38,17 +38,44 @@ RECTL ClipFor(const Window *w, const WindowPS &ps) {
     return clip;
 }
 
+// A window's PS: a kept one when there is one (in the state of a new one), a new one else.
 HPS MakePS(Window *w, const RECTL &clip) {
     gpi::Surface *screen = Screen();
     if (!screen)
         return NULLHANDLE;
-    std::string font = WindowFont(w);
-    HPS hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip,
-                                  font.empty() ? nullptr : font.c_str());
-    // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
-    if (!hps && !font.empty())
-        hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip, nullptr);
+    const std::string font = WindowFont(w);
+    const char *spec = font.empty() ? nullptr : font.c_str();
+    const POINTL origin = DesktopOrigin(w);
+    auto &kept = S().keptPS;
+    while (!kept.empty()) {
+        const KeptPS k = kept.back();
+        kept.pop_back();
+        if (k.screen == screen && gpi::SetWindowPSGeometry(k.hps, origin, clip)) {
+            // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
+            if (!gpi::SetPSFont(k.hps, spec))
+                gpi::SetPSFont(k.hps, nullptr);
+            return k.hps;
+        }
+        gpi::DestroyWindowPS(k.hps);
+    }
+    HPS hps = gpi::CreateWindowPS(screen, origin, clip, spec);
+    if (!hps && spec)
+        hps = gpi::CreateWindowPS(screen, origin, clip, nullptr);
     return hps;
+}
+
+// The end of a PS from MakePS: its handle is dead from now on; the space itself is kept, under
+// a handle nobody knows yet, for the next MakePS. Beyond a few (paints inside paints, several
+// WinGetPS at once) it is destroyed.
+void KeepPS(HPS hps) {
+    constexpr size_t kMaxKept = 4;
+    auto &kept = S().keptPS;
+    if (kept.size() < kMaxKept)
+        if (HPS renewed = gpi::RenewWindowPS(hps)) {
+            kept.push_back(KeptPS{renewed, Screen()});
+            return;
+        }
+    gpi::DestroyWindowPS(hps);
 }
 
 bool Contains(const RECTL &outer, const RECTL &inner) {
@@ -60,15 +87,18 @@ bool Contains(const RECTL &outer, const RECTL &inner) {
 void AfterPaint(Window *w, const RECTL &area) {
     if (RectEmpty(area))
         return;
-    std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
-    for (HWND h : kids) {
-        Window *c = Win(h);
-        if (!c || !IsShowing(c))
-            continue;
-        RECTL part = Intersect(area, ParentRect(c));
-        if (!RectEmpty(part)) {
-            part = Offset(part, -int64_t(c->x), -int64_t(c->y));
-            Invalidate(c, &part, true);
+    if (!w->children.empty()) {
+        // A copy: invalidating a child may paint it at once and change the list.
+        std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
+        for (HWND h : kids) {
+            Window *c = Win(h);
+            if (!c || !IsShowing(c))
+                continue;
+            RECTL part = Intersect(area, ParentRect(c));
+            if (!RectEmpty(part)) {
+                part = Offset(part, -int64_t(c->x), -int64_t(c->y));
+                Invalidate(c, &part, true);
+            }
         }
     }
     POINTL o = DesktopOrigin(w);
@@ -221,6 +251,12 @@ void UpdateWindowPSFont(const Window *w) {
     }
 }
 
+void DestroyKeptPS() {
+    for (const KeptPS &k : S().keptPS)
+        gpi::DestroyWindowPS(k.hps);
+    S().keptPS.clear();
+}
+
 void ForgetWindowPS(HWND hwnd) {
     for (WindowPS &ps : S().windowPS)
         if (ps.hwnd == hwnd) {
@@ -338,13 +374,14 @@ OS2_API BOOL APIENTRY WinEndPaint(HPS hps) {
         if (Window *w = Win(hwnd))
             gpi::SetWindowPSGeometry(hps, DesktopOrigin(w), ClipFor(w, *ps));
     } else {
-        gpi::DestroyWindowPS(hps);
         DropPS(hps);
+        KeepPS(hps);
     }
     if (Window *w = Win(hwnd)) {
-        if (Display().flush)
-            Display().flush(
-                Intersect(VisibleRect(w), Offset(area, DesktopOrigin(w).x, DesktopOrigin(w).y)));
+        if (const auto flush = Display().flush) {
+            const POINTL o = DesktopOrigin(w);
+            flush(Intersect(VisibleRect(w), Offset(area, o.x, o.y)));
+        }
         AfterPaint(w, area);
     }
     return TRUE;
@@ -370,8 +407,8 @@ OS2_API BOOL APIENTRY WinReleasePS(HPS hps) {
     WindowPS *ps = FindPS(hps);
     if (!ps || ps->paint)
         return FALSE;
-    gpi::DestroyWindowPS(hps);
     DropPS(hps);
+    KeepPS(hps);
     return TRUE;
 }
 

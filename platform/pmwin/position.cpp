@@ -101,14 +101,39 @@ bool ChildrenApart(const Window *w) {
     return apart;
 }
 
-bool IsShowing(const Window *w) {
-    for (; w; w = Parent(w)) {
-        if (!(w->style & WS_VISIBLE))
-            return false;
-        if (w->isRoot)
-            return w->hwnd == S().desktop;
+namespace {
+
+// Fills the window's kept showing state and visible rectangle for the current layout.
+void KeepVisibility(const Window *w, uint64_t gen) {
+    bool showing = false;
+    for (const Window *a = w; a; a = Parent(a)) {
+        if (!(a->style & WS_VISIBLE))
+            break;
+        if (a->isRoot) {
+            showing = a->hwnd == S().desktop;
+            break;
+        }
     }
-    return false;
+    RECTL r{0, 0, 0, 0};
+    if (showing) {
+        r = DesktopRect(w);
+        for (const Window *p = Parent(w); p; p = Parent(p))
+            r = Intersect(r, DesktopRect(p));
+    }
+    w->showing = showing;
+    w->visible = r;
+    w->visibleGen = gen;
+}
+
+} // namespace
+
+bool IsShowing(const Window *w) {
+    if (!w)
+        return false;
+    const uint64_t gen = S().layoutGen;
+    if (w->visibleGen != gen)
+        KeepVisibility(w, gen);
+    return w->showing;
 }
 
 RECTL DesktopRect(const Window *w) {
@@ -121,12 +146,12 @@ RECTL ParentRect(const Window *w) {
 }
 
 RECTL VisibleRect(const Window *w) {
-    if (!IsShowing(w))
+    if (!w)
         return RECTL{0, 0, 0, 0};
-    RECTL r = DesktopRect(w);
-    for (const Window *p = Parent(w); p; p = Parent(p))
-        r = Intersect(r, DesktopRect(p));
-    return r;
+    const uint64_t gen = S().layoutGen;
+    if (w->visibleGen != gen)
+        KeepVisibility(w, gen);
+    return w->visible;
 }
 
 void TopLevelChanged(const Window *w, TopLevelEvent what) {
@@ -197,6 +222,8 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         w->style |= WS_VISIBLE;
     if (now.fl & SWP_HIDE)
         w->style &= ~WS_VISIBLE;
+    if (now.fl & (SWP_SHOW | SWP_HIDE))
+        LayoutChanged();
     now.hwndInsertBehind = Above(w);
 
     if (!(now.fl & SWP_NOREDRAW)) {
@@ -233,8 +260,8 @@ Window *WindowFromPoint(Window *parent, POINTL pt, bool children) {
             continue;
         if (!children)
             return c;
-        return WindowFromPoint(c, POINTL{Saturate(int64_t(pt.x) - c->x), Saturate(int64_t(pt.y) - c->y)},
-                               true);
+        return WindowFromPoint(
+            c, POINTL{Saturate(int64_t(pt.x) - c->x), Saturate(int64_t(pt.y) - c->y)}, true);
     }
     return parent;
 }
