@@ -1,8 +1,16 @@
 // space.cpp: presentation spaces: memory spaces on memory contexts, window spaces on surfaces.
 #include "gpi.h"
 
+#include <new>
+#include <string_view>
+
 namespace gpi {
 namespace {
+
+// Freed space records, kept for the next: a window's paint renews its space every time.
+constexpr size_t kKeptRecords = 8;
+void *keptRecords[kKeptRecords];
+size_t keptRecordCount = 0;
 
 std::unique_ptr<PresentationSpace> NewSpace(PsKind kind) {
     auto ps = std::make_unique<PresentationSpace>();
@@ -23,6 +31,28 @@ bool ValidFontSpec(PCSZ spec) {
 }
 
 } // namespace
+
+// Address sanitizer builds use the plain allocator, so that a record used after its space
+// went is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepRecords = false;
+#else
+constexpr bool kKeepRecords = true;
+#endif
+
+void *PresentationSpace::operator new(size_t size) {
+    if (kKeepRecords && size == sizeof(PresentationSpace) && keptRecordCount > 0)
+        return keptRecords[--keptRecordCount];
+    return ::operator new(size);
+}
+
+void PresentationSpace::operator delete(void *p) {
+    if (kKeepRecords && p && keptRecordCount < kKeptRecords) {
+        keptRecords[keptRecordCount++] = p;
+        return;
+    }
+    ::operator delete(p);
+}
 
 HPS CreateWindowPS(Surface *surface, POINTL origin, RECTL clip, PCSZ fontNameSize) {
     if (!surface || !ValidFontSpec(fontNameSize))
@@ -48,7 +78,8 @@ bool SetPSFont(HPS hps, PCSZ fontNameSize) {
     PresentationSpace *ps = LookupPs(hps);
     if (!ps || !ValidFontSpec(fontNameSize))
         return false;
-    std::string spec = fontNameSize ? fontNameSize : "";
+    // Compared in place: a window's paint sets the same font again and again.
+    const std::string_view spec = fontNameSize ? fontNameSize : "";
     if (spec != ps->fontSpec) {
         ps->fontSpec = spec;
         ps->font = nullptr;

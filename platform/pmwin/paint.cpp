@@ -43,8 +43,8 @@ HPS MakePS(Window *w, const RECTL &clip) {
     gpi::Surface *screen = Screen();
     if (!screen)
         return NULLHANDLE;
-    const std::string font = WindowFont(w);
-    const char *spec = font.empty() ? nullptr : font.c_str();
+    std::string buffer;
+    const char *spec = WindowFontSpec(w, &buffer);
     const POINTL origin = DesktopOrigin(w);
     auto &kept = S().keptPS;
     while (!kept.empty()) {

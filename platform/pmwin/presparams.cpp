@@ -71,6 +71,22 @@ std::string WindowFont(const Window *w) {
     return std::string(text, n);
 }
 
+const char *WindowFontSpec(const Window *w, std::string *buffer) {
+    const PresParam *p = FindPresParam(w, PP_FONTNAMESIZE, true);
+    if (!p)
+        return nullptr;
+    const char *text = reinterpret_cast<const char *>(p->value.data());
+    size_t n = 0;
+    while (n < p->value.size() && text[n])
+        ++n;
+    if (n == 0)
+        return nullptr;
+    if (n < p->value.size())
+        return text; // ends in a NUL of its own
+    buffer->assign(text, n);
+    return buffer->c_str();
+}
+
 void SetPresParamsFromBlock(Window *w, const void *block) {
     if (!block)
         return;

@@ -363,6 +363,9 @@ void ResetTimers();
 // ---- Presentation parameters, colours (presparams.cpp, syscolors.cpp) ------------------------
 const PresParam *FindPresParam(const Window *w, ULONG id, bool inherit);
 std::string WindowFont(const Window *w); // inherited PP_FONTNAMESIZE, "" when none
+// The same as a C string, null when none: the parameter's own bytes when they hold a NUL (valid
+// until the window's presentation parameters change), else a copy in *buffer.
+const char *WindowFontSpec(const Window *w, std::string *buffer);
 void SetPresParamsFromBlock(Window *w, const void *block);
 LONG SysColor(LONG index);
 // The RGB value of a colour index: SYSCLR_* values and the default CLR_* table.
