@@ -74,6 +74,20 @@ bool SetWindowPSGeometry(HPS hps, POINTL origin, RECTL clip) {
     return true;
 }
 
+bool PlaceWindowPS(HPS hps, POINTL origin, RECTL clip, PCSZ fontNameSize) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || ps->kind != PsKind::Window)
+        return false;
+    ps->origin = origin;
+    ps->clip = clip;
+    const std::string_view spec = fontNameSize && ValidFontSpec(fontNameSize) ? fontNameSize : "";
+    if (spec != ps->fontSpec) {
+        ps->fontSpec = spec;
+        ps->font = nullptr;
+    }
+    return true;
+}
+
 bool SetPSFont(HPS hps, PCSZ fontNameSize) {
     PresentationSpace *ps = LookupPs(hps);
     if (!ps || !ValidFontSpec(fontNameSize))

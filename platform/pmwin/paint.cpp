@@ -50,12 +50,9 @@ HPS MakePS(Window *w, const RECTL &clip) {
     while (!kept.empty()) {
         const KeptPS k = kept.back();
         kept.pop_back();
-        if (k.screen == screen && gpi::SetWindowPSGeometry(k.hps, origin, clip)) {
-            // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
-            if (!gpi::SetPSFont(k.hps, spec))
-                gpi::SetPSFont(k.hps, nullptr);
+        // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
+        if (k.screen == screen && gpi::PlaceWindowPS(k.hps, origin, clip, spec))
             return k.hps;
-        }
         gpi::DestroyWindowPS(k.hps);
     }
     HPS hps = gpi::CreateWindowPS(screen, origin, clip, spec);
@@ -83,6 +80,22 @@ bool Contains(const RECTL &outer, const RECTL &inner) {
            inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
 }
 
+// Whether no sibling of w or of its ancestors can overlap any part of w: at every level up, the
+// siblings lie apart and the whole of w lies within the window of that level. A paint within
+// w then leaves nothing to look for (AfterPaint). Kept until the layout changes.
+bool NothingAbove(const Window *w) {
+    const uint64_t gen = S().layoutGen;
+    if (w->aboveGen == gen)
+        return w->nothingAbove;
+    const RECTL whole = DesktopRect(w);
+    bool nothing = true;
+    for (const Window *x = w; nothing && Parent(x); x = Parent(x))
+        nothing = ChildrenApart(Parent(x)) && Contains(DesktopRect(x), whole);
+    w->nothingAbove = nothing;
+    w->aboveGen = gen;
+    return nothing;
+}
+
 // After w painted `area` (window coordinates): what it drew over is painted again.
 void AfterPaint(Window *w, const RECTL &area) {
     if (RectEmpty(area))
@@ -103,6 +116,8 @@ void AfterPaint(Window *w, const RECTL &area) {
     }
     POINTL o = DesktopOrigin(w);
     const RECTL desk = Offset(area, o.x, o.y);
+    if (NothingAbove(w) && Contains(DesktopRect(w), desk))
+        return;
     for (Window *x = w; Parent(x); x = Parent(x)) {
         Window *p = Parent(x);
         // Siblings apart from one another (a bar's widgets) leave nothing to look for, as long
@@ -216,10 +231,12 @@ void DispatchPaint(Window *w) {
         return;
     HWND hwnd = w->hwnd;
     WindowRef keep = WinRef(hwnd);
+    if (!keep)
+        return;
     bool begun = w->paintBegun;
     w->paintBegun = false;
     ++w->paintDepth;
-    Send(w, WM_PAINT, MPVOID, MPVOID);
+    CallProc(w, WM_PAINT, MPVOID, MPVOID); // `keep` holds the window
     --w->paintDepth;
     if (!Win(hwnd))
         return;

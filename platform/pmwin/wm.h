@@ -95,6 +95,9 @@ struct Window {
     mutable uint64_t visibleGen = 0;
     mutable bool showing = false;
     mutable RECTL visible{};
+    // The same for paint.cpp: whether a paint of the window can have drawn over no sibling.
+    mutable uint64_t aboveGen = 0;
+    mutable bool nothingAbove = false;
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -269,6 +272,8 @@ void DestroyAllWindows();
 
 // ---- Messages (messages.cpp) -----------------------------------------------------------------
 MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Send for a caller that holds a WindowRef of w itself (w is a live window).
+MRESULT CallProc(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl);
 void PurgeMessages(HWND hwnd);
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);

@@ -40,6 +40,9 @@ OS2_API bool DestroyWindowPS(HPS hps);
 // SetWindowPSGeometry. 0 when hps is no window PS. What a window manager keeps to hand out
 // again, instead of making a new space for every paint.
 OS2_API HPS RenewWindowPS(HPS hps);
+// SetWindowPSGeometry and SetPSFont in one; a font text that names no font gives the default
+// font. False only when hps is no window PS.
+OS2_API bool PlaceWindowPS(HPS hps, POINTL origin, RECTL clip, PCSZ fontNameSize);
 
 // Writes `area` (surface coordinates) of the surface as a PNG file.
 OS2_API bool WritePng(const Surface *surface, RECTL area, PCSZ path);
