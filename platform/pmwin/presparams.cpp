@@ -76,14 +76,12 @@ const char *WindowFontSpec(const Window *w, std::string *buffer) {
     if (!p)
         return nullptr;
     const char *text = reinterpret_cast<const char *>(p->value.data());
-    size_t n = 0;
-    while (n < p->value.size() && text[n])
-        ++n;
-    if (n == 0)
+    const size_t size = p->value.size();
+    if (size == 0 || text[0] == '\0')
         return nullptr;
-    if (n < p->value.size())
+    if (std::memchr(text, 0, size))
         return text; // ends in a NUL of its own
-    buffer->assign(text, n);
+    buffer->assign(text, size);
     return buffer->c_str();
 }
 
