@@ -315,3 +315,48 @@ TEST_F(PmwinPaintReuse, KeptGeometryFollowsTheWindowBetweenPaints) {
 }
 
 } // namespace
+
+namespace {
+
+// What a paint found about the windows above it is kept only as long as nothing moves: a
+// sibling moved, grown or raised over a window after that window's last paint is repainted
+// where the window's next paint drew over it.
+TEST_F(PmwinPaintReuse, SiblingMovedOverAWindowAfterItsPaintIsRepaintedAgain) {
+    const struct {
+        const char *name;
+        void (*change)(HWND low, HWND high);
+    } kChanges[] = {
+        {"high moved over low",
+         [](HWND, HWND high) { WinSetWindowPos(high, NULLHANDLE, 20, 0, 0, 0, SWP_MOVE); }},
+        {"high grown over low",
+         [](HWND, HWND high) {
+             WinSetWindowPos(high, NULLHANDLE, 10, 0, 60, 30, SWP_MOVE | SWP_SIZE);
+         }},
+        {"low moved under high, its parent unchanged",
+         [](HWND low, HWND) { WinSetWindowPos(low, NULLHANDLE, 25, 0, 0, 0, SWP_MOVE); }},
+    };
+    for (const auto &c : kChanges) {
+        SCOPED_TRACE(c.name);
+        HWND p = Make(0, 0, 100, 100);
+        HWND low = Make(0, 0, 30, 30, p);
+        HWND high = Make(40, 0, 30, 30, p);
+        DrvProcessPending();
+        TheLog().Only({WM_PAINT});
+        TheLog().Clear();
+        WinInvalidateRect(low, nullptr, FALSE); // side by side: nothing above to repaint
+        DrvProcessPending();
+        EXPECT_EQ(TheLog().Count(low, WM_PAINT), 1u);
+        EXPECT_EQ(TheLog().Count(high, WM_PAINT), 0u);
+        c.change(low, high);
+        DrvProcessPending();
+        TheLog().Clear();
+        WinInvalidateRect(low, nullptr, FALSE);
+        DrvProcessPending();
+        EXPECT_EQ(TheLog().Count(low, WM_PAINT), 1u);
+        EXPECT_EQ(TheLog().Count(high, WM_PAINT), 1u) << "the sibling above is painted again";
+        TheLog().Only({});
+        WinDestroyWindow(p);
+    }
+}
+
+} // namespace
