@@ -58,19 +58,14 @@ void LayoutChanged() {
     ++S().layoutGen;
 }
 
-POINTL DesktopOrigin(const Window *w) {
-    if (!w)
-        return POINTL{0, 0};
-    const uint64_t gen = S().layoutGen;
-    if (w->originGen == gen)
-        return w->origin;
+POINTL KeepDesktopOrigin(const Window *w) {
     int64_t x = 0, y = 0;
     for (const Window *a = w; a && !a->isRoot; a = Parent(a)) {
         x = Saturate(x + a->x);
         y = Saturate(y + a->y);
     }
     w->origin = POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
-    w->originGen = gen;
+    w->originGen = S().layoutGen;
     return w->origin;
 }
 
@@ -101,10 +96,7 @@ bool ChildrenApart(const Window *w) {
     return apart;
 }
 
-namespace {
-
-// Fills the window's kept showing state and visible rectangle for the current layout.
-void KeepVisibility(const Window *w, uint64_t gen) {
+void KeepVisibility(const Window *w) {
     bool showing = false;
     for (const Window *a = w; a; a = Parent(a)) {
         if (!(a->style & WS_VISIBLE))
@@ -122,36 +114,7 @@ void KeepVisibility(const Window *w, uint64_t gen) {
     }
     w->showing = showing;
     w->visible = r;
-    w->visibleGen = gen;
-}
-
-} // namespace
-
-bool IsShowing(const Window *w) {
-    if (!w)
-        return false;
-    const uint64_t gen = S().layoutGen;
-    if (w->visibleGen != gen)
-        KeepVisibility(w, gen);
-    return w->showing;
-}
-
-RECTL DesktopRect(const Window *w) {
-    POINTL o = DesktopOrigin(w);
-    return RectAt(o.x, o.y, w->cx, w->cy);
-}
-
-RECTL ParentRect(const Window *w) {
-    return RectAt(w->x, w->y, w->cx, w->cy);
-}
-
-RECTL VisibleRect(const Window *w) {
-    if (!w)
-        return RECTL{0, 0, 0, 0};
-    const uint64_t gen = S().layoutGen;
-    if (w->visibleGen != gen)
-        KeepVisibility(w, gen);
-    return w->visible;
+    w->visibleGen = S().layoutGen;
 }
 
 void TopLevelChanged(const Window *w, TopLevelEvent what) {

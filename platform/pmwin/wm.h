@@ -297,20 +297,6 @@ void ProcessPending(Queue *q);
 // is ignored).
 void TopLevelChanged(const Window *w, TopLevelEvent what);
 
-// ---- Geometry (position.cpp) -----------------------------------------------------------------
-// Every change of a window's x, y, cx, cy, parent, place among its siblings or WS_VISIBLE
-// calls this.
-void LayoutChanged();
-POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the desktop
-// No two of the window's children have overlapping rectangles (hidden ones count too).
-bool ChildrenApart(const Window *w);
-bool IsShowing(const Window *w);    // it and all its parents are visible, up to the desktop
-RECTL VisibleRect(const Window *w); // desktop coordinates; empty when not showing
-RECTL DesktopRect(const Window *w); // the window's whole rectangle, desktop coordinates
-RECTL ParentRect(const Window *w);  // the window's rectangle in its parent's coordinates
-bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
-Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
-
 // ---- Rectangles (rects.cpp) ------------------------------------------------------------------
 // The small helpers are inline: every paint and placement calls them several times.
 inline bool RectEmpty(const RECTL &r) {
@@ -334,6 +320,52 @@ inline RECTL Offset(const RECTL &r, int64_t dx, int64_t dy) { // held at the ran
 }
 inline RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy) { // {x, y, x + cx, y + cy}
     return RECTL{x, y, Saturate(int64_t(x) + cx), Saturate(int64_t(y) + cy)};
+}
+
+// ---- Geometry (position.cpp) -----------------------------------------------------------------
+// Every change of a window's x, y, cx, cy, parent, place among its siblings or WS_VISIBLE
+// calls this.
+void LayoutChanged();
+// No two of the window's children have overlapping rectangles (hidden ones count too).
+bool ChildrenApart(const Window *w);
+bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
+// What the look-ups below keep per window until the layout changes: the desktop origin, and
+// whether the window is showing with its visible rectangle. They are inline, as every paint
+// asks for them several times; these fill the kept values.
+POINTL KeepDesktopOrigin(const Window *w);
+void KeepVisibility(const Window *w);
+
+// The window's lower-left corner on the desktop.
+inline POINTL DesktopOrigin(const Window *w) {
+    if (!w)
+        return POINTL{0, 0};
+    return w->originGen == S().layoutGen ? w->origin : KeepDesktopOrigin(w);
+}
+// It and all its parents are visible, up to the desktop.
+inline bool IsShowing(const Window *w) {
+    if (!w)
+        return false;
+    if (w->visibleGen != S().layoutGen)
+        KeepVisibility(w);
+    return w->showing;
+}
+// Desktop coordinates; empty when not showing.
+inline RECTL VisibleRect(const Window *w) {
+    if (!w)
+        return RECTL{0, 0, 0, 0};
+    if (w->visibleGen != S().layoutGen)
+        KeepVisibility(w);
+    return w->visible;
+}
+// The window's whole rectangle, desktop coordinates.
+inline RECTL DesktopRect(const Window *w) {
+    const POINTL o = DesktopOrigin(w);
+    return RectAt(o.x, o.y, w->cx, w->cy);
+}
+// The window's rectangle in its parent's coordinates.
+inline RECTL ParentRect(const Window *w) {
+    return RectAt(w->x, w->y, w->cx, w->cy);
 }
 
 // ---- Painting (paint.cpp) --------------------------------------------------------------------
