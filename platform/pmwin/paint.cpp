@@ -3,6 +3,9 @@
 // before higher ones); WS_SYNCPAINT windows (CS_SYNCPAINT classes) are painted at once by
 // WinInvalidateRect. A window PS draws into the screen surface at the window's desktop place,
 // clipped to the window and its parents, in the window's (inherited) PP_FONTNAMESIZE font.
+// The space of an ended paint or a released PS is kept and handed out again: its old handle is
+// dead at once (gpi::RenewWindowPS), and the next WinBeginPaint or WinGetPS gets it in the
+// state of a new space.
 //
 // FIXME: clipping is one rectangle: siblings and children are not cut out of a window's PS.
 // To keep the screen right, painting a window invalidates the part of its children and of the

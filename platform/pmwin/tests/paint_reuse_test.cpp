@@ -360,3 +360,38 @@ TEST_F(PmwinPaintReuse, SiblingMovedOverAWindowAfterItsPaintIsRepaintedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A PS from WinGetPS given to WinBeginPaint is the paint's space: clipped to the update area
+// until WinEndPaint, then the window's whole again and still the caller's to release; the
+// kept spaces of other paints do not take its place.
+TEST_F(PmwinPaintReuse, CallersOwnPSServesThePaintAndStaysTheirs) {
+    HWND w = Make(0, 0, 40, 40);
+    DrvProcessPending();
+    HPS own = WinGetPS(w);
+    ASSERT_NE(own, NULLHANDLE);
+    GpiCreateLogColorTable(own, 0, LCOLF_RGB, 0, 0, nullptr);
+    HPS got = NULLHANDLE;
+    OnMessage(w, WM_PAINT, [&](HWND hwnd, ULONG, MPARAM, MPARAM) {
+        got = WinBeginPaint(hwnd, own, nullptr);
+        RECTL all{0, 0, 40, 40};
+        WinFillRect(got, &all, 0x00FF00);
+        EXPECT_TRUE(WinEndPaint(got));
+        return MRFROMLONG(0);
+    });
+    RECTL part{0, 0, 10, 10};
+    WinInvalidateRect(w, &part, FALSE);
+    DrvProcessPending();
+    EXPECT_EQ(got, own) << "the caller's own space";
+    EXPECT_EQ(PelOf(w, 5, 5), 0x00FF00u);
+    EXPECT_NE(PelOf(w, 20, 20), 0x00FF00u) << "clipped to the update area while painting";
+    RECTL all{0, 0, 40, 40};
+    EXPECT_TRUE(WinFillRect(own, &all, 0xFF0000)) << "still alive after WinEndPaint";
+    EXPECT_EQ(PelOf(w, 20, 20), 0xFF0000u) << "and the window's whole again";
+    EXPECT_TRUE(WinReleasePS(own));
+    EXPECT_FALSE(WinFillRect(own, &all, 0x0000FF)) << "dead once released";
+    EXPECT_EQ(PelOf(w, 20, 20), 0xFF0000u);
+}
+
+} // namespace
