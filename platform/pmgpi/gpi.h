@@ -75,6 +75,9 @@ struct PresentationSpace {
     POINTL position{0, 0};
     std::string fontSpec; // PP_FONTNAMESIZE form; empty: the default font
     Font *font = nullptr; // resolved lazily from fontSpec
+    // Records come from a few kept blocks (space.cpp): a paint renews its space every time.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 };
 
 // Handle tables (handles.h): 32-bit handles carrying a type tag, a reuse generation and a

@@ -1,8 +1,16 @@
 // space.cpp: presentation spaces: memory spaces on memory contexts, window spaces on surfaces.
 #include "gpi.h"
 
+#include <new>
+#include <string_view>
+
 namespace gpi {
 namespace {
+
+// Freed space records, kept for the next: a window's paint renews its space every time.
+constexpr size_t kKeptRecords = 8;
+void *keptRecords[kKeptRecords];
+size_t keptRecordCount = 0;
 
 std::unique_ptr<PresentationSpace> NewSpace(PsKind kind) {
     auto ps = std::make_unique<PresentationSpace>();
@@ -24,6 +32,28 @@ bool ValidFontSpec(PCSZ spec) {
 
 } // namespace
 
+// Address sanitizer builds use the plain allocator, so that a record used after its space
+// went is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepRecords = false;
+#else
+constexpr bool kKeepRecords = true;
+#endif
+
+void *PresentationSpace::operator new(size_t size) {
+    if (kKeepRecords && size == sizeof(PresentationSpace) && keptRecordCount > 0)
+        return keptRecords[--keptRecordCount];
+    return ::operator new(size);
+}
+
+void PresentationSpace::operator delete(void *p) {
+    if (kKeepRecords && p && keptRecordCount < kKeptRecords) {
+        keptRecords[keptRecordCount++] = p;
+        return;
+    }
+    ::operator delete(p);
+}
+
 HPS CreateWindowPS(Surface *surface, POINTL origin, RECTL clip, PCSZ fontNameSize) {
     if (!surface || !ValidFontSpec(fontNameSize))
         return 0;
@@ -44,16 +74,47 @@ bool SetWindowPSGeometry(HPS hps, POINTL origin, RECTL clip) {
     return true;
 }
 
-bool SetPSFont(HPS hps, PCSZ fontNameSize) {
+bool PlaceWindowPS(HPS hps, POINTL origin, RECTL clip, PCSZ fontNameSize) {
     PresentationSpace *ps = LookupPs(hps);
-    if (!ps || !ValidFontSpec(fontNameSize))
+    if (!ps || ps->kind != PsKind::Window)
         return false;
-    std::string spec = fontNameSize ? fontNameSize : "";
+    ps->origin = origin;
+    ps->clip = clip;
+    const std::string_view spec = fontNameSize && ValidFontSpec(fontNameSize) ? fontNameSize : "";
     if (spec != ps->fontSpec) {
         ps->fontSpec = spec;
         ps->font = nullptr;
     }
     return true;
+}
+
+bool SetPSFont(HPS hps, PCSZ fontNameSize) {
+    PresentationSpace *ps = LookupPs(hps);
+    if (!ps || !ValidFontSpec(fontNameSize))
+        return false;
+    // Compared in place: a window's paint sets the same font again and again.
+    const std::string_view spec = fontNameSize ? fontNameSize : "";
+    if (spec != ps->fontSpec) {
+        ps->fontSpec = spec;
+        ps->font = nullptr;
+    }
+    return true;
+}
+
+HPS RenewWindowPS(HPS hps) {
+    PresentationSpace *old = LookupPs(hps);
+    if (!old || old->kind != PsKind::Window)
+        return 0;
+    // A new record from scratch holds every attribute at its initial value; the colour table's
+    // buffer and the font name move over, so that nothing is allocated for them again.
+    auto ps = std::make_unique<PresentationSpace>();
+    ps->kind = PsKind::Window;
+    ps->windowSurface = old->windowSurface;
+    ps->colorTable = std::move(old->colorTable);
+    ResetColorTable(*ps);
+    ps->fontSpec = std::move(old->fontSpec);
+    RemovePs(hps);
+    return AddPs(std::move(ps));
 }
 
 bool DestroyWindowPS(HPS hps) {

@@ -10,15 +10,8 @@
 
 namespace pmwin {
 
-State &S() {
-    static State state;
-    return state;
-}
-
-DriverConfig &Driver() {
-    static DriverConfig config;
-    return config;
-}
+State g_state;
+DriverConfig g_driver;
 
 const Backend &Display() {
     if (Driver().backend == DRV_BACKEND_LIVE)
@@ -118,6 +111,7 @@ void CloseWindowManager() {
     for (const WindowPS &ps : s.windowPS)
         gpi::DestroyWindowPS(ps.hps);
     s.windowPS.clear();
+    DestroyKeptPS();
     ResetTimers();
     ResetHooks();
     ResetClipboard();

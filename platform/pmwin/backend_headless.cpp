@@ -44,12 +44,14 @@ void SetNow(uint64_t ms) {
         clockMs = ms;
 }
 
+// Constant-initialised: Display() reaches it without an initialisation check.
+constexpr Backend kHeadless{"headless", Open,    Close,   Screen,  Resize, Now,
+                            SetNow,     nullptr, nullptr, nullptr, nullptr};
+
 } // namespace
 
 const Backend &HeadlessBackend() {
-    static const Backend backend{"headless", Open,    Close,   Screen,  Resize, Now,
-                                 SetNow,     nullptr, nullptr, nullptr, nullptr};
-    return backend;
+    return kHeadless;
 }
 
 } // namespace pmwin

@@ -34,17 +34,23 @@ constexpr int kMaxPendingRounds = 1000000; // a window that invalidates itself i
 
 } // namespace
 
-MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (!w || !w->proc)
-        return 0;
-    WindowRef keep = WinRef(w->hwnd);
-    if (!keep)
+MRESULT CallProc(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (!w->proc)
         return 0;
     State &s = S();
     ++s.sendDepth;
     MRESULT r = w->proc(w->hwnd, msg, mp1, mp2);
     --s.sendDepth;
     return r;
+}
+
+MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (!w || !w->proc)
+        return 0;
+    WindowRef keep = WinRef(w->hwnd);
+    if (!keep)
+        return 0;
+    return CallProc(w, msg, mp1, mp2);
 }
 
 bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl) {

@@ -3,6 +3,9 @@
 // before higher ones); WS_SYNCPAINT windows (CS_SYNCPAINT classes) are painted at once by
 // WinInvalidateRect. A window PS draws into the screen surface at the window's desktop place,
 // clipped to the window and its parents, in the window's (inherited) PP_FONTNAMESIZE font.
+// The space of an ended paint or a released PS is kept and handed out again: its old handle is
+// dead at once (gpi::RenewWindowPS), and the next WinBeginPaint or WinGetPS gets it in the
+// state of a new space.
 //
 // FIXME: clipping is one rectangle: siblings and children are not cut out of a window's PS.
 // To keep the screen right, painting a window invalidates the part of its children and of the
@@ -38,17 +41,41 @@ RECTL ClipFor(const Window *w, const WindowPS &ps) {
     return clip;
 }
 
+// A window's PS: a kept one when there is one (in the state of a new one), a new one else.
 HPS MakePS(Window *w, const RECTL &clip) {
     gpi::Surface *screen = Screen();
     if (!screen)
         return NULLHANDLE;
-    std::string font = WindowFont(w);
-    HPS hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip,
-                                  font.empty() ? nullptr : font.c_str());
-    // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
-    if (!hps && !font.empty())
-        hps = gpi::CreateWindowPS(screen, DesktopOrigin(w), clip, nullptr);
+    std::string buffer;
+    const char *spec = WindowFontSpec(w, &buffer);
+    const POINTL origin = DesktopOrigin(w);
+    auto &kept = S().keptPS;
+    while (!kept.empty()) {
+        const KeptPS k = kept.back();
+        kept.pop_back();
+        // A font parameter that names no font ("WarpSans", "9.") leaves the default font.
+        if (k.screen == screen && gpi::PlaceWindowPS(k.hps, origin, clip, spec))
+            return k.hps;
+        gpi::DestroyWindowPS(k.hps);
+    }
+    HPS hps = gpi::CreateWindowPS(screen, origin, clip, spec);
+    if (!hps && spec)
+        hps = gpi::CreateWindowPS(screen, origin, clip, nullptr);
     return hps;
+}
+
+// The end of a PS from MakePS: its handle is dead from now on; the space itself is kept, under
+// a handle nobody knows yet, for the next MakePS. Beyond a few (paints inside paints, several
+// WinGetPS at once) it is destroyed.
+void KeepPS(HPS hps) {
+    constexpr size_t kMaxKept = 4;
+    auto &kept = S().keptPS;
+    if (kept.size() < kMaxKept)
+        if (HPS renewed = gpi::RenewWindowPS(hps)) {
+            kept.push_back(KeptPS{renewed, Screen()});
+            return;
+        }
+    gpi::DestroyWindowPS(hps);
 }
 
 bool Contains(const RECTL &outer, const RECTL &inner) {
@@ -56,23 +83,44 @@ bool Contains(const RECTL &outer, const RECTL &inner) {
            inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
 }
 
+// Whether no sibling of w or of its ancestors can overlap any part of w: at every level up, the
+// siblings lie apart and the whole of w lies within the window of that level. A paint within
+// w then leaves nothing to look for (AfterPaint). Kept until the layout changes.
+bool NothingAbove(const Window *w) {
+    const uint64_t gen = S().layoutGen;
+    if (w->aboveGen == gen)
+        return w->nothingAbove;
+    const RECTL whole = DesktopRect(w);
+    bool nothing = true;
+    for (const Window *x = w; nothing && Parent(x); x = Parent(x))
+        nothing = ChildrenApart(Parent(x)) && Contains(DesktopRect(x), whole);
+    w->nothingAbove = nothing;
+    w->aboveGen = gen;
+    return nothing;
+}
+
 // After w painted `area` (window coordinates): what it drew over is painted again.
 void AfterPaint(Window *w, const RECTL &area) {
     if (RectEmpty(area))
         return;
-    std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
-    for (HWND h : kids) {
-        Window *c = Win(h);
-        if (!c || !IsShowing(c))
-            continue;
-        RECTL part = Intersect(area, ParentRect(c));
-        if (!RectEmpty(part)) {
-            part = Offset(part, -int64_t(c->x), -int64_t(c->y));
-            Invalidate(c, &part, true);
+    if (!w->children.empty()) {
+        // A copy: invalidating a child may paint it at once and change the list.
+        std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
+        for (HWND h : kids) {
+            Window *c = Win(h);
+            if (!c || !IsShowing(c))
+                continue;
+            RECTL part = Intersect(area, ParentRect(c));
+            if (!RectEmpty(part)) {
+                part = Offset(part, -int64_t(c->x), -int64_t(c->y));
+                Invalidate(c, &part, true);
+            }
         }
     }
     POINTL o = DesktopOrigin(w);
     const RECTL desk = Offset(area, o.x, o.y);
+    if (NothingAbove(w) && Contains(DesktopRect(w), desk))
+        return;
     for (Window *x = w; Parent(x); x = Parent(x)) {
         Window *p = Parent(x);
         // Siblings apart from one another (a bar's widgets) leave nothing to look for, as long
@@ -186,10 +234,12 @@ void DispatchPaint(Window *w) {
         return;
     HWND hwnd = w->hwnd;
     WindowRef keep = WinRef(hwnd);
+    if (!keep)
+        return;
     bool begun = w->paintBegun;
     w->paintBegun = false;
     ++w->paintDepth;
-    Send(w, WM_PAINT, MPVOID, MPVOID);
+    CallProc(w, WM_PAINT, MPVOID, MPVOID); // `keep` holds the window
     --w->paintDepth;
     if (!Win(hwnd))
         return;
@@ -219,6 +269,12 @@ void UpdateWindowPSFont(const Window *w) {
                 gpi::SetPSFont(ps.hps, nullptr); // names no font: the default one
         }
     }
+}
+
+void DestroyKeptPS() {
+    for (const KeptPS &k : S().keptPS)
+        gpi::DestroyWindowPS(k.hps);
+    S().keptPS.clear();
 }
 
 void ForgetWindowPS(HWND hwnd) {
@@ -338,13 +394,14 @@ OS2_API BOOL APIENTRY WinEndPaint(HPS hps) {
         if (Window *w = Win(hwnd))
             gpi::SetWindowPSGeometry(hps, DesktopOrigin(w), ClipFor(w, *ps));
     } else {
-        gpi::DestroyWindowPS(hps);
         DropPS(hps);
+        KeepPS(hps);
     }
     if (Window *w = Win(hwnd)) {
-        if (Display().flush)
-            Display().flush(
-                Intersect(VisibleRect(w), Offset(area, DesktopOrigin(w).x, DesktopOrigin(w).y)));
+        if (const auto flush = Display().flush) {
+            const POINTL o = DesktopOrigin(w);
+            flush(Intersect(VisibleRect(w), Offset(area, o.x, o.y)));
+        }
         AfterPaint(w, area);
     }
     return TRUE;
@@ -370,8 +427,8 @@ OS2_API BOOL APIENTRY WinReleasePS(HPS hps) {
     WindowPS *ps = FindPS(hps);
     if (!ps || ps->paint)
         return FALSE;
-    gpi::DestroyWindowPS(hps);
     DropPS(hps);
+    KeepPS(hps);
     return TRUE;
 }
 

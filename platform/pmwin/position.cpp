@@ -58,19 +58,14 @@ void LayoutChanged() {
     ++S().layoutGen;
 }
 
-POINTL DesktopOrigin(const Window *w) {
-    if (!w)
-        return POINTL{0, 0};
-    const uint64_t gen = S().layoutGen;
-    if (w->originGen == gen)
-        return w->origin;
+POINTL KeepDesktopOrigin(const Window *w) {
     int64_t x = 0, y = 0;
     for (const Window *a = w; a && !a->isRoot; a = Parent(a)) {
         x = Saturate(x + a->x);
         y = Saturate(y + a->y);
     }
     w->origin = POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
-    w->originGen = gen;
+    w->originGen = S().layoutGen;
     return w->origin;
 }
 
@@ -101,32 +96,25 @@ bool ChildrenApart(const Window *w) {
     return apart;
 }
 
-bool IsShowing(const Window *w) {
-    for (; w; w = Parent(w)) {
-        if (!(w->style & WS_VISIBLE))
-            return false;
-        if (w->isRoot)
-            return w->hwnd == S().desktop;
+void KeepVisibility(const Window *w) {
+    bool showing = false;
+    for (const Window *a = w; a; a = Parent(a)) {
+        if (!(a->style & WS_VISIBLE))
+            break;
+        if (a->isRoot) {
+            showing = a->hwnd == S().desktop;
+            break;
+        }
     }
-    return false;
-}
-
-RECTL DesktopRect(const Window *w) {
-    POINTL o = DesktopOrigin(w);
-    return RectAt(o.x, o.y, w->cx, w->cy);
-}
-
-RECTL ParentRect(const Window *w) {
-    return RectAt(w->x, w->y, w->cx, w->cy);
-}
-
-RECTL VisibleRect(const Window *w) {
-    if (!IsShowing(w))
-        return RECTL{0, 0, 0, 0};
-    RECTL r = DesktopRect(w);
-    for (const Window *p = Parent(w); p; p = Parent(p))
-        r = Intersect(r, DesktopRect(p));
-    return r;
+    RECTL r{0, 0, 0, 0};
+    if (showing) {
+        r = DesktopRect(w);
+        for (const Window *p = Parent(w); p; p = Parent(p))
+            r = Intersect(r, DesktopRect(p));
+    }
+    w->showing = showing;
+    w->visible = r;
+    w->visibleGen = S().layoutGen;
 }
 
 void TopLevelChanged(const Window *w, TopLevelEvent what) {
@@ -197,6 +185,8 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         w->style |= WS_VISIBLE;
     if (now.fl & SWP_HIDE)
         w->style &= ~WS_VISIBLE;
+    if (now.fl & (SWP_SHOW | SWP_HIDE))
+        LayoutChanged();
     now.hwndInsertBehind = Above(w);
 
     if (!(now.fl & SWP_NOREDRAW)) {
@@ -233,8 +223,8 @@ Window *WindowFromPoint(Window *parent, POINTL pt, bool children) {
             continue;
         if (!children)
             return c;
-        return WindowFromPoint(c, POINTL{Saturate(int64_t(pt.x) - c->x), Saturate(int64_t(pt.y) - c->y)},
-                               true);
+        return WindowFromPoint(
+            c, POINTL{Saturate(int64_t(pt.x) - c->x), Saturate(int64_t(pt.y) - c->y)}, true);
     }
     return parent;
 }

@@ -71,6 +71,20 @@ std::string WindowFont(const Window *w) {
     return std::string(text, n);
 }
 
+const char *WindowFontSpec(const Window *w, std::string *buffer) {
+    const PresParam *p = FindPresParam(w, PP_FONTNAMESIZE, true);
+    if (!p)
+        return nullptr;
+    const char *text = reinterpret_cast<const char *>(p->value.data());
+    const size_t size = p->value.size();
+    if (size == 0 || text[0] == '\0')
+        return nullptr;
+    if (std::memchr(text, 0, size))
+        return text; // ends in a NUL of its own
+    buffer->assign(text, size);
+    return buffer->c_str();
+}
+
 void SetPresParamsFromBlock(Window *w, const void *block) {
     if (!block)
         return;

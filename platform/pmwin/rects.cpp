@@ -6,18 +6,6 @@
 
 namespace pmwin {
 
-bool RectEmpty(const RECTL &r) {
-    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
-}
-
-RECTL Intersect(const RECTL &a, const RECTL &b) {
-    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
-            std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
-    if (RectEmpty(r))
-        return RECTL{0, 0, 0, 0};
-    return r;
-}
-
 RECTL Union(const RECTL &a, const RECTL &b) {
     if (RectEmpty(a))
         return b;
@@ -25,19 +13,6 @@ RECTL Union(const RECTL &a, const RECTL &b) {
         return a;
     return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
                  std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
-LONG Saturate(int64_t v) {
-    return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-RECTL Offset(const RECTL &r, int64_t dx, int64_t dy) {
-    return RECTL{Saturate(int64_t(r.xLeft) + dx), Saturate(int64_t(r.yBottom) + dy),
-                 Saturate(int64_t(r.xRight) + dx), Saturate(int64_t(r.yTop) + dy)};
-}
-
-RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy) {
-    return RECTL{x, y, Saturate(int64_t(x) + cx), Saturate(int64_t(y) + cy)};
 }
 
 } // namespace pmwin

@@ -97,28 +97,6 @@ void Collect(Window *w, std::vector<HWND> &order) {
 
 } // namespace
 
-Window *Win(HWND hwnd) {
-    State &s = S();
-    if (hwnd == HWND_DESKTOP)
-        hwnd = s.desktop;
-    else if (hwnd == HWND_OBJECT)
-        hwnd = s.object;
-    return hwnd ? s.windows.Get(hwnd) : nullptr;
-}
-
-WindowRef WinRef(HWND hwnd) {
-    State &s = S();
-    if (hwnd == HWND_DESKTOP)
-        hwnd = s.desktop;
-    else if (hwnd == HWND_OBJECT)
-        hwnd = s.object;
-    return hwnd ? s.windows.Ref(hwnd) : nullptr;
-}
-
-Window *Parent(const Window *w) {
-    return w && w->parent ? S().windows.Get(w->parent) : nullptr;
-}
-
 bool IsDescendant(const Window *w, const Window *ancestor) {
     for (; w; w = Parent(w))
         if (w == ancestor)
@@ -138,6 +116,7 @@ void ForSubtree(Window *w, const std::function<void(Window *)> &f) {
 void CreateRoots() {
     State &s = S();
     s.desktop = MakeRoot("#32766", true);
+    LayoutChanged(); // a window's showing state depends on which root is the desktop
     s.object = MakeRoot("#32767", false);
 }
 
@@ -311,6 +290,7 @@ OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszNa
     }
     if (visible) {
         w->style |= WS_VISIBLE;
+        LayoutChanged();
         if (IsShowing(w.get()))
             Invalidate(w.get(), nullptr, true);
     }

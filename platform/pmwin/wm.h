@@ -83,14 +83,21 @@ struct Window {
     int paintDepth = 0;          // WM_PAINT calls in progress
     bool paintBegun = false;     // WinBeginPaint was called during the current WM_PAINT
     bool destroying = false;
-    bool isRoot = false; // the desktop or the object desktop
+    bool isRoot = false;          // the desktop or the object desktop
     ULONG role = DRV_ROLE_NORMAL; // top-level windows: what the live display treats it as
-    // Kept while State::layoutGen stays the same (position.cpp): the desktop origin, and
-    // whether the children's rectangles are apart from one another.
+    // Kept while State::layoutGen stays the same (position.cpp): the desktop origin, whether
+    // the children's rectangles are apart from one another, whether the window is showing and
+    // its visible rectangle.
     mutable uint64_t originGen = 0;
     mutable POINTL origin{};
     mutable uint64_t apartGen = 0;
     mutable bool childrenApart = false;
+    mutable uint64_t visibleGen = 0;
+    mutable bool showing = false;
+    mutable RECTL visible{};
+    // The same for paint.cpp: whether a paint of the window can have drawn over no sibling.
+    mutable uint64_t aboveGen = 0;
+    mutable bool nothingAbove = false;
 };
 using WindowRef = std::shared_ptr<Window>;
 
@@ -147,6 +154,12 @@ struct WindowPS {
     RECTL paintArea{};     // window coordinates; the part WinBeginPaint draws into
 };
 
+// A window space kept for reuse, under a handle nobody was given, and the screen it is on.
+struct KeptPS {
+    HPS hps = 0;
+    gpi::Surface *screen = nullptr;
+};
+
 struct MsgBox; // msgbox.cpp
 
 // ---- The window manager's state (one per process) --------------------------------------------
@@ -170,15 +183,22 @@ struct State {
     std::vector<MsgBox *> boxes; // open message boxes, innermost last
     int sendDepth = 0;
     int syncPaintHold = 0; // while > 0, CS_SYNCPAINT windows wait (SyncPaintHold)
-    // Counts changes of any window's place, size, parent or z-order (LayoutChanged): what is
-    // derived from them is kept until it moves on.
+    // Counts changes of any window's place, size, parent, z-order or visibility (LayoutChanged):
+    // what is derived from them is kept until it moves on.
     uint64_t layoutGen = 1;
+    // Window spaces of ended paints and released PSs, handed out again (paint.cpp).
+    std::vector<KeptPS> keptPS;
     // The last press of button 1 that may start a double-click (DrvPostButton).
     bool clickOpen = false;
     ULONG clickTime = 0;
     POINTL clickAt{};
 };
-State &S();
+// The one state object, defined at namespace scope (anchor.cpp) so that reaching it costs no
+// initialisation check; nothing uses it before the library's own initialisers have run.
+extern State g_state;
+inline State &S() {
+    return g_state;
+}
 
 // Host-side settings that outlive WinTerminate (pmdriver.h).
 struct DriverConfig {
@@ -194,7 +214,10 @@ struct DriverConfig {
     DRVDISPLAYPROC *displayProc = nullptr;
     PVOID displayCtx = nullptr;
 };
-DriverConfig &Driver();
+extern DriverConfig g_driver;
+inline DriverConfig &Driver() {
+    return g_driver;
+}
 const Backend &Display();
 
 // ---- Anchor blocks, queues, errors (anchor.cpp) ----------------------------------------------
@@ -208,10 +231,23 @@ bool Fail(ERRORID err);
 uint64_t Now(); // milliseconds of the display's clock
 
 // ---- Windows (windows.cpp) -------------------------------------------------------------------
-// Resolves HWND_DESKTOP / HWND_OBJECT and real handles; null for anything else.
-Window *Win(HWND hwnd);
-WindowRef WinRef(HWND hwnd);
-Window *Parent(const Window *w);
+// Resolves HWND_DESKTOP / HWND_OBJECT and real handles; null for anything else. Inline: the
+// paint path resolves handles many times.
+inline HWND RealHwnd(HWND hwnd) {
+    const State &s = S();
+    return hwnd == HWND_DESKTOP ? s.desktop : hwnd == HWND_OBJECT ? s.object : hwnd;
+}
+inline Window *Win(HWND hwnd) {
+    hwnd = RealHwnd(hwnd);
+    return hwnd ? S().windows.Get(hwnd) : nullptr;
+}
+inline WindowRef WinRef(HWND hwnd) {
+    hwnd = RealHwnd(hwnd);
+    return hwnd ? S().windows.Ref(hwnd) : nullptr;
+}
+inline Window *Parent(const Window *w) {
+    return w && w->parent ? S().windows.Get(w->parent) : nullptr;
+}
 bool IsDescendant(const Window *w, const Window *ancestor); // w == ancestor counts
 // Calls f for w and its descendants, parents before children, the bottom sibling first.
 void ForSubtree(Window *w, const std::function<void(Window *)> &f);
@@ -236,6 +272,8 @@ void DestroyAllWindows();
 
 // ---- Messages (messages.cpp) -----------------------------------------------------------------
 MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Send for a caller that holds a WindowRef of w itself (w is a live window).
+MRESULT CallProc(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl);
 void PurgeMessages(HWND hwnd);
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
@@ -259,28 +297,76 @@ void ProcessPending(Queue *q);
 // is ignored).
 void TopLevelChanged(const Window *w, TopLevelEvent what);
 
-// ---- Geometry (position.cpp) -----------------------------------------------------------------
-// Every change of a window's x, y, cx, cy, parent or place among its siblings calls this.
-void LayoutChanged();
-POINTL DesktopOrigin(const Window *w); // the window's lower-left corner on the desktop
-// No two of the window's children have overlapping rectangles (hidden ones count too).
-bool ChildrenApart(const Window *w);
-bool IsShowing(const Window *w);       // it and all its parents are visible, up to the desktop
-RECTL VisibleRect(const Window *w);    // desktop coordinates; empty when not showing
-RECTL DesktopRect(const Window *w);    // the window's whole rectangle, desktop coordinates
-RECTL ParentRect(const Window *w);     // the window's rectangle in its parent's coordinates
-bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
-Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
-
 // ---- Rectangles (rects.cpp) ------------------------------------------------------------------
-bool RectEmpty(const RECTL &r);
-RECTL Intersect(const RECTL &a, const RECTL &b);
+// The small helpers are inline: every paint and placement calls them several times.
+inline bool RectEmpty(const RECTL &r) {
+    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
+inline RECTL Intersect(const RECTL &a, const RECTL &b) {
+    const RECTL r{a.xLeft > b.xLeft ? a.xLeft : b.xLeft,
+                  a.yBottom > b.yBottom ? a.yBottom : b.yBottom,
+                  a.xRight < b.xRight ? a.xRight : b.xRight, a.yTop < b.yTop ? a.yTop : b.yTop};
+    return RectEmpty(r) ? RECTL{0, 0, 0, 0} : r;
+}
 RECTL Union(const RECTL &a, const RECTL &b);
-RECTL Offset(const RECTL &r, int64_t dx, int64_t dy); // held at the range's ends
 // Coordinates far out at the ends of the 32-bit range: sums are formed wide and held at the
 // range's ends instead of wrapping.
-LONG Saturate(int64_t v);
-RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy); // {x, y, x + cx, y + cy}
+inline LONG Saturate(int64_t v) {
+    return static_cast<LONG>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+inline RECTL Offset(const RECTL &r, int64_t dx, int64_t dy) { // held at the range's ends
+    return RECTL{Saturate(int64_t(r.xLeft) + dx), Saturate(int64_t(r.yBottom) + dy),
+                 Saturate(int64_t(r.xRight) + dx), Saturate(int64_t(r.yTop) + dy)};
+}
+inline RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy) { // {x, y, x + cx, y + cy}
+    return RECTL{x, y, Saturate(int64_t(x) + cx), Saturate(int64_t(y) + cy)};
+}
+
+// ---- Geometry (position.cpp) -----------------------------------------------------------------
+// Every change of a window's x, y, cx, cy, parent, place among its siblings or WS_VISIBLE
+// calls this.
+void LayoutChanged();
+// No two of the window's children have overlapping rectangles (hidden ones count too).
+bool ChildrenApart(const Window *w);
+bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
+// What the look-ups below keep per window until the layout changes: the desktop origin, and
+// whether the window is showing with its visible rectangle. They are inline, as every paint
+// asks for them several times; these fill the kept values.
+POINTL KeepDesktopOrigin(const Window *w);
+void KeepVisibility(const Window *w);
+
+// The window's lower-left corner on the desktop.
+inline POINTL DesktopOrigin(const Window *w) {
+    if (!w)
+        return POINTL{0, 0};
+    return w->originGen == S().layoutGen ? w->origin : KeepDesktopOrigin(w);
+}
+// It and all its parents are visible, up to the desktop.
+inline bool IsShowing(const Window *w) {
+    if (!w)
+        return false;
+    if (w->visibleGen != S().layoutGen)
+        KeepVisibility(w);
+    return w->showing;
+}
+// Desktop coordinates; empty when not showing.
+inline RECTL VisibleRect(const Window *w) {
+    if (!w)
+        return RECTL{0, 0, 0, 0};
+    if (w->visibleGen != S().layoutGen)
+        KeepVisibility(w);
+    return w->visible;
+}
+// The window's whole rectangle, desktop coordinates.
+inline RECTL DesktopRect(const Window *w) {
+    const POINTL o = DesktopOrigin(w);
+    return RectAt(o.x, o.y, w->cx, w->cy);
+}
+// The window's rectangle in its parent's coordinates.
+inline RECTL ParentRect(const Window *w) {
+    return RectAt(w->x, w->y, w->cx, w->cy);
+}
 
 // ---- Painting (paint.cpp) --------------------------------------------------------------------
 void Invalidate(Window *w, const RECTL *rect, bool includeChildren);
@@ -289,6 +375,7 @@ void DispatchPaint(Window *w);        // sends WM_PAINT and validates what the w
 void UpdateWindowPS(const Window *w); // the window (or a parent) moved: re-place its PSs
 void UpdateWindowPSFont(const Window *w);
 void ForgetWindowPS(HWND hwnd);
+void DestroyKeptPS(); // the window manager closes
 gpi::Surface *Screen();
 void FlushSyncPaints();
 // Keeps CS_SYNCPAINT windows from painting until the outermost hold ends (WinSetWindowPos
@@ -313,6 +400,9 @@ void ResetTimers();
 // ---- Presentation parameters, colours (presparams.cpp, syscolors.cpp) ------------------------
 const PresParam *FindPresParam(const Window *w, ULONG id, bool inherit);
 std::string WindowFont(const Window *w); // inherited PP_FONTNAMESIZE, "" when none
+// The same as a C string, null when none: the parameter's own bytes when they hold a NUL (valid
+// until the window's presentation parameters change), else a copy in *buffer.
+const char *WindowFontSpec(const Window *w, std::string *buffer);
 void SetPresParamsFromBlock(Window *w, const void *block);
 LONG SysColor(LONG index);
 // The RGB value of a colour index: SYSCLR_* values and the default CLR_* table.

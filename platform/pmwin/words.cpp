@@ -81,6 +81,8 @@ OS2_API BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     if (index == QWL_STYLE) {
+        if ((w->style ^ ul) & WS_VISIBLE)
+            LayoutChanged();
         w->style = ul;
         return TRUE;
     }
@@ -147,7 +149,10 @@ OS2_API BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULON
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     if (index == QWL_STYLE) {
-        w->style = (w->style & ~flMask) | (flData & flMask);
+        const ULONG style = (w->style & ~flMask) | (flData & flMask);
+        if ((w->style ^ style) & WS_VISIBLE)
+            LayoutChanged();
+        w->style = style;
         return TRUE;
     }
     if (!InRange(w, index, 4))

@@ -34,6 +34,15 @@ OS2_API HPS CreateWindowPS(Surface *surface, POINTL origin, RECTL clip, PCSZ fon
 OS2_API bool SetWindowPSGeometry(HPS hps, POINTL origin, RECTL clip);
 OS2_API bool SetPSFont(HPS hps, PCSZ fontNameSize);
 OS2_API bool DestroyWindowPS(HPS hps);
+// Ends the use of a window PS under `hps` (dead from then on: every call with it fails) and
+// returns a new handle to the same storage, in the state CreateWindowPS gives for the same
+// surface and font but with nothing to draw into (origin 0,0, empty clip) until
+// SetWindowPSGeometry. 0 when hps is no window PS. What a window manager keeps to hand out
+// again, instead of making a new space for every paint.
+OS2_API HPS RenewWindowPS(HPS hps);
+// SetWindowPSGeometry and SetPSFont in one; a font text that names no font gives the default
+// font. False only when hps is no window PS.
+OS2_API bool PlaceWindowPS(HPS hps, POINTL origin, RECTL clip, PCSZ fontNameSize);
 
 // Writes `area` (surface coordinates) of the surface as a PNG file.
 OS2_API bool WritePng(const Surface *surface, RECTL area, PCSZ path);
