@@ -3,7 +3,9 @@
 REFRESH=500 costs in CPU while it runs (default 60 s), beside what the interpreter alone costs
 for the same runs (`kymo_bench --alone-runs`: as many kept images of the script, no exits, run
 in the same bursts every 500 ms in one process, at the same time as the bar), and the ratio per
-run. The bar's figure is its CPU time (user + system) from the moment it runs (all widgets
+run; beside them the whole ticks of as many shown widgets in the same bursts, in one process
+without the bar (`kymo_bench --widget-runs`), which tells the module's and platform's share
+from the host's. The bar's figure is its CPU time (user + system) from the moment it runs (all widgets
 have started their timers, the bar is laid out and its file written) to its end; its start
 (loading, creating the widgets and their first runs, the layout, the bar file) is shown apart.
 
@@ -87,6 +89,10 @@ def one_round(work):
     left = max(1.0, args.seconds - (time.monotonic() - bars[0]["start_wall"]))
     alone_proc = subprocess.Popen([bench, f"--alone-runs={args.widgets},{args.refresh},{left}"],
                                   stdout=subprocess.PIPE, text=True)
+    # The widgets' whole ticks in the same bursts, without the bar around them.
+    widgets_proc = subprocess.Popen(
+        [bench, f"--widget-runs={args.widgets},{args.refresh},{left}"],
+        stdout=subprocess.PIPE, text=True)
     for b in bars:
         _, status, usage = os.wait4(b["proc"].pid, 0)
         b["wall"] = time.monotonic() - b["start_wall"]
@@ -99,11 +105,18 @@ def one_round(work):
         sys.exit("kymo_bench --alone-runs failed")
     alone, alone_runs = float(out.split()[0]), int(out.split()[1])
     per_alone = alone / alone_runs
+    out, _ = widgets_proc.communicate()
+    if widgets_proc.returncode != 0:
+        sys.exit("kymo_bench --widget-runs failed")
+    ticks, tick_runs = float(out.split()[0]), int(out.split()[1])
+    per_tick = ticks / tick_runs
     print(f"{args.widgets} widgets at {args.refresh} ms, {bars[0]['wall']:.1f} s running: "
           f"about {bars[0]['runs']:.0f} runs")
     print(f"  interpreter alone, {alone_runs} runs      {alone:8.3f} s CPU "
           f"({1e6 * per_alone:.1f} us a run)")
-    ratios = {}
+    print(f"  widgets' ticks without the bar, {tick_runs} runs {ticks:8.3f} s CPU "
+          f"({1e6 * per_tick:.1f} us a run), / interpreter alone {per_tick / per_alone:5.2f}")
+    ratios = {"ticks": per_tick / per_alone}
     for b in bars:
         per_run = b["running"] / b["runs"]
         ratios[b["name"]] = per_run / per_alone

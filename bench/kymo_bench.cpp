@@ -188,7 +188,8 @@ void AddCase(const std::string &path, const std::string &extra)
     Cases().push_back(std::move(c));
 }
 
-void SetUp()
+// The module in this process, and the bar window its widgets report to.
+void SetUpHost()
 {
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
     DrvSetMsgBoxDoneProc(CountBox, NULL);
@@ -198,6 +199,11 @@ void SetUp()
                                         NULLHANDLE, HWND_TOP, 1, NULL, NULL);
     g_globals.hwndTooltip = g_globals.hwndBar;
     g_globals.pvXTimerSet = &g_timerSet;
+}
+
+void SetUp()
+{
+    SetUpHost();
 
     AddCase(KYMO_BENCH_SCRIPT, "");
     std::vector<std::string> examples;
@@ -431,11 +437,40 @@ private:
 // an interval of MS would run it for SECONDS: N kept images, each run once every MS, in a
 // burst, with sleeps in between; prints the process's CPU time for those runs and their
 // number (bench/hundred_widgets.py compares them with a bar's).
+// Runs `one(k)` for k = 0..n-1 in a burst every `ms` for `seconds`, with sleeps in between;
+// prints the process's CPU time for those bursts and the number of runs.
+template <typename F> void Bursts(unsigned n, unsigned ms, double seconds, F one)
+{
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const long rounds = (long)(seconds * 1000 / ms);
+    long count = 0;
+    for (long i = 1; i <= rounds; i++) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i * (long)ms));
+        for (unsigned k = 0; k < n; k++) {
+            one(k);
+            count++;
+        }
+    }
+    getrusage(RUSAGE_SELF, &after);
+    auto cpu = [](const struct rusage &u) {
+        return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double)u.ru_stime.tv_sec +
+               u.ru_stime.tv_usec / 1e6;
+    };
+    std::printf("%.6f %ld\n", cpu(after) - cpu(before), count);
+}
+
+bool ParseBursts(const char *spec, unsigned &n, unsigned &ms, double &seconds)
+{
+    return std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) == 3 && n > 0 && ms > 0;
+}
+
 int AloneRuns(const char *spec)
 {
     unsigned n = 0, ms = 0;
     double seconds = 0;
-    if (std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) != 3 || n == 0 || ms == 0)
+    if (!ParseBursts(spec, n, ms, seconds))
         return 2;
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
     const std::string script = "kymr.user = 1\n" + ReadFile(KYMO_BENCH_SCRIPT);
@@ -448,24 +483,27 @@ int AloneRuns(const char *spec)
     arg.strlength = 8;
     for (DirectRun &r : runs) // tokenised once, as the widgets' first runs do
         r.Run(&arg, nullptr);
-    struct rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
-    const long rounds = (long)(seconds * 1000 / ms);
-    long count = 0;
-    for (long i = 1; i <= rounds; i++) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(i * (long)ms));
-        for (DirectRun &r : runs) {
-            r.Run(&arg, nullptr);
-            count++;
-        }
+    Bursts(n, ms, seconds, [&](unsigned k) { runs[k].Run(&arg, nullptr); });
+    return 0;
+}
+
+// --widget-runs=N,MS,SECONDS: the same bursts as --alone-runs, but as the whole ticks of N
+// shown widgets (script, exits, history, paint with its render) in this process, without the
+// bar around them: what the module and the platform add, apart from the host's own loop.
+int WidgetRuns(const char *spec)
+{
+    unsigned n = 0, ms = 0;
+    double seconds = 0;
+    if (!ParseBursts(spec, n, ms, seconds) || n > 380) // 380 widgets fill the desktop
+        return 2;
+    SetUpHost();
+    const std::string script = ReadFile(KYMO_BENCH_SCRIPT);
+    std::vector<Widget> widgets(n);
+    for (Widget &w : widgets) {
+        CreateWidget(w, script, "", true);
+        RwgtTimer(w.hwnd, &w.host); // tokenised once, as the widgets' first runs do
     }
-    getrusage(RUSAGE_SELF, &after);
-    auto cpu = [](const struct rusage &u) {
-        return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double)u.ru_stime.tv_sec +
-               u.ru_stime.tv_usec / 1e6;
-    };
-    std::printf("%.6f %ld\n", cpu(after) - cpu(before), count);
+    Bursts(n, ms, seconds, [&](unsigned k) { RwgtTimer(widgets[k].hwnd, &widgets[k].host); });
     return 0;
 }
 
@@ -475,6 +513,8 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && strncmp(argv[1], "--alone-runs=", 13) == 0)
         return AloneRuns(argv[1] + 13);
+    if (argc == 2 && strncmp(argv[1], "--widget-runs=", 14) == 0)
+        return WidgetRuns(argv[1] + 14);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
