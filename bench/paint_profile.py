@@ -16,13 +16,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from callgrind_read import annotate, own_functions  # noqa: E402
+
 CASES = [("without_render", "PaintWithoutRender"), ("with_render", "PaintWithRender"),
          ("after_sample", "PaintAfterSample")]
-
-
-def annotate(path, *options):
-    return subprocess.run(["callgrind_annotate", "--auto=no", "--threshold=100", *options, path],
-                          capture_output=True, text=True, check=True).stdout
 
 
 def profile(bench, name, loop, out):
@@ -34,15 +32,7 @@ def profile(bench, name, loop, out):
     for line in annotate(out, "--inclusive=yes", "--tree=calling").splitlines():
         if re.search(r">\s+\S*:WinInvalidateRect \(", line):
             iterations += int(re.search(r"\(([\d,]+)x\)", line).group(1).replace(",", ""))
-    functions = []
-    started = False
-    for line in annotate(out).splitlines():
-        if "file:function" in line:
-            started = True
-            continue
-        m = re.match(r"\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+(.*)$", line)
-        if started and m:
-            functions.append((int(m.group(1).replace(",", "")), m.group(2)))
+    functions = own_functions(out)
     return iterations, functions
 
 

@@ -17,14 +17,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from callgrind_read import annotate, own_functions  # noqa: E402
+
 LOOPS = {"tick": "*TickShown*", "interpreter": "*InterpreterAlone*"}
 CALLERS = {"tick": "TickShown", "interpreter": "InterpreterAlone"}
 ITERATION = {"tick": r"scriptrun\.cpp:RwgtTimer(\s|$)", "interpreter": r"DirectRun::Run\("}
-
-
-def annotate(path, *options):
-    return subprocess.run(["callgrind_annotate", "--auto=no", "--threshold=100", *options, path],
-                          capture_output=True, text=True, check=True).stdout
 
 
 def profile(bench, kind, script, out):
@@ -45,15 +43,7 @@ def profile(bench, kind, script, out):
                     if CALLERS[kind] in caller and m:
                         runs = int(m.group(1).replace(",", ""))
             callers = []
-    functions = []
-    started = False
-    for line in annotate(out).splitlines():
-        if "file:function" in line:
-            started = True
-            continue
-        m = re.match(r"\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+(.*)$", line)
-        if started and m:
-            functions.append((int(m.group(1).replace(",", "")), m.group(2)))
+    functions = own_functions(out)
     return runs, functions
 
 
