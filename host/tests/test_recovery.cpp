@@ -162,8 +162,10 @@ TEST_P(RecursionTest, EndsAsErrorElevenAndEveryWidgetGoesOn) {
         WaitBar(pid);
     }
     const auto took = std::chrono::steady_clock::now() - sent;
-    EXPECT_EQ(status, 0) << "SIGTERM did not end the bar";
-    EXPECT_LT(took, std::chrono::seconds(2));
+    const std::string record = "the bar's log:\n" + ReadFile(dir.file("log")) +
+                               "its standard error:\n" + ReadFile(dir.file("err"));
+    EXPECT_EQ(status, 0) << "SIGTERM did not end the bar; " << record;
+    EXPECT_LT(took, std::chrono::seconds(2)) << record;
 
     const std::vector<LogEvent> log = ReadLog(dir.file("log"));
     // One box: error 11 of widget 0; besides it only the halt (error 4) of a run that the
@@ -242,6 +244,42 @@ TEST(HostRecovery, KeptValueAndRexxUtilSurviveTheInterpreterReset) {
         ++resets;
     EXPECT_GE(resets, 3u) << r.err;
     EXPECT_EQ(TooltipTexts(log), (std::vector<std::string>{"0:8 abc"}));
+}
+
+// A signal that comes while the interpreter is being reset (its own handlers are in place
+// then) still ends the bar as a signal: with a reset after every run, most of the time goes to
+// resets, so a SIGTERM at any moment nearly always meets one.
+TEST(HostRecovery, ASignalDuringAnInterpreterResetEndsTheBar) {
+    setenv("KYMO_RESET_RUNS", "1", 1);
+    for (int trial = 0; trial < 6; ++trial) {
+        TempDir dir;
+        const int pid = StartScenario(dir, "widget " + Tooltip("ticking") +
+                                               "REFRESH=100;\ntooltip show\n");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(WaitForTooltips(dir.file("log"), 1, 30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * trial));
+        kill(pid, SIGTERM);
+        int status = -1; // still running after 10 s: the signal did not end it
+        for (int waited = 0; waited < 10000 && status == -1; waited += 10) {
+            int ws = 0;
+            if (waitpid(pid, &ws, WNOHANG) == pid)
+                status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            WaitBar(pid);
+        }
+        const std::string record = "the bar's log:\n" + ReadFile(dir.file("log")) +
+                                   "its standard error:\n" + ReadFile(dir.file("err"));
+        EXPECT_EQ(status, 0) << "trial " << trial << ": " << record;
+        const std::vector<LogEvent> log = ReadLog(dir.file("log"));
+        ASSERT_EQ(Events(log, "signal").size(), 1u) << "trial " << trial << ": " << record;
+        EXPECT_EQ(Events(log, "signal")[0]["signal"], "SIGTERM");
+        EXPECT_TRUE(Events(log, "fault").empty()) << "trial " << trial << ": " << record;
+    }
+    unsetenv("KYMO_RESET_RUNS");
 }
 
 } // namespace

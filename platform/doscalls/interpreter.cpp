@@ -255,6 +255,13 @@ void ResetThreadInterpreter() {
     const Interpreter &real = Real();
     if (!real.cleanup)
         return;
+    // While the interpreter's own handlers are in place, the kept signals wait: one that came
+    // then would only halt the next script instead of reaching the host's handler.
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int sig : kKeptSignals)
+        sigaddset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     struct sigaction kept[std::size(kKeptSignals)];
     for (size_t i = 0; i < std::size(kKeptSignals); ++i)
         sigaction(kKeptSignals[i], nullptr, &kept[i]);
@@ -276,6 +283,7 @@ void ResetThreadInterpreter() {
     t_state.replaying = false;
     for (size_t i = 0; i < std::size(kKeptSignals); ++i)
         sigaction(kKeptSignals[i], &kept[i], nullptr);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ReleaseScriptStack();
     // What the destroyed interpreter freed goes back to the system.
     malloc_trim(0);
