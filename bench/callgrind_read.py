@@ -1,6 +1,8 @@
 """callgrind_read.py: what tick_profile.py and paint_profile.py read from a callgrind file."""
+import os
 import re
 import subprocess
+import sys
 
 
 def annotate(path, *options):
@@ -20,3 +22,11 @@ def own_functions(path):
         if started and m:
             functions.append((int(m.group(1).replace(",", "")), m.group(2)))
     return functions
+
+
+def kymo_bench(build, tool):
+    """The kymo_bench of a build; ends `tool` with a message when it is not built."""
+    bench = os.path.join(build, "bin", "kymo_bench")
+    if not os.access(bench, os.X_OK):
+        sys.exit("%s: %s not built (cmake --build %s --target kymo_bench)" % (tool, bench, build))
+    return bench

@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from callgrind_read import annotate, own_functions  # noqa: E402
+from callgrind_read import annotate, kymo_bench, own_functions  # noqa: E402
 
 CASES = [("without_render", "PaintWithoutRender"), ("with_render", "PaintWithRender"),
          ("after_sample", "PaintAfterSample")]
@@ -47,10 +47,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(here, "..", "build"))
     ap.add_argument("--top", type=int, default=15)
     args = ap.parse_args()
-    bench = os.path.join(args.build, "bin", "kymo_bench")
-    if not os.access(bench, os.X_OK):
-        sys.exit("paint_profile: %s not built (cmake --build %s --target kymo_bench)" %
-                 (bench, args.build))
+    bench = kymo_bench(args.build, "paint_profile")
     per = {}
     top = []
     with tempfile.TemporaryDirectory() as tmp:

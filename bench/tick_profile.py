@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from callgrind_read import annotate, own_functions  # noqa: E402
+from callgrind_read import annotate, kymo_bench, own_functions  # noqa: E402
 
 LOOPS = {"tick": "*TickShown*", "interpreter": "*InterpreterAlone*"}
 CALLERS = {"tick": "TickShown", "interpreter": "InterpreterAlone"}
@@ -69,10 +69,7 @@ def main():
     ap.add_argument("--script", default="sample60")
     ap.add_argument("--top", type=int, default=10)
     args = ap.parse_args()
-    bench = os.path.join(args.build, "bin", "kymo_bench")
-    if not os.access(bench, os.X_OK):
-        sys.exit("tick_profile: %s not built (cmake --build %s --target kymo_bench)" %
-                 (bench, args.build))
+    bench = kymo_bench(args.build, "tick_profile")
     per_run = {}
     with tempfile.TemporaryDirectory() as tmp:
         for kind in ("interpreter", "tick"):

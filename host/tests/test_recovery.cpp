@@ -86,6 +86,20 @@ bool WaitForTooltips(const std::string &logPath, size_t count, int timeoutMs) {
     return false;
 }
 
+// The bar's exit status (128 + the signal that ended it), or -1 when it still ran after
+// timeoutMs; it is killed then.
+int WaitBarFor(int pid, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        int ws = 0;
+        if (waitpid(pid, &ws, WNOHANG) == pid)
+            return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    WaitBar(pid);
+    return -1;
+}
+
 // Resident memory of a process in KiB, from /proc; -1 when unreadable.
 long ResidentKiB(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -148,19 +162,7 @@ TEST_P(RecursionTest, EndsAsErrorElevenAndEveryWidgetGoesOn) {
     EXPECT_TRUE(WaitForTooltips(dir.file("log"), 3, 30000)) << "the bar hangs after the recursion";
     const auto sent = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
-    int status = -1;
-    for (int i = 0; i < 300; ++i) {
-        int ws = 0;
-        if (waitpid(pid, &ws, WNOHANG) == pid) {
-            status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        WaitBar(pid);
-    }
+    const int status = WaitBarFor(pid, 3000);
     const auto took = std::chrono::steady_clock::now() - sent;
     const std::string record = "the bar's log:\n" + ReadFile(dir.file("log")) +
                                "its standard error:\n" + ReadFile(dir.file("err"));
@@ -259,18 +261,7 @@ TEST(HostRecovery, ASignalDuringAnInterpreterResetEndsTheBar) {
         EXPECT_TRUE(WaitForTooltips(dir.file("log"), 1, 30000));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * trial));
         kill(pid, SIGTERM);
-        int status = -1; // still running after 10 s: the signal did not end it
-        for (int waited = 0; waited < 10000 && status == -1; waited += 10) {
-            int ws = 0;
-            if (waitpid(pid, &ws, WNOHANG) == pid)
-                status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (status == -1) {
-            kill(pid, SIGKILL);
-            WaitBar(pid);
-        }
+        const int status = WaitBarFor(pid, 10000);
         const std::string record = "the bar's log:\n" + ReadFile(dir.file("log")) +
                                    "its standard error:\n" + ReadFile(dir.file("err"));
         EXPECT_EQ(status, 0) << "trial " << trial << ": " << record;
