@@ -282,16 +282,25 @@ void SetCapture(HWND hwnd) {
     while (w && Parent(w) && !Parent(w)->isRoot)
         w = Parent(w);
     TopWindow *t = w ? Top(w->hwnd) : nullptr;
-    if (!t) {
+    x.grabOnMap = XCB_NONE;
+    if (!t || !t->mapped) {
         if (x.grabbed)
             xcb_ungrab_pointer(x.conn, XCB_CURRENT_TIME);
         x.grabbed = false;
+        // X grabs only for a viewable window: one not yet mapped is grabbed when it maps.
+        if (t)
+            x.grabOnMap = t->xid;
         return;
     }
+    GrabPointer(t->xid);
+}
+
+void GrabPointer(xcb_window_t xid) {
+    Connection &x = X();
     // Owner events: over the program's own windows events go to them as before; elsewhere
     // they come to the capturing window. A refused grab (another client holds one) leaves
     // the mouse as it was.
-    xcb_discard_reply(x.conn, xcb_grab_pointer(x.conn, 1, t->xid, GrabMask, XCB_GRAB_MODE_ASYNC,
+    xcb_discard_reply(x.conn, xcb_grab_pointer(x.conn, 1, xid, GrabMask, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_ASYNC, XCB_NONE,
                                                CursorFor(x.pointer), XCB_CURRENT_TIME)
                                   .sequence);

@@ -215,6 +215,10 @@ void Place(HWND hwnd, TopWindow &t) {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(x.conn, t.xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         t.mapped = true;
+        if (x.grabOnMap == t.xid) { // before the pels, which may send what is queued
+            GrabPointer(t.xid);
+            x.grabOnMap = XCB_NONE;
+        }
         if (t.role == DRV_ROLE_DIALOG)
             xcb_set_input_focus(x.conn, XCB_INPUT_FOCUS_PARENT, t.xid, XCB_CURRENT_TIME);
         Upload(r);
@@ -286,6 +290,8 @@ void TopLevel(HWND hwnd, TopLevelEvent what) {
         break;
     case TopLevelDestroyed:
         if (TopWindow *t = Top(hwnd)) {
+            if (x.grabOnMap == t->xid)
+                x.grabOnMap = XCB_NONE;
             xcb_destroy_window(x.conn, t->xid);
             x.windows.erase(hwnd);
         }

@@ -321,10 +321,12 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at) {
     M.selected = -1;
     M.pressedInside = false;
     M.previousFocus = WinQueryFocus(HWND_DESKTOP);
+    // Capture first: on a display the pointer is then held from the moment the menu shows,
+    // and a click that comes at once closes it like any other.
+    WinSetCapture(HWND_DESKTOP, M.hwnd);
     WinSetWindowPos(M.hwnd, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
     WinInvalidateRect(M.hwnd, nullptr, FALSE);
     WinSetFocus(HWND_DESKTOP, M.hwnd);
-    WinSetCapture(HWND_DESKTOP, M.hwnd);
     TheHost().log.Write(Event("menu")
                             .Widget(w.index)
                             .Str("action", "open")

@@ -11,6 +11,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -348,6 +349,25 @@ TEST_F(LiveUi, ButtonThreeOpensTheMenuThatEscapeAndAClickElsewhereClose) {
         2000);
     EXPECT_EQ(items, (std::vector<std::string>{"escape", "click elsewhere"}));
     EXPECT_TRUE(Tops().empty()) << "closing the menu opened something";
+}
+
+// The open menu holds the pointer for itself, from the moment it shows, and lets it go when it
+// closes: every time it opens again.
+TEST_F(LiveUi, TheOpenMenuHoldsThePointerAndLetsItGoWhenItCloses) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    const XWin bar = Bar()[0];
+    EXPECT_FALSE(x_.PointerHeldByAnother()) << "held before any menu";
+    for (int round = 0; round < 3; round++) {
+        Press(3, bar.x + 20, bar.y + 12);
+        ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "round " << round;
+        // The button's release (taken 20 ms after its press) ends the press's own hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(x_.PointerHeldByAnother()) << "the open menu does not hold it, round " << round;
+        Type({XKB_KEY_Escape});
+        ASSERT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "round " << round;
+        EXPECT_TRUE(WaitUntil([&] { return !x_.PointerHeldByAnother(); }, 3000))
+            << "still held after the menu closed, round " << round;
+    }
 }
 
 struct ChooseCase {

@@ -245,6 +245,21 @@ void VirtualDisplay::Sync() {
     std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
 }
 
+bool VirtualDisplay::PointerHeldByAnother() {
+    xcb_grab_pointer_reply_t *r = xcb_grab_pointer_reply(
+        conn_,
+        xcb_grab_pointer(conn_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
+        xcb_flush(conn_);
+    }
+    std::free(r);
+    return held;
+}
+
 // Sanitizer builds run several times slower, and their suites run many tests at once: the
 // bounds of the waits grow with them (a wait ends as soon as its condition holds).
 #if defined(__SANITIZE_ADDRESS__)

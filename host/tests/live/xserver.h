@@ -48,6 +48,9 @@ public:
     void Button(int button, bool down, uint32_t delayMs = 0);
     void Key(uint32_t keysym, bool down);
     void Sync();
+    // Whether another client holds the pointer: a grab of our own is tried and, when it is
+    // granted, let go at once.
+    bool PointerHeldByAnother();
 
 private:
     xcb_atom_t Atom(const std::string &name);
