@@ -196,6 +196,16 @@ void Close() {
     x.surface = nullptr;
     if (x.conn && !x.lost)
         xcb_flush(x.conn);
+    // The connection ends with the window system, and so does a wake-up meant for its loop: a
+    // later start connects anew, to the display it names then, and waits as a new loop does.
+    if (x.conn)
+        xcb_disconnect(x.conn);
+    x = Connection{};
+    char drained[64];
+    if (wakePipe[0] >= 0)
+        while (read(wakePipe[0], drained, sizeof drained) > 0) {
+        }
+    wokenUp = 0;
 }
 
 gpi::Surface *Screen() {

@@ -42,24 +42,30 @@ uint64_t Ms() {
 }
 
 class LiveLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!x_.Start({"-screen", "0", "1024x768x24"}, why))
             GTEST_SKIP() << "no virtual X server: " << why;
-        setenv("DISPLAY", x_.Name().c_str(), 1);
+        // 200 x 50 at 100,100 from the bottom: X rows 618..667.
+        ASSERT_NO_FATAL_FAILURE(OpenWindowOn(x_, "loop", 100, 100, 200, 50));
+        xid_ = x_.BarWindows()[0].xid;
+    }
+    // Starts the window system on display x and shows one window of the test's class there.
+    void OpenWindowOn(VirtualDisplay &x, const char *title, LONG left, LONG bottom, LONG cx,
+                      LONG cy) {
+        setenv("DISPLAY", x.Name().c_str(), 1);
         ASSERT_TRUE(DrvSelectBackend(DRV_BACKEND_LIVE));
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
         ASSERT_TRUE(WinRegisterClass(hab_, "LiveLoop", LoopProc, CS_MOVENOTIFY, 0));
-        // 200 x 50 at 100,100 from the bottom: X rows 618..667.
-        hwnd_ = WinCreateWindow(HWND_DESKTOP, "LiveLoop", "loop", WS_VISIBLE, 100, 100, 200, 50,
+        hwnd_ = WinCreateWindow(HWND_DESKTOP, "LiveLoop", title, WS_VISIBLE, left, bottom, cx, cy,
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         ASSERT_NE(hwnd_, NULLHANDLE);
         DrvProcessPending();
         DrvFlushWindow(hwnd_);
-        ASSERT_TRUE(WaitUntil([&] { return !x_.BarWindows().empty(); }, 5000));
-        xid_ = x_.BarWindows()[0].xid;
+        ASSERT_TRUE(WaitUntil([&] { return !x.BarWindows().empty(); }, 5000))
+            << "no window on display " << x.Name();
     }
     void TearDown() override {
         if (hab_) {
@@ -124,8 +130,8 @@ TEST_F(LiveLoop, TimersRunOnTheWallClock) {
 }
 
 TEST_F(LiveLoop, AnExposureIsAnsweredFromTheScreenWithoutAPaint) {
-    ASSERT_TRUE(WaitUntil([&] { return x_.Pels(150, 640, 1, 1) == std::vector<uint32_t>{0x3366CC}; },
-                          3000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return x_.Pels(150, 640, 1, 1) == std::vector<uint32_t>{0x3366CC}; }, 3000));
     const int before = paints;
     // Another client's window covers ours, then goes.
     xcb_connection_t *c = x_.Conn();
@@ -373,6 +379,31 @@ TEST_F(LiveLoop, TheWindowManagersCloseBecomesWmClose) {
     x_.Sync();
     WinStartTimer(hab_, hwnd_, 1, 3000);
     EXPECT_EQ(NextFor({WM_CLOSE, WM_TIMER}), ULONG(WM_CLOSE));
+}
+
+// A window system ended and started again in the same process connects to the display named
+// then, and its loop waits again although the one before was woken up to end.
+TEST_F(LiveLoop, AStartAfterAnEndConnectsAnewAndWaitsAgain) {
+    DrvWakeUp();
+    EXPECT_EQ(NextFor({WM_TIMER}), 0u) << "the woken loop goes on";
+    WinDestroyMsgQueue(hmq_);
+    WinTerminate(hab_);
+    hab_ = NULLHANDLE;
+    x_.Stop(); // the first display is gone
+
+    VirtualDisplay second;
+    std::string why;
+    ASSERT_TRUE(second.Start({"-screen", "0", "800x600x24"}, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(OpenWindowOn(second, "again", 10, 10, 120, 40));
+    SWP desk{};
+    WinQueryWindowPos(HWND_DESKTOP, &desk);
+    EXPECT_EQ(desk.cx, 800);
+    EXPECT_EQ(desk.cy, 600);
+    WinStartTimer(hab_, hwnd_, 1, 50);
+    EXPECT_EQ(NextFor({WM_TIMER}), ULONG(WM_TIMER)) << "the new loop does not wait";
+    WinDestroyMsgQueue(hmq_);
+    WinTerminate(hab_);
+    hab_ = NULLHANDLE;
 }
 
 } // namespace
