@@ -25,6 +25,11 @@ int HexDigit(char c) {
     return -1;
 }
 
+// A byte that the bar file does not hold as it stands: it is escaped, or refused in a name.
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
 } // namespace
 
 std::string EncodeBarSetup(const std::string &setup) {
@@ -34,7 +39,7 @@ std::string EncodeBarSetup(const std::string &setup) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '\\') {
             out += "\\\\";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (IsControl(c)) {
             out += "\\x";
             out += digits[c >> 4];
             out += digits[c & 15];
@@ -162,6 +167,11 @@ const SettingRow Settings[] = {
     {"monitor",
      [](std::string rest, BarFileData &data) {
          data.monitor = NextWord(rest);
+         // An output's name is printable: a control character (a CR before the line's last
+         // spaces) would not come back the same from the line as written.
+         for (unsigned char c : data.monitor)
+             if (IsControl(c))
+                 return false;
          return !data.monitor.empty() && NextWord(rest).empty();
      },
      "monitor needs one name",

@@ -109,6 +109,10 @@ TEST(HostBarFile, MalformedLinesNamed) {
         {"scriptlimit -5\n", ":1: scriptlimit needs"},
         {"scriptlimit 10 x\n", ":1: scriptlimit needs"},
         {"scriptlimit 4294967296\n", ":1: scriptlimit needs"},
+        {"monitor\n", ":1: monitor needs one name"},
+        {"monitor DP-1 HDMI-1\n", ":1: monitor needs one name"},
+        {"\nmonitor \x01\r  \n", ":2: monitor needs one name"}, // written, its CR would go
+        {"monitor DP\t1\n", ":1: monitor needs one name"},
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";
