@@ -95,9 +95,12 @@ TEST(HostBarRealTime, DurationIsWallClockTimeWhenRunsBlock) {
                        QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"), "--log", dir.file("log")});
     const long long elapsed = MsSince(start);
     ASSERT_EQ(r.status, 0) << r.err;
-    // The creation run (1 s) comes before the timed part; then 2 s and at most one run more.
+    // The creation run (1 s) comes before the timed part; then 2 s and at most one run more:
+    // about 4 s and the bar's start. A bar that counted 2 s of its virtual clock would make four
+    // more runs of 1 s after the creation run, at least 5 s; the bound between leaves room for a
+    // loaded machine, where starting the bar and each run's command take longer.
     EXPECT_GE(elapsed, 3000);
-    EXPECT_LT(elapsed, 4200) << ReadFile(runs);
+    EXPECT_LT(elapsed, 4900) << ReadFile(runs);
     std::vector<double> t = RunTimes(runs);
     EXPECT_GE(t.size(), 2u) << ReadFile(runs);
     EXPECT_LE(t.size(), 4u) << ReadFile(runs);
