@@ -181,30 +181,45 @@ TEST_F(LiveBar, PelsOnTheServerEqualTheHeadlessSnapshot) {
     EXPECT_EQ(differ, 0u);
 }
 
+// The uploads a pmwin trace names, each from "x11: upload" on.
+std::vector<std::string> Uploads(const std::string &trace) {
+    std::vector<std::string> uploads;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("x11: upload ");
+        if (at != std::string::npos)
+            uploads.push_back(line.substr(at));
+    }
+    return uploads;
+}
+
 TEST_F(LiveBar, ATickUploadsOnlyItsWidgetsRectangle) {
     setenv("KYMO_TRACE", "pmwin", 1);
     const std::string ticking = "kymr.1 = random(0, 100)\nkymr.text = time('S')\n";
     const bool started = StartLive(Widget(kSteady, 60000, 100) + Widget(ticking, 200, 80));
     unsetenv("KYMO_TRACE");
     ASSERT_TRUE(started);
-    usleep(300 * 1000);
+    // The start's uploads (the map, the first paints) are over once the ticking widget has
+    // uploaded its own rectangle a second time, at its first tick; a loaded machine takes
+    // longer to get there.
+    const auto ticked = [&] {
+        int own = 0;
+        for (const std::string &u : Uploads(ReadFile(dir_.file("err"))))
+            own += u.find(" 100,0 80x24") != std::string::npos;
+        return own >= 2;
+    };
+    ASSERT_TRUE(WaitUntil(ticked, 10000)) << ReadFile(dir_.file("err"));
     const std::string before = ReadFile(dir_.file("err"));
-    usleep(1200 * 1000);
-    const std::string trace = ReadFile(dir_.file("err")).substr(before.size());
-    std::istringstream lines(trace);
+    usleep(1600 * 1000); // three ticks at the shortest interval, 500 ms
     int uploads = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("x11: upload ");
-        if (at == std::string::npos)
-            continue;
+    for (const std::string &u : Uploads(ReadFile(dir_.file("err")).substr(before.size()))) {
         unsigned xid = 0;
         long x = 0, y = 0, w = 0, h = 0;
-        ASSERT_EQ(std::sscanf(line.c_str() + at, "x11: upload 0x%x %ld,%ld %ldx%ld", &xid, &x, &y,
-                              &w, &h),
+        ASSERT_EQ(std::sscanf(u.c_str(), "x11: upload 0x%x %ld,%ld %ldx%ld", &xid, &x, &y, &w, &h),
                   5)
-            << line;
-        EXPECT_GE(x, 100) << line; // the second widget only, never the whole bar
-        EXPECT_LE(x + w, 180) << line;
+            << u;
+        EXPECT_GE(x, 100) << u; // the second widget only, never the whole bar
+        EXPECT_LE(x + w, 180) << u;
         ++uploads;
     }
     EXPECT_GE(uploads, 3);
