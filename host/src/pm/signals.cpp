@@ -86,7 +86,6 @@ void ClaimSignalsFromInterpreter() {
     sigemptyset(&blocked);
     for (int sig : Signals)
         sigaddset(&blocked, sig);
-    sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
     USHORT exists = 0;
     RexxQueryExit("KYMOBAR", nullptr, &exists, nullptr);
