@@ -3,6 +3,9 @@
 
 #include "paneltext.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace host {
 
 void AppendJsonString(std::string &out, std::string_view s) {
@@ -61,23 +64,40 @@ EventLog::~EventLog() {
 
 bool EventLog::Open(const std::string &path) {
     Close();
+    failed_ = false;
+    path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
 }
 
-void EventLog::Close() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
+bool EventLog::Close() {
+    if (file_ != nullptr) {
+        errno = 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed)
+            Fail(errno);
+    }
+    return !failed_;
+}
+
+void EventLog::Fail(int error) {
+    if (failed_)
+        return;
+    failed_ = true;
+    std::fprintf(stderr, "kymobar: %s: %s\n", path_.c_str(),
+                 error != 0 ? std::strerror(error) : "write error");
 }
 
 void EventLog::Write(const Event &event) {
-    if (file_ == nullptr)
+    if (file_ == nullptr || failed_)
         return;
     std::string line = event.Text();
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
+        std::fflush(file_) != 0)
+        Fail(errno);
 }
 
 } // namespace host

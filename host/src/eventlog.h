@@ -32,7 +32,9 @@ private:
 };
 
 // The log file (none: events are dropped). Each line is flushed when written, so a killed bar
-// leaves every event before the kill in the file.
+// leaves every event before the kill in the file. The first write that fails (a full disk) is
+// said on standard error ("kymobar: FILE: reason"); later events are dropped and Failed()
+// tells it.
 class EventLog {
 public:
     EventLog() = default;
@@ -40,11 +42,16 @@ public:
     EventLog(const EventLog &) = delete;
     EventLog &operator=(const EventLog &) = delete;
     bool Open(const std::string &path);
-    void Close();
+    // False when the file lost an event (also one that only the close found out).
+    bool Close();
     void Write(const Event &event);
+    bool Failed() const { return failed_; }
 
 private:
+    void Fail(int error);
     std::FILE *file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
 };
 
 } // namespace host

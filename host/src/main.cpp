@@ -8,6 +8,7 @@
 #include "scenario.h"
 #include "scriptguard.h"
 #include "signals.h"
+#include "streams.h"
 #include "textutil.h"
 #include "userbar.h"
 
@@ -151,6 +152,11 @@ int RunBar(void *pv);
 } // namespace
 
 int main(int argc, char **argv) {
+    // Before anything is opened: no file of the bar may become its standard output or error.
+    HoldStandardDescriptors();
+    // Before anything else: a signal in the first milliseconds must not end the bar.
+    InstallSignalHandlers();
+    InstallStatsSignal();
     // Texts follow the user's character set; numbers stay in the C locale, which the REXX
     // interpreter needs.
     std::setlocale(LC_CTYPE, "");
@@ -160,14 +166,10 @@ int main(int argc, char **argv) {
         Complain(error);
         return 2;
     }
-    if (o.help) {
-        std::fputs(UsageText(), stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::fputs("kymobar (Kymo) " KYMO_VERSION "\n", stdout);
-        return 0;
-    }
+    if (o.help)
+        return WriteStandardOutput(UsageText()) ? 0 : 1;
+    if (o.version)
+        return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n") ? 0 : 1;
     if (o.codePage != 0)
         DosSetProcessCp(o.codePage);
     // Everything that can be checked before the window system starts.
@@ -250,8 +252,7 @@ int RunBar(void *pv) {
                  "; run with --headless to go without one");
         return 1;
     }
-    InstallSignalHandlers();
-    InstallStatsSignal();
+    ClaimSignalsFromInterpreter();
     h.hab = WinInitialize(0);
     h.hmq = h.hab ? WinCreateMsgQueue(h.hab, 0) : NULLHANDLE;
     if (h.hmq == NULLHANDLE) {
@@ -364,7 +365,12 @@ int RunBar(void *pv) {
     WinDestroyMsgQueue(h.hmq);
     WinTerminate(h.hab);
     StopScriptGuard();
-    h.log.Close();
+    std::fflush(stdout);
+    CheckStandardStreams();
+    if (StandardOutputLost())
+        status = 1; // as the log's: what the bar was to write is not there
+    if (!h.log.Close())
+        status = 1;
     return status;
 }
 

@@ -59,7 +59,7 @@ int MsUntil(Clock::time_point t) {
 struct Output {
     int fd = -1;
     std::string kept;
-    unsigned long total = 0;
+    unsigned long long total = 0;
 
     // Reads what is there; false at end of file or on an error.
     bool ReadSome() {
@@ -67,7 +67,7 @@ struct Output {
         for (;;) {
             const ssize_t n = read(fd, buf, sizeof buf);
             if (n > 0) {
-                total += static_cast<unsigned long>(n);
+                total += static_cast<unsigned long long>(n);
                 if (kept.size() < DRV_CMD_OUTPUT_KEPT)
                     kept.append(buf, std::min<size_t>(static_cast<size_t>(n),
                                                       DRV_CMD_OUTPUT_KEPT - kept.size()));
@@ -248,8 +248,7 @@ int RunCommand(const std::string &command) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (outputProc && out.total > 0)
         outputProc(outputCtx, command.c_str(), out.kept.data(),
-                   static_cast<ULONG>(out.kept.size()),
-                   static_cast<ULONG>(std::min<unsigned long>(out.total, 0xFFFFFFFFul)));
+                   static_cast<ULONG>(out.kept.size()), out.total);
     return rc;
 }
 

@@ -304,14 +304,20 @@ OS2_API REXXULONG APIENTRY RexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ 
         return RX_START_BADP;
     ThreadState &ts = t_state;
     const bool outermost = ts.depth == 0;
-    if (outermost)
+    // A command of the interpreter's own shell environments puts SIGPIPE back at its default;
+    // the caller's setting is in force again when the run returns.
+    struct sigaction pipeBefore {};
+    if (outermost) {
         ArmScriptStackGuard();
+        sigaction(SIGPIPE, nullptr, &pipeBefore);
+    }
     ++ts.depth;
     REXXULONG rc = real.start(ArgCount, ArgList, ProgramName, Instore, EnvName, CallType, Exits,
                               ReturnCode, Result);
     --ts.depth;
     if (!outermost)
         return rc;
+    sigaction(SIGPIPE, &pipeBefore, nullptr);
     const bool tooDeep = ScriptStackGuardFired();
     if (tooDeep && static_cast<REXXLONG>(rc) == kHaltedResult)
         rc = static_cast<REXXULONG>(kStackFullResult);

@@ -197,11 +197,11 @@ OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx);
 OS2_API BOOL DrvHaltScript(ULONG ulSerial);
 /* Standard output of the commands of the "CMD" environment. With a proc set it goes to the proc
  * instead of the process's standard output: the first cbOutput bytes (at most
- * DRV_CMD_OUTPUT_KEPT) and the count of all, once the command has ended; nothing for a command
- * that wrote nothing. Without a proc it goes to standard output. */
+ * DRV_CMD_OUTPUT_KEPT) and the count of all (64 bits), once the command has ended; nothing for a
+ * command that wrote nothing. Without a proc it goes to standard output. */
 #define DRV_CMD_OUTPUT_KEPT 1000
 typedef VOID(EXPENTRY DRVCMDOUTPUTPROC)(PVOID pCtx, PCSZ pszCommand, const CHAR *pchOutput,
-                                        ULONG cbOutput, ULONG cbTotal);
+                                        ULONG cbOutput, unsigned long long cbTotal);
 OS2_API VOID DrvSetCommandOutputProc(DRVCMDOUTPUTPROC *pfn, PVOID pCtx);
 
 /* ---- Appended by libdoscalls: the interpreter's reset and the script thread ------------- */

@@ -2,6 +2,7 @@
 #include "runstats.h"
 
 #include "signals.h"
+#include "streams.h"
 
 #include "widgetwatch.h"
 
@@ -137,6 +138,7 @@ void PollStatsRequest() {
     if (StatsRequested) {
         StatsRequested = 0;
         PrintRunStats(stderr);
+        CheckStandardStreams(); // a standard error whose reader has gone drops the table
     }
 }
 

@@ -286,7 +286,8 @@ void Watch() {
     }
 }
 
-VOID EXPENTRY OnCommandOutput(PVOID, PCSZ command, const CHAR *output, ULONG cb, ULONG total) {
+VOID EXPENTRY OnCommandOutput(PVOID, PCSZ command, const CHAR *output, ULONG cb,
+                               unsigned long long total) {
     Event ev("cmd-output");
     {
         std::lock_guard lock(G.mutex);
@@ -295,7 +296,7 @@ VOID EXPENTRY OnCommandOutput(PVOID, PCSZ command, const CHAR *output, ULONG cb,
     }
     TheHost().log.Write(ev.Str("command", command ? command : "")
                             .Str("output", std::string_view(output, cb))
-                            .Num("bytes", total));
+                            .Num("bytes", static_cast<int64_t>(total)));
 }
 
 // A desktop program's standard input is empty: a script's PULL or LINEIN() with nothing queued

@@ -1,6 +1,8 @@
-// signals.cpp: the bar's handlers for SIGTERM, SIGINT and SIGHUP.
+// signals.cpp: the bar's handlers for SIGTERM, SIGINT and SIGHUP, and SIGPIPE caught and dropped.
 #define INCL_RXSYSEXIT
 #include "signals.h"
+
+#include "streams.h"
 
 #include <os2.h>
 #include <pmdriver.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace host {
@@ -51,17 +54,43 @@ void Install(int sig) {
     sigaction(sig, &sa, nullptr);
 }
 
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the bar. Caught
+// rather than ignored: a caught signal is back at its default in every program the bar's
+// scripts start, an ignored one would be ignored there too.
+// FIXME: after a command of the interpreter's own shell (ADDRESS SYSTEM, WITH OUTPUT) the
+// default is back until the run returns, so a SAY of that run to a broken pipe still ends the bar.
+void OnBrokenPipe(int) {}
+
+void InstallBrokenPipe() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnBrokenPipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
 } // namespace
 
 void InstallSignalHandlers() {
     if (WakePipe[0] < 0 && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         WakePipe[0] = WakePipe[1] = -1;
-    // A first interpreter call in this thread sets up its state (and puts the interpreter's
-    // own handlers in place, replaced just below).
-    USHORT exists = 0;
-    RexxQueryExit("KYMOBAR", nullptr, &exists, nullptr);
     for (int sig : Signals)
         Install(sig);
+    InstallBrokenPipe();
+}
+
+void ClaimSignalsFromInterpreter() {
+    // A signal that comes while the interpreter's handlers are in place waits for the bar's.
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int sig : Signals)
+        sigaddset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    USHORT exists = 0;
+    RexxQueryExit("KYMOBAR", nullptr, &exists, nullptr);
+    InstallSignalHandlers();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void EnsureSignalHandlers() {
@@ -70,6 +99,10 @@ void EnsureSignalHandlers() {
         if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != OnSignal)
             Install(sig);
     }
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler != OnBrokenPipe)
+        InstallBrokenPipe(); // a command run through the interpreter's shell put the default back
+    CheckStandardStreams(); // a step that wrote (a script's SAY, a message) may have lost it
 }
 
 bool StopRequested() { return Stop != 0; }

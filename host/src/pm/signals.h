@@ -1,13 +1,20 @@
 // signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly. The handlers only note the
-// signal; the bar checks the note between steps. The REXX interpreter installs handlers of its
-// own for these signals at its first use in a thread, so the bar puts its own back after
-// every step that may have used the interpreter.
+// signal; the bar checks the note between steps. SIGPIPE is caught and dropped, so a write to a
+// standard stream whose reader has gone fails instead of ending the bar. The REXX interpreter
+// installs handlers of its own for the three at its first use in a thread (and puts SIGPIPE
+// back at its default after a command of its shell), so the bar puts its own back after every
+// step that may have used the interpreter.
 #pragma once
 
 namespace host {
 
+// First thing in main: a signal that comes before the bar's loop runs is acted on once it runs.
 void InstallSignalHandlers();
-// Puts the bar's handlers back where someone replaced them.
+// On the window thread before anything else there uses the interpreter: its first use, which
+// puts the interpreter's handlers in place, then the bar's back.
+void ClaimSignalsFromInterpreter();
+// Puts the bar's handlers back where someone replaced them, and looks whether a standard
+// stream lost a write (CheckStandardStreams).
 void EnsureSignalHandlers();
 bool StopRequested();
 // Readable once a signal came (a self-pipe): a wait that polls it ends at the signal; -1 before

@@ -89,6 +89,26 @@ TEST(DoscallsCmdEnvironment, IgnoredSigpipeStaysIgnoredHereButNotInTheCommand) {
     EXPECT_EQ(now.sa_handler, SIG_IGN) << "the process's own SIGPIPE setting changed";
 }
 
+void NoBrokenPipe(int) {}
+
+// The interpreter's shell environment puts SIGPIPE back at its default after each command; the
+// caller's handler (or SIG_IGN) is in force again once the run returns.
+TEST(DoscallsCmdEnvironment, SigpipeOfTheCallerIsBackAfterTheInterpretersShell) {
+    for (void (*handler)(int) : {SIG_IGN, &NoBrokenPipe}) {
+        struct sigaction mine {}, old{};
+        mine.sa_handler = handler;
+        sigemptyset(&mine.sa_mask);
+        sigaction(SIGPIPE, &mine, &old);
+        const RexxRun r = RunRexx("address system 'true'; x = 1; address system 'true' with "
+                                  "output stem o.; return rc");
+        struct sigaction now {};
+        sigaction(SIGPIPE, nullptr, &now);
+        sigaction(SIGPIPE, &old, nullptr);
+        EXPECT_EQ(r.result, "0");
+        EXPECT_EQ(now.sa_handler, handler) << (handler == SIG_IGN ? "SIG_IGN" : "a handler");
+    }
+}
+
 TEST(DoscallsCmdEnvironment, UnknownRoutineIsError43OnEveryRun) {
     const char *options = std::getenv("REGINA_OPTIONS");
     ASSERT_NE(options, nullptr);

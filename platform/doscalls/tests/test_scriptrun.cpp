@@ -191,10 +191,11 @@ TEST(DoscallsScriptRun, TrappedHaltEndsAsTheScriptChooses) {
 
 struct Output {
     std::vector<std::string> commands, texts;
-    std::vector<ULONG> totals;
+    std::vector<unsigned long long> totals;
 };
 
-VOID EXPENTRY RecordOutput(PVOID ctx, PCSZ command, const CHAR *pch, ULONG cb, ULONG total) {
+VOID EXPENTRY RecordOutput(PVOID ctx, PCSZ command, const CHAR *pch, ULONG cb,
+                           unsigned long long total) {
     auto *out = static_cast<Output *>(ctx);
     out->commands.push_back(command);
     out->texts.emplace_back(pch, cb);
