@@ -275,6 +275,9 @@ APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName) {
     APIRET rc = DosQueryPathInfo(pcszFileName, FIL_STANDARD, &fs3, sizeof fs3);
     if (rc != NO_ERROR)
         return rc;
+    /* A file larger than any bitmap the display could show is not read at all. */
+    if (fs3.cbFile > RWGT_BITMAP_MAX_FILE_SIZE)
+        return NO_ERROR;
 
     HFILE hf = 0;
     ULONG ulAction = 0;
@@ -290,6 +293,12 @@ APIRET RwgtLoadBitmapFile(PHBITMAP phbm, HPS hps, PCSZ pcszFileName) {
     if (rc != NO_ERROR) {
         DosClose(hf);
         return rc;
+    }
+
+    /* The open file's size is the one read: it may have grown past the limit meanwhile. */
+    if (fs3.cbFile > RWGT_BITMAP_MAX_FILE_SIZE) {
+        DosClose(hf);
+        return NO_ERROR;
     }
 
     /* One byte more than asked for when the file is empty, so that success is never null. */

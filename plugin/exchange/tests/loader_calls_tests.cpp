@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -198,6 +199,56 @@ TEST(ExchangeLoaderCalls, MissingArgumentsCallNothing) {
     EXPECT_TRUE(gInjection.seen.empty());
     gInjection = Injection{};
     EXPECT_EQ(hbm, kSentinel);
+}
+
+// A file longer than 64 MiB is not read, whatever it begins with: a valid bitmap made longer
+// with a hole (no disk is used). The path query's size alone keeps it closed; a file that the
+// path query calls small but that is long once open is closed unread.
+TEST(ExchangeLoaderCalls, AFileLongerThan64MiBIsNotRead) {
+    struct Case {
+        const char *name;
+        off_t size;
+        ULONG pathInfoSize; // 0: the file's own size
+        std::vector<CallSeen> calls;
+        bool bitmap;
+    };
+    const off_t limit = 64l * 1024 * 1024;
+    const std::vector<Case> cases{
+        {"2 GiB", 2048l * 1024 * 1024, 0, {{Call::PathInfo, FIL_STANDARD}}, false},
+        {"one byte past the limit", limit + 1, 0, {{Call::PathInfo, FIL_STANDARD}}, false},
+        {"long once open",
+         2048l * 1024 * 1024,
+         sizeof kSmall,
+         {{Call::PathInfo, FIL_STANDARD},
+          {Call::Open, kOpenFlags, kOpenMode},
+          {Call::FileInfo, FIL_STANDARD},
+          {Call::Close}},
+         false},
+        {"at the limit",
+         limit,
+         0,
+         {{Call::PathInfo, FIL_STANDARD},
+          {Call::Open, kOpenFlags, kOpenMode},
+          {Call::FileInfo, FIL_STANDARD},
+          {Call::Read, static_cast<ULONG>(limit)},
+          {Call::Close}},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = WriteScratchFile("long.bmp", kSmall);
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+        LoadSeen out = LoadWith(path, Call::Close, 0, c.pathInfoSize);
+        EXPECT_EQ(out.rc, 0u);
+        EXPECT_EQ(out.calls, c.calls);
+        if (c.bitmap) {
+            EXPECT_EQ(ShapeOf(out.hbm), (BitmapShape{2, 2, 4}));
+            GpiDeleteBitmap(out.hbm);
+        } else {
+            EXPECT_EQ(out.hbm, kSentinel) << "counts as a file of another kind";
+        }
+        unlink(path.c_str());
+    }
 }
 
 } // namespace

@@ -498,10 +498,11 @@ TEST(ExchangeLoader, FailedSystemCallsReturnTheirCode) {
 #if !defined(__SANITIZE_ADDRESS__)
 // Not in sanitizer builds: their allocator reserves address space beyond any such limit.
 TEST(ExchangeLoader, NoMemoryForTheFileGives8) {
-    // A file of 1 GB (sparse), loaded under an address-space limit that leaves no room for it.
+    // A file of 60 MiB (sparse; longer ones are not read at all), loaded under an address-space
+    // limit that leaves no room for it.
     std::string path = (ScratchDir() / "huge.bmp").string();
     { std::ofstream(path, std::ios::binary) << "BM"; }
-    std::filesystem::resize_file(path, 1ull << 30);
+    std::filesystem::resize_file(path, 60ull << 20);
     EXPECT_EXIT(
         {
             HPS hps = MemoryPS();
@@ -509,7 +510,7 @@ TEST(ExchangeLoader, NoMemoryForTheFileGives8) {
             unsigned long long pages = 0;
             statm >> pages;
             rlimit limit = {};
-            limit.rlim_cur = limit.rlim_max = pages * 4096 + (256ull << 20);
+            limit.rlim_cur = limit.rlim_max = pages * 4096 + (8ull << 20);
             setrlimit(RLIMIT_AS, &limit);
             HBITMAP hbm = kSentinel;
             APIRET rc = RwgtLoadBitmapFile(&hbm, hps, path.c_str());
