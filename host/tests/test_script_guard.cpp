@@ -126,6 +126,82 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
     }
 }
 
+// A halted command ends with everything it started: also a process that went to a session of
+// its own (and so left the command's process group), and one whose parent ended at once, so
+// that the bar adopted it while the command went on.
+TEST(ScriptGuard, AHaltedCommandEndsWithEveryProcessItStarted) {
+    struct Case {
+        const char *name;
+        std::string command; // F: the file the lost process writes its pid to
+    };
+    const std::vector<Case> cases{
+        {"session of its own", "setsid sh -c ''echo $$ >F; exec sleep 603''"},
+        {"orphan in a session of its own",
+         "(setsid sh -c ''echo $$ >F; exec sleep 604'' &); sleep 600"},
+        {"group of its own in the background, waited for",
+         "setsid sh -c ''echo $$ >F; exec sleep 605'' & wait"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string pidFile = dir.file("lost");
+        std::string command = c.command;
+        command.replace(command.find(">F"), 2, ">" + pidFile);
+        BarRun r = Scenario(dir, Widget("/* h */ '" + command + "'", "TITLE=Lost") + "tick\n",
+                            {"--script-limit", "300"});
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        const int halt = Find(r.log, "halt", {{"widget", "0"}});
+        ASSERT_GE(halt, 0) << DumpLog(r.log);
+        const pid_t lost = ReadPid(pidFile);
+        ASSERT_GT(lost, 0);
+        const bool runs = ProcessRuns(lost);
+        if (runs)
+            kill(lost, SIGKILL);
+        EXPECT_FALSE(runs) << "the process that left the command's group outlived the halt";
+        EXPECT_LT(r.ms, 3000);
+    }
+}
+
+// Without a halt nothing is ended: a program that a command starts in the background stays
+// when the command ends (as double-click scripts start programs). What the bar adopts from
+// such commands is reaped once it ends, between runs, and the return codes of the commands
+// that run meanwhile stay theirs.
+TEST(ScriptGuard, BackgroundProgramsOfACommandThatEndedStayAndEndedOnesAreReaped) {
+    TempDir dir;
+    const std::string stays = dir.file("stays"), brief1 = dir.file("brief1"),
+                      brief2 = dir.file("brief2");
+    const std::string script =
+        "/* b */ n = length(kymr.user) + 1; kymr.user = copies('x', n);"
+        "if n = 1 then do;"
+        " 'setsid sh -c ''echo $$ >" + stays + "; exec sleep 606'' &';"
+        " 'sh -c ''echo $$ >" + brief1 + "; exec sleep 0.1'' &';"
+        " 'sh -c ''echo $$ >" + brief2 + "; exec sleep 0.35'' &';"
+        " end;"
+        "if n = 2 then do;"
+        " address system 'sleep 0.3; exit 3'; r1 = rc; 'sleep 0.2; exit 4';"
+        " kymr.tooltip = 'rc:' r1 rc; end;"
+        "if n = 3 then do;"
+        " 'for f in " + brief1 + " " + brief2 + "; do "
+        "echo state:$(cut -d\" \" -f3 /proc/$(cat $f)/stat 2>/dev/null); done';"
+        " 'echo stays:$(cut -d\" \" -f3 /proc/$(cat " + stays + ")/stat)'; end";
+    BarRun r = Scenario(dir, Widget(script) + "tick\ntooltip show\ntooltip hide\ntick\n",
+                        {"--script-limit", "0"});
+    const pid_t stayed = ReadPid(stays);
+    const bool runs = stayed > 0 && ProcessRuns(stayed);
+    if (stayed > 0)
+        kill(stayed, SIGKILL);
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_TRUE(runs) << "a background program of a command that ended is left running";
+    EXPECT_GE(Find(r.log, "tooltip", {{"widget", "0"}, {"text", "rc: 3 4"}}), 0) << DumpLog(r.log);
+    EXPECT_GE(Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "state:\nstate:\n"}}), 0)
+        << "no zombie is left of the programs that ended\n"
+        << DumpLog(r.log);
+    const int stay = Find(r.log, "cmd-output", {{"widget", "0"}});
+    EXPECT_GE(Find(r.log, "cmd-output", {{"widget", "0"}, {"output", "stays:S\n"}}, stay - 1), 0)
+        << DumpLog(r.log);
+    EXPECT_LT(Find(r.log, "halt"), 0) << DumpLog(r.log);
+}
+
 TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     TempDir dir;
     BarRun r =

@@ -2,8 +2,9 @@
 // environment after the first script of a thread, so this library registers a subcommand
 // handler of that name: a command runs through /bin/sh -c in a process group of its own with
 // standard input closed, and RC is its exit status. The handler waits for the command while
-// watching for a halt of the run (DrvHaltScript): the group then gets SIGTERM, SIGKILL 200 ms
-// later, so that a halted script never waits for its command. Standard output goes to the host's
+// watching for a halt of the run (DrvHaltScript): the command's group and every process that
+// descends from it (also one that left the group or the session) then get SIGTERM, SIGKILL
+// 200 ms later, so that a halted script never waits for its command and leaves nothing of it. Standard output goes to the host's
 // output procedure when it has one. Also switches unknown routines from "run as a command" to
 // error 43.
 #include "internal.h"
@@ -116,23 +117,34 @@ bool GroupRuns(pid_t pgid) {
     return runs;
 }
 
-// Waits for the command (process group pid) to end and collects its output. On a halt the group
-// gets SIGTERM, then SIGKILL when it has not ended within kTermGraceMs; members of the group
-// that outlive the command itself go the same way. The child's wait status, or -1 when lost.
+// Sends sig to the command's group and to its whole tree, gathered again first: what its
+// members started since the last signal belongs to it too.
+void SignalCommand(pid_t pid, ProcessTree &tree, int sig) {
+    tree.Gather(pid, pid);
+    tree.Signal(sig);
+    kill(-pid, sig);
+}
+
+// Waits for the command (process group pid) to end and collects its output. On a halt the
+// command's tree (ProcessTree) gets SIGTERM, then SIGKILL when it has not ended within
+// kTermGraceMs; what outlives the command itself goes the same way. A command that ends
+// without a halt ends nothing: what it left running in the background stays. The child's wait
+// status, or -1 when lost.
 int WaitForCommand(pid_t pid, Output &out) {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     bool halted = false, killed = false, reaped = false;
     int status = 0;
     Clock::time_point killAt{};
+    ProcessTree tree;
     while (!reaped) {
         if (!halted && HaltAsked()) {
             halted = true;
-            Trace("CMD: halted, ending process group %d", static_cast<int>(pid));
-            kill(-pid, SIGTERM);
+            Trace("CMD: halted, ending the processes of command %d", static_cast<int>(pid));
+            SignalCommand(pid, tree, SIGTERM);
             killAt = Clock::now() + std::chrono::milliseconds(kTermGraceMs);
         }
         if (halted && !killed && Clock::now() >= killAt) {
-            kill(-pid, SIGKILL);
+            SignalCommand(pid, tree, SIGKILL);
             killed = true;
         }
         pollfd fds[3];
@@ -168,11 +180,11 @@ int WaitForCommand(pid_t pid, Output &out) {
         close(out.fd);
         out.fd = -1;
     }
-    if (halted) {
-        // What stays of the group after the command ended: SIGTERM reached it already.
-        while (!killed && GroupRuns(pid) && Clock::now() < killAt)
+    if (halted && !killed) {
+        // What stays of the command's processes after it ended: SIGTERM reached them already.
+        while ((GroupRuns(pid) || tree.AnyRuns()) && Clock::now() < killAt)
             usleep(5000);
-        kill(-pid, SIGKILL);
+        SignalCommand(pid, tree, SIGKILL);
     }
     return reaped ? status : -1;
 }

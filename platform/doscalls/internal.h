@@ -4,6 +4,8 @@
 
 #include <os2.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +39,24 @@ void ClearHaltEvent();
 void NoteCommandResult(unsigned short flag, int rc);
 // A fault guard of this thread resumed outside every run: they count as ended.
 void AbandonScriptRuns();
+
+// The processes of a command that is being ended (proctree.cpp): its root, every descendant,
+// the members of its process group (group > 0), and the children that this process adopted
+// from it (started after the root). Gather stops each member it finds (again after a signal,
+// for what was started meanwhile); Signal sends sig to all of them, and SIGCONT after it so that
+// a stopped process takes it; AnyRuns says whether one of them has not ended yet.
+class ProcessTree {
+  public:
+    void Gather(pid_t root, pid_t group);
+    void Signal(int sig);
+    bool AnyRuns() const;
+    bool Empty() const { return members_.empty(); }
+
+  private:
+    std::vector<pid_t> members_;
+    unsigned long long rootStart_ = 0;
+    bool haveStart_ = false;
+};
 
 // Slots addressed by 32-bit handles: (generation << 16) | (slot + 1). A handle never is 0, and
 // a stale handle (its slot freed and reused) no longer matches. Not locked: owners lock.

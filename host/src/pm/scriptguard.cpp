@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +79,29 @@ Guard G;
 
 // The run that the halt signal is meant for.
 std::atomic<ULONG> HaltTarget{0};
+
+// Runs in progress on the window thread, and whether the calling thread is the window thread:
+// read by the SIGCHLD handler.
+volatile sig_atomic_t RunDepth = 0;
+thread_local bool OnWindowThread = false;
+
+// The bar is a child subreaper: what a command leaves behind when its parent ends becomes the
+// bar's child (so that a halt can end it) instead of init's. Those children are reaped here,
+// and only while no script runs: a command's own child, which the command environment or the
+// interpreter waits for by its pid, exists only during a run, so its status is never taken.
+void ReapAdoptedChildren() {
+    int status;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+}
+
+void OnChildSignal(int) {
+    if (!OnWindowThread || RunDepth != 0)
+        return; // the end of the run reaps
+    const int saved = errno;
+    ReapAdoptedChildren();
+    errno = saved;
+}
 
 int HaltSignal() {
     return SIGRTMIN + 1;
@@ -157,6 +182,7 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         {
             std::lock_guard lock(G.mutex);
             G.runs.push_back(r);
+            RunDepth = RunDepth + 1;
             // An idle watchdog starts looking (for the limit, and for a signal every Poll);
             // a looking one is woken only for a limit that passes before it looks again.
             wake = G.wakeAt == Clock::time_point::max() ||
@@ -175,9 +201,12 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
                 r = G.runs[i];
                 G.runs.erase(G.runs.begin() + static_cast<long>(i));
                 found = true;
+                RunDepth = RunDepth - 1;
                 break;
             }
     }
+    if (RunDepth == 0)
+        ReapAdoptedChildren();
     if (found && r.overLimit && run->fHalted) // the halt reached the run before it ended
         ReportHalt(r, *run);
     return TRUE;
@@ -319,6 +348,7 @@ void StartScriptGuard(const ScriptLimits &limits) {
         return;
     G.limits = limits;
     G.windowThread = pthread_self();
+    OnWindowThread = true;
     EmptyStandardInput();
 
     struct sigaction sa {};
@@ -326,6 +356,14 @@ void StartScriptGuard(const ScriptLimits &limits) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(HaltSignal(), &sa, nullptr);
+
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct sigaction chld {};
+    chld.sa_handler = OnChildSignal;
+    sigemptyset(&chld.sa_mask);
+    chld.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &chld, nullptr);
+    ReapAdoptedChildren();
 
     AddWatchObserver({WatchBegin, WatchEnd, nullptr});
     DrvSetScriptRunProc(OnScriptRun, nullptr);
