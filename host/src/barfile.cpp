@@ -1,6 +1,8 @@
 // barfile.cpp: reading, composing and atomic writing of the bar file.
 #include "barfile.h"
 
+#include "memlimit.h"
+
 #include "textutil.h"
 
 #include <cerrno>
@@ -130,29 +132,36 @@ const SettingRow Settings[] = {
          return std::string(line);
      }},
     // One value sets the sampling limit and leaves the double-click limit at its default,
-    // except 0, which turns both off.
+    // except 0, which turns both off. A third, the memory limit, stays at its default when
+    // left out (and is written only when it differs).
     {"scriptlimit",
      [](std::string rest, BarFileData &data) {
          long long a, b = 0;
-         std::string first = NextWord(rest), second = NextWord(rest);
+         uint64_t memory = BarFileData().memoryLimitBytes;
+         std::string first = NextWord(rest), second = NextWord(rest), third = NextWord(rest);
          if (!ParseLong(first, a) || a < 0 || a > 0xFFFFFFFFll ||
              (!second.empty() && (!ParseLong(second, b) || b < 0 || b > 0xFFFFFFFFll)) ||
-             !NextWord(rest).empty())
+             (!third.empty() && !ParseMemoryLimit(third, memory)) || !NextWord(rest).empty())
              return false;
          data.scriptLimitMs = static_cast<uint32_t>(a);
          data.dblClkLimitMs = !second.empty() ? static_cast<uint32_t>(b)
                               : a == 0        ? 0
                                               : BarFileData().dblClkLimitMs;
+         data.memoryLimitBytes = memory;
          return true;
      },
-     "scriptlimit needs one or two numbers of milliseconds",
+     "scriptlimit needs one or two numbers of milliseconds and may have a memory size (256M)",
      [](const BarFileData &data) {
          const BarFileData defaults;
          if (data.scriptLimitMs == defaults.scriptLimitMs &&
-             data.dblClkLimitMs == defaults.dblClkLimitMs)
+             data.dblClkLimitMs == defaults.dblClkLimitMs &&
+             data.memoryLimitBytes == defaults.memoryLimitBytes)
              return std::string();
-         return "scriptlimit " + std::to_string(data.scriptLimitMs) + " " +
-                std::to_string(data.dblClkLimitMs);
+         std::string line = "scriptlimit " + std::to_string(data.scriptLimitMs) + " " +
+                            std::to_string(data.dblClkLimitMs);
+         if (data.memoryLimitBytes != defaults.memoryLimitBytes)
+             line += " " + FormatMemoryLimit(data.memoryLimitBytes);
+         return line;
      }},
     // Where the live bar docks; each line is left out while it holds its default.
     {"position",

@@ -30,6 +30,7 @@ struct BarFileData {
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
     uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
     uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
+    uint64_t memoryLimitBytes = uint64_t(256) << 20; // growth of the bar's memory in a run, 0 = none
     // Where the live bar docks: its edge ("bottom" or "top"), its monitor ("" the primary),
     // and whether it fills the monitor's width.
     std::string position = "bottom";
@@ -44,7 +45,8 @@ struct BarFileData {
 // Format, one item a line ('#' lines are comments):
 //   barflags N
 //   framecolors RRGGBB RRGGBB
-//   scriptlimit MS [MS]   (sampling, double-click; one value: double-click keeps 10000, 0 both 0)
+//   scriptlimit MS [MS [SIZE]]  (sampling, double-click; one value: double-click keeps 10000,
+//                               0 both 0; SIZE the memory limit, 256M when left out)
 //   position top|bottom         (written when not bottom)
 //   monitor NAME                (written when set)
 //   fill                        (written when set)

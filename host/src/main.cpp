@@ -262,10 +262,12 @@ int RunBar(void *pv) {
     InstallDriverProcs(nullptr);
     h.barScriptLimitMs = bar.scriptLimitMs;
     h.barDblClkLimitMs = bar.dblClkLimitMs;
+    h.barMemoryLimitBytes = bar.memoryLimitBytes;
     if (o.hasScriptLimit) // for this run; the bar file keeps its own
-        StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs});
+        StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs,
+                          o.hasMemoryLimit ? o.memoryLimitBytes : bar.memoryLimitBytes});
     else
-        StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs});
+        StartScriptGuard({bar.scriptLimitMs, bar.dblClkLimitMs, bar.memoryLimitBytes});
     if (!o.monitors.empty()) {
         std::vector<DRVMONITOR> monitors;
         if (!ParseMonitorList(o.monitors, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), monitors,

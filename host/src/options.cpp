@@ -1,6 +1,9 @@
 // options.cpp: parsing of kymobar's command line and its usage text.
 #include "options.h"
 
+#include "memlimit.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,17 +25,27 @@ bool ParseMs(const char *text, unsigned long &value) {
     return true;
 }
 
-// "MS" or "MS,MS": the sampling and the double-click limit. One value leaves the double-click
-// limit at its default, except 0, which turns both off.
-bool ParseScriptLimit(const std::string &text, uint32_t &sampling, uint32_t &dblClk) {
+// "MS", "MS,MS" or "MS,MS,SIZE": the sampling and the double-click limit, and the memory limit
+// (memlimit.h). One value leaves the double-click limit at its default, except 0, which turns
+// both off; without a third part the memory limit stays as it is.
+bool ParseScriptLimit(const std::string &text, uint32_t &sampling, uint32_t &dblClk,
+                      uint64_t &memory) {
     const size_t comma = text.find(',');
+    const size_t second = comma == std::string::npos ? comma : text.find(',', comma + 1);
     unsigned long a = 0, b = 0;
+    uint64_t bytes = memory;
     if (!ParseMs(text.substr(0, comma).c_str(), a))
         return false;
-    if (comma != std::string::npos && !ParseMs(text.substr(comma + 1).c_str(), b))
+    if (comma != std::string::npos &&
+        !ParseMs(text.substr(comma + 1, second == std::string::npos ? second : second - comma - 1)
+                     .c_str(),
+                 b))
+        return false;
+    if (second != std::string::npos && !ParseMemoryLimit(text.substr(second + 1), bytes))
         return false;
     sampling = static_cast<uint32_t>(a);
     dblClk = comma != std::string::npos ? static_cast<uint32_t>(b) : a == 0 ? 0 : dblClk;
+    memory = bytes;
     return true;
 }
 
@@ -99,11 +112,13 @@ const OptionRow OptionTable[] = {
      }},
     {"--script-limit", Arity::Single,
      [](Options &o, const std::string &v, std::string &error) {
-         if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs)) {
-             error = "option --script-limit needs milliseconds MS or MS,MS, not '" + v + "'";
+         if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs, o.memoryLimitBytes)) {
+             error = "option --script-limit needs milliseconds MS or MS,MS, or MS,MS,SIZE "
+                     "with a memory size (256M), not '" + v + "'";
              return false;
          }
          o.hasScriptLimit = true;
+         o.hasMemoryLimit = std::count(v.begin(), v.end(), ',') == 2;
          return true;
      }},
     {"--position", Arity::Single,
@@ -179,9 +194,11 @@ const char *UsageText() {
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
            "  --codepage N         code page of the texts: 850 or 437 (single bytes) or 1208\n"
            "                       (UTF-8); without it 1208 under a UTF-8 locale, else 850\n"
-           "  --script-limit MS[,MS]  longest run of a sampling script (default 2000) and of\n"
-           "                       a double-click script (default 10000) in milliseconds of\n"
-           "                       wall-clock time; a longer run is halted; 0 = no limit\n"
+           "  --script-limit MS[,MS[,SIZE]]  longest run of a sampling script (default\n"
+           "                       2000) and of a double-click script (default 10000) in\n"
+           "                       milliseconds of wall-clock time, and how much a run may\n"
+           "                       grow the bar's memory (default 256M; K, M, G); a run past\n"
+           "                       a limit is halted; 0 = no limit\n"
            "  --position EDGE      live: dock the bar at the top or bottom (default: the bar\n"
            "                       file's, else bottom)\n"
            "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"

@@ -26,6 +26,8 @@ struct Options {
     bool hasScriptLimit = false;    // --script-limit given
     uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
     uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
+    bool hasMemoryLimit = false;    // --script-limit has a memory part (else the bar file's)
+    uint64_t memoryLimitBytes = uint64_t(256) << 20; // growth of the bar's memory in a run, 0 = none
     std::string position;  // live bar's edge: "top", "bottom"; empty: the bar file's
     std::string monitor;   // live bar's monitor; empty: the bar file's
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors

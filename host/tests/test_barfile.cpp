@@ -63,12 +63,19 @@ TEST(HostBarFile, ScriptLimitReadAndWrittenBack) {
     struct Case {
         const char *line;
         uint32_t sampling, dblClk;
+        uint64_t memory = 256ull << 20;
+        const char *written = nullptr; // the line written back, when it differs
     };
     const Case cases[] = {
         {"scriptlimit 500\n", 500, 10000},
         {"scriptlimit 0\n", 0, 0},
         {"scriptlimit 500 3000\n", 500, 3000},
         {"scriptlimit 0 3000\n", 0, 3000},
+        {"scriptlimit 500 3000 64M\n", 500, 3000, 64ull << 20},
+        {"scriptlimit 2000 10000 0\n", 2000, 10000, 0},
+        {"scriptlimit 2000 10000 1024m\n", 2000, 10000, 1ull << 30, "scriptlimit 2000 10000 1G\n"},
+        {"scriptlimit 2000 10000 1500k\n", 2000, 10000, 1500ull << 10,
+         "scriptlimit 2000 10000 1500K\n"},
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";
@@ -79,14 +86,23 @@ TEST(HostBarFile, ScriptLimitReadAndWrittenBack) {
         ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
         EXPECT_EQ(data.scriptLimitMs, c.sampling) << c.line;
         EXPECT_EQ(data.dblClkLimitMs, c.dblClk) << c.line;
+        EXPECT_EQ(data.memoryLimitBytes, c.memory) << c.line;
         ASSERT_TRUE(host::WriteBarFile(path, data, error)) << error;
         host::BarFileData again;
         ASSERT_TRUE(host::ReadBarFile(path, again, error)) << error;
         EXPECT_EQ(again.scriptLimitMs, c.sampling);
         EXPECT_EQ(again.dblClkLimitMs, c.dblClk);
+        EXPECT_EQ(again.memoryLimitBytes, c.memory);
+        if (c.memory != 256ull << 20) {
+            std::ifstream in(path);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find(c.written ? c.written : c.line), std::string::npos) << text;
+        }
     }
     // The defaults are left out, however they were written.
-    for (const char *line : {"", "scriptlimit 2000\n", "scriptlimit 2000 10000\n"}) {
+    for (const char *line :
+         {"", "scriptlimit 2000\n", "scriptlimit 2000 10000\n", "scriptlimit 2000 10000 256M\n"}) {
         std::ofstream(path) << line;
         host::BarFileData data;
         std::string error;
@@ -109,6 +125,9 @@ TEST(HostBarFile, MalformedLinesNamed) {
         {"scriptlimit -5\n", ":1: scriptlimit needs"},
         {"scriptlimit 10 x\n", ":1: scriptlimit needs"},
         {"scriptlimit 4294967296\n", ":1: scriptlimit needs"},
+        {"scriptlimit 1 2 3M 4\n", ":1: scriptlimit needs"},
+        {"scriptlimit 1 2 3X\n", ":1: scriptlimit needs"},
+        {"scriptlimit 1 2 2T\n", ":1: scriptlimit needs"},
         {"monitor\n", ":1: monitor needs one name"},
         {"monitor DP-1 HDMI-1\n", ":1: monitor needs one name"},
         {"\nmonitor \x01\r  \n", ":2: monitor needs one name"}, // written, its CR would go

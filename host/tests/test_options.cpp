@@ -55,6 +55,7 @@ TEST(HostOptions, ScriptLimit) {
         std::vector<std::string> args;
         bool given;
         uint32_t sampling, dblClk;
+        uint64_t memory = 256ull << 20;
     };
     const Case cases[] = {
         {{}, false, 2000, 10000},
@@ -63,6 +64,11 @@ TEST(HostOptions, ScriptLimit) {
         {{"--script-limit", "500,3000"}, true, 500, 3000},
         {{"--script-limit", "0,3000"}, true, 0, 3000},
         {{"--script-limit", "4294967295,0"}, true, 4294967295u, 0},
+        {{"--script-limit", "500,3000,64M"}, true, 500, 3000, 64ull << 20},
+        {{"--script-limit", "500,3000,0"}, true, 500, 3000, 0},
+        {{"--script-limit", "0,0,1g"}, true, 0, 0, 1ull << 30},
+        {{"--script-limit", "500,3000,1500k"}, true, 500, 3000, 1500ull << 10},
+        {{"--script-limit", "500,3000,1024G"}, true, 500, 3000, 1ull << 40},
     };
     for (const Case &c : cases) {
         host::Options o;
@@ -71,6 +77,8 @@ TEST(HostOptions, ScriptLimit) {
         EXPECT_EQ(o.hasScriptLimit, c.given);
         EXPECT_EQ(o.scriptLimitMs, c.sampling) << (c.args.empty() ? "" : c.args[1]);
         EXPECT_EQ(o.dblClkLimitMs, c.dblClk) << (c.args.empty() ? "" : c.args[1]);
+        EXPECT_EQ(o.memoryLimitBytes, c.memory) << (c.args.empty() ? "" : c.args[1]);
+        EXPECT_EQ(o.hasMemoryLimit, c.memory != 256ull << 20) << (c.args.empty() ? "" : c.args[1]);
     }
 }
 
@@ -92,6 +100,11 @@ TEST(HostOptions, BadCommandLines) {
         {{"--script-limit", ",100"}, "MS or MS,MS"},
         {{"--script-limit", "1,2,3"}, "MS or MS,MS"},
         {{"--script-limit", "-1"}, "MS or MS,MS"},
+        {{"--script-limit", "1,2,3M,4"}, "MS,MS,SIZE"},
+        {{"--script-limit", "1,2,M"}, "MS,MS,SIZE"},
+        {{"--script-limit", "1,2,"}, "MS,MS,SIZE"},
+        {{"--script-limit", "1,2,3T"}, "MS,MS,SIZE"},
+        {{"--script-limit", "1,2,1025G"}, "MS,MS,SIZE"},
     };
     for (const BadCase &c : cases) {
         host::Options o;

@@ -1,6 +1,7 @@
 // scriptrun.cpp: every RexxStart passes through DrvRexxStart. It tells the host when a run
 // begins and ends (the host times runs and may halt one), halts a run on request without leaving
-// a halt pending for the next one, runs a script that holds no instruction as an empty run (the
+// a halt pending for the next one (or, for a host that is ending, ends it quietly, as a skipped
+// run), runs a script that holds no instruction as an empty run (the
 // interpreter crashes on such a source), and corrects the trace line of a failing command, in
 // which the interpreter shows the handler's flag instead of the command's return code.
 #define KYMO_REXXSAA_NO_RUN_WRAPPER
@@ -42,6 +43,7 @@ std::atomic<ULONG> g_serials{0};
 struct ThreadRuns {
     ULONG serial[kMaxTracked];
     volatile sig_atomic_t halt[kMaxTracked];
+    volatile sig_atomic_t ending[kMaxTracked]; // halted because the host ends: quietly
     volatile sig_atomic_t depth; // tracked levels
     int untracked;               // levels past kMaxTracked
     // The last command of the CMD environment that failed: its flag and return code, for the
@@ -120,8 +122,16 @@ bool HoldsNoInstruction(std::string_view source) {
 
 // The trace line of a failing command reads "+++ RC=1 +++" (ERROR) or "+++ RC=2 +++"
 // (FAILURE): the handler's flag. It is written again with the command's return code.
+// Whether a run in progress on this thread is being ended for a host that ends.
+bool RunEnding() {
+    for (int level = 0; level < t_runs.depth; ++level)
+        if (t_runs.ending[level])
+            return true;
+    return false;
+}
+
 REXXLONG APIENTRY TraceExit(REXXLONG code, REXXLONG subcode, PEXIT param) {
-    if (code == RXSIO && subcode == RXSIOTRC && t_runs.quiet)
+    if (code == RXSIO && subcode == RXSIOTRC && (t_runs.quiet || RunEnding()))
         return RXEXIT_HANDLED;
     if (code != RXSIO || subcode != RXSIOTRC || param == nullptr || t_runs.failedFlag == 0)
         return RXEXIT_NOT_HANDLED;
@@ -244,6 +254,7 @@ void AbandonScriptRuns() {
             run.ulDepth = static_cast<ULONG>(level);
             run.fHalted = t_runs.halt[level] != 0;
             t_runs.halt[level] = 0;
+            t_runs.ending[level] = 0;
             t_runs.depth = level;
         }
         run.fAbandoned = TRUE;
@@ -263,7 +274,9 @@ OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx) {
     g_runCtx = pCtx;
 }
 
-OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
+namespace {
+
+BOOL HaltRun(ULONG ulSerial, bool ending) {
     const int depth = t_runs.depth;
     if (depth <= 0)
         return FALSE;
@@ -273,6 +286,8 @@ OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
             --level;
     if (level < 0)
         return FALSE;
+    if (ending)
+        t_runs.ending[level] = 1; // before the halt: no message of it may get out
     t_runs.halt[level] = 1;
     RexxSetHalt(0, 0);
     const int fd = t_runs.haltFdPlus1 - 1;
@@ -282,6 +297,16 @@ OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
         (void)written; // a full counter already wakes the waiting command
     }
     return TRUE;
+}
+
+} // namespace
+
+OS2_API BOOL DrvHaltScript(ULONG ulSerial) {
+    return HaltRun(ulSerial, false);
+}
+
+OS2_API BOOL DrvEndScript(ULONG ulSerial) {
+    return HaltRun(ulSerial, true);
 }
 
 OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ ProgramName,
@@ -334,6 +359,7 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
         level = t_runs.depth;
         t_runs.serial[level] = run.ulSerial;
         t_runs.halt[level] = 0;
+        t_runs.ending[level] = 0;
         t_runs.depth = level + 1; // from here on a halt may arrive
     } else {
         ++t_runs.untracked;
@@ -341,11 +367,13 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     t_runs.failedFlag = 0;
     REXXULONG rc = RexxStart(ArgCount, ArgList, ProgramName, runInstore, EnvName, CallType,
                              exits.get(), ReturnCode, Result);
-    bool halted = false;
+    bool halted = false, ending = false;
     if (tracked) {
         t_runs.depth = level; // no halt reaches this run any more
         halted = t_runs.halt[level] != 0;
+        ending = t_runs.ending[level] != 0;
         t_runs.halt[level] = 0;
+        t_runs.ending[level] = 0;
     } else {
         --t_runs.untracked;
     }
@@ -366,6 +394,16 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     }
     run.lResult = static_cast<LONG>(static_cast<REXXLONG>(rc));
     run.fHalted = halted;
+    if (halted && ending && static_cast<REXXLONG>(rc) == -4) {
+        // The host is ending: its caller sees a skipped run, not an error to report.
+        rc = 0;
+        if (ReturnCode)
+            *ReturnCode = 0;
+        if (Result) {
+            Result->strptr = nullptr;
+            Result->strlength = 0;
+        }
+    }
     EndRun(run);
     return rc;
 }

@@ -195,6 +195,12 @@ OS2_API VOID DrvSetScriptRunProc(DRVSCRIPTRUNPROC *pfn, PVOID pCtx);
  * process group gets SIGTERM, SIGKILL 200 ms later). FALSE, and nothing is left pending, when
  * that run is not in progress on this thread. Safe inside a signal handler. */
 OS2_API BOOL DrvHaltScript(ULONG ulSerial);
+/* As DrvHaltScript, for a host that is ending: the run's caller sees a skipped run (RexxStart
+ * returns 0 with ReturnCode 0 and no result) instead of REXX error 4, and what the interpreter
+ * writes about the run from now on (error message, trace and traceback lines) is dropped. The
+ * run's DRV_RUN_END still has the interpreter's own result in lResult. Safe inside a signal
+ * handler. */
+OS2_API BOOL DrvEndScript(ULONG ulSerial);
 /* Standard output of the commands of the "CMD" environment. With a proc set it goes to the proc
  * instead of the process's standard output: the first cbOutput bytes (at most
  * DRV_CMD_OUTPUT_KEPT) and the count of all (64 bits), once the command has ended; nothing for a

@@ -372,6 +372,7 @@ bool SaveBarFile() {
     data.layout = h.barLayout;
     data.scriptLimitMs = h.barScriptLimitMs;
     data.dblClkLimitMs = h.barDblClkLimitMs;
+    data.memoryLimitBytes = h.barMemoryLimitBytes;
     for (auto &w : h.widgets)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});

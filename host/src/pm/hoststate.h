@@ -69,6 +69,7 @@ struct Host {
     bool startingUp = false;             // the start widgets are being made: one layout after
     bool barFileFailing = false;         // the last write of the bar file failed
     uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
+    uint64_t barMemoryLimitBytes = uint64_t(256) << 20;         // and its memory part
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.

@@ -1,5 +1,6 @@
-// scriptguard.cpp: the run-time limit of widget scripts (watchdog thread, halt on the window
-// thread), the log of halted runs and of commands' output, and the scripts' standard input.
+// scriptguard.cpp: the run-time and memory limits of widget scripts (watchdog thread, halt on
+// the window thread), quiet halts when the bar ends, the log of halted runs and of commands'
+// output, adopted children, and the scripts' standard input.
 #include "scriptguard.h"
 
 #include "hoststate.h"
@@ -41,6 +42,9 @@ using std::chrono::milliseconds;
 // with another one). While a run is in progress the watchdog looks at least every Poll for a
 // signal that asked the bar to end.
 const milliseconds StrayAfter(20), StrayKillAfter(220), HaltRepeat(250), Poll(50);
+// While a run with a memory limit is in progress the watchdog reads the bar's resident memory
+// at least every MemoryPoll.
+const milliseconds MemoryPoll(10);
 
 // The widget messages being handled on the window thread, innermost last.
 struct Handled {
@@ -57,7 +61,11 @@ struct Run {
     Clock::time_point start;
     Clock::time_point haltAt;   // when the halt was first asked for
     bool haltSent = false;      // by the limit or a signal
-    bool overLimit = false;     // halted for its limit (logged at its end)
+    bool overLimit = false;     // halted for its time limit (logged at its end)
+    bool overMemory = false;    // halted for its memory limit (logged at its end)
+    uint64_t rssStart = 0;      // the bar's resident memory when it began, in bytes
+    uint64_t growthAtHalt = 0;  // growth when the memory halt was asked for
+    uint64_t peakGrowth = 0;    // the largest growth the watchdog saw
     int strays = 0;             // 0: none ended, 1: SIGTERM sent, 2: SIGKILL sent
     Clock::time_point repeatAt; // when the halt is asked for again
 };
@@ -77,8 +85,32 @@ struct Guard {
 };
 Guard G;
 
-// The run that the halt signal is meant for.
+// The run that the halt signal is meant for, and whether it is halted because the bar ends.
 std::atomic<ULONG> HaltTarget{0};
+std::atomic<bool> HaltForStop{false};
+
+// The bar's resident memory in bytes (/proc/self/statm, kept open); 0 when it cannot be read.
+int StatmFd = -1;
+uint64_t ResidentBytes() {
+    if (StatmFd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = pread(StatmFd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return resident * page;
+}
+
+std::string MiB(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
 
 // Runs in progress on the window thread, and whether the calling thread is the window thread:
 // read by the SIGCHLD handler.
@@ -117,7 +149,10 @@ std::string ReadSmallFile(const std::string &path) {
 // On the window thread: the interpreter's halt takes effect only on the thread that asks.
 void OnHaltSignal(int) {
     const int saved = errno;
-    DrvHaltScript(HaltTarget.load());
+    if (HaltForStop.load())
+        DrvEndScript(HaltTarget.load());
+    else
+        DrvHaltScript(HaltTarget.load());
     errno = saved;
 }
 
@@ -150,21 +185,41 @@ std::string TitleOf(const WidgetRec &w) {
     return title;
 }
 
+// Logs a halted run with its reason; a halt for a limit is also said on standard error. A halt
+// that the bar's end caused is only logged: the bar is ending as asked, nothing failed.
 void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
-    const long long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - r.start).count();
+    const Clock::time_point now = Clock::now();
+    const long long ms = std::chrono::duration_cast<milliseconds>(now - r.start).count();
+    const char *reason = r.overMemory ? "memory" : r.overLimit ? "time" : "shutdown";
     Event ev("halt");
     if (r.widget)
         ev.Widget(r.widget->index);
-    TheHost().log.Write(ev.Num("ms", ms)
-                            .Num("limit", r.limitMs)
-                            .Str("script", r.dblClk ? "double-click" : "sampling")
-                            .Num("result", run.lResult));
+    ev.Num("ms", ms)
+        .Num("limit", r.limitMs)
+        .Str("script", r.dblClk ? "double-click" : "sampling")
+        .Num("result", run.lResult)
+        .Str("reason", reason);
+    if (r.overMemory)
+        ev.Num("memory_limit", G.limits.memoryBytes)
+            .Num("growth", r.growthAtHalt)
+            .Num("peak_growth", r.peakGrowth)
+            .Num("halt_ms",
+                 std::chrono::duration_cast<milliseconds>(now - r.haltAt).count());
+    TheHost().log.Write(ev);
+    if (!r.overLimit && !r.overMemory)
+        return;
     const std::string who =
         r.widget ? "widget " + std::to_string(r.widget->index) + " \"" + TitleOf(*r.widget) + "\""
                  : std::string("a script outside any widget");
-    Complain(who + ": its " + (r.dblClk ? "double-click" : "sampling") + " script ran " +
-             std::to_string(ms) + " ms, longer than its limit of " + std::to_string(r.limitMs) +
-             " ms, and was halted");
+    const std::string script = r.dblClk ? "double-click" : "sampling";
+    if (r.overMemory)
+        Complain(who + ": its " + script + " script grew the bar's memory by " +
+                 MiB(r.growthAtHalt) + ", more than its limit of " +
+                 MiB(G.limits.memoryBytes) + ", and was halted");
+    else
+        Complain(who + ": its " + script + " script ran " + std::to_string(ms) +
+                 " ms, longer than its limit of " + std::to_string(r.limitMs) +
+                 " ms, and was halted");
 }
 
 BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
@@ -177,6 +232,8 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         r.widget = Handling.empty() ? WidgetBeingCreated() : Handling.back().widget;
         r.dblClk = !Handling.empty() && Handling.back().msg == WM_BUTTON1DBLCLK;
         r.limitMs = r.dblClk ? G.limits.dblClkMs : G.limits.samplingMs;
+        if (G.limits.memoryBytes != 0)
+            r.rssStart = ResidentBytes();
         r.start = Clock::now();
         bool wake = false;
         {
@@ -207,7 +264,9 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
     }
     if (RunDepth == 0)
         ReapAdoptedChildren();
-    if (found && r.overLimit && run->fHalted) // the halt reached the run before it ended
+    // A halt that reached the run before it ended: for a limit, or because the bar ends (asked
+    // by the watchdog or by the signal handler itself).
+    if (found && run->fHalted && (r.overLimit || r.overMemory || StopRequested()))
         ReportHalt(r, *run);
     return TRUE;
 }
@@ -266,24 +325,34 @@ void Watch() {
     while (!G.quit) {
         const Clock::time_point now = Clock::now();
         Clock::time_point due = Clock::time_point::max();
-        bool halt = false;
+        bool halt = false, watchMemory = false;
         int stray = 0;
+        const uint64_t memoryLimit = G.limits.memoryBytes;
+        const uint64_t rss = memoryLimit != 0 && !G.runs.empty() ? ResidentBytes() : 0;
         for (Run &r : G.runs) {
+            const uint64_t growth = rss > r.rssStart && r.rssStart != 0 ? rss - r.rssStart : 0;
+            r.peakGrowth = std::max(r.peakGrowth, growth);
             if (!r.haltSent) {
                 const bool over = r.limitMs != 0 && now >= r.start + milliseconds(r.limitMs);
-                if (over || StopRequested()) {
+                const bool overMemory = memoryLimit != 0 && growth > memoryLimit;
+                const bool stop = StopRequested();
+                if (over || overMemory || stop) {
                     r.haltSent = true;
-                    r.overLimit = over;
+                    r.overLimit = over && !stop;
+                    r.overMemory = overMemory && !over && !stop;
+                    r.growthAtHalt = growth;
                     r.haltAt = r.repeatAt = now;
                 } else if (r.limitMs != 0) {
                     due = std::min(due, r.start + milliseconds(r.limitMs));
                 }
             }
+            watchMemory = watchMemory || (memoryLimit != 0 && r.rssStart != 0);
             if (!r.haltSent)
                 continue;
             if (now >= r.repeatAt) {
                 r.repeatAt = now + HaltRepeat;
                 HaltTarget.store(r.serial);
+                HaltForStop.store(!r.overLimit && !r.overMemory);
                 halt = true;
             }
             if (r.strays == 0 && now >= r.haltAt + StrayAfter) {
@@ -309,7 +378,7 @@ void Watch() {
             G.wakeAt = Clock::time_point::max();
             G.wake.wait(lock);
         } else {
-            G.wakeAt = std::min(due, Clock::now() + Poll);
+            G.wakeAt = std::min(due, Clock::now() + (watchMemory ? MemoryPoll : Poll));
             G.wake.wait_until(lock, G.wakeAt);
         }
     }
@@ -357,6 +426,8 @@ void StartScriptGuard(const ScriptLimits &limits) {
     sa.sa_flags = SA_RESTART;
     sigaction(HaltSignal(), &sa, nullptr);
 
+    if (StatmFd < 0)
+        StatmFd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     struct sigaction chld {};
     chld.sa_handler = OnChildSignal;

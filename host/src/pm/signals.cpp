@@ -33,13 +33,14 @@ void WakeSignalWait();
 namespace {
 
 // Notes the signal, and halts a script that runs now (at its next clause; a command it waits
-// for ends too): the bar ends at its next step even while a widget's script loops forever.
-// With no script running nothing is halted, and the bar starts no more runs.
+// for ends too), quietly, as a run that did not happen: the bar ends at its next step even
+// while a widget's script loops forever. With no script running nothing is halted, and the bar
+// starts no more runs.
 void OnSignal(int sig) {
     const int saved = errno;
     if (Stop == 0)
         Stop = sig;
-    DrvHaltScript(0);
+    DrvEndScript(0);
     WakeSignalWait(); // a real-time headless bar's wait ends at once
     DrvWakeUp();      // a live bar's wait ends at once
     errno = saved;
