@@ -290,6 +290,76 @@ TEST(ScriptGuard, LimitFromTheBarFileAndTheCommandLineAndZeroTurnsItOff) {
     }
 }
 
+// ---- The memory limit ----------------------------------------------------------------------
+
+// A script that allocates 1 MB a clause, up to 100 GB: halted for its memory, long before its
+// time limit, with its own message; the widget stops as after any halt, the other one goes on.
+const std::string Grower =
+    "/* g */ if kymr.user = 1 then do i = 1 to 100000; x.i = copies('x', 1000000); end;"
+    " kymr.user = 1";
+
+TEST(ScriptGuard, ARunThatGrowsTheBarsMemoryPastItsLimitIsHalted) {
+    TempDir dir;
+    BarRun r = Scenario(dir,
+                        Widget(Grower, "TITLE=Greedy") + Widget("/* m */ 'echo marker'") +
+                            "@0 tick\n@1 tick\n",
+                        {"--script-limit", "5000,10000,64M"});
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    const int halt = Find(r.log, "halt", {{"widget", "0"}});
+    ASSERT_GE(halt, 0) << DumpLog(r.log);
+    EXPECT_EQ(r.log[halt]["reason"], "memory");
+    EXPECT_EQ(r.log[halt]["memory_limit"], std::to_string(64 << 20));
+    const long long growth = std::atoll(r.log[halt]["growth"].c_str());
+    const long long peak = std::atoll(r.log[halt]["peak_growth"].c_str());
+    EXPECT_GT(growth, 64ll << 20);
+    EXPECT_LT(growth, 200ll << 20) << "noticed within a few clauses of the limit";
+    EXPECT_GE(peak, growth);
+    EXPECT_LT(peak, 300ll << 20);
+    EXPECT_LT(std::atol(r.log[halt]["ms"].c_str()), 5000) << "before its time limit";
+    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+    ASSERT_GE(box, 0) << DumpLog(r.log);
+    EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
+    EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
+    EXPECT_NE(r.result.err.find("widget 0 \"Greedy\""), std::string::npos) << r.result.err;
+    EXPECT_NE(r.result.err.find("memory"), std::string::npos) << r.result.err;
+    EXPECT_NE(r.result.err.find("limit of 64.0 MiB"), std::string::npos) << r.result.err;
+}
+
+// The memory limit from the bar file (kept there), from the command line (which wins), the
+// default of 256 MiB, and 0 that turns it off. The script grows the bar by about 100 MB.
+TEST(ScriptGuard, MemoryLimitFromTheBarFileAndTheCommandLine) {
+    struct Case {
+        const char *barLine;
+        std::vector<std::string> args;
+        bool halted;
+    };
+    const std::vector<Case> cases{
+        {"scriptlimit 5000 10000 32M", {}, true},
+        {"", {}, false},
+        {"scriptlimit 5000 10000 0", {}, false},
+        {"scriptlimit 5000 10000 32M", {"--script-limit", "5000,10000,0"}, false},
+        {"scriptlimit 5000 10000 32M", {"--script-limit", "5000"}, true},
+        {"", {"--script-limit", "5000,10000,32M"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.barLine) + (c.args.empty() ? "" : " " + c.args[1]));
+        TempDir dir;
+        dir.write("bar", std::string(c.barLine) + "\n");
+        std::vector<std::string> args{"--bar", dir.file("bar")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        BarRun r = Scenario(
+            dir, Widget("/* w */ do i = 1 to 100; x.i = copies('x', 1000000); end"), args);
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        const int halt = Find(r.log, "halt");
+        EXPECT_EQ(halt >= 0, c.halted) << DumpLog(r.log);
+        if (halt >= 0) {
+            EXPECT_EQ(r.log[halt]["reason"], "memory");
+        }
+        const std::string bar = ReadFile(dir.file("bar"));
+        EXPECT_NE(bar.find(c.barLine), std::string::npos) << bar;
+    }
+}
+
 // ---- Signals and commands --------------------------------------------------------------------
 
 // With the guard off: the signal alone ends the command, of the CMD environment or of the
@@ -343,6 +413,73 @@ TEST(ScriptGuard, SigtermDuringACommandEndsTheBarAtOnceWithNoChildLeft) {
         ASSERT_GE(Find(log, "signal", {{"signal", "SIGTERM"}}), 0) << DumpLog(log);
         EXPECT_GE(Find(log, "uninit"), 0);
     }
+}
+
+// A signal that ends the bar while a script runs ends the run quietly: no error box, nothing
+// of the interpreter on standard error, the halt logged with its reason, and the widget's
+// settings saved as they were. For a loop, a command of the CMD environment, and one the
+// interpreter runs itself; by each of the three signals.
+TEST(ScriptGuard, ASignalThatEndsTheBarEndsARunningScriptQuietly) {
+    struct Kind {
+        const char *name;
+        std::string script; // F: the file it writes when it runs
+    };
+    const std::vector<Kind> kinds{
+        {"loop", "'echo x >F'; do forever; end"},
+        {"command", "'echo x >F; exec sleep 600'"},
+        {"command the interpreter runs", "address system 'echo x >F; exec sleep 600'"},
+    };
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        for (const Kind &k : kinds) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(sig));
+            TempDir dir;
+            const std::string flag = dir.file("running");
+            std::string script = "/* q */ " + k.script;
+            script.replace(script.find(">F"), 2, ">" + flag);
+            dir.write("s.txt", Widget(script, "TITLE=Quiet") + "advance 100000000\n");
+            int pid = StartBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar",
+                                dir.file("bar"), "--scenario", dir.file("s.txt"), "--log",
+                                dir.file("log"), "--script-limit", "0"},
+                               dir);
+            ASSERT_GT(pid, 0);
+            for (int i = 0; i < 400 && ReadFile(flag).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_FALSE(ReadFile(flag).empty()) << ReadFile(dir.file("err"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // in the loop now
+            const std::string before = ReadFile(dir.file("bar"));
+            kill(pid, sig);
+            const Clock::time_point sent = Clock::now();
+            int status = -1;
+            while (status < 0 && Clock::now() - sent < std::chrono::seconds(5)) {
+                int st = 0;
+                if (waitpid(pid, &st, WNOHANG) == pid)
+                    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (status < 0) {
+                kill(pid, SIGKILL);
+                WaitBar(pid);
+                FAIL() << "the bar did not end";
+            }
+            const std::string err = ReadFile(dir.file("err"));
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err.find("Error 4"), std::string::npos) << err;
+            EXPECT_EQ(err.find("+++"), std::string::npos) << err;
+            EXPECT_EQ(err.find("halted"), std::string::npos) << err;
+            auto log = ReadLog(dir.file("log"));
+            const int halt = Find(log, "halt", {{"widget", "0"}});
+            ASSERT_GE(halt, 0) << DumpLog(log);
+            EXPECT_EQ(log[halt]["reason"], "shutdown");
+            EXPECT_LT(Find(log, "msgbox"), 0) << DumpLog(log);
+            const int signal = Find(log, "signal");
+            EXPECT_GT(signal, halt) << DumpLog(log);
+            const int stop = Find(log, "timer-stop", {{"widget", "0"}});
+            EXPECT_TRUE(stop < 0 || stop > signal) << "the widget is not stopped by the halt\n"
+                                                   << DumpLog(log);
+            const std::string after = ReadFile(dir.file("bar"));
+            EXPECT_EQ(after, before) << "nothing of the halt is saved";
+        }
 }
 
 // Widget 0's command sends SIGTERM to the bar; widget 1's tick falls due at the same moment
