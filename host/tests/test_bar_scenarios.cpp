@@ -563,7 +563,8 @@ TEST(HostBarSignals, HandlersTakenBackAtTheTimerHelpers) {
     EXPECT_EQ(Events(log, "uninit").size(), 1u);
 }
 
-// A widget's script that never ends does not keep the bar from ending: the signal halts it.
+// A widget's script that never ends does not keep the bar from ending: the signal halts it,
+// quietly: its caller gets the result of a skipped run (0), not REXX error 4 to report.
 TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         TempDir dir;
@@ -597,10 +598,18 @@ TEST(HostBarSignals, SignalEndsTheBarWhileAScriptLoops) {
         EXPECT_EQ(status, 0) << "signal " << sig << ": " << ReadFile(dir.file("err"));
         auto log = ReadLog(dir.file("log"));
         ASSERT_EQ(Events(log, "signal").size(), 1u) << sig;
-        bool halted = false;
-        for (const LogEvent &e : Events(log, "save-setup"))
-            halted = halted || e["setup"].find("LOOP=-4;") != std::string::npos;
-        EXPECT_TRUE(halted) << "the script ends as halted (REXX error 4)";
+        bool ended = false, error = false;
+        for (const LogEvent &e : Events(log, "save-setup")) {
+            ended = ended || e["setup"].find("LOOP=0;") != std::string::npos;
+            error = error || e["setup"].find("LOOP=-") != std::string::npos;
+        }
+        EXPECT_TRUE(ended) << "the interpreter call returns, as a skipped run\n" << DumpLog(log);
+        EXPECT_FALSE(error) << DumpLog(log);
+        ASSERT_EQ(Events(log, "halt").size(), 1u) << DumpLog(log);
+        EXPECT_EQ(Events(log, "halt")[0]["reason"], "shutdown");
+        EXPECT_EQ(Events(log, "halt")[0]["result"], "-4") << "the interpreter's own result";
+        EXPECT_EQ(ReadFile(dir.file("err")).find("Error 4"), std::string::npos)
+            << ReadFile(dir.file("err"));
         EXPECT_EQ(Events(log, "destroy").size(), 1u) << sig;
         EXPECT_EQ(Events(log, "uninit").size(), 1u) << sig;
     }
