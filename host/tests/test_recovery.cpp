@@ -148,9 +148,14 @@ int StartScenario(const TempDir &dir, const std::string &scenario) {
     dir.write("s.txt", scenario + "advance 4000000000\n");
     static const bool once = (LetAddressSanitizerGoOn(), true);
     (void)once;
-    return StartBar({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", dir.file("s.txt"),
-                     "--log", dir.file("log")},
-                    dir);
+    std::vector<std::string> args{"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log", dir.file("log")};
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's red zones and quarantine make 8,000 levels of INTERPRET grow the bar past
+    // the default memory limit of a run (177 MB without them): the stack guard is what is tested.
+    args.insert(args.end(), {"--script-limit", "2000,10000,0"});
+#endif
+    return StartBar(args, dir);
 }
 
 class RecursionTest : public ::testing::TestWithParam<Recursion> {};

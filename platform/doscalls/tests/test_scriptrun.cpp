@@ -1,7 +1,7 @@
 // test_scriptrun.cpp: runs through DrvRexxStart: the host's begin and end reports and its veto,
-// halting a loop, a command (its process group) and a sleep from a signal handler without a halt
-// left pending, command output for the host, scripts without an instruction, and the trace
-// line of a failing command.
+// halting a loop, a command (its process group and every process it started) and a sleep from
+// a signal handler without a halt left pending, quiet halts for a host that ends, command
+// output for the host, scripts without an instruction, and the trace line of a failing command.
 #include "helpers.h"
 
 #include <pmdriver.h>
@@ -97,12 +97,17 @@ void HaltFromSignal(int) {
     DrvHaltScript(0);
 }
 
-// Halts the script that runs after ms milliseconds, from a signal handler on this thread.
+void EndFromSignal(int) {
+    DrvEndScript(0);
+}
+
+// Halts the script that runs after ms milliseconds, from a signal handler on this thread
+// (quietly, as for a host that ends, with ending).
 class HaltTimer {
   public:
-    explicit HaltTimer(int ms) {
+    explicit HaltTimer(int ms, bool ending = false) {
         struct sigaction sa {};
-        sa.sa_handler = HaltFromSignal;
+        sa.sa_handler = ending ? EndFromSignal : HaltFromSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         sigaction(SIGALRM, &sa, &old_);
@@ -164,6 +169,32 @@ TEST(DoscallsScriptRun, HaltEndsALoopACommandAndASleepAndLeavesNothingPending) {
         r = RunRexx("return 1");
         EXPECT_EQ(r.rc, 0) << "no halt is left for the next run";
         EXPECT_EQ(r.result, "1");
+    }
+}
+
+// A halted command ends with what left its process group: a process in a session of its own,
+// and one whose parent has ended (found while the command still runs).
+TEST(DoscallsScriptRun, HaltEndsTheProcessesThatLeftTheCommandsGroup) {
+    ScratchDir dir;
+    const std::string lost = dir.File("lost");
+    const std::vector<std::string> commands{
+        "setsid sh -c ''echo $$ >" + lost + "; exec sleep 31''",
+        "setsid sh -c ''sleep 32 & echo $! >" + lost + "; wait''"};
+    for (const std::string &command : commands) {
+        SCOPED_TRACE(command);
+        unlink(lost.c_str());
+        RexxRun r;
+        {
+            HaltTimer timer(150);
+            r = RunRexx("'" + command + "'");
+        }
+        EXPECT_EQ(r.rc, -4);
+        const pid_t pid = static_cast<pid_t>(std::atol(ReadText(lost).c_str()));
+        ASSERT_GT(pid, 0);
+        const bool runs = ProcessRuns(pid);
+        if (runs)
+            kill(pid, SIGKILL);
+        EXPECT_FALSE(runs);
     }
 }
 
@@ -268,6 +299,35 @@ TEST(DoscallsScriptRun, TraceLineOfAFailingCommandShowsItsReturnCode) {
     for (const char *line : {"+++ RC=5 +++", "+++ RC=255 +++", "+++ RC=7 +++"})
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
     EXPECT_EQ(err.find("+++ RC=1 +++"), std::string::npos) << err;
+}
+
+// A host that ends halts with DrvEndScript: the caller sees a skipped run (0, no result), the
+// host's report still has the interpreter's -4, the interpreter writes nothing, and the next
+// run is not halted.
+TEST(DoscallsScriptRun, EndingHaltIsQuietAndLooksLikeASkippedRun) {
+    ScratchDir dir;
+    for (const char *source : {"do forever; end", "'sleep 30'; return 5", "call sleep 30"}) {
+        SCOPED_TRACE(source);
+        Recorder rec;
+        RunProc proc(rec);
+        RexxRun r;
+        {
+            CaptureStderr capture(dir.File("err"));
+            HaltTimer timer(100, true);
+            r = RunRexx(source);
+        }
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_FALSE(r.hasResult);
+        ASSERT_FALSE(rec.reports.empty());
+        EXPECT_TRUE(rec.reports.back().halted);
+        EXPECT_EQ(rec.reports.back().result, -4);
+        const std::string err = ReadText(dir.File("err"));
+        EXPECT_EQ(err.find("Error 4"), std::string::npos) << err;
+        EXPECT_EQ(err.find("+++"), std::string::npos) << err;
+        r = RunRexx("return 1");
+        EXPECT_EQ(r.rc, 0) << "no halt is left for the next run";
+        EXPECT_EQ(r.result, "1");
+    }
 }
 
 } // namespace
