@@ -130,6 +130,8 @@ template <typename T> class HandleTable {
 // The interpreter of the calling thread (interpreter.cpp): whether a RexxStart is in progress,
 // and the reset that destroys it and makes the recorded registrations again (between runs).
 bool InterpreterRunning();
+// The same, safe inside a signal handler.
+bool InterpreterInCall();
 void ResetThreadInterpreter();
 
 // The fault handlers (exceptions.cpp), in place for the process, and the calling thread's

@@ -146,6 +146,9 @@ struct ThreadState {
     bool replaying = false; // a reset is making the recorded registrations again
 };
 thread_local ThreadState t_state;
+// The interpreter's own RexxStart is in progress on this thread (a copy of depth != 0 that a
+// signal handler may read): outside it, during a reset above all, it must not be called.
+thread_local volatile sig_atomic_t t_inInterpreter __attribute__((tls_model("initial-exec"))) = 0;
 
 std::atomic<unsigned long> g_resetRuns{[] {
     const char *v = std::getenv("KYMO_RESET_RUNS");
@@ -251,6 +254,10 @@ bool InterpreterRunning() {
     return t_state.depth > 0;
 }
 
+bool InterpreterInCall() {
+    return t_inInterpreter != 0;
+}
+
 void ResetThreadInterpreter() {
     const Interpreter &real = Real();
     if (!real.cleanup)
@@ -312,9 +319,11 @@ OS2_API REXXULONG APIENTRY RexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ 
         sigaction(SIGPIPE, nullptr, &pipeBefore);
     }
     ++ts.depth;
+    t_inInterpreter = 1;
     REXXULONG rc = real.start(ArgCount, ArgList, ProgramName, Instore, EnvName, CallType, Exits,
                               ReturnCode, Result);
     --ts.depth;
+    t_inInterpreter = ts.depth > 0;
     if (!outermost)
         return rc;
     sigaction(SIGPIPE, &pipeBefore, nullptr);

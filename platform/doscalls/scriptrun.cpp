@@ -289,7 +289,10 @@ BOOL HaltRun(ULONG ulSerial, bool ending) {
     if (ending)
         t_runs.ending[level] = 1; // before the halt: no message of it may get out
     t_runs.halt[level] = 1;
-    RexxSetHalt(0, 0);
+    // Between the interpreter's return and the run's end (while the interpreter is reset after
+    // a halted run, say) there is no interpreter to tell: the flag alone ends the run as halted.
+    if (InterpreterInCall())
+        RexxSetHalt(0, 0);
     const int fd = t_runs.haltFdPlus1 - 1;
     if (fd >= 0) {
         const uint64_t one = 1;
