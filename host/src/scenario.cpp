@@ -64,7 +64,7 @@ const Syntax Syntaxes[] = {
     {"show", Cmd::Show, true},        {"pointer", Cmd::Pointer, false},
     {"press", Cmd::Press, false},     {"contextmenu", Cmd::ContextMenu, false},
     {"menu", Cmd::Menu, false},       {"drag", Cmd::Drag, false},
-    {"wheel", Cmd::Wheel, false},
+    {"wheel", Cmd::Wheel, false},     {"focused", Cmd::Focused, true},
 };
 
 // Commands that act on a widget and so accept @N.
@@ -86,6 +86,31 @@ bool IsKeyName(const std::string &name) {
         if (name == k)
             return true;
     return false;
+}
+
+bool ParseKeySpec(const std::string &spec, std::string &key, uint32_t &mods) {
+    static const struct {
+        const char *prefix;
+        uint32_t flag;
+    } Modifiers[] = {{"shift+", 0x08}, {"ctrl+", 0x10}, {"alt+", 0x20}};
+    mods = 0;
+    size_t at = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto &m : Modifiers) {
+            const size_t n = std::char_traits<char>::length(m.prefix);
+            // "alt++" names the key '+' with Alt: a prefix needs something after it.
+            if (spec.size() > at + n && spec.compare(at, n, m.prefix) == 0 && !(mods & m.flag)) {
+                mods |= m.flag;
+                at += n;
+                more = true;
+            }
+        }
+    }
+    key = spec.substr(at);
+    if (IsKeyName(key))
+        return true;
+    return key.size() == 1 && key[0] > ' ' && key[0] < 0x7F;
 }
 
 bool UnquoteText(const std::string &quoted, std::string &text) {
@@ -391,6 +416,7 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         }
         case Cmd::Destroy:
         case Cmd::Close:
+        case Cmd::Focused:
             ok = noMore();
             break;
         case Cmd::Text:
@@ -417,15 +443,16 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
             }
             break;
         }
-        case Cmd::Key:
-            cmd.text = c.Word();
-            if (!IsKeyName(cmd.text))
-                ok = fail("unknown key '" + cmd.text + "' (esc, enter, newline, tab, backtab, "
+        case Cmd::Key: {
+            const std::string spec = c.Word();
+            if (!ParseKeySpec(spec, cmd.text, cmd.keys))
+                ok = fail("unknown key '" + spec + "' (esc, enter, newline, tab, backtab, "
                           "backspace, delete, left, right, up, down, home, end, pageup, "
-                          "pagedown, space)");
+                          "pagedown, space or one character, after shift+, ctrl+, alt+)");
             else
                 ok = noMore();
             break;
+        }
         }
         if (!ok)
             return false;

@@ -14,7 +14,7 @@ enum class Cmd {
     // pointer and keyboard input on the bar, its menu and the help window
     Pointer, Press, ContextMenu, Menu, Drag, Wheel,
     // commands inside settings ... end, acting on the open dialog
-    Text, Type, Click, Focus, Cursor, Wait, Color, Key, Close, Show,
+    Text, Type, Click, Focus, Cursor, Wait, Color, Key, Close, Show, Focused,
 };
 
 enum class PresParamKind { Font, Background, Foreground };
@@ -30,7 +30,7 @@ struct Command {
     long target = -1;             // @N: widget index; -1: the newest widget
     std::vector<long long> num;   // numeric arguments in order
     std::string text;             // setup string, file, font, class, key name, quoted text
-    uint32_t keys = 0;            // dblclick: KC_SHIFT 8, KC_CTRL 16, KC_ALT 32
+    uint32_t keys = 0;            // dblclick, key: KC_SHIFT 8, KC_CTRL 16, KC_ALT 32
     int kind = 0;                 // PresParamKind, AnswerKind, tooltip 1 show / 0 hide, box,
                                   // MenuItemKind, wheel 1 up / 0 down, SnapWindow
     bool inSettings = false;      // lies between settings and end
@@ -45,5 +45,10 @@ bool UnquoteText(const std::string &quoted, std::string &text);
 // True for the key names that `key NAME` accepts: esc, enter, newline, tab, backtab, backspace,
 // delete, left, right, up, down, home, end, pageup, pagedown, space.
 bool IsKeyName(const std::string &name);
+
+// A key of `key [shift+][ctrl+][alt+]KEY`: KEY is a key name (IsKeyName) or one printable
+// character other than a blank; `mods` gets KC_SHIFT 8, KC_CTRL 16, KC_ALT 32. False when it
+// is neither.
+bool ParseKeySpec(const std::string &spec, std::string &key, uint32_t &mods);
 
 } // namespace host

@@ -121,8 +121,25 @@ LONG TextColor(HWND hwnd) {
     return Foreground(hwnd, SYSCLR_WINDOWTEXT);
 }
 
+// Whether the push button is drawn as the default one: in a dialog the button that has the
+// default emphasis, elsewhere a BS_DEFAULT or focused one.
+bool DrawnAsDefault(HWND hwnd, const ButtonRec &b) {
+    const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+    const FrameRec *f = FrameOf(parent);
+    if (f && f->isDialog)
+        return DefaultEmphasis(parent) == hwnd;
+    return (StyleOf(hwnd) & BS_DEFAULT) || b.focused;
+}
+
+// The dialog's default button shows or loses its emphasis when a push button gets or loses
+// the focus.
+void RedrawDialogDefault(HWND hwnd) {
+    if (const HWND d = DialogDefaultButton(WinQueryWindow(hwnd, QW_PARENT)); d && d != hwnd)
+        Redraw(d);
+}
+
 void PaintPush(HWND hwnd, HPS hps, RECTL r, const ButtonRec &b) {
-    const bool thick = (StyleOf(hwnd) & BS_DEFAULT) || b.focused;
+    const bool thick = DrawnAsDefault(hwnd, b);
     const LONG face = Background(hwnd, SYSCLR_BUTTONMIDDLE);
     Fill(hps, r, face);
     if (!(StyleOf(hwnd) & BS_NOBORDER)) {
@@ -348,6 +365,8 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
         b->focused = SHORT1FROMMP(mp2) != 0;
         Redraw(hwnd);
+        if (IsPush(Kind(hwnd)))
+            RedrawDialogDefault(hwnd);
         return 0;
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED:
@@ -380,6 +399,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(old);
     }
     case BM_SETDEFAULT:
+        RedrawDialogDefault(hwnd); // the one that was the default
         if (Window *w = Win(hwnd)) {
             if (SHORT1FROMMP(mp1))
                 w->style |= BS_DEFAULT;
@@ -387,6 +407,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 w->style &= ~static_cast<ULONG>(BS_DEFAULT);
         }
         Redraw(hwnd);
+        RedrawDialogDefault(hwnd); // the one that is the default now
         return MRFROMLONG(TRUE);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -58,6 +58,13 @@ LONG TitleBarHeight(ULONG fcf);
 HWND ControlOf(HWND dlg, HWND hwnd);
 // Gives the focus to the dialog's focus item, or to its first tab item, or to the dialog.
 void GiveInitialFocus(HWND dlg);
+// The push button that Enter presses from a control that does not take Enter: the usable
+// BS_DEFAULT button, else the usable push button DID_OK; 0 when there is none or dlg is not
+// a dialog.
+HWND DialogDefaultButton(HWND dlg);
+// The push button drawn as the default (its thick border): the focused push button, else
+// DialogDefaultButton.
+HWND DefaultEmphasis(HWND dlg);
 
 // ---- Painting ---------------------------------------------------------------------------------
 // A paint of a control: WinBeginPaint/WinEndPaint around a PS switched to RGB.

@@ -1,8 +1,10 @@
 // dlg_defproc.cpp: WinDefDlgProc, the default processing of a dialog: a command dismisses the
 // dialog with its id, Escape and the frame's close become DID_CANCEL commands, Tab and
 // Shift-Tab move the focus along the WS_TABSTOP items, the arrow keys within a WS_GROUP group
-// (an automatic radio button reached so is selected), Enter presses the default push button,
-// a mnemonic focuses its control; everything else goes to the frame. WinEnumDlgItem walks the
+// (an automatic radio button reached so is selected), Enter presses the default push button
+// (the BS_DEFAULT one; in a template that names none, the DID_OK push button), a mnemonic
+// focuses its control; everything else goes to the frame. A push button that has the focus
+// takes the default emphasis while it has it, as in PM. WinEnumDlgItem walks the
 // dialog's items in template order.
 #include "ctl_common.h"
 
@@ -63,16 +65,6 @@ void Focus(HWND hwnd, bool byArrow) {
         WinSendMsg(hwnd, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
 }
 
-HWND DefaultButton(HWND dlg) {
-    Window *d = Win(dlg);
-    if (!d)
-        return NULLHANDLE;
-    for (HWND h : d->children)
-        if (Usable(Win(h)) && (DlgCode(h) & DLGC_DEFAULT))
-            return h;
-    return NULLHANDLE;
-}
-
 // The control whose mnemonic is ch: a static hands the focus to the next tab item after it, a
 // button is focused and pressed.
 bool Mnemonic(HWND dlg, USHORT ch) {
@@ -131,7 +123,7 @@ MRESULT DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
         }
         case VK_ENTER:
         case VK_NEWLINE:
-            if (HWND b = DefaultButton(dlg)) {
+            if (HWND b = ctl::DialogDefaultButton(dlg)) {
                 WinSendMsg(b, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
                 return MRFROMLONG(TRUE);
             }
@@ -150,6 +142,36 @@ MRESULT DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
 }
 
 } // namespace
+
+namespace ctl {
+
+HWND DialogDefaultButton(HWND dlg) {
+    Window *d = Win(dlg);
+    FrameRec *f = FrameOf(dlg);
+    if (!d || !f || !f->isDialog)
+        return NULLHANDLE;
+    HWND ok = NULLHANDLE;
+    for (HWND h : d->children) {
+        Window *w = Win(h);
+        if (!Usable(w))
+            continue;
+        const ULONG code = DlgCode(h);
+        if (code & DLGC_DEFAULT)
+            return h;
+        if (!ok && (code & DLGC_PUSHBUTTON) && w->id == DID_OK)
+            ok = h;
+    }
+    return ok;
+}
+
+HWND DefaultEmphasis(HWND dlg) {
+    const HWND focus = ControlOf(dlg, WinQueryFocus(HWND_DESKTOP));
+    if (focus && UsableHwnd(focus) && (DlgCode(focus) & DLGC_PUSHBUTTON))
+        return focus;
+    return DialogDefaultButton(dlg);
+}
+
+} // namespace ctl
 
 } // namespace pmwin
 

@@ -345,6 +345,7 @@ bool Runner::Exec(const Command &c) {
         switch (c.cmd) {
         case Cmd::Text: case Cmd::Type: case Cmd::Click: case Cmd::Focus: case Cmd::Cursor:
         case Cmd::Wait: case Cmd::Color: case Cmd::Key: case Cmd::Close: case Cmd::Show:
+        case Cmd::Focused:
             return ExecDialog(c);
         case Cmd::Snapshot:
             if (c.kind == static_cast<int>(SnapWindow::Default))

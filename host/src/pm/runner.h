@@ -65,8 +65,9 @@ void AdvanceClock(unsigned long ms);
 // or until a signal ends the bar when ms is 0. Sleeps while no timer is due.
 void AdvanceClockInRealTime(unsigned long ms);
 
-// Posts the key `key NAME` names (WM_CHAR to the focus window); false for an unknown name.
-bool PostKeyByName(const std::string &name);
+// Posts the key `key NAME` names (WM_CHAR to the focus window), a key name or one character,
+// with the modifiers KC_SHIFT, KC_CTRL, KC_ALT in mods; false for an unknown name.
+bool PostKeyByName(const std::string &name, uint32_t mods);
 
 // The event-reporting procedures of the platform (message boxes, beeps); `runner` (may be
 // null) answers the boxes, otherwise every box is answered OK.

@@ -99,10 +99,20 @@ HWND FindControl(HWND dlg, ULONG id) {
 
 } // namespace
 
-bool PostKeyByName(const std::string &name) {
+bool PostKeyByName(const std::string &name, uint32_t mods) {
+    // KC_SHIFT, KC_CTRL and KC_ALT have the values the scenario gives (8, 16, 32).
+    const ULONG fs = mods & (KC_SHIFT | KC_CTRL | KC_ALT);
+    if (name.size() == 1) {
+        DrvPostChar(static_cast<unsigned char>(name[0]), 0, fs | KC_CHAR);
+        return true;
+    }
     for (const KeyCode &k : Keys)
         if (name == k.name) {
-            PostKey(k.vkey, k.ch);
+            // Shift+Tab is PM's back tab, as a keyboard gives it.
+            if (k.vkey == VK_TAB && (fs & KC_SHIFT))
+                DrvPostChar(0, VK_BACKTAB, fs | KC_VIRTUALKEY);
+            else
+                DrvPostChar(k.ch, k.vkey, fs | KC_VIRTUALKEY | (k.ch ? KC_CHAR : 0));
             return true;
         }
     return false;
@@ -122,7 +132,24 @@ bool Runner::ExecDialog(const Command &c) {
         return true;
     }
     if (c.cmd == Cmd::Key) {
-        PostKeyByName(c.text);
+        PostKeyByName(c.text, c.keys);
+        return true;
+    }
+    if (c.cmd == Cmd::Focused) {
+        // The dialog's control that holds the focus (0: none of them), as its id and class.
+        DrvProcessPending();
+        HWND focus = WinQueryFocus(HWND_DESKTOP);
+        while (focus != NULLHANDLE && WinQueryWindow(focus, QW_PARENT) != dlg &&
+               focus != HWND_DESKTOP)
+            focus = WinQueryWindow(focus, QW_PARENT);
+        char cls[16] = "";
+        if (focus != NULLHANDLE && focus != HWND_DESKTOP)
+            WinQueryClassName(focus, sizeof cls, cls);
+        else
+            focus = NULLHANDLE;
+        h.log.Write(Event("focus")
+                        .Num("id", focus ? WinQueryWindowUShort(focus, QWS_ID) : 0)
+                        .Str("class", cls));
         return true;
     }
     if (c.cmd == Cmd::Close) {

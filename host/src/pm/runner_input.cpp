@@ -112,7 +112,7 @@ bool Runner::ExecInput(const Command &c) {
     case Cmd::Key:
         if (WinQueryFocus(HWND_DESKTOP) == NULLHANDLE)
             return Fail(c, "no window has the keyboard focus");
-        PostKeyByName(c.text);
+        PostKeyByName(c.text, c.keys);
         DrvProcessPending();
         return true;
     default:

@@ -115,7 +115,8 @@ constexpr ULONG Check = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
 
 const ExpectedItem Controls[38] = {
     {NoId, 5, "Default ~title", 8, 186, 65, 8, Text | DT_LEFT | DT_TOP | DT_MNEMONIC, -1},
-    {1004, 10, "", 8, 165, 225, 20, MLS_WORDWRAP | MLS_BORDER | WS_TABSTOP | WS_VISIBLE, -1},
+    {1004, 10, "", 8, 165, 225, 20,
+     MLS_WORDWRAP | MLS_BORDER | MLS_IGNORETAB | WS_TABSTOP | WS_VISIBLE, -1},
     {1020, 3, "Show Kymo Script", 8, 151, 108, 11, Push | WS_GROUP | WS_TABSTOP, -1},
     {1021, 3, "Show Double Click Script", 125, 151, 107, 11, Push | WS_TABSTOP, -1},
     {1003, 6, "", 252, 167, 34, 8, Entry | WS_GROUP, -1},
