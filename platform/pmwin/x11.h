@@ -56,6 +56,7 @@ struct Connection {
     std::map<HPOINTER, xcb_cursor_t> cursors;
     HPOINTER pointer = SPTR_ARROW;
     bool grabbed = false; // the pointer is grabbed for PM's capture window
+    bool keyboardGrabbed = false; // and the keyboard with it, for a menu
     // The capture window's X window when capture came before it was mapped: the grab is taken
     // when it maps, in the same batch of requests, so no click falls between the two.
     xcb_window_t grabOnMap = XCB_NONE;
@@ -105,7 +106,8 @@ void SetPointer(HPOINTER hptr);
 // The capture hook: the pointer is grabbed for the X window of `hwnd`'s top-level window
 // (null: let go).
 void SetCapture(HWND hwnd);
-// The pointer grabbed for a mapped X window (owner events, the current pointer shape).
+// The pointer grabbed for a mapped X window (owner events, the current pointer shape); for a
+// menu the keyboard too, so that its keys come to it whichever window has the focus.
 void GrabPointer(xcb_window_t xid);
 void ApplyPointer(xcb_window_t xid);
 void FreeCursors();

@@ -1,7 +1,8 @@
 // x11_input.cpp: the live display's input: X button and motion events become PM mouse messages
 // at desktop coordinates (double-clicks are decided by DrvPostButton on the events' own time
 // stamps), key events become WM_CHAR through xkbcommon in the current layout (rebuilt when it
-// changes), and PM's pointer shapes become X cursors.
+// changes), and PM's pointer shapes become X cursors. PM's capture grabs the X pointer (and,
+// for a menu, the keyboard).
 #include "x11.h"
 
 // xcb/xkb.h names a field `explicit`, a C++ keyword.
@@ -286,7 +287,10 @@ void SetCapture(HWND hwnd) {
     if (!t || !t->mapped) {
         if (x.grabbed)
             xcb_ungrab_pointer(x.conn, XCB_CURRENT_TIME);
+        if (x.keyboardGrabbed)
+            xcb_ungrab_keyboard(x.conn, XCB_CURRENT_TIME);
         x.grabbed = false;
+        x.keyboardGrabbed = false;
         // X grabs only for a viewable window: one not yet mapped is grabbed when it maps.
         if (t)
             x.grabOnMap = t->xid;
@@ -305,6 +309,21 @@ void GrabPointer(xcb_window_t xid) {
                                                CursorFor(x.pointer), XCB_CURRENT_TIME)
                                   .sequence);
     x.grabbed = true;
+    // A menu takes the keyboard with the pointer (PM's menus do): another program may hold
+    // the X focus, and its keys would go there. Owner events again: keys for a window of
+    // ours that has the focus still go to it. Capture for anything else (a button held
+    // down, an edge dragged) leaves the keyboard alone.
+    const TopWindow *t = Top(WindowOf(xid));
+    const bool menu = t && t->role == DRV_ROLE_MENU;
+    if (menu && !x.keyboardGrabbed) {
+        xcb_discard_reply(x.conn, xcb_grab_keyboard(x.conn, 1, xid, XCB_CURRENT_TIME,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                                      .sequence);
+        x.keyboardGrabbed = true;
+    } else if (!menu && x.keyboardGrabbed) {
+        xcb_ungrab_keyboard(x.conn, XCB_CURRENT_TIME);
+        x.keyboardGrabbed = false;
+    }
 }
 
 void ApplyPointer(xcb_window_t xid) {

@@ -207,8 +207,10 @@ BOOL Runner::OnIdle() {
         ++next_;
         top.ended = true;
         HWND dlg = DialogOf(top);
-        if (dlg != NULLHANDLE) // still open at end: closed as by Cancel
+        if (dlg != NULLHANDLE) { // still open at end: closed as by Cancel, and logged so
+            TheHost().log.Write(Event("end-cancel").Num("line", c.line));
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        }
         return TRUE;
     }
     ++next_;

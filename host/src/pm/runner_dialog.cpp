@@ -214,11 +214,17 @@ bool Runner::ExecDialog(const Command &c) {
         LONG checked = IsCheckable(ctl)
                            ? static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, BM_QUERYCHECK, MPVOID, MPVOID)))
                            : 0;
+        SWP swp{}; // in the dialog's window coordinates, as its snapshot shows them
+        WinQueryWindowPos(ctl, &swp);
         h.log.Write(Event("control")
                         .Num("id", c.num[0])
                         .Str("text", std::string_view(text.data()))
                         .Num("checked", checked)
-                        .Bool("visible", WinIsWindowVisible(ctl) != FALSE));
+                        .Bool("visible", WinIsWindowVisible(ctl) != FALSE)
+                        .Num("x", swp.x)
+                        .Num("y", swp.y)
+                        .Num("cx", swp.cx)
+                        .Num("cy", swp.cy));
         return true;
     }
     default:

@@ -1,7 +1,8 @@
 // widgetmenu.cpp: the widget menu of the bar (Properties, Help, Remove), a popup window of its
-// own. It takes the keyboard (up, down, Home, End, Enter, Escape, an item's first letter) and
-// captures the pointer while open: moving over an item selects it, a press and release on an
-// item chooses it, and a press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
+// own. It takes the keyboard (up and down wrap and pass over greyed items, Home, End, Enter,
+// Escape, an item's mnemonic letter, underlined in its text) and captures the pointer while
+// open: moving over an item selects it, a press and release on an item chooses it, and a
+// press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
 // message of its own, so that a dialog or box it opens runs outside the menu's handling.
 #include "hostui.h"
 
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
 
 namespace host {
 
@@ -21,7 +25,8 @@ const char MenuClass[] = "KymoMenu";
 const ULONG MenuWindowId = 3;
 const LONG PadX = 10, PadY = 3;
 const int ItemCount = 3;
-const std::array<const char *, ItemCount> ItemText = {"Properties", "Help", "Remove"};
+// '~' marks the mnemonic, as in PM's menu texts.
+const std::array<const char *, ItemCount> ItemText = {"~Properties", "~Help", "~Remove"};
 const std::array<const char *, ItemCount> ItemNames = {"properties", "help", "remove"};
 const char RemoveTitle[] = "Remove widget";
 
@@ -45,6 +50,28 @@ bool Enabled(const WidgetRec &w, int item) {
         return true;
     }
     return false;
+}
+
+// The item's text as shown, without its '~' mark.
+std::string Shown(const char *text) {
+    std::string shown;
+    for (const char *p = text; *p != '\0'; ++p)
+        if (*p != '~')
+            shown += *p;
+    return shown;
+}
+
+// The item whose mnemonic is ch (either case); -1 when none is.
+int ItemOfMnemonic(int ch) {
+    if (ch <= ' ' || ch >= 0x7F)
+        return -1;
+    for (int i = 0; i < ItemCount; ++i) {
+        const char *mark = std::strchr(ItemText[static_cast<size_t>(i)], '~');
+        if (mark != nullptr && mark[1] != '\0' &&
+            std::tolower(static_cast<unsigned char>(mark[1])) == std::tolower(ch))
+            return i;
+    }
+    return -1;
 }
 
 void LogMenu(const char *action, const char *item = nullptr) {
@@ -154,7 +181,8 @@ void Paint(HWND hwnd) {
             WinFillRect(hps, &item, bg);
         }
         RECTL text{item.xLeft + PadX, item.yBottom, item.xRight - PadX, item.yTop};
-        WinDrawText(hps, -1, ItemText[static_cast<size_t>(i)], &text, fg, bg, DT_LEFT | DT_VCENTER);
+        WinDrawText(hps, -1, ItemText[static_cast<size_t>(i)], &text, fg, bg,
+                    DT_LEFT | DT_VCENTER | DT_MNEMONIC);
     }
     WinEndPaint(hps);
 }
@@ -163,14 +191,13 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     if (fs & KC_KEYUP)
         return MRFROMLONG(TRUE);
-    // A letter chooses the item it starts (P, H, R).
-    if ((fs & KC_CHAR) && !(fs & (KC_CTRL | KC_ALT))) {
-        const int ch = SHORT1FROMMP(mp2) & 0xFF;
-        for (int i = 0; i < ItemCount; ++i)
-            if (ch != 0 && (ch | 0x20) == (ItemText[static_cast<size_t>(i)][0] | 0x20)) {
-                Choose(i);
-                return MRFROMLONG(TRUE);
-            }
+    // The mnemonic letter (with or without Alt) chooses its item; a greyed item stays.
+    if ((fs & KC_CHAR) && !(fs & KC_CTRL)) {
+        const int item = ItemOfMnemonic(SHORT1FROMMP(mp2));
+        if (item >= 0) {
+            Choose(item);
+            return MRFROMLONG(TRUE);
+        }
     }
     if (!(fs & KC_VIRTUALKEY))
         return MRFROMLONG(TRUE);
@@ -302,7 +329,7 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at) {
     LONG textCx = 0;
     TextExtent ext{};
     for (const char *t : ItemText) {
-        ext = MeasureText(hps, t);
+        ext = MeasureText(hps, Shown(t));
         textCx = std::max(textCx, ext.cx);
     }
     WinReleasePS(hps);

@@ -73,14 +73,20 @@ int HexDigit(char c) {
 
 } // namespace
 
-ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs) {
-    ScenarioRun run;
-    run.dir = std::string(KYMO_DIALOG_WORKDIR) + "/" + name;
+namespace {
+
+std::string RunFolder(const std::string &name, const std::string &extraArgs) {
+    std::string dir = std::string(KYMO_DIALOG_WORKDIR) + "/" + name;
     for (char c : extraArgs) // a folder of its own for each set of arguments
-        run.dir += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::filesystem::remove_all(run.dir);
-    std::filesystem::create_directories(run.dir);
-    const std::string scenario = std::string(KYMO_DIALOG_SCENARIOS) + "/" + name + ".scn";
+        dir += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+ScenarioRun Run(const std::string &dir, const std::string &scenario, const std::string &extraArgs) {
+    ScenarioRun run;
+    run.dir = dir;
     const std::string log = run.dir + "/events.log";
     const std::string out = run.dir + "/output.txt";
     const std::string cmd = "cd " + Quote(run.dir) + " && " + Quote(KYMO_KYMOBAR) +
@@ -97,6 +103,20 @@ ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs) {
         if (!line.empty())
             run.log.push_back(ParseEvent(line));
     return run;
+}
+
+} // namespace
+
+ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs) {
+    return Run(RunFolder(name, extraArgs),
+               std::string(KYMO_DIALOG_SCENARIOS) + "/" + name + ".scn", extraArgs);
+}
+
+ScenarioRun RunScenarioText(const std::string &name, const std::string &text) {
+    const std::string dir = RunFolder(name, "");
+    const std::string scenario = dir + "/scenario.scn";
+    std::ofstream(scenario) << text;
+    return Run(dir, scenario, "");
 }
 
 std::vector<Event> Events(const ScenarioRun &run, const std::string &ev) {
@@ -169,19 +189,25 @@ std::vector<Event> Shown(const ScenarioRun &run, int id) {
 }
 
 std::vector<unsigned> SnapshotPels(const ScenarioRun &run, const std::string &file) {
+    return SnapshotPicture(run, file).pels;
+}
+
+Picture SnapshotPicture(const ScenarioRun &run, const std::string &file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const std::string path = run.dir + "/" + file;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
+        return Picture{};
     image.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
-        return {};
-    std::vector<unsigned> pels;
+        return Picture{};
+    Picture pic;
+    pic.cx = static_cast<int>(image.width);
+    pic.cy = static_cast<int>(image.height);
     for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-        pels.push_back((unsigned(bytes[i]) << 16) | (unsigned(bytes[i + 1]) << 8) | bytes[i + 2]);
-    return pels;
+        pic.pels.push_back((unsigned(bytes[i]) << 16) | (unsigned(bytes[i + 1]) << 8) | bytes[i + 2]);
+    return pic;
 }
 
 } // namespace dialog_test

@@ -19,6 +19,8 @@ struct ScenarioRun {
 
 // Runs scenarios/<name>.scn in a fresh folder of its own; extraArgs go to kymobar as they are.
 ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs = "");
+// Runs a scenario given as text (written into the run's folder <name>).
+ScenarioRun RunScenarioText(const std::string &name, const std::string &text);
 
 // The events of one kind, in log order.
 std::vector<Event> Events(const ScenarioRun &run, const std::string &ev);
@@ -39,5 +41,14 @@ std::vector<Event> Shown(const ScenarioRun &run, int id);
 
 // Pels of a PNG snapshot of the run, 0x00RRGGBB; empty when it cannot be read.
 std::vector<unsigned> SnapshotPels(const ScenarioRun &run, const std::string &file);
+
+// A PNG snapshot with its size; At takes PM's window coordinates (origin bottom-left).
+struct Picture {
+    int cx = 0, cy = 0;
+    std::vector<unsigned> pels; // top row first
+    unsigned At(int x, int y) const { return pels[size_t(cy - 1 - y) * size_t(cx) + size_t(x)]; }
+};
+// cx and cy 0 when it cannot be read.
+Picture SnapshotPicture(const ScenarioRun &run, const std::string &file);
 
 } // namespace dialog_test
