@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 using namespace bartest;
 
@@ -214,6 +216,87 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
     ASSERT_TRUE(ReadPng(dir.file("menu.png"), pic));
     EXPECT_EQ(pic.cx, Num(menus[0], "cx"));
     EXPECT_EQ(pic.cy, Num(menus[0], "cy"));
+}
+
+// The menu's keys as PM's menus take them: the arrows wrap, Home and End, Enter chooses the
+// highlighted item (nothing without one), the mnemonic letter of "~Properties", "~Help",
+// "~Remove" chooses its item with or without Alt, in either case; Ctrl+letter and other letters
+// do nothing.
+TEST(HostBarUiMenu, ArrowsHomeEndEnterAndMnemonicsChoose) {
+    const struct {
+        const char *keys;
+        const char *chosen; // "" none: the menu stays open and the closing Escape ends it
+    } cases[] = {
+        {"down enter", "properties"},    {"down down enter", "help"},
+        {"up enter", "remove"},          {"down up enter", "remove"},
+        {"end down enter", "properties"}, {"home up enter", "remove"},
+        {"end up enter", "help"},        {"home enter", "properties"},
+        {"p", "properties"},             {"H", "help"},
+        {"alt+r", "remove"},             {"alt+P", "properties"},
+        {"enter", ""},                   {"ctrl+p", ""},
+        {"x", ""},                       {"down x", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir dir;
+        std::string scenario = "widget WIDTH=60;HEIGHT=20\nanswer no\ncontextmenu 5 5\n";
+        std::string keys = c.keys;
+        for (size_t at = 0; at < keys.size();) {
+            const size_t end = std::min(keys.find(' ', at), keys.size());
+            scenario += "key " + keys.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        scenario += std::string(c.chosen).empty() ? "key esc\n" : "";
+        BarRun r = Scenario(dir, scenario);
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        auto menus = Events(r.log, "menu");
+        ASSERT_EQ(menus.size(), 2u) << DumpLog(r.log);
+        if (std::string(c.chosen).empty()) {
+            EXPECT_EQ(menus[1]["action"], "close");
+            EXPECT_EQ(menus[1]["item"], "escape");
+        } else {
+            EXPECT_EQ(menus[1]["action"], "choose");
+            EXPECT_EQ(menus[1]["item"], c.chosen);
+        }
+        // What the chosen item did: the settings entry, the widget's help panel, the question.
+        EXPECT_EQ(Events(r.log, "settings").size(), std::string(c.chosen) == "properties" ? 1u : 0u);
+        size_t widgetHelp = 0;
+        for (const LogEvent &e : Events(r.log, "help"))
+            widgetHelp += e["panel"] == "1001";
+        EXPECT_EQ(widgetHelp, std::string(c.chosen) == "help" ? 1u : 0u);
+        EXPECT_EQ(Events(r.log, "msgbox").size(), std::string(c.chosen) == "remove" ? 1u : 0u);
+    }
+}
+
+// The highlighted item is drawn in the highlight colours; the others on the menu's own.
+TEST(HostBarUiMenu, TheHighlightFollowsTheKeys) {
+    TempDir dir;
+    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
+                             "contextmenu 5 5\n"
+                             "snapshot " + dir.file("none.png") + " menu\n"
+                             "key down\n"
+                             "snapshot " + dir.file("first.png") + " menu\n"
+                             "key end\n"
+                             "snapshot " + dir.file("last.png") + " menu\n"
+                             "key esc\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    const uint32_t highlight = 0x808080; // SYSCLR_MENUHILITEBGND
+    Picture none, first, last;
+    ASSERT_TRUE(ReadPng(dir.file("none.png"), none));
+    ASSERT_TRUE(ReadPng(dir.file("first.png"), first));
+    ASSERT_TRUE(ReadPng(dir.file("last.png"), last));
+    // Three rows of items between 3-pel pads: the left end of each row's middle line, inside
+    // the frame.
+    const int rowCy = (none.cy - 6) / 3;
+    auto rowShown = [&](const Picture &p, int item) {
+        return p.atTop(2, 3 + item * rowCy + rowCy / 2) == highlight;
+    };
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(rowShown(none, item));
+        EXPECT_EQ(rowShown(first, item), item == 0);
+        EXPECT_EQ(rowShown(last, item), item == 2);
+    }
 }
 
 TEST(HostBarUiMenu, StaysInsideTheMonitorAtItsRightEdge) {

@@ -435,6 +435,29 @@ TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
     EXPECT_FALSE(w->alive) << "removed after yes";
 }
 
+// This class has no settings entry and no help library: Properties and Help are greyed, and
+// every movement key lands on Remove, the one item left.
+TEST_F(HostPm, WidgetMenuKeysPassOverGreyedItems) {
+    const USHORT keys[] = {VK_DOWN, VK_UP, VK_HOME, VK_END};
+    for (USHORT vk : keys) {
+        SCOPED_TRACE(vk);
+        WidgetRec *w = CreateWidget(&RecordClass, "Record", "");
+        ASSERT_NE(w, nullptr);
+        OpenWidgetMenu(*w, POINTL{5, 5});
+        BoxTexts.clear();
+        DrvSetMsgBoxProc(AnswerYes, nullptr);
+        DrvPostChar(0, vk, 0);
+        DrvPostChar(0, vk, 0); // twice: from Remove the wrap comes back to it
+        DrvPostChar('\r', VK_NEWLINE, 0);
+        DrvProcessPending();
+        InstallDriverProcs(nullptr);
+        EXPECT_FALSE(WidgetMenuOpen());
+        EXPECT_EQ(BoxTexts.size(), 1u) << "Enter did not choose Remove";
+        if (w->alive)
+            DestroyWidget(*w);
+    }
+}
+
 // ---- a widget of the test's own class
 // ------------------------------------------------------------
 
