@@ -420,6 +420,22 @@ TEST_F(LiveSettings, TypingAndApplyStoreTheScriptInTheBarFile) {
     EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Escape left it open";
 }
 
+// Return in the refresh field presses OK, the dialog's default button, and the typed value is
+// stored. The keyboard alone gets there: the focus starts in the title field, and Tab goes on
+// through the two buttons to the refresh field, whose text it selects.
+TEST_F(LiveSettings, ReturnInTheRefreshFieldPressesOk) {
+    ASSERT_TRUE(OpenDialog());
+    Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_3, XKB_KEY_0, XKB_KEY_0, XKB_KEY_0,
+          XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Return left it open";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir_.file("live.bar")).find("REFRESH=3000;") !=
+                                       std::string::npos; },
+                          3000))
+        << ReadFile(dir_.file("live.bar"));
+    const std::string bar = ReadFile(dir_.file("live.bar"));
+    EXPECT_NE(bar.find("TITLE=Test;"), std::string::npos) << "Tab went into the title";
+}
+
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
     ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100),
                           {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0",

@@ -149,6 +149,49 @@ private:
     std::atomic<int> requests_{0};
 };
 
+// Another program whose window holds the X keyboard focus, as a terminal does on a desktop;
+// it counts the key presses that reach it.
+class FocusedProgram {
+public:
+    explicit FocusedProgram(const VirtualDisplay &x) {
+        c_ = xcb_connect(x.Name().c_str(), nullptr);
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        w_ = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, root, 600, 100, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+        xcb_map_window(c_, w_);
+        Sync();
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w_, XCB_CURRENT_TIME);
+        Sync();
+    }
+    ~FocusedProgram() { xcb_disconnect(c_); }
+    bool HasFocus() {
+        xcb_get_input_focus_reply_t *r =
+            xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const bool has = r && r->focus == w_;
+        std::free(r);
+        return has;
+    }
+    int KeyPresses() {
+        Sync();
+        while (xcb_generic_event_t *ev = xcb_poll_for_event(c_)) {
+            presses_ += (ev->response_type & 0x7F) == XCB_KEY_PRESS;
+            std::free(ev);
+        }
+        return presses_;
+    }
+
+private:
+    void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    xcb_connection_t *c_ = nullptr;
+    xcb_window_t w_ = 0;
+    int presses_ = 0;
+};
+
 class LiveUi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -369,6 +412,61 @@ TEST_F(LiveUi, TheOpenMenuHoldsThePointerAndLetsItGoWhenItCloses) {
             << "still held after the menu closed, round " << round;
     }
 }
+
+// While another program has the keyboard focus, the open menu holds the keyboard as well as
+// the pointer, so that its keys reach it (an arrow and Enter, or a mnemonic letter), and lets
+// both go when it closes.
+struct KeyChooseCase {
+    const char *what;
+    std::vector<uint32_t> keys;
+    const char *item;
+};
+
+void PrintTo(const KeyChooseCase &c, std::ostream *os) { *os << c.what; }
+
+class LiveMenuKeys : public LiveUi, public ::testing::WithParamInterface<KeyChooseCase> {};
+
+TEST_P(LiveMenuKeys, TheOpenMenuTakesTheKeysFromTheProgramThatHasTheFocus) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    FocusedProgram other(x_);
+    ASSERT_TRUE(other.HasFocus());
+    EXPECT_FALSE(x_.KeyboardHeldByAnother()) << "held before any menu";
+    const XWin bar = Bar()[0];
+    Press(3, bar.x + 20, bar.y + 12);
+    ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no menu window";
+    EXPECT_TRUE(WaitUntil([&] { return x_.KeyboardHeldByAnother(); }, 3000))
+        << "the open menu does not hold the keyboard";
+    Type(GetParam().keys);
+    EXPECT_TRUE(WaitUntil([&] { return Popups().empty(); }, 3000)) << "the keys left it open";
+    EXPECT_EQ(other.KeyPresses(), 0) << "the menu's keys went to the focused program";
+    std::vector<std::string> chosen;
+    WaitUntil(
+        [&] {
+            chosen.clear();
+            for (const LogEvent &e : Log("menu"))
+                if (e["action"] == "choose")
+                    chosen.push_back(e["item"]);
+            return !chosen.empty();
+        },
+        3000);
+    EXPECT_EQ(chosen, std::vector<std::string>{GetParam().item});
+    EXPECT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "the item opened nothing";
+    EXPECT_TRUE(WaitUntil([&] { return !x_.KeyboardHeldByAnother(); }, 3000))
+        << "still held after the menu closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuKeys,
+                         ::testing::Values(KeyChooseCase{"DownAndReturn",
+                                                         {XKB_KEY_Down, XKB_KEY_Return},
+                                                         "properties"},
+                                           KeyChooseCase{"EndUpAndReturn",
+                                                         {XKB_KEY_End, XKB_KEY_Up, XKB_KEY_Return},
+                                                         "help"},
+                                           KeyChooseCase{"Mnemonic", {XKB_KEY_p}, "properties"},
+                                           KeyChooseCase{"MnemonicOfHelp", {XKB_KEY_h}, "help"}),
+                         [](const ::testing::TestParamInfo<KeyChooseCase> &i) {
+                             return std::string(i.param.what);
+                         });
 
 struct ChooseCase {
     const char *what;

@@ -260,6 +260,21 @@ bool VirtualDisplay::PointerHeldByAnother() {
     return held;
 }
 
+bool VirtualDisplay::KeyboardHeldByAnother() {
+    xcb_grab_keyboard_reply_t *r = xcb_grab_keyboard_reply(
+        conn_,
+        xcb_grab_keyboard(conn_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
+        xcb_flush(conn_);
+    }
+    std::free(r);
+    return held;
+}
+
 // Sanitizer builds run several times slower, and their suites run many tests at once: the
 // bounds of the waits grow with them (a wait ends as soon as its condition holds).
 #if defined(__SANITIZE_ADDRESS__)

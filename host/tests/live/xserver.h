@@ -51,6 +51,8 @@ public:
     // Whether another client holds the pointer: a grab of our own is tried and, when it is
     // granted, let go at once.
     bool PointerHeldByAnother();
+    // The same for the keyboard.
+    bool KeyboardHeldByAnother();
 
 private:
     xcb_atom_t Atom(const std::string &name);
