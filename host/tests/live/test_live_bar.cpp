@@ -70,6 +70,36 @@ protected:
             kill(pid_, SIGKILL);
             WaitBar(pid_);
         }
+        StopWindowManager();
+    }
+
+    // Starts jwm on the display, without its own tray (so that only the bar reserves space);
+    // false when it does not come up (it sets the work area once it runs).
+    bool StartWindowManager() {
+        dir_.write("jwmrc", "<?xml version=\"1.0\"?>\n<JWM></JWM>\n");
+        const std::string config = dir_.file("jwmrc");
+        std::vector<char *> argv{const_cast<char *>("jwm"), const_cast<char *>("-f"),
+                                 const_cast<char *>(config.c_str()), nullptr};
+        wm_ = fork();
+        if (wm_ == 0) {
+            execvp("jwm", argv.data());
+            _exit(127);
+        }
+        if (WaitUntil([&] { return WorkHeight() > 0; }, 5000))
+            return true;
+        StopWindowManager();
+        return false;
+    }
+    void StopWindowManager() {
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+        }
+        wm_ = -1;
+    }
+    int WorkHeight() {
+        std::vector<uint32_t> area = x_.Cardinals(x_.Root(), "_NET_WORKAREA");
+        return area.size() >= 4 ? int(area[3]) : -1;
     }
 
     // Starts the live bar on the bar file holding `widgets`; waits until its window shows.
@@ -110,6 +140,7 @@ protected:
     VirtualDisplay x_;
     TempDir dir_;
     int pid_ = -1;
+    int wm_ = -1; // the window manager's pid
 };
 
 const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hello'\n";
@@ -339,36 +370,17 @@ TEST_F(LiveBar, AServerThatGoesAwayEndsTheBarWithItsBarFileIntact) {
 }
 
 TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
-    // A configuration without jwm's own tray, so that only the bar reserves space.
-    dir_.write("jwmrc", "<?xml version=\"1.0\"?>\n<JWM></JWM>\n");
-    const std::string config = dir_.file("jwmrc");
-    std::vector<char *> argv{const_cast<char *>("jwm"), const_cast<char *>("-f"),
-                             const_cast<char *>(config.c_str()), nullptr};
-    const int wm = fork();
-    if (wm == 0) {
-        execvp("jwm", argv.data());
-        _exit(127);
-    }
-    auto workHeight = [&] {
-        std::vector<uint32_t> area = x_.Cardinals(x_.Root(), "_NET_WORKAREA");
-        return area.size() >= 4 ? int(area[3]) : -1;
-    };
-    if (!WaitUntil([&] { return workHeight() > 0; }, 5000)) {
-        kill(wm, SIGTERM);
-        waitpid(wm, nullptr, 0);
+    if (!StartWindowManager())
         GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
-    }
-    EXPECT_TRUE(WaitUntil([&] { return workHeight() == 768; }, 5000)) << workHeight();
+    EXPECT_TRUE(WaitUntil([&] { return WorkHeight() == 768; }, 5000)) << WorkHeight();
     const bool started = StartLive(Widget(kSteady, 60000, 100));
     EXPECT_TRUE(started);
-    EXPECT_TRUE(WaitUntil([&] { return workHeight() == 768 - 24; }, 10000))
-        << "work area " << workHeight();
+    EXPECT_TRUE(WaitUntil([&] { return WorkHeight() == 768 - 24; }, 10000))
+        << "work area " << WorkHeight();
     if (started) {
         const XWin bar = Bar()[0];
         EXPECT_EQ(bar.y, 768 - 24);
     }
-    kill(wm, SIGTERM);
-    waitpid(wm, nullptr, 0);
 }
 
 // The settings dialog of the first widget, opened with --settings: typing into the script
@@ -422,8 +434,13 @@ TEST_F(LiveSettings, TypingAndApplyStoreTheScriptInTheBarFile) {
 
 // Return in the refresh field presses OK, the dialog's default button, and the typed value is
 // stored. The keyboard alone gets there: the focus starts in the title field, and Tab goes on
-// through the two buttons to the refresh field, whose text it selects.
-TEST_F(LiveSettings, ReturnInTheRefreshFieldPressesOk) {
+// through the two buttons to the refresh field, whose text it selects. Also under a window
+// manager, which decides where the keyboard focus goes.
+class LiveSettingsKeys : public LiveSettings, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LiveSettingsKeys, ReturnInTheRefreshFieldPressesOk) {
+    if (GetParam() && !StartWindowManager())
+        GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
     ASSERT_TRUE(OpenDialog());
     Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_3, XKB_KEY_0, XKB_KEY_0, XKB_KEY_0,
           XKB_KEY_Return});
@@ -435,6 +452,11 @@ TEST_F(LiveSettings, ReturnInTheRefreshFieldPressesOk) {
     const std::string bar = ReadFile(dir_.file("live.bar"));
     EXPECT_NE(bar.find("TITLE=Test;"), std::string::npos) << "Tab went into the title";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveSettingsKeys, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "UnderJwm" : "Bare");
+                         });
 
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
     ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100),
