@@ -99,6 +99,14 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
         {"wheel up 0\n", "line 1: bad number '0'"},
         {"snapshot a.png desk\n", "line 1: 'snapshot FILE' takes bar, help, menu or tooltip"},
         {"key f13\n", "line 1: unknown key 'f13'"},
+        {"key shift+\n", "line 1: unknown key 'shift+'"},
+        {"key shift\n", "line 1: unknown key 'shift'"},
+        {"key alt+ab\n", "line 1: unknown key 'alt+ab'"},
+        {"key meta+a\n", "line 1: unknown key 'meta+a'"},
+        {"key shift+shift+a\n", "line 1: unknown key 'shift+shift+a'"},
+        {"key \xC3\xA9\n", "line 1: unknown key"},
+        {"settings\nfocused 1\nend\n", "line 2: unexpected '1'"},
+        {"focused\n", "line 1: 'focused' is allowed only between settings and end"},
     };
     for (auto &c : cases) {
         std::vector<host::Command> cmds;
@@ -144,6 +152,35 @@ TEST(HostScenarioParse, PointerMenuAndHelpCommands) {
     EXPECT_FALSE(cmds[10].inSettings) << "key outside settings goes to the focus window";
     EXPECT_EQ(cmds[11].kind, static_cast<int>(host::SnapWindow::Help));
     EXPECT_EQ(cmds[12].cmd, host::Cmd::Press);
+}
+
+// `key` takes modifiers before a key name or one printable character.
+TEST(HostScenarioParse, KeysWithModifiersAndCharacters) {
+    const struct {
+        const char *spec;
+        const char *key;
+        uint32_t mods;
+    } cases[] = {
+        {"tab", "tab", 0},           {"shift+tab", "tab", 0x08},    {"ctrl+tab", "tab", 0x10},
+        {"alt+t", "t", 0x20},        {"alt+T", "T", 0x20},          {"ctrl+alt+x", "x", 0x30},
+        {"alt+ctrl+shift+end", "end", 0x38}, {"p", "p", 0},         {"7", "7", 0},
+        {"+", "+", 0},               {"alt++", "+", 0x20},
+    };
+    for (const auto &c : cases) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        ASSERT_TRUE(host::ParseScenario(std::string("key ") + c.spec + "\n", cmds, error))
+            << c.spec << ": " << error;
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].text, c.key) << c.spec;
+        EXPECT_EQ(cmds[0].keys, c.mods) << c.spec;
+    }
+    std::vector<host::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(host::ParseScenario("settings\nfocused\nend\n", cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[1].cmd, host::Cmd::Focused);
+    EXPECT_TRUE(cmds[1].inSettings);
 }
 
 TEST(HostScenarioParse, CrLfAndEmptySetup) {
