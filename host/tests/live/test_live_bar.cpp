@@ -442,6 +442,9 @@ TEST_P(LiveSettingsKeys, ReturnInTheRefreshFieldPressesOk) {
     if (GetParam() && !StartWindowManager())
         GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
     ASSERT_TRUE(OpenDialog());
+    // Keys typed before the dialog has the keyboard go elsewhere.
+    ASSERT_TRUE(WaitUntil([&] { return x_.InputFocus() == Dialog().xid; }, 5000))
+        << "the dialog never got the keyboard focus";
     Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_3, XKB_KEY_0, XKB_KEY_0, XKB_KEY_0,
           XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Return left it open";

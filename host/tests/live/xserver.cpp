@@ -275,6 +275,14 @@ bool VirtualDisplay::KeyboardHeldByAnother() {
     return held;
 }
 
+xcb_window_t VirtualDisplay::InputFocus() {
+    xcb_get_input_focus_reply_t *r =
+        xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr);
+    const xcb_window_t w = r ? r->focus : xcb_window_t(XCB_NONE);
+    std::free(r);
+    return w;
+}
+
 // Sanitizer builds run several times slower, and their suites run many tests at once: the
 // bounds of the waits grow with them (a wait ends as soon as its condition holds).
 #if defined(__SANITIZE_ADDRESS__)

@@ -53,6 +53,8 @@ public:
     bool PointerHeldByAnother();
     // The same for the keyboard.
     bool KeyboardHeldByAnother();
+    // The window that has the keyboard focus (XCB_NONE, or 1 for PointerRoot, when none has).
+    xcb_window_t InputFocus();
 
 private:
     xcb_atom_t Atom(const std::string &name);

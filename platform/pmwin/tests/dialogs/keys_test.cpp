@@ -132,6 +132,44 @@ TEST_F(PmwinDlgKeys, EnterPressesTheDefaultButton) {
     WinDestroyWindow(dlg);
 }
 
+// Dialog 100 names no BS_DEFAULT button: its DID_OK push button is the default, pressed by
+// Enter from a control that does not take Enter; a focused push button presses itself; an
+// editor takes Enter as a line break; a disabled DID_OK leaves Enter without a button.
+TEST_F(PmwinDlgKeys, WithoutABsDefaultButtonEnterPressesDidOk) {
+    const struct {
+        const char *how;
+        ULONG focus;
+        bool disableOk;
+        ULONG result; // 0: the dialog stays open
+    } cases[] = {
+        {"entry field", 102, false, DID_OK},   {"check box", 110, false, DID_OK},
+        {"radio button", 120, false, DID_OK},  {"editor ignoring tabs", 104, false, 0},
+        {"editor", 105, false, 0},             {"Cancel focused", DID_CANCEL, false, DID_CANCEL},
+        {"OK disabled", 102, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ClearSteps();
+        HWND dlg = Load(100);
+        ASSERT_NE(dlg, NULLHANDLE);
+        if (c.disableOk)
+            WinEnableWindow(Item(dlg, DID_OK), FALSE);
+        bool open = false;
+        Steps({[&] {
+                   WinSetFocus(HWND_DESKTOP, Item(dlg, c.focus));
+                   Key(VK_NEWLINE, '\r');
+               },
+               [&] {
+                   open = true;
+                   WinDismissDlg(dlg, 0);
+               }});
+        const ULONG result = WinProcessDlg(dlg);
+        EXPECT_EQ(open ? 0u : result, c.result);
+        EXPECT_EQ(open, c.result == 0);
+        WinDestroyWindow(dlg);
+    }
+}
+
 TEST_F(PmwinDlgKeys, MnemonicsFocusTheirControls) {
     HWND dlg = Open(DID_OK);
     Key(0, 'n');

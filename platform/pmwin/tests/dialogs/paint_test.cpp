@@ -61,16 +61,21 @@ TEST_F(PmwinDlgPaint, WellsShowTheirBackgroundColour) {
     WinDestroyWindow(dlg);
 }
 
+// Cancel: a push button without the default emphasis (dialog 100 names no BS_DEFAULT button,
+// so its DID_OK button has it, drawn with a second ring of the frame colour).
 TEST_F(PmwinDlgPaint, PushButtonsAreRaisedAndSinkWhilePressed) {
     HWND dlg = Open();
+    HWND cancel = Item(dlg, DID_CANCEL);
+    const RECTL r = Rect(cancel);
+    EXPECT_EQ(At(cancel, 0, 0), Sys(SYSCLR_WINDOWFRAME)) << "outline";
+    EXPECT_EQ(At(cancel, 1, r.yTop - 2), Sys(SYSCLR_BUTTONLIGHT)) << "lit top left";
+    EXPECT_EQ(At(cancel, r.xRight - 2, 1), Sys(SYSCLR_BUTTONDARK)) << "dark bottom right";
+    EXPECT_EQ(At(cancel, 4, r.yTop / 2), Sys(SYSCLR_BUTTONMIDDLE)) << "face";
     HWND ok = Item(dlg, DID_OK);
-    const RECTL r = Rect(ok);
-    EXPECT_EQ(At(ok, 0, 0), Sys(SYSCLR_WINDOWFRAME)) << "outline";
-    EXPECT_EQ(At(ok, 1, r.yTop - 2), Sys(SYSCLR_BUTTONLIGHT)) << "lit top left";
-    EXPECT_EQ(At(ok, r.xRight - 2, 1), Sys(SYSCLR_BUTTONDARK)) << "dark bottom right";
-    EXPECT_EQ(At(ok, 4, r.yTop / 2), Sys(SYSCLR_BUTTONMIDDLE)) << "face";
-    WinSendMsg(ok, BM_SETHILITE, MPFROMSHORT(TRUE), MPVOID);
-    EXPECT_EQ(At(ok, 1, r.yTop - 2), Sys(SYSCLR_BUTTONDARK)) << "pressed: no light edge";
+    EXPECT_EQ(At(ok, 1, Rect(ok).yTop - 2), Sys(SYSCLR_WINDOWFRAME)) << "the default's second ring";
+    EXPECT_EQ(At(ok, 2, Rect(ok).yTop - 3), Sys(SYSCLR_BUTTONLIGHT)) << "lit inside it";
+    WinSendMsg(cancel, BM_SETHILITE, MPFROMSHORT(TRUE), MPVOID);
+    EXPECT_EQ(At(cancel, 1, r.yTop - 2), Sys(SYSCLR_BUTTONDARK)) << "pressed: no light edge";
     WinDestroyWindow(dlg);
 }
 
