@@ -193,7 +193,7 @@ OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags) {
     if (usVKey)
         fs |= KC_VIRTUALKEY;
     if (!Post(QueueOf(target->hmq), target->hwnd, WM_CHAR, MPFROMSH2CH(fs, 1, 0),
-              MPFROM2SHORT(usChar, usVKey), S().pointer))
+              MPFROM2SHORT(usChar, usVKey), S().pointer, kToFocusWhenTaken))
         return NULLHANDLE;
     return target->hwnd;
 }

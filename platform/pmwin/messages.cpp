@@ -53,10 +53,11 @@ MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return CallProc(w, msg, mp1, mp2);
 }
 
-bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl) {
+bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl, ULONG reserved) {
     if (!q)
         return false;
     QMSG m{};
+    m.reserved = reserved;
     m.hwnd = hwnd;
     m.msg = msg;
     m.mp1 = mp1;
@@ -72,7 +73,11 @@ void PurgeMessages(HWND hwnd) {
     S().queues.ForEach([&](ULONG, Queue *q) {
         std::lock_guard<std::mutex> hold(q->lock);
         auto &p = q->posted;
-        p.erase(std::remove_if(p.begin(), p.end(), [&](const QMSG &m) { return m.hwnd == hwnd; }),
+        // Keyboard input stays: it belongs to whichever window has the focus when it is taken.
+        p.erase(std::remove_if(p.begin(), p.end(),
+                               [&](const QMSG &m) {
+                                   return m.hwnd == hwnd && m.reserved != kToFocusWhenTaken;
+                               }),
                 p.end());
     });
 }
@@ -88,9 +93,17 @@ bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bo
     {
         std::lock_guard<std::mutex> hold(q->lock);
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-            if (!MsgInRange(it->msg, first, last) || !HwndMatches(it->hwnd, filter))
+            HWND target = it->hwnd;
+            if (it->reserved == kToFocusWhenTaken) {
+                const Window *focus = Win(S().focus);
+                if (focus && focus->hmq == q->hmq)
+                    target = focus->hwnd;
+            }
+            if (!MsgInRange(it->msg, first, last) || !HwndMatches(target, filter))
                 continue;
             *pqmsg = *it;
+            pqmsg->hwnd = target;
+            pqmsg->reserved = 0;
             if (remove && !(keepQuit && it->msg == WM_QUIT))
                 q->posted.erase(it);
             return true;

@@ -274,7 +274,12 @@ void DestroyAllWindows();
 MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Send for a caller that holds a WindowRef of w itself (w is a live window).
 MRESULT CallProc(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
-bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl);
+bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
+          ULONG reserved = 0);
+// QMSG.reserved of keyboard input: as in PM, it goes to the window that has the focus when the
+// message is taken from the queue, so that a key that moves the focus (Tab) sends the keys
+// after it to the new focus window even when they were all queued at once.
+constexpr ULONG kToFocusWhenTaken = 0x464F4355;
 void PurgeMessages(HWND hwnd);
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
 MRESULT Dispatch(const QMSG &qmsg);

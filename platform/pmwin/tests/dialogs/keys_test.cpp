@@ -170,6 +170,24 @@ TEST_F(PmwinDlgKeys, WithoutABsDefaultButtonEnterPressesDidOk) {
     }
 }
 
+// Keys queued together (a fast typist, or a display that hands over several at once) go to
+// the window that has the focus when each is taken: the letters after a Tab land in the next
+// field, the first letter in the one that had the focus.
+TEST_F(PmwinDlgKeys, QueuedKeysFollowTheFocusThatATabMoves) {
+    HWND dlg = Open(102);
+    DrvPostChar('a', 0, KC_CHAR);
+    DrvPostChar('\t', VK_TAB, 0);
+    DrvPostChar('b', 0, KC_CHAR);
+    DrvPostChar('c', 0, KC_CHAR);
+    DrvPostChar(0, VK_BACKTAB, 0);
+    DrvPostChar('d', 0, KC_CHAR);
+    DrvProcessPending();
+    EXPECT_EQ(TextOf(Item(dlg, 102)), "d") << "Tab back selected it all: d replaced a";
+    EXPECT_EQ(TextOf(Item(dlg, 103)), "bc");
+    EXPECT_EQ(FocusId(), 102);
+    WinDestroyWindow(dlg);
+}
+
 TEST_F(PmwinDlgKeys, MnemonicsFocusTheirControls) {
     HWND dlg = Open(DID_OK);
     Key(0, 'n');
