@@ -221,16 +221,10 @@ bool HandleInput(const xcb_generic_event_t *ev) {
         case 5: button = DRV_WHEEL_DOWN; break;
         default: return true;
         }
-        HWND target = DrvPostButton(button, down ? TRUE : FALSE, x, y, KeyFlags(e->state), e->time);
-        // Focus follows clicks inside dialogs and message boxes.
-        if (down && button == 1 && target) {
-            Window *w = Win(target);
-            Window *top = w;
-            while (top && Parent(top) && !Parent(top)->isRoot)
-                top = Parent(top);
-            if (top && top->role == DRV_ROLE_DIALOG && w->id != 0 && !(w->style & WS_DISABLED))
-                SetFocus(target);
-        }
+        // The control under a click takes the focus itself when it handles the press (as in
+        // PM), in the order of the queue: keys typed before the click still go to the window
+        // that had the focus.
+        DrvPostButton(button, down ? TRUE : FALSE, x, y, KeyFlags(e->state), e->time);
         return true;
     }
     case XCB_MOTION_NOTIFY: {
