@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -149,6 +150,22 @@ struct BarRun {
 
 int RunBar(void *pv);
 
+// Function packages that a script loads by module name (`RxFuncAdd ..., 'regutil', ...`) come
+// from the folder of the interpreter the bar runs, where its own RexxUtil is, wherever the tree
+// is: the interpreter looks in REGINA_ADDON_DIR first. A REGINA_ADDON_DIR already set is kept.
+void SetInterpreterAddonDir() {
+    if (std::getenv("REGINA_ADDON_DIR") != nullptr)
+        return;
+    Dl_info info;
+    void *start = dlsym(RTLD_DEFAULT, "RexxStart");
+    if (start == nullptr || dladdr(start, &info) == 0 || info.dli_fname == nullptr)
+        return;
+    const std::string library = info.dli_fname;
+    const size_t slash = library.rfind('/');
+    if (slash != std::string::npos)
+        setenv("REGINA_ADDON_DIR", library.substr(0, slash).c_str(), 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -157,6 +174,7 @@ int main(int argc, char **argv) {
     // Before anything else: a signal in the first milliseconds must not end the bar.
     InstallSignalHandlers();
     InstallStatsSignal();
+    SetInterpreterAddonDir();
     // Texts follow the user's character set; numbers stay in the C locale, which the REXX
     // interpreter needs.
     std::setlocale(LC_CTYPE, "");

@@ -110,44 +110,20 @@ long ResidentKiB(int pid) {
     return -1;
 }
 
-// The interpreter writes past the end of a heap block of its own when it prints the traceback
-// of an error more than about 15 levels deep (in every build). AddressSanitizer would end the
-// bar at that write; the runs of runaway scripts let it go on and report, and the reports are
-// then checked: none may come from anything but the interpreter.
-void LetAddressSanitizerGoOn() {
-    const char *old = std::getenv("ASAN_OPTIONS");
-    const std::string value =
-        std::string(old && *old ? old : "") + (old && *old ? ":" : "") + "halt_on_error=0";
-    setenv("ASAN_OPTIONS", value.c_str(), 1);
-}
-
-// The reports of AddressSanitizer in a bar's standard error whose first frame outside the
-// sanitizer's own interceptors is not in the interpreter's library.
-std::vector<std::string> ReportsNotOfTheInterpreter(const std::string &err) {
-    std::vector<std::string> ours;
-    for (size_t at = err.find("ERROR: AddressSanitizer"); at != std::string::npos;
-         at = err.find("ERROR: AddressSanitizer", at + 1)) {
-        std::istringstream lines(err.substr(at, 20000));
-        std::string line, first;
-        while (std::getline(lines, line)) {
-            if (line.find("    #") != 0 || line.find("libsanitizer") != std::string::npos ||
-                line.find("__interceptor") != std::string::npos)
-                continue;
-            first = line;
-            break;
-        }
-        if (first.find("libregina") == std::string::npos)
-            ours.push_back(err.substr(at, err.find('\n', at) - at) + " / " + first);
-    }
-    return ours;
+// The reports of AddressSanitizer and UndefinedBehaviorSanitizer in a bar's standard error,
+// their first lines: a runaway recursion's traceback must leave none.
+std::vector<std::string> SanitizerReports(const std::string &err) {
+    std::vector<std::string> reports;
+    for (const char *mark : {"ERROR: AddressSanitizer", "runtime error:"})
+        for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1))
+            reports.push_back(err.substr(at, err.find('\n', at) - at));
+    return reports;
 }
 
 // Starts the bar on the scenario, which then keeps it running (its clock moving on) until a
 // signal ends it; returns the pid.
 int StartScenario(const TempDir &dir, const std::string &scenario) {
     dir.write("s.txt", scenario + "advance 4000000000\n");
-    static const bool once = (LetAddressSanitizerGoOn(), true);
-    (void)once;
     std::vector<std::string> args{"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario",
                                   dir.file("s.txt"), "--log", dir.file("log")};
 #if defined(__SANITIZE_ADDRESS__)
@@ -189,7 +165,7 @@ TEST_P(RecursionTest, EndsAsErrorElevenAndEveryWidgetGoesOn) {
     EXPECT_EQ(errors, (std::vector<std::string>{"0:11"}));
     EXPECT_TRUE(Events(log, "fault").empty()) << "the recursion ran the C stack out";
     EXPECT_EQ(TooltipTexts(log), (std::vector<std::string>{"0:a fixed", "1:b changed", "2:c new"}));
-    EXPECT_EQ(ReportsNotOfTheInterpreter(ReadFile(dir.file("err"))), std::vector<std::string>{});
+    EXPECT_EQ(SanitizerReports(ReadFile(dir.file("err"))), std::vector<std::string>{});
     ASSERT_EQ(Events(log, "signal").size(), 1u);
     EXPECT_EQ(Events(log, "signal")[0]["signal"], "SIGTERM");
 }

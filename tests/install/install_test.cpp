@@ -67,13 +67,14 @@ TEST(KymoInstall, DebianPackageHasItsFilesAndDependsAndRuns) {
     EXPECT_EQ(description.rfind("desktop bar of REXX-scripted scrolling graph widgets\n ", 0), 0u)
         << description;
 
-    // Depends come from the binaries: the interpreter and the graphics libraries, the font
-    // the text falls back to; never the package's own private libraries.
+    // Depends come from the binaries: the graphics libraries, the font the text falls back
+    // to; never the package's own private libraries, the interpreter among them (the package
+    // carries its own: no libregina3).
     const std::string depends = field("Depends");
-    for (const char *package : {"libregina3", "libpng16-16", "libfreetype6", "libfontconfig1",
-                                "libc6", "libstdc++6", "fonts-dejavu-core"})
+    for (const char *package : {"libpng16-16", "libfreetype6", "libfontconfig1", "libc6",
+                                "libstdc++6", "fonts-dejavu-core"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in " << depends;
-    for (const char *own : {"pmwin", "pmgpi", "doscalls", "kymo"})
+    for (const char *own : {"pmwin", "pmgpi", "doscalls", "kymo", "regina"})
         EXPECT_EQ(depends.find(own), std::string::npos) << own << " in " << depends;
 
     // Its files, taken out as dpkg would put them under /usr, then moved and run.

@@ -204,6 +204,37 @@ void CheckResolvesInside(const std::string &binary, const std::string &root,
 
 } // namespace
 
+// kymobar runs a script that loads RexxUtil by its module name and writes down every mapped
+// file named libreg*: exactly the tree's own interpreter and RexxUtil, none of the system's.
+static void CheckLoadsItsOwnInterpreter(const std::string &bin, const std::string &libs,
+                                        const std::string &scratch, const std::vector<std::string> &env) {
+    const std::string out = scratch + "/maps.txt", script = scratch + "/maps.rexx";
+    std::ofstream(script) << "call RxFuncAdd 'SysLoadFuncs', 'regutil', 'SysLoadFuncs'\n"
+                             "call SysLoadFuncs\n"
+                             "call lineout '" << out << "', 'loaded' SysTempFileName('k?x?')\n"
+                             "maps = '/proc/self/maps'\n"
+                             "do forever\n"
+                             "    l = linein(maps)\n"
+                             "    if stream(maps, 'S') \\= 'READY' then leave\n"
+                             "    f = word(l, 6)\n"
+                             "    if left(substr(f, lastpos('/', f) + 1), 6) = 'libreg' then"
+                             " call lineout '" << out << "', f\n"
+                             "end\n"
+                             "call lineout '" << out << "'\n";
+    std::vector<std::string> argv = {bin, "--headless", "--duration", "500", script};
+    Result run = RunProgram(argv, env, scratch);
+    ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
+    std::istringstream lines(ReadFile(out));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << "the script wrote nothing:\n" << run.err;
+    EXPECT_EQ(line.rfind("loaded k", 0), 0u) << line;
+    std::set<std::string> mapped;
+    while (std::getline(lines, line))
+        mapped.insert(fs::weakly_canonical(line).string());
+    const std::string dir = fs::weakly_canonical(libs).string();
+    EXPECT_EQ(mapped, (std::set<std::string>{dir + "/libregina.so.3", dir + "/libregutil.so"}));
+}
+
 void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch) {
     const std::string bin = root + "/" KYMO_INSTALL_BINDIR "/kymobar";
     const std::string libs = root + "/" KYMO_INSTALL_LIBDIR;
@@ -214,10 +245,13 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
     const std::vector<std::string> platform = {"libdoscalls.so." KYMO_SOVERSION,
                                                "libpmgpi.so." KYMO_SOVERSION,
                                                "libpmwin.so." KYMO_SOVERSION};
-    CheckResolvesInside(bin, root, platform);
-    CheckResolvesInside(plugins + "/QUAVLET.DLL", root, platform);
+    std::vector<std::string> withInterpreter = platform;
+    withInterpreter.push_back("libregina.so.3");
+    CheckResolvesInside(bin, root, withInterpreter);
+    CheckResolvesInside(plugins + "/QUAVLET.DLL", root, withInterpreter);
     CheckResolvesInside(libs + "/libpmwin.so." KYMO_SOVERSION, root,
                         {"libdoscalls.so." KYMO_SOVERSION, "libpmgpi.so." KYMO_SOVERSION});
+    CheckResolvesInside(libs + "/libregutil.so", root, {"libregina.so.3"});
 
     // Sanitizer builds report leaks of the interpreter that the suite's other runs suppress too.
     const std::vector<std::string> env = {"LSAN_OPTIONS=suppressions=" KYMO_LSAN_SUPPRESSIONS,
@@ -225,6 +259,8 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
     Result version = RunProgram({bin, "--version"}, env);
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, "kymobar (Kymo) " KYMO_VERSION "\n");
+
+    CheckLoadsItsOwnInterpreter(bin, libs, scratch, env);
 
     // The example bar, on a copy (the bar keeps every change in its file).
     const std::string example = root + "/" KYMO_INSTALL_DATADIR "/desktop.bar";
@@ -290,6 +326,13 @@ void CheckInstalledFileList(const std::vector<std::string> &files) {
         KYMO_INSTALL_LIBDIR "/libpmgpi.so." KYMO_SOVERSION,
         KYMO_INSTALL_LIBDIR "/libpmwin.so." KYMO_SOVERSION,
         KYMO_INSTALL_LIBDIR "/libpmwin.so." KYMO_VERSION,
+        KYMO_INSTALL_LIBDIR "/libregina.so.3",
+        KYMO_INSTALL_LIBDIR "/libregutil.so",
+        KYMO_INSTALL_DOCDIR "/regina/COPYING-LIB",
+        KYMO_INSTALL_DOCDIR "/regina/MPL-1.0.txt",
+        KYMO_INSTALL_DOCDIR "/regina/README.md",
+        KYMO_INSTALL_DOCDIR "/regina/patches/0001-files-purge-walks-the-mru-list-alone.patch",
+        KYMO_INSTALL_DOCDIR "/regina/patches/0002-tracing-tracefmt-holds-the-longest-format.patch",
         KYMO_INSTALL_PLUGINDIR "/QUAVLET.DLL",
         KYMO_INSTALL_PLUGINDIR "/QUAVLET.HLP",
         KYMO_INSTALL_DATADIR "/desktop.bar",
@@ -302,10 +345,13 @@ void CheckInstalledFileList(const std::vector<std::string> &files) {
     };
     for (const char *file : expected)
         EXPECT_TRUE(have.count(file)) << "missing " << file;
-    // Nothing of the tests, benchmarks or fuzzers; no link-time names of the private libraries.
+    // Nothing of the tests, benchmarks or fuzzers; no link-time names of the private libraries
+    // (RexxUtil's libregutil.so is the name the interpreter loads it by).
     const char *forbidden[] = {"test", "TEST", "bench", "fuzz", "plainmod", "HOSTBAD", "kymorc",
                                ".a\n", ".so\n"};
     for (const std::string &file : files) {
+        if (file == KYMO_INSTALL_LIBDIR "/libregutil.so")
+            continue;
         std::string name = fs::path(file).filename().string() + "\n";
         for (const char *word : forbidden)
             EXPECT_EQ(name.find(word), std::string::npos) << "the tree holds " << file;

@@ -156,7 +156,6 @@ const char *const kTrappedRecursions[] = {
 };
 
 struct ThreadRuns {
-    bool untrapped = false; // run the recursions without the trap too
     RexxRun trapped[3];
     RexxRun untrappedRuns[3];
     RexxRun after;
@@ -168,11 +167,10 @@ int RunOnScriptThread(void *pv) {
     const ULONG start = DrvQueryInterpreterResets();
     for (int i = 0; i < 3; ++i)
         r->trapped[i] = RunRexx(kTrappedRecursions[i]);
-    if (r->untrapped) {
-        r->untrappedRuns[0] = RunRexx("call r 1; exit; r: parse arg n; call r n+1; return");
-        r->untrappedRuns[1] = RunRexx("call r 1; exit; r: interpret 'call r' arg(1) + 1; return");
-        r->untrappedRuns[2] = RunRexx("return f(1); f: return f(arg(1) + 1)");
-    }
+    // Untrapped, the interpreter prints a traceback of every level (pruned past 13 levels).
+    r->untrappedRuns[0] = RunRexx("call r 1; exit; r: parse arg n; call r n+1; return");
+    r->untrappedRuns[1] = RunRexx("call r 1; exit; r: interpret 'call r' arg(1) + 1; return");
+    r->untrappedRuns[2] = RunRexx("return f(1); f: return f(arg(1) + 1)");
     r->after = RunRexx("'exit 2'; return rc 'fine'");
     r->resets = DrvQueryInterpreterResets() - start;
     return 7;
@@ -180,21 +178,13 @@ int RunOnScriptThread(void *pv) {
 
 TEST(DoscallsScriptThread, RunawayRecursionIsHaltedAndTheThreadGoesOn) {
     ThreadRuns runs;
-#if !defined(__SANITIZE_ADDRESS__)
-    // Untrapped, the interpreter prints a traceback of every level, and past about 15 levels it
-    // writes beyond a heap block of its own there; AddressSanitizer ends the program at that
-    // write (the bar's tests run these with it reporting and going on).
-    runs.untrapped = true;
-#endif
     EXPECT_EQ(DrvRunScriptThread(RunOnScriptThread, &runs), 7);
     for (const RexxRun &r : runs.trapped)
         EXPECT_EQ(r.result, "halted HALT");
-    if (runs.untrapped) {
-        for (const RexxRun &r : runs.untrappedRuns)
-            EXPECT_EQ(r.rc, -11); // Control stack full
-    }
+    for (const RexxRun &r : runs.untrappedRuns)
+        EXPECT_EQ(r.rc, -11); // Control stack full
     EXPECT_EQ(runs.after.result, "2 fine");
-    EXPECT_EQ(runs.resets, runs.untrapped ? 6u : 3u); // after each runaway run
+    EXPECT_EQ(runs.resets, 6u); // after each runaway run
 }
 
 } // namespace
