@@ -1,5 +1,5 @@
 # The Regina REXX interpreter that the bar runs: its own copy, built by tools/build-regina from
-# Debian's source package with two fixes (third_party/regina/README.md), never the system's.
+# Debian's source package with three fixes (third_party/regina/README.md), never the system's.
 # Configuring builds it when it is missing or out of date (quick when it is not), copies
 # libregina.so.3 and its RexxUtil libregutil.so into build/lib beside the platform libraries,
 # and installs both into lib/kymo/. The sanitizer build uses the variant built with

@@ -178,6 +178,11 @@ const std::string kSayTwice = Widget("say 'one'; say 'two'") +
                               Widget("say 'three'; kymr.tooltip = 'ran 1'") +
                               "@0 tick\n@1 tooltip show\n@1 tooltip hide\n";
 
+// The interpreter's own shell environment ran a command before the SAY.
+const std::string kSayAfterShell = Widget("address system 'true'; say 'one'; say 'two'") +
+                                   Widget("say 'three'; kymr.tooltip = 'ran 1'") +
+                                   "@0 tick\n@1 tooltip show\n@1 tooltip hide\n";
+
 const std::string kHalted = "answer ok\n" + Widget("do forever; nop; end") +
                             Widget("kymr.tooltip = 'ran 1'") +
                             "@1 tooltip show\n@1 tooltip hide\n";
@@ -185,6 +190,9 @@ const std::string kHalted = "answer ok\n" + Widget("do forever; nop; end") +
 const LostCase kLostCases[] = {
     {"SayToBrokenStdout", kSayTwice, {Stream::File, Stream::BrokenPipe, Stream::File}, {},
      "stdout", 1, "kymobar: standard output: Broken pipe\n"},
+    {"SayAfterAShellCommandToBrokenStdout", kSayAfterShell,
+     {Stream::File, Stream::BrokenPipe, Stream::File}, {}, "stdout", 1,
+     "kymobar: standard output: Broken pipe\n"},
     {"SayToFullStdout", kSayTwice, {Stream::File, Stream::Full, Stream::File}, {}, "stdout", 1,
      "kymobar: standard output: No space left on device\n"},
     {"HaltMessageToBrokenStderr", kHalted, {Stream::File, Stream::File, Stream::BrokenPipe},

@@ -333,6 +333,7 @@ void CheckInstalledFileList(const std::vector<std::string> &files) {
         KYMO_INSTALL_DOCDIR "/regina/README.md",
         KYMO_INSTALL_DOCDIR "/regina/patches/0001-files-purge-walks-the-mru-list-alone.patch",
         KYMO_INSTALL_DOCDIR "/regina/patches/0002-tracing-tracefmt-holds-the-longest-format.patch",
+        KYMO_INSTALL_DOCDIR "/regina/patches/0003-shell-sigpipe-back-as-the-caller-had-it.patch",
         KYMO_INSTALL_PLUGINDIR "/QUAVLET.DLL",
         KYMO_INSTALL_PLUGINDIR "/QUAVLET.HLP",
         KYMO_INSTALL_DATADIR "/desktop.bar",

@@ -58,8 +58,6 @@ void Install(int sig) {
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending the bar. Caught
 // rather than ignored: a caught signal is back at its default in every program the bar's
 // scripts start, an ignored one would be ignored there too.
-// FIXME: after a command of the interpreter's own shell (ADDRESS SYSTEM, WITH OUTPUT) the
-// default is back until the run returns, so a SAY of that run to a broken pipe still ends the bar.
 void OnBrokenPipe(int) {}
 
 void InstallBrokenPipe() {
