@@ -24,6 +24,7 @@ namespace pmwin::x11 {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+std::string openFailure; // why the last LiveConnect refused the display; empty: no such display
 volatile sig_atomic_t wokenUp = 0;
 std::vector<DRVMONITOR> monitorCache;
 bool monitorsKnown = false;
@@ -383,6 +384,7 @@ bool LiveConnect() {
     if (x.conn)
         return !x.lost;
     int screenNumber = 0;
+    openFailure.clear();
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
         if (c)
@@ -396,9 +398,11 @@ bool LiveConnect() {
         if (i == screenNumber)
             screen = it.data;
     std::string why;
+    openFailure.clear();
     if (!screen || !VisualSuits(setup, screen, why)) {
-        std::fprintf(stderr, "pmwin: the X display cannot show the bar's pels: %s\n",
-                     screen ? why.c_str() : "it has no such screen");
+        // Said once, by whoever opens the display (DrvQueryDisplayError).
+        openFailure = "it cannot show the bar's pels: " +
+                      (screen ? why : std::string("it has no such screen"));
         xcb_disconnect(c);
         return false;
     }
@@ -473,6 +477,13 @@ OS2_API BOOL DrvFlushWindow(HWND hwnd) {
     x11::Upload(VisibleRect(w));
     std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
     return TRUE;
+}
+
+OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason) {
+    const std::string &why = pmwin::x11::openFailure;
+    if (pszReason && cbReason > 0)
+        std::snprintf(reinterpret_cast<char *>(pszReason), cbReason, "%s", why.c_str());
+    return static_cast<ULONG>(why.size());
 }
 
 OS2_API BOOL DrvQueryDisplayLost(VOID) {
