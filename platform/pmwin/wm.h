@@ -417,6 +417,11 @@ void ResetSysColors();
 // The monitor (desktop coordinates) that holds most of w's top-level window; the primary when
 // w is null or on none.
 RECTL MonitorOf(const Window *w);
+// The monitor that holds most of r (desktop coordinates); the primary when none does.
+RECTL MonitorOfRect(const RECTL &r);
+// r moved (not resized) to lie inside area where it fits; a larger one keeps its top-left
+// corner inside.
+RECTL KeepInside(const RECTL &r, const RECTL &area);
 
 // ---- Focus (focus.cpp) -----------------------------------------------------------------------
 bool SetFocus(HWND hwnd);
