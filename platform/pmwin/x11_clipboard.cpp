@@ -245,8 +245,8 @@ bool TakeProperty(size_t *taken) {
 
 void Answered(const xcb_selection_notify_event_t *e) {
     Selection &s = Sel();
-    if (!s.paste.active)
-        return; // an answer after the paste was given up
+    if (!s.paste.active || e->target != s.wanted[s.paste.target])
+        return; // an answer after the paste was given up, or to an earlier request
     if (e->property == XCB_NONE) {
         // The owner has no text of this kind: the next one.
         if (s.paste.target + 1 < TargetCount)

@@ -113,7 +113,6 @@ void ForeignClipboard::Answer() {
         const uint8_t type = ev->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST) {
             auto *e = reinterpret_cast<xcb_selection_request_event_t *>(ev);
-            ++requests_;
             const std::string target = Name(e->target);
             while (busy_.exchange(true)) {
             }
@@ -150,6 +149,7 @@ void ForeignClipboard::Answer() {
                                reinterpret_cast<const char *>(&n));
             }
             xcb_flush(c_);
+            ++requests_; // once the answer has gone
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto *e = reinterpret_cast<xcb_property_notify_event_t *>(ev);
             if (e->window == incrTo && e->atom == incrProperty &&

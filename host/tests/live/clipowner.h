@@ -25,7 +25,7 @@ public:
     ForeignClipboard(const ForeignClipboard &) = delete;
     ForeignClipboard &operator=(const ForeignClipboard &) = delete;
     bool Owns() const { return owns_; }
-    int Requests() const { return requests_; }          // SelectionRequests seen
+    int Requests() const { return requests_; } // SelectionRequests seen (and answered, unless silent)
     std::vector<std::string> Asked() const;             // their targets, in order
     int PiecesSent() const { return pieces_; }          // INCR pieces, the empty last one too
 

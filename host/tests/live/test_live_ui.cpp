@@ -546,6 +546,8 @@ TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
     x_.Key(XKB_KEY_Control_L, true);
     Type({XKB_KEY_v});
     x_.Key(XKB_KEY_Control_L, false);
+    // The paste lands when the other program's answer comes: Apply after it has answered.
+    ASSERT_TRUE(WaitUntil([&] { return other.Requests() >= 1; }, 3000)) << "never asked";
     ClickInDialog(d, 69, 11); // Apply
     EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
                           3000))
@@ -739,6 +741,10 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
     x_.Key(XKB_KEY_Control_L, true);
     Type({XKB_KEY_v});
     x_.Key(XKB_KEY_Control_L, false);
+    // Asked for each target in turn; Apply once the one it offers has been answered.
+    ASSERT_TRUE(WaitUntil([&] { return !plain.Asked().empty() && plain.Asked().back() == "text/plain" &&
+                                       plain.Requests() == int(plain.Asked().size()); },
+                          3000));
     ClickInDialog(d, 69, 11); // Apply
     EXPECT_TRUE(WaitUntil(
         [&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
