@@ -184,11 +184,13 @@ TEST_F(LiveClipboard, AnOwnerThatNeverAnswersFreezesNothing) {
             const size_t before = ticks_.size();
             Pump([&] { return ticks_.size() >= before + 2; }, 2000);
         }
+        RecordProperty("longest_press_ms", int(longestPress));
         EXPECT_LT(longestPress, 200u) << "a press waited for the owner";
         ASSERT_GE(ticks_.size(), 20u);
         uint64_t gap = 0;
         for (size_t i = 1; i < ticks_.size(); ++i)
             gap = std::max(gap, ticks_[i] - ticks_[i - 1]);
+        RecordProperty("longest_timer_gap_ms", int(gap));
         EXPECT_LT(gap, 400u) << "the loop stood still (timer every 100 ms)";
         EXPECT_EQ(TextOf(field_), "") << "neither an answer nor the older copy";
         EXPECT_EQ(silent.Requests(), 1) << "a press while one waited asked again";

@@ -789,6 +789,7 @@ TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
         gap = std::max<long>(
             gap, long(std::chrono::duration_cast<std::chrono::milliseconds>(seen[i] - seen[i - 1])
                           .count()));
+    RecordProperty("longest_tick_gap_ms", int(gap));
     EXPECT_LT(gap, 1000) << "the widget stood still (REFRESH 500)";
     EXPECT_GE(seen.size(), 7u) << "too few ticks in 4 s";
     EXPECT_TRUE(WaitUntil([&] { return silent.Requests() >= 1; }, 2000));
