@@ -247,6 +247,10 @@ void Answered(const xcb_selection_notify_event_t *e) {
     Selection &s = Sel();
     if (!s.paste.active || e->target != s.wanted[s.paste.target])
         return; // an answer after the paste was given up, or to an earlier request
+    if (MonotonicMs() > s.paste.deadline) {
+        PasteEnded(false); // too late: the paste was given up meanwhile
+        return;
+    }
     if (e->property == XCB_NONE) {
         // The owner has no text of this kind: the next one.
         if (s.paste.target + 1 < TargetCount)
@@ -272,6 +276,10 @@ void Answered(const xcb_selection_notify_event_t *e) {
 
 void PieceCame() {
     Selection &s = Sel();
+    if (MonotonicMs() > s.paste.deadline) {
+        PasteEnded(false); // the owner stalled past the time a piece may take
+        return;
+    }
     size_t taken = 0;
     if (!TakeProperty(&taken)) {
         PasteEnded(false);
