@@ -188,6 +188,11 @@ int main(int argc, char **argv) {
         return WriteStandardOutput(UsageText()) ? 0 : 1;
     if (o.version)
         return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n") ? 0 : 1;
+    if (o.listMonitors) {
+        std::string lines;
+        const int status = ListMonitors(o.headless, lines);
+        return status != 0 ? status : WriteStandardOutput(lines) ? 0 : 1;
+    }
     if (o.codePage != 0)
         DosSetProcessCp(o.codePage);
     // Everything that can be checked before the window system starts.
@@ -265,8 +270,11 @@ int RunBar(void *pv) {
     StartRunStats(o.logRuns);
     if (!DrvSelectBackend(o.headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
         const char *display = std::getenv("DISPLAY");
-        Complain(std::string("cannot open display ") +
+        char reason[256] = "";
+        const bool refused = !o.headless && DrvQueryDisplayError(reason, sizeof reason) > 0;
+        Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
                  (display && *display ? display : "(DISPLAY is not set)") +
+                 (refused ? std::string(": ") + reason : std::string()) +
                  "; run with --headless to go without one");
         return 1;
     }

@@ -53,7 +53,8 @@ bool ParseScriptLimit(const std::string &text, uint32_t &sampling, uint32_t &dbl
 enum class Arity {
     Flag,    // none
     Single,  // one value, the option at most once
-    Repeated // one value each time, as often as given
+    Repeated, // one value each time, as often as given
+    Optional  // as Single, but alone (at the end, or before another option) it takes none
 };
 
 // Stores an option's value; false with a message in `error` when the value is not valid.
@@ -131,7 +132,14 @@ const OptionRow OptionTable[] = {
          return true;
      }},
     {"--monitor", Arity::Single, KYMO_TEXT_OPTION(monitor)},
-    {"--monitors", Arity::Single, KYMO_TEXT_OPTION(monitors)},
+    {"--monitors", Arity::Optional,
+     [](Options &o, const std::string &v, std::string &) {
+         if (v.empty())
+             o.listMonitors = true;
+         else
+             o.monitors = v;
+         return true;
+     }},
     {"--settings", Arity::Single,
      [](Options &o, const std::string &v, std::string &error) {
          unsigned long n = 0;
@@ -202,6 +210,8 @@ const char *UsageText() {
            "  --position EDGE      live: dock the bar at the top or bottom (default: the bar\n"
            "                       file's, else bottom)\n"
            "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"
+           "  --monitors           print the display's monitors, one a line as NAME WxH+X+Y\n"
+           "                       (the primary first), and exit\n"
            "  --monitors LIST      take these monitors instead of the display's own:\n"
            "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
            "  --settings N         live: open the settings dialog of widget N (from 0) once\n"
@@ -237,6 +247,16 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
             error = "unknown option '" + name + "' (see --help)";
             return false;
         }
+        if (row->arity == Arity::Optional && !inlineValue &&
+            (i + 1 >= argc || argv[i + 1][0] == '-')) {
+            if (!seen.insert(row).second) {
+                error = "option " + name + " is given more than once";
+                return false;
+            }
+            if (!row->set(o, std::string(), error))
+                return false;
+            continue;
+        }
         if (row->arity == Arity::Flag) {
             if (inlineValue) {
                 error = "option " + name + " takes no value";
@@ -254,7 +274,7 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
                 error = "option " + name + " needs a non-empty value";
                 return false;
             }
-            if (row->arity == Arity::Single && !seen.insert(row).second) {
+            if (row->arity != Arity::Repeated && !seen.insert(row).second) {
                 error = "option " + name + " is given more than once";
                 return false;
             }

@@ -31,6 +31,7 @@ struct Options {
     std::string position;  // live bar's edge: "top", "bottom"; empty: the bar file's
     std::string monitor;   // live bar's monitor; empty: the bar file's
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
+    bool listMonitors = false; // --monitors alone: print the display's monitors and exit
     long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none
     unsigned long codePage = 0; // 437, 850 or 1208; 0: from the locale (LC_CTYPE)
     std::vector<std::string> hiddenHelpers;

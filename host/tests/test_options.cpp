@@ -179,3 +179,33 @@ TEST(HostOptions, CodePage) {
     ASSERT_TRUE(Parse({}, o, error));
     EXPECT_EQ(o.codePage, 0u) << "the locale decides";
 }
+
+// --monitors alone asks for the list; with a value it names the monitors to take.
+TEST(HostOptions, MonitorsAloneListsWithAValueReplaces) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok, list;
+        const char *monitors;
+    };
+    const Case cases[] = {
+        {{"--monitors"}, true, true, ""},
+        {{"--monitors", "--headless"}, true, true, ""},
+        {{"--monitors", "A:10x10+0+0"}, true, false, "A:10x10+0+0"},
+        {{"--monitors=A:10x10+0+0,B:5x5+10+0"}, true, false, "A:10x10+0+0,B:5x5+10+0"},
+        {{"--monitors=", "x"}, false, false, ""},
+        {{"--monitors", "--monitors"}, false, true, ""},
+        {{"--monitors", "A:1x1+0+0", "--monitors"}, false, false, "A:1x1+0+0"},
+    };
+    for (const Case &c : cases) {
+        host::Options o;
+        std::string error;
+        std::string joined;
+        for (const std::string &a : c.args)
+            joined += a + " ";
+        EXPECT_EQ(Parse(c.args, o, error), c.ok) << joined << error;
+        EXPECT_EQ(o.listMonitors, c.list) << joined;
+        EXPECT_EQ(o.monitors, c.monitors) << joined;
+    }
+    EXPECT_NE(std::string(host::UsageText()).find("--monitors           print"),
+              std::string::npos);
+}

@@ -16,6 +16,10 @@ OS2_EXTERN_C_BEGIN
  * cannot be opened or its visual is not one the display can show (not TrueColor, 24 bits in
  * 32-bit pels). */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
+/* Why the last DrvSelectBackend(DRV_BACKEND_LIVE) refused a display it reached (its depth or
+ * visual), as text into pszReason (cut to cbReason bytes with the NUL); returns the full
+ * length, 0 when the display was not reached at all or not refused. */
+OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason);
 /* Live display: ends every waiting message loop at once, as when the driver has nothing more
  * to give, and every later wait too (for a stop signal). Async-signal-safe. */
 OS2_API VOID DrvWakeUp(VOID);

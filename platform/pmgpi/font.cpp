@@ -1,5 +1,6 @@
-// font.cpp: resolving PP_FONTNAMESIZE texts to font files (fontconfig) and rendering glyphs
-// (FreeType).
+// font.cpp: resolving PP_FONTNAMESIZE texts to font files (fontconfig), rendering glyphs
+// (FreeType), and taking the characters a font's face lacks from fallback faces (fontconfig's
+// sorted list for the same request, the first face whose character set has the character).
 #include "font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -122,10 +123,8 @@ FcConfig *Config() {
 
 // Asks fontconfig for the face (through the alias table for OS/2 names, other names as they
 // are); DejaVu Sans stands in when nothing closer is installed.
-bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden) {
-    FcConfig *config = Config();
-    if (!config)
-        return false;
+// The pattern fontconfig is asked with for a request, substituted as for a match.
+FcPattern *RequestPattern(FcConfig *config, const FontRequest &r) {
     FcPattern *pattern = FcPatternCreate();
     if (const FaceAlias *alias = AliasOf(r.face)) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(alias->family));
@@ -143,6 +142,14 @@ bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden
     fallback.u.s = reinterpret_cast<const FcChar8 *>("DejaVu Sans");
     FcPatternAddWeak(pattern, FC_FAMILY, fallback, FcTrue);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+bool Resolve(const FontRequest &r, std::string *file, int *index, bool *embolden) {
+    FcConfig *config = Config();
+    if (!config)
+        return false;
+    FcPattern *pattern = RequestPattern(config, r);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
@@ -186,6 +193,9 @@ Font *Load(const FontRequest &r) {
     font->points = r.points;
     font->face = face;
     font->embolden = embolden;
+    font->requestedFace = r.face;
+    font->bold = r.bold;
+    font->italic = r.italic;
     const FT_Size_Metrics &m = face->size->metrics;
     font->ascender = int((m.ascender + 63) >> 6);
     font->descender = int((-m.descender + 63) >> 6);
@@ -204,9 +214,97 @@ Font *Load(const FontRequest &r) {
 } // namespace
 
 Font::~Font() {
+    for (FallbackFace &f : fallbacks)
+        if (f.face)
+            FT_Done_Face(static_cast<FT_Face>(f.face));
+    if (sortedFonts)
+        FcFontSetDestroy(static_cast<FcFontSet *>(sortedFonts));
     if (face)
         FT_Done_Face(static_cast<FT_Face>(face));
 }
+
+namespace {
+
+bool FaceHas(void *face, uint32_t code) {
+    return face && FT_Get_Char_Index(static_cast<FT_Face>(face), code) != 0;
+}
+
+// The fallback face of `file` and `index` at the font's size, opened once; -1 when it cannot be.
+int FallbackIndex(Font &font, const std::string &file, int index, bool embolden) {
+    for (size_t i = 0; i < font.fallbacks.size(); ++i)
+        if (font.fallbacks[i].file == file && font.fallbacks[i].index == index)
+            return font.fallbacks[i].face ? int(i) : -1;
+    FallbackFace f;
+    f.file = file;
+    f.index = index;
+    f.embolden = embolden;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), file.c_str(), index, &face) == 0) {
+        if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.points * 64)),
+                             FT_UInt(kPelsPerInch), FT_UInt(kPelsPerInch)) == 0)
+            f.face = face;
+        else
+            FT_Done_Face(face);
+    }
+    Trace("fallback face for %s: %s (%d)%s", font.family.c_str(), file.c_str(), index,
+          f.face ? "" : ", cannot be opened");
+    font.fallbacks.push_back(std::move(f));
+    return font.fallbacks.back().face ? int(font.fallbacks.size() - 1) : -1;
+}
+
+// A face that has the character the font's own face lacks: the one that served its block
+// last, else the first of fontconfig's sorted fonts whose character set holds it. Null when no
+// installed font has it.
+const FallbackFace *FallbackFor(Font &font, uint32_t code) {
+    const uint32_t block = code >> 8;
+    if (auto it = font.blockFallback.find(block);
+        it != font.blockFallback.end() && it->second >= 0 &&
+        FaceHas(font.fallbacks[size_t(it->second)].face, code))
+        return &font.fallbacks[size_t(it->second)];
+    FcConfig *config = Config();
+    if (!font.sortTried && config) {
+        font.sortTried = true;
+        FontRequest r;
+        r.points = font.points;
+        r.face = font.requestedFace;
+        r.bold = font.bold;
+        r.italic = font.italic;
+        FcPattern *pattern = RequestPattern(config, r);
+        FcResult result = FcResultNoMatch;
+        font.sortedFonts = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+        FcPatternDestroy(pattern);
+    }
+    const auto *set = static_cast<const FcFontSet *>(font.sortedFonts);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern *p = set->fonts[i];
+        FcCharSet *chars = nullptr;
+        FcChar8 *path = nullptr;
+        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch ||
+            !FcCharSetHasChar(chars, code) ||
+            FcPatternGetString(p, FC_FILE, 0, &path) != FcResultMatch || !path)
+            continue;
+        int index = 0;
+        if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        if (reinterpret_cast<const char *>(path) == font.file)
+            continue; // the font's own face: its character map said no
+        // A bold request that the fallback has no bold face for is emboldened, as the main
+        // face would be.
+        int weight = FC_WEIGHT_REGULAR;
+        if (FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) != FcResultMatch)
+            weight = FC_WEIGHT_REGULAR;
+        const int at = FallbackIndex(font, reinterpret_cast<const char *>(path), index,
+                                     font.bold && weight < FC_WEIGHT_DEMIBOLD);
+        if (at >= 0 && FaceHas(font.fallbacks[size_t(at)].face, code)) {
+            font.blockFallback[block] = at;
+            return &font.fallbacks[size_t(at)];
+        }
+    }
+    font.blockFallback[block] = -1;
+    return nullptr;
+}
+
+} // namespace
 
 namespace {
 std::map<std::string, std::unique_ptr<Font>, std::less<>> &OpenFonts() {
@@ -275,9 +373,16 @@ const Glyph &GlyphOf(Font &font, uint32_t code) {
     if (code < 0x20 || code == 0x7F)
         return g; // control characters take no room
     FT_Face face = static_cast<FT_Face>(font.face);
+    bool embolden = font.embolden;
+    if (code >= 0x80 && !FaceHas(face, code)) {
+        if (const FallbackFace *f = FallbackFor(font, code)) {
+            face = static_cast<FT_Face>(f->face);
+            embolden = f->embolden;
+        }
+    }
     if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
         return g;
-    if (font.embolden)
+    if (embolden)
         FT_GlyphSlot_Embolden(face->glyph);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return g;

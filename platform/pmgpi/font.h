@@ -1,5 +1,6 @@
 // font.h: fonts of presentation spaces: PP_FONTNAMESIZE texts resolved through fontconfig,
-// glyphs rendered by FreeType (8-bit coverage) and kept per font.
+// glyphs rendered by FreeType (8-bit coverage) and kept per font; a character the font's face
+// lacks comes from a fallback face that has it.
 #pragma once
 
 #include "gpi.h"
@@ -51,6 +52,15 @@ struct LineLayout {
 constexpr size_t kKeptLines = 16;
 constexpr size_t kMaxKeptLineBytes = 512;
 
+// A face that gives a font the characters its own face lacks (CJK, Hangul, Hebrew...), at the
+// font's size.
+struct FallbackFace {
+    std::string file;
+    int index = 0;
+    bool embolden = false;
+    void *face = nullptr; // FT_Face
+};
+
 struct Font {
     Font() = default;
     Font(const Font &) = delete;
@@ -66,6 +76,16 @@ struct Font {
     int underlineThickness = 1;
     bool embolden = false;
     void *face = nullptr;          // FT_Face
+    // What fontconfig was asked for (for the fallback faces).
+    std::string requestedFace;
+    bool bold = false, italic = false;
+    // Fallback faces: the fonts fontconfig sorts for the request (read when the first missing
+    // character comes), the faces opened from them, and per character block (code / 256) the
+    // face that gave its last missing character (-1: none had it).
+    void *sortedFonts = nullptr; // FcFontSet
+    bool sortTried = false;
+    std::vector<FallbackFace> fallbacks;
+    std::unordered_map<uint32_t, int> blockFallback;
     // Rendered glyphs, kept for the life of the font: the first 256 Unicode values in a
     // table, the others by value.
     std::array<Glyph, 256> glyphs;

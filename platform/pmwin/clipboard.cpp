@@ -1,10 +1,12 @@
 // clipboard.cpp: the clipboard: WinOpenClipbrd, WinEmptyClipbrd, WinSetClipbrdData,
 // WinQueryClipbrdData, WinCloseClipbrd with the CF_TEXT format, kept in the process and linked
-// to a live display's clipboard through a ClipboardBridge (wm.h).
+// to a live display's clipboard through a ClipboardBridge (wm.h), whose text may come later
+// than it is asked for: the control that asked pastes again when it comes.
 #include "wm.h"
 
 #include <internal/codepage.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace pmwin {
@@ -17,7 +19,17 @@ struct Clipboard {
     bool changed = false;  // CF_TEXT set or emptied since the outermost open
     ClipboardBridge bridge;
     bool bridged = false;
+    bool waiting = false;  // the last query was answered Waiting
+    HWND requester = NULLHANDLE; // the control to paste again when the text comes
+    ULONG pasteMsg = 0;
+    // The text just came for a waiting paste: the next query takes it without asking again
+    // (until this time, steady clock).
+    bool fresh = false;
+    std::chrono::steady_clock::time_point freshUntil;
 };
+
+// How long a text that came for a paste is taken as it is, without asking the display again.
+constexpr std::chrono::milliseconds kFreshFor{2000};
 
 Clipboard &Clip() {
     static Clipboard c;
@@ -46,6 +58,35 @@ PVOID Block(std::string_view text) {
     return block;
 }
 
+// X programs keep LF line ends; PM's clipboard text CR LF.
+std::string LfLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+std::string CrLfLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// Replaces the clipboard's text by a display's (UTF-8, LF line ends).
+void TakeDisplayText(Clipboard &c, std::string_view utf8) {
+    if (PVOID block = Block(gpi::FromUtf8(CrLfLineEnds(utf8), gpi::ProcessCodePage()))) {
+        DropText(c);
+        c.text = block;
+    }
+}
+
 // The calling thread must have initialised PM.
 bool Usable() {
     if (!CurrentAnchor())
@@ -59,6 +100,24 @@ void SetClipboardBridge(const ClipboardBridge *bridge) {
     Clipboard &c = Clip();
     c.bridged = bridge != nullptr;
     c.bridge = bridge ? *bridge : ClipboardBridge{};
+    c.waiting = c.fresh = false;
+    c.requester = NULLHANDLE;
+}
+
+void ClipboardTextArrived(bool given, std::string_view utf8) {
+    Clipboard &c = Clip();
+    const HWND requester = c.requester;
+    const ULONG msg = c.pasteMsg;
+    c.requester = NULLHANDLE;
+    if (!given) {
+        PMWIN_TRACE("clipboard: no text came for the paste");
+        return;
+    }
+    TakeDisplayText(c, utf8);
+    c.fresh = true;
+    c.freshUntil = std::chrono::steady_clock::now() + kFreshFor;
+    if (requester != NULLHANDLE && !WinPostMsg(requester, msg, MPVOID, MPVOID))
+        c.fresh = false; // the control has gone: the next paste asks again
 }
 
 void ResetClipboard() {
@@ -67,14 +126,22 @@ void ResetClipboard() {
     c.opens = 0;
     c.changed = false;
     c.owner = std::thread::id();
+    c.waiting = c.fresh = false;
+    c.requester = NULLHANDLE;
 }
 
-bool ClipboardText(HAB hab, std::string *text) {
+bool ClipboardText(HAB hab, std::string *text, HWND requester, ULONG pasteMsg) {
     if (!WinOpenClipbrd(hab))
         return false;
     const PVOID data = WinQueryClipbrdData(hab, CF_TEXT);
     if (data)
         text->assign(static_cast<const char *>(data));
+    Clipboard &c = Clip();
+    if (!data && c.waiting && requester != NULLHANDLE) {
+        // A second press while one waits changes only who gets the text.
+        c.requester = requester;
+        c.pasteMsg = pasteMsg;
+    }
     WinCloseClipbrd(hab);
     return data != nullptr;
 }
@@ -122,7 +189,8 @@ OS2_API BOOL APIENTRY WinCloseClipbrd(HAB) {
     if (c.changed && c.bridged && c.bridge.textCopied) {
         c.changed = false;
         const std::string utf8 =
-            c.text ? gpi::ToUtf8(static_cast<const char *>(c.text), gpi::ProcessCodePage())
+            c.text ? LfLineEnds(gpi::ToUtf8(static_cast<const char *>(c.text),
+                                            gpi::ProcessCodePage()))
                    : std::string();
         c.bridge.textCopied(c.bridge.ctx, utf8);
     }
@@ -168,12 +236,24 @@ OS2_API PVOID APIENTRY WinQueryClipbrdData(HAB, ULONG fmt) {
     if (fmt != CF_TEXT)
         return nullptr;
     Clipboard &c = Clip();
+    c.waiting = false;
+    if (c.fresh) {
+        c.fresh = false;
+        if (std::chrono::steady_clock::now() < c.freshUntil)
+            return c.text; // what came for this paste
+    }
+    if (!c.bridged || !c.bridge.textWanted)
+        return c.text;
     std::string utf8;
-    if (c.bridged && c.bridge.textWanted && c.bridge.textWanted(c.bridge.ctx, &utf8)) {
-        if (PVOID block = Block(gpi::FromUtf8(utf8, gpi::ProcessCodePage()))) {
-            DropText(c);
-            c.text = block;
-        }
+    switch (c.bridge.textWanted(c.bridge.ctx, &utf8)) {
+    case ClipboardAnswer::Own:
+        return c.text;
+    case ClipboardAnswer::Text:
+        TakeDisplayText(c, utf8);
+        return c.text;
+    case ClipboardAnswer::Waiting:
+        c.waiting = true;
+        return nullptr; // the text is another program's, and it has not come yet
     }
     return c.text;
 }

@@ -128,7 +128,7 @@ void Clipboard(HWND hwnd, EntryRec &e, ClipboardKey op) {
     const HAB hab = WinQueryAnchorBlock(hwnd);
     if (op == ClipboardKey::Paste) {
         std::string text;
-        if (e.readOnly || !ClipboardText(hab, &text))
+        if (e.readOnly || !ClipboardText(hab, &text, hwnd, EM_PASTE))
             return;
         Insert(hwnd, e, std::string_view(text).substr(0, text.find_first_of("\r\n")));
         return;

@@ -323,7 +323,7 @@ LONG Clipboard(HWND hwnd, MleRec &e, ClipboardKey op) {
     const HAB hab = WinQueryAnchorBlock(hwnd);
     if (op == ClipboardKey::Paste) {
         std::string text;
-        if (!e.readOnly && ClipboardText(hab, &text))
+        if (!e.readOnly && ClipboardText(hab, &text, hwnd, MLM_PASTE))
             Insert(hwnd, e, Import(text));
         return 0;
     }

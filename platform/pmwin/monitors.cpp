@@ -23,14 +23,17 @@ DRVMONITOR WholeDisplay() {
 namespace pmwin {
 
 RECTL MonitorOf(const Window *w) {
-    DRVMONITOR m[kMaxMonitors];
-    const ULONG n = std::min<ULONG>(DrvQueryMonitors(m, kMaxMonitors), kMaxMonitors);
     while (w && Parent(w) && !Parent(w)->isRoot)
         w = Parent(w);
-    RECTL best = n > 0 ? m[0].rcl : RECTL{0, 0, Driver().cx, Driver().cy};
     if (!w || w->isRoot)
-        return best;
-    const RECTL r = DesktopRect(w);
+        return MonitorOfRect(RECTL{});
+    return MonitorOfRect(DesktopRect(w));
+}
+
+RECTL MonitorOfRect(const RECTL &r) {
+    DRVMONITOR m[kMaxMonitors];
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(m, kMaxMonitors), kMaxMonitors);
+    RECTL best = n > 0 ? m[0].rcl : RECTL{0, 0, Driver().cx, Driver().cy};
     int64_t most = 0;
     for (ULONG i = 0; i < n; ++i) {
         const RECTL cut = Intersect(r, m[i].rcl);
@@ -43,6 +46,14 @@ RECTL MonitorOf(const Window *w) {
         }
     }
     return best;
+}
+
+RECTL KeepInside(const RECTL &r, const RECTL &area) {
+    const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+    // Too large a window keeps its top-left corner (its title) inside.
+    const LONG x = std::max(area.xLeft, std::min(r.xLeft, area.xRight - cx));
+    const LONG yTop = std::min(area.yTop, std::max(r.yTop, area.yBottom + cy));
+    return RECTL{x, yTop - cy, x + cx, yTop};
 }
 
 } // namespace pmwin

@@ -417,6 +417,11 @@ void ResetSysColors();
 // The monitor (desktop coordinates) that holds most of w's top-level window; the primary when
 // w is null or on none.
 RECTL MonitorOf(const Window *w);
+// The monitor that holds most of r (desktop coordinates); the primary when none does.
+RECTL MonitorOfRect(const RECTL &r);
+// r moved (not resized) to lie inside area where it fits; a larger one keeps its top-left
+// corner inside.
+RECTL KeepInside(const RECTL &r, const RECTL &area);
 
 // ---- Focus (focus.cpp) -----------------------------------------------------------------------
 bool SetFocus(HWND hwnd);
@@ -434,24 +439,35 @@ void ResetHooks();
 
 // ---- Clipboard (clipboard.cpp) ---------------------------------------------------------------
 // The link between the in-process clipboard and a live display's clipboard (X: the CLIPBOARD
-// selection). Texts cross it as UTF-8; the clipboard converts from and to the process code
-// page. Both calls come on the thread that uses the clipboard.
+// selection). Texts cross it as UTF-8 with LF line ends, as X programs keep them; the clipboard
+// converts from and to the process code page and CR LF. Both calls come on the thread that
+// uses the clipboard.
+enum class ClipboardAnswer {
+    Own,     // keep the clipboard's own text (the process owns the selection, or nobody does)
+    Text,    // another program's text, given at once: it replaces the clipboard's
+    Waiting, // another program was asked; its text comes later (ClipboardTextArrived)
+};
 struct ClipboardBridge {
     void *ctx = nullptr;
     // The clipboard's text changed: WinCloseClipbrd after a WinSetClipbrdData(CF_TEXT) or a
     // WinEmptyClipbrd (then `utf8` is empty). The display takes ownership of its selection.
     void (*textCopied)(void *ctx, std::string_view utf8) = nullptr;
-    // WinQueryClipbrdData(CF_TEXT) asks for the display's text: true with the text when
-    // another program owns the selection (it replaces the clipboard's text), false to keep
-    // the clipboard's own (the process owns the selection, or nobody does).
-    bool (*textWanted)(void *ctx, std::string *utf8) = nullptr;
+    // WinQueryClipbrdData(CF_TEXT) asks for the display's text. Never waits for another
+    // program: a request already under way is answered Waiting again.
+    ClipboardAnswer (*textWanted)(void *ctx, std::string *utf8) = nullptr;
 };
 // Null: the clipboard stays in the process. The bridge is kept until it is set again.
 OS2_API void SetClipboardBridge(const ClipboardBridge *bridge);
+// The display's answer to a Waiting request: the text replaces the clipboard's, and the
+// control that asked for it is sent its paste message again (which then takes this text
+// without asking anew). Empty `utf8` with `given` false: no text came; the paste is dropped.
+OS2_API void ClipboardTextArrived(bool given, std::string_view utf8);
 // Empties the clipboard (the window manager closes).
 void ResetClipboard();
-// The controls' side: the clipboard's text, or false when it holds none; and setting it.
-bool ClipboardText(HAB hab, std::string *text);
+// The controls' side: the clipboard's text, or false when it holds none; and setting it. A
+// control that pastes names itself and its paste message: when the text must be waited for,
+// false now and the message is posted to it when the text has come.
+bool ClipboardText(HAB hab, std::string *text, HWND requester = NULLHANDLE, ULONG pasteMsg = 0);
 bool SetClipboardText(HAB hab, std::string_view text);
 
 // ---- Message boxes (msgbox.cpp) --------------------------------------------------------------

@@ -24,6 +24,7 @@ namespace pmwin::x11 {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+std::string openFailure; // why the last LiveConnect refused the display; empty: no such display
 volatile sig_atomic_t wokenUp = 0;
 std::vector<DRVMONITOR> monitorCache;
 bool monitorsKnown = false;
@@ -69,15 +70,106 @@ bool VisualSuits(const xcb_setup_t *setup, const xcb_screen_t *screen, std::stri
     return false;
 }
 
+bool SameMonitors(const std::vector<DRVMONITOR> &a, const std::vector<DRVMONITOR> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].rcl, &b[i].rcl, sizeof a[i].rcl) != 0 ||
+            std::strcmp(a[i].szName, b[i].szName) != 0 || a[i].fPrimary != b[i].fPrimary)
+            return false;
+    return true;
+}
+
+// The screen's size or its monitors changed. RandR tells the new screen size first and the
+// monitors' (CRTCs') geometry in notices of their own after it, so the monitors are read
+// anew at each notice, and the host is told whenever they differ from what it last had, also
+// when the screen kept its size.
+// _NET_FRAME_EXTENTS of a window: left, right, top, bottom (zeros without a frame).
+std::vector<uint32_t> FrameExtents(xcb_window_t xid) {
+    Connection &x = X();
+    std::vector<uint32_t> e(4, 0);
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        x.conn,
+        xcb_get_property(x.conn, 0, xid, Intern(x.conn, "_NET_FRAME_EXTENTS"),
+                         XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+        for (int i = 0; i < 4; ++i)
+            e[i] = std::min<uint32_t>(v[i], 1000);
+    }
+    std::free(r);
+    return e;
+}
+
+// The screen was `oldCy` pels high before its change. X leaves every window where it was (counted
+// from the top), so PM's y of the windows follows, each held inside its monitor; only what
+// must move is sent to the server again. Moving them all would make a window manager that
+// frames them take each request as its frame's place and push the window down by its title
+// bar at every change. Docks go where PM has them (the host docks them anew).
+void KeepPlaces(LONG oldCy) {
+    const LONG cy = Driver().cy;
+    for (auto &[hwnd, t] : X().windows) {
+        Window *w = Win(hwnd);
+        if (!w)
+            continue;
+        if (t.role == DRV_ROLE_DOCK || !t.mapped || RectEmpty(t.placed)) {
+            t.placed = RECTL{};
+            TopLevel(hwnd, TopLevelConfigured);
+            continue;
+        }
+        const LONG height = t.placed.yTop - t.placed.yBottom;
+        const LONG yTop = cy - (oldCy - t.placed.yTop);
+        t.placed = RECTL{t.placed.xLeft, yTop - height, t.placed.xRight, yTop};
+        // The window manager's frame around it (left, right, top, bottom) stays inside too.
+        const std::vector<uint32_t> e = FrameExtents(t.xid);
+        const RECTL frame{t.placed.xLeft - LONG(e[0]), t.placed.yBottom - LONG(e[3]),
+                          t.placed.xRight + LONG(e[1]), t.placed.yTop + LONG(e[2])};
+        const RECTL inside = KeepInside(frame, MonitorOfRect(t.placed));
+        if (std::memcmp(&inside, &frame, sizeof frame) == 0) {
+            SetWindowPos(w, NULLHANDLE, t.placed.xLeft, t.placed.yBottom, 0, 0, SWP_MOVE);
+            continue; // where it was: nothing goes to the server
+        }
+        // A move request of a framed window places its frame's top-left corner (the usual
+        // NorthWest gravity); the window manager's notice then tells PM where the window is.
+        PMWIN_TRACE("x11: %08lx moved inside its monitor after the screen changed",
+                    static_cast<unsigned long>(hwnd));
+        SetWindowPos(w, NULLHANDLE, inside.xLeft, inside.yTop - height, 0, 0, SWP_MOVE);
+    }
+}
+
 void ScreenChanged(uint16_t cx, uint16_t cy) {
     Connection &x = X();
-    monitorsKnown = false;
+    const std::vector<DRVMONITOR> before = monitorCache;
+    const bool knewBefore = monitorsKnown;
     x.screen->width_in_pixels = cx;
     x.screen->height_in_pixels = cy;
     if (cx != Driver().cx || cy != Driver().cy) {
+        // The driver's height first: monitors are flipped into PM's coordinates with it.
         PMWIN_TRACE("screen now %ux%u", cx, cy);
+        monitorsKnown = false;
+        const LONG oldCy = Driver().cy;
         DrvSetDisplay(cx, cy, 24);
-        PlaceAll();
+        monitorCache = QueryMonitors();
+        if (x.randrEvent && monitorCache.size() == 1 &&
+            (monitorCache[0].rcl.xRight != cx || monitorCache[0].rcl.yTop != cy)) {
+            // One monitor that does not fill the new screen: a server that resized its
+            // screen alone (Xephyr -resizeable) updates its CRTC only when asked to look at
+            // its outputs again, which GetScreenResources does.
+            std::free(xcb_randr_get_screen_resources_reply(
+                x.conn, xcb_randr_get_screen_resources(x.conn, x.screen->root), nullptr));
+            monitorCache = QueryMonitors();
+        }
+        monitorsKnown = true;
+        KeepPlaces(oldCy);
+        return;
+    }
+    monitorCache = QueryMonitors();
+    monitorsKnown = true;
+    DriverConfig &d = Driver();
+    if (knewBefore && !SameMonitors(before, monitorCache) && d.displayProc) {
+        PMWIN_TRACE("monitors changed");
+        d.displayProc(d.displayCtx, cx, cy);
     }
 }
 
@@ -131,6 +223,11 @@ void HandleEvent(const xcb_generic_event_t *ev) {
         const auto *e = reinterpret_cast<const xcb_randr_screen_change_notify_event_t *>(ev);
         const bool turned = e->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
         ScreenChanged(turned ? e->height : e->width, turned ? e->width : e->height);
+        return;
+    }
+    if (x.randrEvent && type == x.randrEvent + XCB_RANDR_NOTIFY) {
+        // A CRTC or output changed: the monitors may have moved or resized.
+        ScreenChanged(x.screen->width_in_pixels, x.screen->height_in_pixels);
         return;
     }
     if (x.xkbEvent && type == x.xkbEvent) {
@@ -355,6 +452,16 @@ std::vector<DRVMONITOR> QueryMonitors() {
         }
         std::free(r);
     }
+    // A monitor reaches no further than the screen (RandR may tell the screen's new size
+    // before its CRTCs').
+    const RECTL screenRect{0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels};
+    std::vector<DRVMONITOR> inside;
+    for (DRVMONITOR m : list) {
+        m.rcl = Intersect(m.rcl, screenRect);
+        if (!RectEmpty(m.rcl))
+            inside.push_back(m);
+    }
+    list = std::move(inside);
     if (list.empty())
         list.push_back(MonitorAt("default", 0, 0, x.screen->width_in_pixels,
                                  x.screen->height_in_pixels, true));
@@ -383,6 +490,7 @@ bool LiveConnect() {
     if (x.conn)
         return !x.lost;
     int screenNumber = 0;
+    openFailure.clear();
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
         if (c)
@@ -396,9 +504,11 @@ bool LiveConnect() {
         if (i == screenNumber)
             screen = it.data;
     std::string why;
+    openFailure.clear();
     if (!screen || !VisualSuits(setup, screen, why)) {
-        std::fprintf(stderr, "pmwin: the X display cannot show the bar's pels: %s\n",
-                     screen ? why.c_str() : "it has no such screen");
+        // Said once, by whoever opens the display (DrvQueryDisplayError).
+        openFailure = "it cannot show the bar's pels: " +
+                      (screen ? why : std::string("it has no such screen"));
         xcb_disconnect(c);
         return false;
     }
@@ -431,7 +541,10 @@ bool LiveConnect() {
             xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr);
         if (v && (v->major_version > 1 || v->minor_version >= 5)) {
             x.randrEvent = e->first_event;
-            xcb_randr_select_input(c, screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+            xcb_randr_select_input(c, screen->root,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         }
         std::free(v);
     }
@@ -473,6 +586,13 @@ OS2_API BOOL DrvFlushWindow(HWND hwnd) {
     x11::Upload(VisibleRect(w));
     std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
     return TRUE;
+}
+
+OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason) {
+    const std::string &why = pmwin::x11::openFailure;
+    if (pszReason && cbReason > 0)
+        std::snprintf(reinterpret_cast<char *>(pszReason), cbReason, "%s", why.c_str());
+    return static_cast<ULONG>(why.size());
 }
 
 OS2_API BOOL DrvQueryDisplayLost(VOID) {

@@ -1,10 +1,11 @@
 // dock.cpp: where the live bar sits: at the bottom or top edge of its monitor (the primary
 // unless one is named), as wide as its widgets or, with `fill`, as the monitor; and the
-// monitor list that --monitors gives in place of the display's own.
+// monitor list that --monitors gives in place of the display's own, and the list it prints.
 #include "hoststate.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -25,7 +26,48 @@ bool ParseNumber(const std::string &text, size_t &pos, long &value, bool sign) {
     return true;
 }
 
+// The monitors the bar knows now (the display's, or those of --monitors LIST).
+std::vector<DRVMONITOR> KnownMonitors() {
+    DRVMONITOR monitors[16];
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(monitors, 16), 16);
+    return std::vector<DRVMONITOR>(monitors, monitors + n);
+}
+
 } // namespace
+
+std::string MonitorLines() {
+    const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    std::string lines;
+    for (const DRVMONITOR &m : KnownMonitors()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%s %ldx%ld%+ld%+ld\n", m.szName,
+                      static_cast<long>(m.rcl.xRight - m.rcl.xLeft),
+                      static_cast<long>(m.rcl.yTop - m.rcl.yBottom), static_cast<long>(m.rcl.xLeft),
+                      static_cast<long>(cyScreen - m.rcl.yTop));
+        lines += line;
+    }
+    return lines;
+}
+
+int ListMonitors(bool headless, std::string &lines) {
+    if (!DrvSelectBackend(headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
+        const char *display = std::getenv("DISPLAY");
+        char reason[256] = "";
+        const bool refused = DrvQueryDisplayError(reason, sizeof reason) > 0;
+        Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
+                 (display && *display ? display : "(DISPLAY is not set)") +
+                 (refused ? std::string(": ") + reason : std::string()));
+        return 1;
+    }
+    const HAB hab = WinInitialize(0);
+    if (!hab) {
+        Complain("cannot start the window system");
+        return 1;
+    }
+    lines = MonitorLines();
+    WinTerminate(hab);
+    return 0;
+}
 
 bool ParseMonitorList(const std::string &text, LONG cyScreen, std::vector<DRVMONITOR> &out,
                       std::string &error) {
@@ -73,7 +115,11 @@ void PlaceDock(LONG cx, LONG cy) {
                 named = &monitors[i];
         static std::string warned;
         if (!named && warned != name) {
-            Complain("no monitor is named " + name + "; the bar docks on the primary one");
+            std::string known;
+            for (ULONG i = 0; i < n; ++i)
+                known += std::string(known.empty() ? "" : ", ") + monitors[i].szName;
+            Complain("no monitor is named " + name + " (the monitors are " + known +
+                     "; kymobar --monitors lists them); the bar docks on the primary one");
             warned = name;
         }
         if (named)

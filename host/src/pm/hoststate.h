@@ -123,6 +123,11 @@ void PlaceDock(LONG cx, LONG cy);
 // into monitors, the first the primary. False with a message on a mistake.
 bool ParseMonitorList(const std::string &text, LONG cyScreen, std::vector<DRVMONITOR> &out,
                       std::string &error);
+// The display's monitors as `NAME WxH+X+Y` lines (X's coordinates, the primary first).
+std::string MonitorLines();
+// --monitors alone: opens the display (live unless headless) and gives its MonitorLines; 0,
+// or 1 with a message when the display cannot be opened.
+int ListMonitors(bool headless, std::string &lines);
 
 // ---- tooltip.cpp -----------------------------------------------------------------------
 bool RegisterTooltipClass(HAB hab);

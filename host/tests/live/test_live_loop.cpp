@@ -350,10 +350,21 @@ TEST_F(LiveLoop, APasteReadsTheSelectionOfAnotherProgram) {
                 break;
         }
     });
-    ASSERT_TRUE(WinOpenClipbrd(hab_));
-    const PVOID data = WinQueryClipbrdData(hab_, CF_TEXT);
-    const std::string pasted = data ? static_cast<const char *>(data) : "";
-    WinCloseClipbrd(hab_);
+    // The paste does not wait for the other program: nothing at first (not the bar's own
+    // older text), and its text once the loop has taken the answer.
+    auto query = [&] {
+        EXPECT_TRUE(WinOpenClipbrd(hab_));
+        const PVOID data = WinQueryClipbrdData(hab_, CF_TEXT);
+        std::string text = data ? static_cast<const char *>(data) : "";
+        WinCloseClipbrd(hab_);
+        return text;
+    };
+    std::string pasted = query();
+    EXPECT_EQ(pasted, "");
+    WinStartTimer(hab_, hwnd_, 1, 50);
+    for (const uint64_t end = Ms() + 3000; pasted.empty() && Ms() < end; pasted = query())
+        NextFor({WM_TIMER});
+    WinStopTimer(hab_, hwnd_, 1);
     answer.join();
     xcb_disconnect(other);
     EXPECT_EQ(pasted, "from another program");

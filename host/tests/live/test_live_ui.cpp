@@ -3,8 +3,9 @@
 // button 3 and its Properties, the Help of a failing script's box (which stays open) and the
 // window manager's close of that box, dragging a sizeable widget's edge and the sizing cursor
 // over it, the settings dialog's copy and paste through X's CLIPBOARD selection with another
-// program.
+// program (a large text, an owner of older targets only, an owner that never answers).
 #include "../barrun.h"
+#include "clipowner.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -545,6 +546,8 @@ TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
     x_.Key(XKB_KEY_Control_L, true);
     Type({XKB_KEY_v});
     x_.Key(XKB_KEY_Control_L, false);
+    // The paste lands when the other program's answer comes: Apply after it has answered.
+    ASSERT_TRUE(WaitUntil([&] { return other.Requests() >= 1; }, 3000)) << "never asked";
     ClickInDialog(d, 69, 11); // Apply
     EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
                           3000))
@@ -694,6 +697,103 @@ TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
     // Away from the edge the arrow is back.
     x_.MoveTo(bar.x + 50, y);
     EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
+}
+
+// ---- other programs' clipboards that are large, old or silent ---------------------------
+
+// The settings dialog's script editor and other programs' texts: 2 MB (in INCR pieces) read
+// whole and refused by the editor's limit as any over-long text, never the bar's older copy
+// in its place; an owner that offers only text/plain pasted right.
+TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
+    const XWin d = Tops()[0];
+    // The bar's own copy first: the refresh interval's text.
+    ClickInDialog(d, 269, 161);
+    Type({XKB_KEY_End});
+    x_.Key(XKB_KEY_Shift_L, true);
+    Type({XKB_KEY_Home});
+    x_.Key(XKB_KEY_Shift_L, false);
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_c});
+    x_.Key(XKB_KEY_Control_L, false);
+    std::string copied;
+    ASSERT_TRUE(WaitUntil([&] { return ReadSelection(x_.Name(), "UTF8_STRING", copied, nullptr,
+                                                     nullptr, 1000) && copied == "60000"; },
+                          3000));
+    {
+        ForeignClipboard big(x_.Name(), std::string(2 << 20, 'x'), {{"UTF8_STRING"}, 64 << 10});
+        ASSERT_TRUE(big.Owns());
+        ClickInDialog(d, 120, 100);
+        x_.Key(XKB_KEY_Control_L, true);
+        Type({XKB_KEY_v});
+        x_.Key(XKB_KEY_Control_L, false);
+        // Every piece taken, the empty last one too.
+        EXPECT_TRUE(WaitUntil([&] { return big.PiecesSent() == 33; }, 8000)) << big.PiecesSent();
+        ClickInDialog(d, 69, 11); // Apply
+        EXPECT_TRUE(WaitUntil([&] { return !Log("save-setup").empty(); }, 3000));
+        EXPECT_EQ(Saved("SCRIPT"), "SCRIPT=kymr.1 %3D 40%0A") << "the editor took a paste";
+    }
+    ForeignClipboard plain(x_.Name(), "kymr.3 = 12", {{"text/plain"}});
+    ASSERT_TRUE(plain.Owns());
+    ClickInDialog(d, 120, 100);
+    Type({XKB_KEY_Return});
+    x_.Key(XKB_KEY_Control_L, true);
+    Type({XKB_KEY_v});
+    x_.Key(XKB_KEY_Control_L, false);
+    // Asked for each target in turn; Apply once the one it offers has been answered.
+    ASSERT_TRUE(WaitUntil([&] { return !plain.Asked().empty() && plain.Asked().back() == "text/plain" &&
+                                       plain.Requests() == int(plain.Asked().size()); },
+                          3000));
+    ClickInDialog(d, 69, 11); // Apply
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
+        << Saved("SCRIPT");
+    EXPECT_EQ(Saved("SCRIPT").find("60000"), std::string::npos) << Saved("SCRIPT");
+    EXPECT_EQ(plain.Asked().back(), "text/plain");
+}
+
+// Ten presses of Ctrl+V while another program holds the clipboard and never answers: the
+// other widget keeps ticking, no gap above one REFRESH.
+TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
+    const std::string ticks = dir_.file("ticks");
+    const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
+                                "'\nkymr.1 = 10\n";
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100) + Widget(ticking, 500, 80), true,
+                          {"--settings", "0"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
+    const XWin d = Tops()[0];
+    ForeignClipboard silent(x_.Name(), "never", {{"UTF8_STRING"}, 0, true});
+    ASSERT_TRUE(silent.Owns());
+    ClickInDialog(d, 120, 100);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(ticks).size() >= 2; }, 3000)) << "no tick";
+    x_.Key(XKB_KEY_Control_L, true);
+    for (int i = 0; i < 10; ++i)
+        Type({XKB_KEY_v});
+    x_.Key(XKB_KEY_Control_L, false);
+    x_.Sync();
+    // Each tick adds two bytes ("x" and a line end); note when each one shows.
+    std::vector<std::chrono::steady_clock::time_point> seen{std::chrono::steady_clock::now()};
+    size_t size = ReadFile(ticks).size();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
+    while (std::chrono::steady_clock::now() < end) {
+        usleep(20 * 1000);
+        const size_t now = ReadFile(ticks).size();
+        if (now != size)
+            seen.push_back(std::chrono::steady_clock::now());
+        size = now;
+    }
+    seen.push_back(std::chrono::steady_clock::now());
+    long gap = 0;
+    for (size_t i = 1; i < seen.size(); ++i)
+        gap = std::max<long>(
+            gap, long(std::chrono::duration_cast<std::chrono::milliseconds>(seen[i] - seen[i - 1])
+                          .count()));
+    RecordProperty("longest_tick_gap_ms", int(gap));
+    EXPECT_LT(gap, 1000) << "the widget stood still (REFRESH 500)";
+    EXPECT_GE(seen.size(), 7u) << "too few ticks in 4 s";
+    EXPECT_TRUE(WaitUntil([&] { return silent.Requests() >= 1; }, 2000));
+    EXPECT_EQ(silent.Requests(), 1) << "a press while one waited asked again";
 }
 
 } // namespace

@@ -46,6 +46,7 @@ class PmwinClipboard : public DialogTest {
 struct Bridge {
     std::vector<std::string> copied;
     std::optional<std::string> offered; // what another program holds
+    bool later = false;                 // its text comes later (ClipboardTextArrived)
     int asked = 0;
     pmwin::ClipboardBridge table() {
         pmwin::ClipboardBridge b;
@@ -56,10 +57,12 @@ struct Bridge {
         b.textWanted = [](void *ctx, std::string *utf8) {
             auto *self = static_cast<Bridge *>(ctx);
             ++self->asked;
+            if (self->later)
+                return pmwin::ClipboardAnswer::Waiting;
             if (!self->offered)
-                return false;
+                return pmwin::ClipboardAnswer::Own;
             *utf8 = *self->offered;
-            return true;
+            return pmwin::ClipboardAnswer::Text;
         };
         return b;
     }
@@ -198,5 +201,89 @@ TEST_F(PmwinClipboard, EditorCopiesWithCrLfAndPastesLines) {
     Put("toolong");
     WinSendMsg(mle, MLM_PASTE, MPVOID, MPVOID);
     EXPECT_EQ(TextOf(mle), "1\r\n2\r\n3d") << "a paste past the limit changes nothing";
+    WinDestroyWindow(dlg);
+}
+
+// Another program's text that must be waited for: nothing is pasted meanwhile (not the
+// clipboard's older text either), a second press adds no request, and the text lands in the
+// control that asked when it comes, with CR LF line ends inside.
+TEST_F(PmwinClipboard, AWaitedPasteLandsInTheAskingControlWhenItsTextComes) {
+    Bridge bridge;
+    bridge.later = true;
+    const pmwin::ClipboardBridge table = bridge.table();
+    pmwin::SetClipboardBridge(&table);
+    HWND dlg = Open();
+    HWND field = Item(dlg, 102), mle = Item(dlg, 104);
+    Put("older copy");
+    struct Case {
+        const char *name;
+        HWND control;
+        bool given;
+        const char *arrived; // UTF-8 with LF line ends, as X has it
+        const char *text;    // of the control afterwards
+    };
+    const Case cases[] = {
+        {"entry field", field, true, "new\ntext", "new"},
+        {"editor", mle, true, "one\ntwo\r\nthree", "one\r\ntwo\r\nthree"},
+        {"editor, no text came", mle, false, "", ""},
+        {"entry field, no text came", field, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        WinSetWindowText(c.control, "");
+        WinSetFocus(HWND_DESKTOP, c.control);
+        bridge.asked = 0;
+        Key(0, 'v', KC_CTRL);
+        Key(0, 'v', KC_CTRL);
+        DrvProcessPending();
+        EXPECT_EQ(TextOf(c.control), "") << c.name << ": pasted before the text came";
+        EXPECT_EQ(bridge.asked, 2) << c.name;
+        pmwin::ClipboardTextArrived(c.given, c.arrived);
+        DrvProcessPending();
+        EXPECT_EQ(TextOf(c.control), c.text) << c.name;
+        EXPECT_LE(bridge.asked, 2) << c.name << ": the text that came was asked for again";
+    }
+    WinDestroyWindow(dlg);
+}
+
+TEST_F(PmwinClipboard, AWaitedTextPastTheEditorsLimitIsRefusedAsAnyOther) {
+    Bridge bridge;
+    bridge.later = true;
+    const pmwin::ClipboardBridge table = bridge.table();
+    pmwin::SetClipboardBridge(&table);
+    HWND dlg = Open();
+    HWND mle = Item(dlg, 104);
+    Put("old");
+    WinSetWindowText(mle, "");
+    WinSendMsg(mle, MLM_SETTEXTLIMIT, MPFROMLONG(1000), MPVOID);
+    WinSetFocus(HWND_DESKTOP, mle);
+    Received().clear();
+    WinSendMsg(mle, MLM_PASTE, MPVOID, MPVOID);
+    pmwin::ClipboardTextArrived(true, std::string(2 << 20, 'x'));
+    DrvProcessPending();
+    EXPECT_EQ(TextOf(mle), "") << "neither the long text nor the older copy";
+    size_t overflows = 0;
+    for (const Msg &m : Only({WM_CONTROL}))
+        overflows += m.mp1 == MAKEULONG(104, MLN_OVERFLOW);
+    EXPECT_EQ(overflows, 1u);
+    bridge.later = false; // the program now answers at once
+    bridge.offered = "short";
+    WinSendMsg(mle, MLM_PASTE, MPVOID, MPVOID);
+    EXPECT_EQ(TextOf(mle), "short");
+    WinDestroyWindow(dlg);
+}
+
+TEST_F(PmwinClipboard, CopiesGoToTheDisplayWithLfLineEnds) {
+    Bridge bridge;
+    const pmwin::ClipboardBridge table = bridge.table();
+    pmwin::SetClipboardBridge(&table);
+    HWND dlg = Open();
+    HWND mle = Item(dlg, 104);
+    WinSetWindowText(mle, "ab\ncd\nef");
+    WinSetFocus(HWND_DESKTOP, mle);
+    WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(8));
+    Key(0, 'c', KC_CTRL);
+    ASSERT_EQ(bridge.copied.size(), 1u);
+    EXPECT_EQ(bridge.copied[0], "b\ncd\nef");
+    EXPECT_EQ(Get(), "b\r\ncd\r\nef") << "the clipboard keeps CR LF";
     WinDestroyWindow(dlg);
 }
