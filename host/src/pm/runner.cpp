@@ -495,6 +495,13 @@ bool Runner::Exec(const Command &c) {
             hwnd = h.tooltipWidget ? h.hwndTooltip : NULLHANDLE;
             what = "no tooltip";
             break;
+        case SnapWindow::Box: // the innermost box held open
+            hwnd = NULLHANDLE;
+            for (const Context &ctx : contexts_)
+                if (ctx.kind == Context::Box)
+                    hwnd = ctx.hwndBox;
+            what = "no held message box";
+            break;
         default: break;
         }
         if (hwnd == NULLHANDLE)
