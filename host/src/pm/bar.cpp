@@ -150,6 +150,7 @@ bool CreateBarWindows(std::string &error) {
         return false;
     }
     InitTooltip();
+    InitStopCue();
     if (!h.headless) {
         DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK); // the tooltip's role: InitTooltip
         // A top bar keeps to the top and a `fill` bar to its monitor's width when the screen

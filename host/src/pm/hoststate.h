@@ -30,6 +30,11 @@ struct WidgetRec {
     bool sizeKnown = false;
     SIZEL size{0, 0};                    // last answer of the size query
     PFNWP widgetProc = nullptr;          // the widget's own procedure (widgetwatch.cpp)
+    // A failed sampling run stopped the widget (stopcue.cpp): the interpreter's message and the
+    // script it failed with (the cue goes when the script changes or a run succeeds).
+    bool stopped = false;
+    std::string stopMessage;
+    std::string stoppedScript;
 };
 
 struct LoadedModule {
@@ -130,6 +135,14 @@ bool RegisterTooltipClass(HAB hab);
 void InitTooltip();
 void ShowTooltip(WidgetRec &w);
 void HideTooltip();
+
+// ---- stopcue.cpp -----------------------------------------------------------------------
+// Starts drawing the frame of stopped widgets after each of their paints.
+void InitStopCue();
+// The end of a widget's outermost sampling run: a failed one stops it, a good one resumes it.
+void NoteSamplingRunEnd(WidgetRec &w, const DRVSCRIPTRUN &run);
+// Why the widget is stopped, for its tooltip; empty while it is not.
+std::string StopReason(WidgetRec &w);
 
 // ---- modules.cpp -----------------------------------------------------------------------
 // The default plug-in folder: plugins/ beside the folder that holds the executable.
