@@ -103,6 +103,10 @@ void DestroyAllWidgets();
 // Widgets side by side from x 0 at y 0, each as its size query answers; the bar as wide as
 // their sum and as high as the tallest.
 void LayoutBar();
+// A live bar that is still making its start widgets when a box opens (a script failing in its
+// first run) is laid out at once with the widgets made so far and the one whose WM_CREATE
+// opened the box, so that it shows before the user has to answer the box.
+void ShowBarBeforeBox(HWND hwndOwner);
 WidgetRec *WidgetFromWindow(HWND hwnd);
 WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();

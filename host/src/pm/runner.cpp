@@ -37,6 +37,7 @@ const char *AnswerName(ULONG answer) {
 
 ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
     EnsureSignalHandlers(); // a script run may just have put the interpreter's handlers back
+    ShowBarBeforeBox(info->hwndOwner);
     // A live bar leaves its boxes open for the user to answer.
     if (!ActiveRunner)
         return TheHost().headless ? MBID_OK : DRV_MBANSWER_HOLD;

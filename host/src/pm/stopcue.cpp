@@ -8,6 +8,8 @@
 
 #include "widgetwatch.h"
 
+#include <pmdriver.h>
+
 #include <string>
 
 namespace host {
@@ -63,6 +65,7 @@ void DrawStopFrame(WidgetRec &w) {
         GpiBox(hps, DRO_OUTLINE, &opposite, 0, 0);
     }
     WinReleasePS(hps);
+    DrvFlushWindow(w.hwnd); // a live display shows only what a paint or a flush sends it
 }
 
 void WatchEnd(void *, WidgetRec &w, ULONG msg, int, WatchClock::duration) {
