@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace bartest;
@@ -592,6 +593,56 @@ TEST_F(LiveUi, AStartBoxComesOverAShownBarAndAnswersTheKeyboard) {
         3000))
         << "no red frame around the stopped widget";
 }
+
+// Under a window manager (jwm) the box that opens at start takes the keyboard: Return, typed
+// with the pointer elsewhere, answers it. FIXME: under openbox started just before the bar, the
+// bar's windows are at times not found mapped at all (also before the boxes changed); not
+// covered here until that is understood.
+class LiveBoxUnderWm : public LiveUi, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LiveBoxUnderWm, TheBoxTakesTheKeyboard) {
+    dir_.write("jwmrc", "<?xml version=\"1.0\"?>\n<JWM></JWM>\n");
+    const std::string config = dir_.file("jwmrc");
+    const std::string name = GetParam();
+    std::vector<char *> argv{const_cast<char *>(name.c_str())};
+    if (name == "jwm") {
+        argv.push_back(const_cast<char *>("-f"));
+        argv.push_back(const_cast<char *>(config.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int wm = fork();
+    if (wm == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    auto managed = [&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
+    if (!WaitUntil(managed, 5000)) {
+        kill(wm, SIGTERM);
+        waitpid(wm, nullptr, 0);
+        GTEST_SKIP() << "no window manager (" << name << ") started; tools/setup installs it";
+    }
+    x_.MoveTo(5, 5);
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const xcb_window_t box = Tops()[0].xid;
+    auto focused = [&] {
+        xcb_get_input_focus_reply_t *f =
+            xcb_get_input_focus_reply(x_.Conn(), xcb_get_input_focus(x_.Conn()), nullptr);
+        const bool on = f && f->focus == box;
+        std::free(f);
+        return on;
+    };
+    EXPECT_TRUE(WaitUntil(focused, 3000)) << "the box does not have the keyboard";
+    Type({XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return did not reach the box";
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wm, LiveBoxUnderWm, ::testing::Values("jwm"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param);
+                         });
 
 TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
     ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
