@@ -363,8 +363,10 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
                 cmd.kind = static_cast<int>(SnapWindow::Menu);
             else if (w == "tooltip")
                 cmd.kind = static_cast<int>(SnapWindow::Tooltip);
+            else if (w == "box")
+                cmd.kind = static_cast<int>(SnapWindow::Box);
             else if (!w.empty())
-                ok = fail("'snapshot FILE' takes bar, help, menu or tooltip after the file, not '" +
+                ok = fail("'snapshot FILE' takes bar, help, menu, tooltip or box after the file, not '" +
                           w + "'");
             ok = ok && noMore();
             break;

@@ -22,7 +22,7 @@ enum class AnswerKind { Ok, Help, Hold, Yes, No };
 // The items of the widget menu (`menu ITEM`), in menu order.
 enum class MenuItemKind { Properties, Help, Remove };
 // What `snapshot FILE [WINDOW]` pictures: the bar (inside settings: the dialog) or a host window.
-enum class SnapWindow { Default, Bar, Help, Menu, Tooltip };
+enum class SnapWindow { Default, Bar, Help, Menu, Tooltip, Box };
 
 struct Command {
     int line = 0;

@@ -353,6 +353,65 @@ TEST(HostBarUiMenu, RemoveAsksFirstAndDropsTheWidgetFromTheBarFile) {
     EXPECT_EQ(bar.find("GOES=1"), std::string::npos) << bar;
 }
 
+// The box names the widget that goes by its title (escapes undone), the class's title when it
+// has none: with several widgets of one class the user can tell which one it is.
+TEST(HostBarUiMenu, RemoveNamesTheWidgetByItsTitle) {
+    struct Case {
+        const char *setup;
+        const char *named;
+    } cases[] = {
+        {"TITLE=CPU%3B load;", "Remove the widget CPU; load from the bar?"},
+        {"TITLE=;", "Remove the widget Host test widget from the bar?"},
+        {"", "Remove the widget Host test widget from the bar?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setup);
+        TempDir dir;
+        BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20;TITLE=Other;\n"
+                                 "widget WIDTH=30;HEIGHT=20;" + std::string(c.setup) + "\n"
+                                 "answer no\n"
+                                 "@1 contextmenu 5 5\n"
+                                 "menu remove\n");
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        auto boxes = Events(r.log, "msgbox");
+        ASSERT_EQ(boxes.size(), 1u) << DumpLog(r.log);
+        EXPECT_EQ(boxes[0]["text"].rfind(c.named, 0), 0u) << boxes[0]["text"];
+    }
+}
+
+// The Remove box held open and answered from the keyboard: Enter presses the button with the
+// focus (No, the default, until Tab, Backtab or an arrow moves it), Space too, Escape is No.
+TEST(HostBarUiMenu, TheRemoveBoxAnswersTheKeyboard) {
+    struct Case {
+        const char *keys;
+        const char *answer;
+    } cases[] = {
+        {"key enter\n", "no"},
+        {"key tab\nkey enter\n", "yes"},
+        {"key backtab\nkey space\n", "yes"},
+        {"key left\nkey right\nkey enter\n", "no"},
+        {"key esc\n", "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir dir;
+        BarRun r = Scenario(dir, std::string("widget WIDTH=60;HEIGHT=20;TITLE=Other;\n"
+                                             "widget WIDTH=30;HEIGHT=20;TITLE=Goes;\n"
+                                             "answer hold\n"
+                                             "@1 contextmenu 5 5\n"
+                                             "menu remove\n") +
+                                 c.keys);
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        auto boxes = Events(r.log, "msgbox");
+        ASSERT_EQ(boxes.size(), 1u) << DumpLog(r.log);
+        EXPECT_EQ(boxes[0]["answer"], c.answer);
+        auto destroys = Events(r.log, "destroy");
+        ASSERT_FALSE(destroys.empty());
+        EXPECT_EQ(destroys[0]["widget"] == "1", std::string(c.answer) == "yes")
+            << "removed only after yes";
+    }
+}
+
 // ---- the help window ---------------------------------------------------------------------
 
 TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {

@@ -97,7 +97,7 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
         {"settings\nmenu properties\nend\n", "line 2: menu properties inside settings"},
         {"wheel left\n", "line 1: 'wheel' needs up or down"},
         {"wheel up 0\n", "line 1: bad number '0'"},
-        {"snapshot a.png desk\n", "line 1: 'snapshot FILE' takes bar, help, menu or tooltip"},
+        {"snapshot a.png desk\n", "line 1: 'snapshot FILE' takes bar, help, menu, tooltip or box"},
         {"key f13\n", "line 1: unknown key 'f13'"},
         {"key shift+\n", "line 1: unknown key 'shift+'"},
         {"key shift\n", "line 1: unknown key 'shift'"},

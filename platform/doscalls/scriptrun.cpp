@@ -1,9 +1,10 @@
 // scriptrun.cpp: every RexxStart passes through DrvRexxStart. It tells the host when a run
 // begins and ends (the host times runs and may halt one), halts a run on request without leaving
 // a halt pending for the next one (or, for a host that is ending, ends it quietly, as a skipped
-// run), runs a script that holds no instruction as an empty run (the
-// interpreter crashes on such a source), and corrects the trace line of a failing command, in
-// which the interpreter shows the handler's flag instead of the command's return code.
+// run), runs a script that holds no instruction as an empty run (the interpreter crashes on such
+// a source), corrects the trace line of a failing command, in which the interpreter shows the
+// handler's flag instead of the command's return code, and keeps the interpreter's error
+// message of a run for the host (still written to standard error).
 #define KYMO_REXXSAA_NO_RUN_WRAPPER
 #include "internal.h"
 
@@ -81,6 +82,81 @@ DRVSCRIPTRUNPROC *RunProc(PVOID &ctx) {
     return g_runProc;
 }
 
+// ---- The interpreter's error messages ------------------------------------------------------
+// The interpreter writes its error messages ("Error 36 running "x", line 2: Unmatched "(" in
+// expression", then "Error 36.1: ...") through the C library's stderr stream, also those of
+// errors found while it reads the source, which no RXSIO exit sees. While an outermost run is
+// in progress, stderr is a stream that passes everything on to the real one at once and keeps
+// the error message lines of the innermost run of this thread.
+
+constexpr size_t kErrorKept = 600; // bytes kept of a run's message
+thread_local std::string t_errors[kMaxTracked];
+thread_local std::string t_partLine; // written so far of the line being written
+FILE *g_realStderr = nullptr;        // while the passing stream is in place
+
+// Whether a line is one of the interpreter's error message lines: "Error N running ..." or
+// "Error N.M: ...".
+bool IsErrorLine(std::string_view line) {
+    if (line.substr(0, 6) != "Error ")
+        return false;
+    size_t i = 6;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+        ++i;
+    return i > 6 && i < line.size() &&
+           (line.substr(i, 9) == " running " || line[i] == '.' || line[i] == ':');
+}
+
+void KeepLine(std::string_view line) {
+    const int depth = t_runs.depth;
+    if (depth <= 0 || depth > kMaxTracked || !IsErrorLine(line))
+        return;
+    std::string &kept = t_errors[depth - 1];
+    if (!kept.empty() && kept.size() < kErrorKept)
+        kept += '\n';
+    if (kept.size() < kErrorKept)
+        kept.append(line.substr(0, kErrorKept - kept.size()));
+}
+
+ssize_t PassOnAndKeep(void *, const char *data, size_t size) {
+    if (FILE *real = g_realStderr) {
+        std::fwrite(data, 1, size, real);
+        std::fflush(real);
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            KeepLine(t_partLine);
+            t_partLine.clear();
+        } else if (t_partLine.size() < 4 * kErrorKept) {
+            t_partLine += data[i];
+        }
+    }
+    return static_cast<ssize_t>(size);
+}
+
+void PutStderrInBetween() {
+    if (g_realStderr)
+        return;
+    cookie_io_functions_t io{};
+    io.write = PassOnAndKeep;
+    FILE *between = fopencookie(nullptr, "w", io);
+    if (!between)
+        return;
+    std::setvbuf(between, nullptr, _IONBF, 0);
+    std::fflush(stderr);
+    g_realStderr = stderr;
+    stderr = between;
+}
+
+void TakeStderrBack() {
+    if (!g_realStderr)
+        return;
+    FILE *between = stderr;
+    stderr = g_realStderr;
+    g_realStderr = nullptr;
+    std::fclose(between);
+    t_partLine.clear();
+}
+
 // ---- Scripts without an instruction --------------------------------------------------------
 
 // True when source holds only blanks, null clauses (';') and comments (nested /* */ and
@@ -133,10 +209,12 @@ bool RunEnding() {
 REXXLONG APIENTRY TraceExit(REXXLONG code, REXXLONG subcode, PEXIT param) {
     if (code == RXSIO && subcode == RXSIOTRC && (t_runs.quiet || RunEnding()))
         return RXEXIT_HANDLED;
-    if (code != RXSIO || subcode != RXSIOTRC || param == nullptr || t_runs.failedFlag == 0)
+    if (code != RXSIO || subcode != RXSIOTRC || param == nullptr)
         return RXEXIT_NOT_HANDLED;
     const RXSTRING &line = reinterpret_cast<RXSIOTRC_PARM *>(param)->rxsio_string;
     if (line.strptr == nullptr)
+        return RXEXIT_NOT_HANDLED;
+    if (t_runs.failedFlag == 0)
         return RXEXIT_NOT_HANDLED;
     const std::string_view text(line.strptr, line.strlength);
     const size_t start = text.find_first_not_of(' ');
@@ -243,6 +321,7 @@ void NoteCommandResult(unsigned short flag, int rc) {
 }
 
 void AbandonScriptRuns() {
+    TakeStderrBack(); // the fault left the outermost run
     while (t_runs.depth > 0 || t_runs.untracked > 0) {
         DRVSCRIPTRUN run{};
         if (t_runs.untracked > 0) {
@@ -363,14 +442,19 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
         t_runs.serial[level] = run.ulSerial;
         t_runs.halt[level] = 0;
         t_runs.ending[level] = 0;
+        t_errors[level].clear();
         t_runs.depth = level + 1; // from here on a halt may arrive
     } else {
         ++t_runs.untracked;
     }
     t_runs.failedFlag = 0;
+    if (level == 0)
+        PutStderrInBetween();
     REXXULONG rc = RexxStart(ArgCount, ArgList, ProgramName, runInstore, EnvName, CallType,
                              exits.get(), ReturnCode, Result);
     bool halted = false, ending = false;
+    if (level == 0)
+        TakeStderrBack();
     if (tracked) {
         t_runs.depth = level; // no halt reaches this run any more
         halted = t_runs.halt[level] != 0;
@@ -397,6 +481,8 @@ OS2_API REXXULONG APIENTRY DrvRexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PC
     }
     run.lResult = static_cast<LONG>(static_cast<REXXLONG>(rc));
     run.fHalted = halted;
+    if (tracked && run.lResult < 0 && !t_errors[level].empty())
+        run.pszError = t_errors[level].c_str();
     if (halted && ending && static_cast<REXXLONG>(rc) == -4) {
         // The host is ending: its caller sees a skipped run, not an error to report.
         rc = 0;

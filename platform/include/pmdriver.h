@@ -187,6 +187,9 @@ typedef struct _DRVSCRIPTRUN {
     LONG lResult;    /* end: RexxStart's result (negative: REXX error); 0 for a skipped run */
     BOOL fHalted;    /* end: a halt was asked for while it ran (DrvHaltScript) */
     BOOL fAbandoned; /* end: a fault caught around the call left the run */
+    PCSZ pszError;   /* end: the interpreter's error message ("Error 36 running ..., line 2: ..."
+                      * and its "Error 36.1: ..." line, one a line), or null; valid during the
+                      * call. The message also goes to standard error, as before. */
 } DRVSCRIPTRUN, *PDRVSCRIPTRUN;
 #define DRV_RUN_BEGIN 0
 #define DRV_RUN_END 1

@@ -7,12 +7,12 @@
 //
 // The owner is not disabled while the box is open, so its input still arrives (the widget
 // answers a double-click during its own error box with a box of its own).
+#include "ctl_common.h"
 #include "wm.h"
 
 #include <algorithm>
 #include <cstring>
 
-#pragma weak WinDrawText // drawtext.cpp may not be linked in yet
 
 namespace pmwin {
 
@@ -22,6 +22,7 @@ struct MsgBox {
     std::string text;
     bool answered = false;
     ULONG answer = 0;
+    size_t focus = 0; // the button with the focus, left to right (Help last)
 };
 
 namespace {
@@ -108,41 +109,230 @@ void Resolve(MsgBox *box, ULONG answer) {
     box->answer = answer;
 }
 
-void DrawText(HPS hps, const std::string &text, RECTL r, LONG color, ULONG flags) {
-    if (!WinDrawText)
-        return;
+// ---- Layout ---------------------------------------------------------------------------------
+// The box: a 1-pel frame, a 20-pel title bar, the icon (32 x 32) at the left of the text, the
+// text wrapped to the box's width, the buttons in a row along the bottom.
+constexpr LONG kTitleHeight = 20;
+constexpr LONG kMargin = 10;
+constexpr LONG kIconSize = 32;
+constexpr LONG kButtonArea = 36; // from the inner bottom edge to the text's bottom
+constexpr LONG kTextGap = 8;     // between the title bar and the text
+
+enum class Icon { None, Question, Warning, Information, Error };
+
+Icon IconOf(ULONG style) {
+    switch (style & 0x00F0) {
+    case MB_ICONQUESTION: return Icon::Question;
+    case MB_ICONEXCLAMATION: return Icon::Warning;
+    case MB_ICONASTERISK: return Icon::Information;
+    case MB_ICONHAND: return Icon::Error;
+    default: return Icon::None;
+    }
+}
+
+RECTL InnerRect(HWND hwnd) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    return RECTL{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+}
+
+RECTL TitleRect(const RECTL &inner) {
+    return RECTL{inner.xLeft, inner.yTop - kTitleHeight, inner.xRight, inner.yTop};
+}
+
+RECTL IconRect(const RECTL &inner) {
+    const LONG top = inner.yTop - kTitleHeight - kTextGap;
+    return RECTL{inner.xLeft + kMargin, top - kIconSize, inner.xLeft + kMargin + kIconSize, top};
+}
+
+// Where the text goes: right of the icon (if any), above the buttons.
+RECTL TextRect(const RECTL &inner, Icon icon) {
+    const LONG left = inner.xLeft + kMargin + (icon == Icon::None ? 0 : kIconSize + kMargin);
+    return RECTL{left, inner.yBottom + kButtonArea, inner.xRight - kMargin,
+                 inner.yTop - kTitleHeight - kTextGap};
+}
+
+// The height of one line of text in the PS's font.
+LONG LineHeight(HPS hps) {
+    RECTL r{0, 0, 1000, 1000};
+    WinDrawText(hps, 2, "Ag", &r, 0, 0, DT_QUERYEXTENT);
+    return std::max<LONG>(r.yTop - r.yBottom, 1);
+}
+
+// The width of the widest line of `text` drawn without breaks.
+LONG NaturalWidth(HPS hps, const std::string &text) {
+    LONG widest = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        RECTL r{0, 0, 100000, 1000};
+        if (end > at)
+            WinDrawText(hps, LONG(end - at), text.c_str() + at, &r, 0, 0, DT_QUERYEXTENT);
+        widest = std::max(widest, end > at ? r.xRight - r.xLeft : 0);
+        if (end >= text.size())
+            break;
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return widest;
+}
+
+// Draws (or with DT_QUERYEXTENT only counts) the text wrapped into r, one WinDrawText line at a
+// time from the top; returns the number of lines. Stops at the bottom of r.
+LONG WrapText(HPS hps, const std::string &text, const RECTL &r, LONG lineHeight, LONG color,
+              ULONG flags) {
     const char *p = text.c_str();
-    LONG left = static_cast<LONG>(text.size());
-    while (left > 0 && r.yTop - r.yBottom >= 12) {
-        RECTL line = r;
-        LONG used = WinDrawText(hps, left, p, &line, color, 0, flags | DT_WORDBREAK);
+    LONG left = static_cast<LONG>(text.size()), lines = 0;
+    LONG top = r.yTop;
+    while (left > 0 && top - lineHeight >= r.yBottom) {
+        RECTL line{r.xLeft, top - lineHeight, r.xRight, top};
+        const LONG used = WinDrawText(hps, left, p, &line, color, 0, flags | DT_WORDBREAK);
         if (used <= 0)
             break;
         p += used;
         left -= used;
-        while (left > 0 && (*p == '\r' || *p == '\n' || *p == ' ')) {
-            ++p;
-            --left;
-        }
-        r.yTop -= 16;
+        top -= lineHeight;
+        ++lines;
     }
+    return lines;
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------
+
+std::vector<ULONG> ButtonIds(const MsgBox *box) {
+    std::vector<ULONG> ids = Buttons(box->info.flStyle);
+    if (box->info.flStyle & MB_HELP)
+        ids.push_back(MBID_HELP);
+    return ids;
+}
+
+// Width of the button row, the margins at both sides included.
+LONG ButtonRowWidth(const std::vector<ULONG> &ids) {
+    LONG w = 11 * 2 - 8;
+    for (ULONG id : ids)
+        w += static_cast<LONG>(ButtonLabelWidth(id)) + 8;
+    return w;
 }
 
 // The box's buttons, left to right, in window coordinates.
 std::vector<std::pair<ULONG, RECTL>> ButtonRects(HWND hwnd, const MsgBox *box) {
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
-    std::vector<ULONG> ids = Buttons(box->info.flStyle);
-    if (box->info.flStyle & MB_HELP)
-        ids.push_back(MBID_HELP);
     std::vector<std::pair<ULONG, RECTL>> rects;
     LONG x = r.xLeft + 11;
-    for (ULONG id : ids) {
+    for (ULONG id : ButtonIds(box)) {
         RECTL b{x, r.yBottom + 7, x + static_cast<LONG>(ButtonLabelWidth(id)), r.yBottom + 29};
         rects.emplace_back(id, b);
         x = b.xRight + 8;
     }
     return rects;
+}
+
+size_t IndexOfButton(const MsgBox *box, ULONG id) {
+    const std::vector<ULONG> ids = ButtonIds(box);
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    return it == ids.end() ? 0 : static_cast<size_t>(it - ids.begin());
+}
+
+// ---- Painting --------------------------------------------------------------------------------
+
+void Span(HPS hps, LONG x0, LONG x1, LONG y) {
+    POINTL a{x0, y}, b{x1, y};
+    GpiMove(hps, &a);
+    GpiLine(hps, &b);
+}
+
+void Block(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1) {
+    POINTL a{x0, y0}, b{x1, y1};
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_FILL, &b, 0, 0);
+}
+
+// A filled disc in the square r, row by row.
+void Disc(HPS hps, const RECTL &r, LONG color) {
+    GpiSetColor(hps, color);
+    const LONG d = r.xRight - r.xLeft; // diameter
+    for (LONG row = 0; row < d; ++row) {
+        // Distance of the row's middle from the centre, in half pels.
+        const LONG dy = 2 * row + 1 - d;
+        LONG half = 0;
+        while ((2 * half + 2) * (2 * half + 2) + dy * dy <= d * d)
+            ++half;
+        Span(hps, r.xLeft + d / 2 - half - 1, r.xLeft + (d + 1) / 2 + half, r.yBottom + row);
+    }
+}
+
+// The box's icon in r (32 x 32), drawn with lines and boxes: a blue disc with "i" or "?", a
+// yellow triangle with "!", a red disc with a white cross.
+void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
+    const LONG cx = (r.xLeft + r.xRight) / 2;
+    switch (icon) {
+    case Icon::Information:
+        Disc(hps, r, 0x1050C0);
+        GpiSetColor(hps, 0xFFFFFF);
+        Block(hps, cx - 2, r.yTop - 10, cx + 1, r.yTop - 7);   // the dot
+        Block(hps, cx - 2, r.yBottom + 6, cx + 1, r.yTop - 13); // the stem
+        Block(hps, cx - 4, r.yBottom + 6, cx + 3, r.yBottom + 7);
+        break;
+    case Icon::Question: {
+        Disc(hps, r, 0x1050C0);
+        GpiSetColor(hps, 0xFFFFFF);
+        const LONG top = r.yTop;
+        Block(hps, cx - 6, top - 12, cx - 4, top - 8); // the hook's left side
+        Block(hps, cx - 4, top - 8, cx + 3, top - 6);  // its top
+        Block(hps, cx + 3, top - 15, cx + 5, top - 8); // its right side
+        Block(hps, cx - 1, top - 17, cx + 3, top - 15);
+        Block(hps, cx - 1, top - 22, cx + 1, top - 17); // the stem
+        Block(hps, cx - 1, r.yBottom + 5, cx + 1, r.yBottom + 7); // the dot
+        break;
+    }
+    case Icon::Warning: {
+        // Rows from the base up, each narrower; a black edge around the yellow.
+        const LONG h = r.yTop - r.yBottom - 2;
+        for (LONG row = 0; row < h; ++row) {
+            const LONG half = (h - row) / 2 + 1;
+            GpiSetColor(hps, 0x000000);
+            Span(hps, cx - half, cx + half - 1, r.yBottom + 1 + row);
+            if (row > 0 && row < h - 2 && half > 1) {
+                GpiSetColor(hps, 0xFFD800);
+                Span(hps, cx - half + 1, cx + half - 2, r.yBottom + 1 + row);
+            }
+        }
+        GpiSetColor(hps, 0x000000);
+        Block(hps, cx - 2, r.yBottom + 4, cx + 1, r.yBottom + 6);   // the dot
+        Block(hps, cx - 2, r.yBottom + 9, cx + 1, r.yBottom + 21); // the bar
+        break;
+    }
+    case Icon::Error: {
+        Disc(hps, r, 0xD01010);
+        GpiSetColor(hps, 0xFFFFFF);
+        for (LONG i = 9; i <= 22; ++i) { // two diagonals, three pels thick
+            Span(hps, r.xLeft + i - 1, r.xLeft + i + 1, r.yBottom + i);
+            Span(hps, r.xLeft + 31 - i - 1, r.xLeft + 31 - i + 1, r.yBottom + i);
+        }
+        break;
+    }
+    case Icon::None:
+        break;
+    }
+}
+
+void PaintButton(HPS hps, ULONG id, const RECTL &b, bool focused) {
+    WinFillRect(hps, const_cast<RECTL *>(&b), SysColor(SYSCLR_BUTTONDARK));
+    RECTL face{b.xLeft, b.yBottom + 1, b.xRight - 1, b.yTop};
+    WinFillRect(hps, &face, SysColor(SYSCLR_BUTTONLIGHT));
+    RECTL mid{face.xLeft + 1, face.yBottom, face.xRight, face.yTop - 1};
+    WinFillRect(hps, &mid, SysColor(SYSCLR_BUTTONMIDDLE));
+    WinDrawText(hps, -1, ButtonLabel(id), &mid, SysColor(SYSCLR_WINDOWTEXT), 0,
+                DT_CENTER | DT_VCENTER);
+    if (focused) {
+        // The button with the focus: a frame around it and the dotted mark inside.
+        ctl::Edge(hps, RECTL{b.xLeft - 1, b.yBottom - 1, b.xRight + 1, b.yTop + 1},
+             SysColor(SYSCLR_WINDOWFRAME), SysColor(SYSCLR_WINDOWFRAME));
+        ctl::FocusMark(hps, RECTL{mid.xLeft + 2, mid.yBottom + 2, mid.xRight - 2, mid.yTop - 2},
+                  SysColor(SYSCLR_WINDOWTEXT));
+    }
 }
 
 void PaintBox(HWND hwnd, MsgBox *box) {
@@ -154,25 +344,78 @@ void PaintBox(HWND hwnd, MsgBox *box) {
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
     WinFillRect(hps, &r, SysColor(SYSCLR_WINDOWFRAME));
-    RECTL inner{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+    RECTL inner = InnerRect(hwnd);
     WinFillRect(hps, &inner, SysColor(SYSCLR_DIALOGBACKGROUND));
-    RECTL title{inner.xLeft, inner.yTop - 20, inner.xRight, inner.yTop};
+    RECTL title = TitleRect(inner);
     WinFillRect(hps, &title, SysColor(SYSCLR_ACTIVETITLE));
     if (box) {
-        DrawText(hps, box->title, title, SysColor(SYSCLR_ACTIVETITLETEXT), DT_CENTER | DT_VCENTER);
-        RECTL body{inner.xLeft + 10, inner.yBottom + 36, inner.xRight - 10, title.yBottom - 8};
-        DrawText(hps, box->text, body, SysColor(SYSCLR_WINDOWTEXT), DT_LEFT | DT_TOP);
-        for (const auto &[id, b] : ButtonRects(hwnd, box)) {
-            WinFillRect(hps, &b, SysColor(SYSCLR_BUTTONDARK));
-            RECTL face{b.xLeft, b.yBottom + 1, b.xRight - 1, b.yTop};
-            WinFillRect(hps, &face, SysColor(SYSCLR_BUTTONLIGHT));
-            RECTL mid{face.xLeft + 1, face.yBottom, face.xRight, face.yTop - 1};
-            WinFillRect(hps, &mid, SysColor(SYSCLR_BUTTONMIDDLE));
-            DrawText(hps, ButtonLabel(id), mid, SysColor(SYSCLR_WINDOWTEXT),
-                     DT_CENTER | DT_VCENTER);
-        }
+        RECTL t = title;
+        WinDrawText(hps, static_cast<LONG>(box->title.size()), box->title.c_str(), &t,
+                    SysColor(SYSCLR_ACTIVETITLETEXT), 0, DT_CENTER | DT_VCENTER);
+        const Icon icon = IconOf(box->info.flStyle);
+        PaintIcon(hps, icon, IconRect(inner));
+        WrapText(hps, box->text, TextRect(inner, icon), LineHeight(hps),
+                 SysColor(SYSCLR_WINDOWTEXT), DT_LEFT | DT_TOP);
+        size_t i = 0;
+        for (const auto &[id, b] : ButtonRects(hwnd, box))
+            PaintButton(hps, id, b, i++ == box->focus);
     }
     WinEndPaint(hps);
+}
+
+// Sizes the box to its text and centres it in `area`: as wide as the text's longest line (at
+// least the button row and 240 pels, at most half the area), as high as the wrapped lines.
+void SizeBox(HWND hwndBox, MsgBox *box, const RECTL &area) {
+    HPS hps = WinGetPS(hwndBox);
+    if (!hps)
+        return;
+    const Icon icon = IconOf(box->info.flStyle);
+    const LONG areaCx = area.xRight - area.xLeft, areaCy = area.yTop - area.yBottom;
+    const LONG besideText = 2 + 2 * kMargin + (icon == Icon::None ? 0 : kIconSize + kMargin);
+    const LONG least = std::max<LONG>(240, ButtonRowWidth(ButtonIds(box)));
+    const LONG most = std::max(least, areaCx / 2);
+    const LONG cx = std::clamp(NaturalWidth(hps, box->text) + besideText, least, most);
+    const LONG lineHeight = LineHeight(hps);
+    RECTL text{0, 0, cx - besideText, 1 << 30};
+    const LONG lines = WrapText(hps, box->text, text, lineHeight, 0, DT_QUERYEXTENT);
+    WinReleasePS(hps);
+    const LONG textCy = std::max(lines * lineHeight, icon == Icon::None ? 0 : kIconSize);
+    const LONG cy = std::min(2 + kTitleHeight + kTextGap + textCy + kButtonArea + 4,
+                             std::max<LONG>(areaCy, 100));
+    const LONG x = std::max<LONG>(area.xLeft + (areaCx - cx) / 2, area.xLeft);
+    const LONG y = std::max<LONG>(area.yBottom + (areaCy - cy) / 2, area.yBottom);
+    WinSetWindowPos(hwndBox, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+// Moves the focus `step` buttons on, round the row.
+void MoveFocus(HWND hwnd, MsgBox *box, int step) {
+    const size_t n = ButtonIds(box).size();
+    if (n == 0)
+        return;
+    box->focus = (box->focus + (step > 0 ? 1 : n - 1)) % n;
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Presses a button: Help asks for help and leaves the box open, any other answers it.
+void Press(MsgBox *box, ULONG id) {
+    if (id == MBID_HELP)
+        RequestHelp(box);
+    else
+        Resolve(box, id);
+}
+
+// What Escape answers: Cancel where the box has it, else its only button, else No; a box of
+// Abort, Retry and Ignore has no such answer and stays open.
+ULONG EscapeAnswer(ULONG style) {
+    const std::vector<ULONG> b = Buttons(style);
+    auto has = [&](ULONG id) { return std::find(b.begin(), b.end(), id) != b.end(); };
+    if (has(MBID_CANCEL))
+        return MBID_CANCEL;
+    if (b.size() == 1)
+        return b[0];
+    if (has(MBID_NO))
+        return MBID_NO;
+    return 0;
 }
 
 MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -201,12 +444,8 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const POINTL pt{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
         if (box && !box->answered)
             for (const auto &[id, b] : ButtonRects(hwnd, box))
-                if (pt.x >= b.xLeft && pt.x < b.xRight && pt.y >= b.yBottom && pt.y < b.yTop) {
-                    if (id == MBID_HELP)
-                        RequestHelp(box);
-                    else
-                        Resolve(box, id);
-                }
+                if (pt.x >= b.xLeft && pt.x < b.xRight && pt.y >= b.yBottom && pt.y < b.yTop)
+                    Press(box, id);
         return MRFROMLONG(TRUE);
     }
     case WM_CLOSE:
@@ -220,16 +459,27 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         switch (SHORT2FROMMP(mp2)) {
         case VK_ENTER:
         case VK_NEWLINE:
-            Resolve(box, DefaultButton(box->info.flStyle));
-            break;
-        case VK_ESC: {
-            std::vector<ULONG> b = Buttons(box->info.flStyle);
-            if (std::find(b.begin(), b.end(), static_cast<ULONG>(MBID_CANCEL)) != b.end())
-                Resolve(box, MBID_CANCEL);
-            else if (b.size() == 1)
-                Resolve(box, b[0]);
+        case VK_SPACE: {
+            // The button with the focus, which is the default button until the focus moves.
+            const std::vector<ULONG> ids = ButtonIds(box);
+            if (box->focus < ids.size())
+                Press(box, ids[box->focus]);
             break;
         }
+        case VK_ESC:
+            if (const ULONG answer = EscapeAnswer(box->info.flStyle))
+                Resolve(box, answer);
+            break;
+        case VK_TAB:
+        case VK_RIGHT:
+        case VK_DOWN:
+            MoveFocus(hwnd, box, 1);
+            break;
+        case VK_BACKTAB:
+        case VK_LEFT:
+        case VK_UP:
+            MoveFocus(hwnd, box, -1);
+            break;
         case VK_F1:
             RequestHelp(box);
             break;
@@ -280,17 +530,14 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     MsgBox box;
     box.title = pszCaption ? pszCaption : "Error"; // PM's title for a box without one
     box.text = pszText ? pszText : "";
-    const LONG cx = std::clamp<LONG>(static_cast<LONG>(box.text.size()) * 7 + 40, 240, 480);
-    const LONG cy = 120 + 16 * std::min<LONG>(static_cast<LONG>(box.text.size()) / 60, 10);
     // Centred on the owner's monitor (on the desktop), else on the parent.
     RECTL area{0, 0, parent->cx, parent->cy};
     if (parent->hwnd == S().desktop)
         area = MonitorOf(owner);
-    const LONG x = std::max<LONG>(area.xLeft + (area.xRight - area.xLeft - cx) / 2, area.xLeft);
-    const LONG y = std::max<LONG>(area.yBottom + (area.yTop - area.yBottom - cy) / 2, area.yBottom);
     HWND hwndBox =
-        WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, x, y, cx, cy,
-                        owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr, nullptr);
+        WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, area.xLeft, area.yBottom,
+                        240, 100, owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr,
+                        nullptr);
     if (!hwndBox)
         return MBID_ERROR;
     WinSetWindowPtr(hwndBox, 0, &box);
@@ -300,6 +547,8 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     box.info.flStyle = flStyle;
     box.info.pszTitle = box.title.c_str();
     box.info.pszText = box.text.c_str();
+    box.focus = IndexOfButton(&box, DefaultButton(flStyle));
+    SizeBox(hwndBox, &box, area);
     DrvSetWindowRole(hwndBox, DRV_ROLE_DIALOG);
     WinShowWindow(hwndBox, TRUE);
     const HWND previousFocus = WinQueryFocus(HWND_DESKTOP);

@@ -150,6 +150,7 @@ bool CreateBarWindows(std::string &error) {
         return false;
     }
     InitTooltip();
+    InitStopCue();
     if (!h.headless) {
         DrvSetWindowRole(h.hwndBar, DRV_ROLE_DOCK); // the tooltip's role: InitTooltip
         // A top bar keeps to the top and a `fill` bar to its monitor's width when the screen
@@ -250,6 +251,9 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
                                 &hw, nullptr);
     Creating = outer;
     if (hwnd == NULLHANDLE) {
+        if (w->hwnd != NULLHANDLE) // known early (ShowBarBeforeBox), then refused
+            h.widgetByWindow.erase(w->hwnd);
+        w->alive = false;
         w->hwnd = NULLHANDLE;
         Complain("widget " + std::to_string(w->index) + " of class " + className +
                  " refused to be created");
@@ -260,6 +264,8 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     h.widgetByWindow[hwnd] = w;
     w->alive = true;
     WatchWidget(*w);
+    if (w->stopped) // its first run failed: its paints so far came without the frame
+        WinInvalidateRect(hwnd, nullptr, FALSE);
     if (!h.startingUp) // the start widgets are laid out once, when all exist
         LayoutBar();
     SaveBarFile(); // after the start widgets only: until then the file keeps the whole old bar
@@ -401,6 +407,16 @@ void RefreshBar() {
 }
 
 WidgetRec *WidgetBeingCreated() { return Creating; }
+
+void ShowBarBeforeBox(HWND hwndOwner) {
+    Host &h = TheHost();
+    if (!h.startingUp || h.headless)
+        return;
+    WidgetRec *w = WidgetFromWindow(hwndOwner); // learns the handle of a widget being created
+    if (w != nullptr && w == Creating && w->hwnd == hwndOwner)
+        w->alive = true; // its window exists; WinCreateWindow tells the same when it returns
+    LayoutBar();
+}
 
 LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
 

@@ -30,6 +30,11 @@ struct WidgetRec {
     bool sizeKnown = false;
     SIZEL size{0, 0};                    // last answer of the size query
     PFNWP widgetProc = nullptr;          // the widget's own procedure (widgetwatch.cpp)
+    // A failed sampling run stopped the widget (stopcue.cpp): the interpreter's message and the
+    // script it failed with (the cue goes when the script changes or a run succeeds).
+    bool stopped = false;
+    std::string stopMessage;
+    std::string stoppedScript;
 };
 
 struct LoadedModule {
@@ -98,6 +103,10 @@ void DestroyAllWidgets();
 // Widgets side by side from x 0 at y 0, each as its size query answers; the bar as wide as
 // their sum and as high as the tallest.
 void LayoutBar();
+// A live bar that is still making its start widgets when a box opens (a script failing in its
+// first run) is laid out at once with the widgets made so far and the one whose WM_CREATE
+// opened the box, so that it shows before the user has to answer the box.
+void ShowBarBeforeBox(HWND hwndOwner);
 WidgetRec *WidgetFromWindow(HWND hwnd);
 WidgetRec *WidgetFromIndex(long index);
 WidgetRec *NewestWidget();
@@ -135,6 +144,14 @@ bool RegisterTooltipClass(HAB hab);
 void InitTooltip();
 void ShowTooltip(WidgetRec &w);
 void HideTooltip();
+
+// ---- stopcue.cpp -----------------------------------------------------------------------
+// Starts drawing the frame of stopped widgets after each of their paints.
+void InitStopCue();
+// The end of a widget's outermost sampling run: a failed one stops it, a good one resumes it.
+void NoteSamplingRunEnd(WidgetRec &w, const DRVSCRIPTRUN &run);
+// Why the widget is stopped, for its tooltip; empty while it is not.
+std::string StopReason(WidgetRec &w);
 
 // ---- modules.cpp -----------------------------------------------------------------------
 // The default plug-in folder: plugins/ beside the folder that holds the executable.

@@ -37,6 +37,7 @@ const char *AnswerName(ULONG answer) {
 
 ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
     EnsureSignalHandlers(); // a script run may just have put the interpreter's handlers back
+    ShowBarBeforeBox(info->hwndOwner);
     // A live bar leaves its boxes open for the user to answer.
     if (!ActiveRunner)
         return TheHost().headless ? MBID_OK : DRV_MBANSWER_HOLD;
@@ -497,6 +498,13 @@ bool Runner::Exec(const Command &c) {
         case SnapWindow::Tooltip:
             hwnd = h.tooltipWidget ? h.hwndTooltip : NULLHANDLE;
             what = "no tooltip";
+            break;
+        case SnapWindow::Box: // the innermost box held open
+            hwnd = NULLHANDLE;
+            for (const Context &ctx : contexts_)
+                if (ctx.kind == Context::Box)
+                    hwnd = ctx.hwndBox;
+            what = "no held message box";
             break;
         default: break;
         }

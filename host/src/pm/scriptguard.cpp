@@ -268,6 +268,9 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
     // by the watchdog or by the signal handler itself).
     if (found && run->fHalted && (r.overLimit || r.overMemory || StopRequested()))
         ReportHalt(r, *run);
+    // A run ended because the bar is ending stops nobody: the module sees it as skipped.
+    if (found && r.widget && !r.dblClk && run->ulDepth == 0 && !StopRequested())
+        NoteSamplingRunEnd(*r.widget, *run);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // tooltip.cpp: the host's tooltip window: asks a widget for its text (7001/1000), tells it
 // when the tooltip is shown (1001) and hidden (1002), takes text updates (0x13F1) in place,
-// and opens by itself when the pointer rests on a widget.
+// and opens by itself when the pointer rests on a widget. A stopped widget's tooltip shows why
+// it stopped below its own text.
 //
 // Hovering: the WM_MOUSEMOVE messages that reach a widget pass through the host's watch; each
 // move restarts a 750 ms rest timer, whose expiry shows the tooltip. A second timer checks the
@@ -79,15 +80,29 @@ PlaceRect MonitorOf(const RECTL &widget) {
     return PlaceRect{0, 0, desk.cx, desk.cy};
 }
 
+std::string ShownText(Host &h);
+
 void LogWindow(Host &h, const char *action, const RECTL &r) {
     Event ev("tooltip-window");
     if (h.tooltipWidget != nullptr)
         ev.Widget(h.tooltipWidget->index);
-    h.log.Write(ev.Str("action", action)
-                    .Num("x", r.xLeft)
-                    .Num("y", r.yBottom)
-                    .Num("cx", r.xRight - r.xLeft)
-                    .Num("cy", r.yTop - r.yBottom));
+    ev.Str("action", action)
+        .Num("x", r.xLeft)
+        .Num("y", r.yBottom)
+        .Num("cx", r.xRight - r.xLeft)
+        .Num("cy", r.yTop - r.yBottom);
+    if (h.tooltipWidget != nullptr && std::string_view(action) != "hide")
+        ev.Str("shown", ShownText(h));
+    h.log.Write(ev);
+}
+
+// What the tooltip shows: the widget's text, and below it why a stopped widget stopped (the
+// interpreter's message, which the user would not see otherwise).
+std::string ShownText(Host &h) {
+    const std::string reason = StopReason(*h.tooltipWidget);
+    if (reason.empty())
+        return h.tooltipText;
+    return (h.tooltipText.empty() ? "" : h.tooltipText + "\n") + "Stopped: " + reason;
 }
 
 // Sizes the window to the text and places it beside its widget; returns its rectangle.
@@ -95,7 +110,7 @@ RECTL PlaceWindow(Host &h) {
     WidgetRec &w = *h.tooltipWidget;
     HPS hps = WinGetPS(h.hwndTooltip);
     TipLineHeight = std::max<LONG>(MeasureText(hps, "").cy, 1);
-    TipLines = WrapHelp(PlainTextPanel(h.tooltipText), MaxTextWidth, [hps](std::string_view t) {
+    TipLines = WrapHelp(PlainTextPanel(ShownText(h)), MaxTextWidth, [hps](std::string_view t) {
         return static_cast<long>(MeasureText(hps, t).cx);
     });
     WinReleasePS(hps);

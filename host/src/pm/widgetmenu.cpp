@@ -6,6 +6,7 @@
 // message of its own, so that a dialog or box it opens runs outside the menu's handling.
 #include "hostui.h"
 
+#include "paneltext.h"
 #include "uitext.h"
 #include "widgetwatch.h"
 
@@ -120,9 +121,22 @@ void Choose(int item) {
     WinPostMsg(M.hwnd, WM_COMMAND, MPFROMLONG(item), MPFROMLONG(w->index));
 }
 
+// The widget as the user knows it: its title (the setup string's TITLE, escapes undone), else
+// its class's title, else the class name.
+std::string WidgetName(const WidgetRec &w) {
+    std::string title;
+    if (PSZ value = ctrScanSetupString(w.setup.c_str(), "TITLE")) {
+        title = DecodeSetupValue(value);
+        ctrFreeSetupValue(value);
+    }
+    if (title.empty())
+        title = w.cls && w.cls->pcszClassTitle ? w.cls->pcszClassTitle : w.className;
+    return title;
+}
+
 void Remove(WidgetRec &w) {
     Host &h = TheHost();
-    std::string title = w.cls && w.cls->pcszClassTitle ? w.cls->pcszClassTitle : w.className;
+    const std::string title = WidgetName(w);
     std::string text = "Remove the widget " + title + " from the bar? Its settings are lost.";
     ULONG answer = WinMessageBox(HWND_DESKTOP, h.hwndBar, text.c_str(), RemoveTitle, 0,
                                  MB_YESNO | MB_QUERY | MB_DEFBUTTON2 | MB_MOVEABLE);

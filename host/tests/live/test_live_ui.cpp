@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace bartest;
@@ -632,6 +633,116 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
                          ::testing::Values(HelpCase{"F1", true}, HelpCase{"HelpButton", false}),
                          [](const ::testing::TestParamInfo<HelpCase> &i) {
                              return std::string(i.param.what);
+                         });
+
+// A widget whose first run fails at start: the bar shows (both widgets laid out) while its box
+// is open; the box shows its whole text wrapped and its icon; Tab moves the focus to Help and
+// on round to OK, whose Return answers; the stopped widget then wears its red frame.
+TEST_F(LiveUi, AStartBoxComesOverAShownBarAndAnswersTheKeyboard) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 10\n", 500, 80) + Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    ASSERT_TRUE(WaitUntil([&] { return !Bar().empty(); }, 3000)) << "the bar waits for the box";
+    EXPECT_EQ(Bar()[0].cx, 160) << "both widgets are laid out";
+    const XWin box = Tops()[0];
+    // The pels of the box: text below its first line (title 20, 8 to the text, one line), the
+    // blue disc of the information icon.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<uint32_t> pels = x_.Pels(box.x, box.y, box.cx, box.cy);
+            int below = 0, blue = 0;
+            for (int y = 1 + 20 + 8 + 20; y < box.cy - 36; ++y)
+                for (int x = 52; x < box.cx - 1; ++x)
+                    below += pels[size_t(y * box.cx + x)] == 0x000000;
+            for (int y = 1 + 20 + 8; y < 1 + 20 + 8 + 32; ++y)
+                for (int x = 11; x < 43; ++x)
+                    blue += pels[size_t(y * box.cx + x)] == 0x1050C0;
+            return below > 100 && blue > 300;
+        },
+        3000))
+        << "the box does not show its whole text and its icon";
+    // The focus frame: left of OK (x 10) at first, left of Help (x 68) after Tab.
+    auto framedAt = [&](int x) {
+        return x_.Pels(box.x + x, box.y + box.cy - 1 - 12, 1, 1)[0] == 0x000000;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return framedAt(10) && !framedAt(68); }, 2000));
+    x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
+    Type({XKB_KEY_Tab});
+    EXPECT_TRUE(WaitUntil([&] { return framedAt(68) && !framedAt(10); }, 2000))
+        << "Tab left the focus on OK";
+    Type({XKB_KEY_Tab, XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the box open";
+    std::vector<std::string> answers;
+    WaitUntil(
+        [&] {
+            answers.clear();
+            for (const LogEvent &e : Log("msgbox"))
+                answers.push_back(e["answer"]);
+            return !answers.empty();
+        },
+        2000);
+    EXPECT_EQ(answers, std::vector<std::string>{"ok"});
+    // The stopped widget (x 80..159 of the bar) is framed red, the other one is not.
+    const XWin bar = Bar()[0];
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<uint32_t> p = x_.Pels(bar.x, bar.y, bar.cx, bar.cy);
+            auto at = [&](int x, int yFromTop) { return p[size_t(yFromTop * bar.cx + x)]; };
+            return at(80, 10) == 0xFF0000 && at(159, 10) == 0xFF0000 && at(120, 0) == 0xFF0000 &&
+                   at(120, bar.cy - 1) == 0xFF0000 && at(0, 10) != 0xFF0000 &&
+                   at(79, 10) != 0xFF0000;
+        },
+        3000))
+        << "no red frame around the stopped widget";
+}
+
+// Under a window manager (jwm) the box that opens at start takes the keyboard: Return, typed
+// with the pointer elsewhere, answers it. FIXME: under openbox started just before the bar, the
+// bar's windows are at times not found mapped at all (also before the boxes changed); not
+// covered here until that is understood.
+class LiveBoxUnderWm : public LiveUi, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LiveBoxUnderWm, TheBoxTakesTheKeyboard) {
+    dir_.write("jwmrc", "<?xml version=\"1.0\"?>\n<JWM></JWM>\n");
+    const std::string config = dir_.file("jwmrc");
+    const std::string name = GetParam();
+    std::vector<char *> argv{const_cast<char *>(name.c_str())};
+    if (name == "jwm") {
+        argv.push_back(const_cast<char *>("-f"));
+        argv.push_back(const_cast<char *>(config.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int wm = fork();
+    if (wm == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    auto managed = [&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
+    if (!WaitUntil(managed, 5000)) {
+        kill(wm, SIGTERM);
+        waitpid(wm, nullptr, 0);
+        GTEST_SKIP() << "no window manager (" << name << ") started; tools/setup installs it";
+    }
+    x_.MoveTo(5, 5);
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const xcb_window_t box = Tops()[0].xid;
+    auto focused = [&] {
+        xcb_get_input_focus_reply_t *f =
+            xcb_get_input_focus_reply(x_.Conn(), xcb_get_input_focus(x_.Conn()), nullptr);
+        const bool on = f && f->focus == box;
+        std::free(f);
+        return on;
+    };
+    EXPECT_TRUE(WaitUntil(focused, 3000)) << "the box does not have the keyboard";
+    Type({XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return did not reach the box";
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wm, LiveBoxUnderWm, ::testing::Values("jwm"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param);
                          });
 
 TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {

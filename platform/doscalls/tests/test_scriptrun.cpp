@@ -287,6 +287,52 @@ class CaptureStderr {
     int saved_ = -1;
 };
 
+// The end report carries the interpreter's error message of a failed run (null for a run
+// without one); the message still goes to standard error.
+std::vector<std::string> errorsSeen;
+BOOL EXPENTRY RecordError(PVOID, ULONG event, PDRVSCRIPTRUN run) {
+    if (event == DRV_RUN_END)
+        errorsSeen.push_back(run->pszError ? run->pszError : "(null)");
+    return TRUE;
+}
+
+TEST(DoscallsScriptRun, TheEndReportCarriesTheInterpretersErrorMessage) {
+    struct Case {
+        const char *source;
+        const char *message; // how the kept message begins; null: none kept
+        const char *also;    // a part of it further on
+    } cases[] = {
+        {"x = 1\nx = (", "Error 36 running ", ", line 2: Unmatched \"(\""},
+        {"exit 'x' +", "Error 64 running ", "\nError 64.1: "}, // found while reading the source
+        {"call lineout '<stderr>', 'Error 5 running x'; return 1", nullptr, nullptr},
+        {"say 'Error 5 is no error'; return 1", nullptr, nullptr},
+        {"trace results; x = 'Error 1'; return x", nullptr, nullptr},
+        {"return 7", nullptr, nullptr},
+        {"x = 'a' + 1", "Error 41 running ", ", line 1: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        ScratchDir dir;
+        errorsSeen.clear();
+        DrvSetScriptRunProc(RecordError, nullptr);
+        {
+            CaptureStderr capture(dir.File("err"));
+            RunRexx(c.source);
+        }
+        DrvSetScriptRunProc(nullptr, nullptr);
+        ASSERT_EQ(errorsSeen.size(), 1u);
+        const std::string err = ReadText(dir.File("err"));
+        if (c.message == nullptr) {
+            EXPECT_EQ(errorsSeen[0], "(null)");
+            continue;
+        }
+        EXPECT_EQ(errorsSeen[0].rfind(c.message, 0), 0u) << errorsSeen[0];
+        EXPECT_NE(errorsSeen[0].find(c.also), std::string::npos) << errorsSeen[0];
+        EXPECT_NE(err.find(errorsSeen[0].substr(0, errorsSeen[0].find('\n'))), std::string::npos)
+            << "still on standard error: " << err;
+    }
+}
+
 TEST(DoscallsScriptRun, TraceLineOfAFailingCommandShowsItsReturnCode) {
     ScratchDir dir;
     RexxRun r;

@@ -4,6 +4,8 @@
 #include "support.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 using namespace pmwintest;
 
@@ -199,6 +201,189 @@ TEST_F(PmwinMsgBox, HeldBoxIsOnTheScreen) {
     EXPECT_EQ(frame, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWFRAME, 0)));
     EXPECT_EQ(title, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)));
     EXPECT_EQ(body, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0)));
+}
+
+// What a held box shows, read through its pels while its loop runs.
+struct BoxPicture {
+    RECTL rect{};          // the box's window rectangle
+    RECTL onDesktop{};     // where it is
+    std::map<ULONG, int> counts; // pels by colour in `area`
+};
+
+// Opens a held box and counts the pels of each colour in `area` (box coordinates, computed from
+// its size by `areaOf`), then answers it.
+BoxPicture Picture(Driver &d, const char *text, ULONG style,
+                   const std::function<RECTL(const RECTL &)> &areaOf) {
+    BoxPicture pic;
+    d.opened.clear();
+    d.answers = {DRV_MBANSWER_HOLD};
+    d.idle = [&]() -> BOOL {
+        const HWND box = d.opened[0].info.hwndBox;
+        WinQueryWindowRect(box, &pic.rect);
+        SWP swp{};
+        WinQueryWindowPos(box, &swp);
+        pic.onDesktop = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+        const RECTL a = areaOf(pic.rect);
+        for (LONG y = a.yBottom; y < a.yTop; ++y)
+            for (LONG x = a.xLeft; x < a.xRight; ++x)
+                ++pic.counts[PelOf(box, x, y)];
+        DrvAnswerMsgBox(MBID_OK);
+        return TRUE;
+    };
+    WinMessageBox(HWND_DESKTOP, NULLHANDLE, text, "Kymo", 1004, style);
+    d.idle = nullptr;
+    return pic;
+}
+
+const char kScriptError[] =
+    "An interpreter error occured while executing the script.  The error code was 36.  You can "
+    "find more information on this error in the REXX Information online guide.  The gauge is "
+    "stopped.  To restart it, you must fix the script.";
+
+// The whole text shows, wrapped: below the first line of text (the title bar is 20 pels, the
+// text starts 8 below it, a line is less than 20 pels high) there are lines of text too; the
+// box is as high as its lines and no wider than half the display.
+TEST_F(PmwinMsgBox, TheWholeTextIsWrappedIntoABoxSizedToIt) {
+    ASSERT_TRUE(DrvSetDisplay(1024, 768, 24));
+    const ULONG text = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
+    auto belowFirstLine = [](const RECTL &r) {
+        return RECTL{r.xLeft + 1, r.yBottom + 36, r.xRight - 1, r.yTop - 1 - 20 - 8 - 20};
+    };
+    const BoxPicture longBox = Picture(d_, kScriptError, 0x6030, belowFirstLine);
+    const BoxPicture shortBox = Picture(d_, "The script failed.", 0x6030, belowFirstLine);
+    EXPECT_GT(longBox.counts.count(text) ? longBox.counts.at(text) : 0, 100)
+        << "the later sentences are drawn below the first line";
+    EXPECT_EQ(shortBox.counts.count(text), 0u) << "a one-line text has nothing below its line";
+    RECTL desktop;
+    WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    // Heights without an icon (which is higher than one line).
+    const LONG longCy = Picture(d_, kScriptError, MB_OK, belowFirstLine).rect.yTop;
+    const LONG shortCy = Picture(d_, "The script failed.", MB_OK, belowFirstLine).rect.yTop;
+    EXPECT_GE(longCy, shortCy + 2 * 12) << "two lines more at least";
+    EXPECT_LE(longBox.rect.xRight, std::max<LONG>(240, desktop.xRight / 2));
+    EXPECT_GE(shortBox.rect.xRight, 240) << "room for the buttons";
+    EXPECT_LT(shortBox.rect.xRight, longBox.rect.xRight) << "a short text makes a narrow box";
+    // Centred on the display.
+    EXPECT_LE(std::abs((longBox.onDesktop.xLeft + longBox.onDesktop.xRight) - desktop.xRight), 1);
+    EXPECT_LE(std::abs((longBox.onDesktop.yBottom + longBox.onDesktop.yTop) - desktop.yTop), 1);
+    // Line ends in the text start new lines: three short lines need more room than one.
+    const BoxPicture three = Picture(d_, "one\ntwo\r\nthree", MB_OK, belowFirstLine);
+    EXPECT_GT(three.counts.count(text) ? three.counts.at(text) : 0, 10);
+    EXPECT_GE(three.rect.yTop, shortCy + 2 * 12);
+}
+
+// The icon that the style asks for, in the 32 x 32 pels left of the text: information and
+// question blue, warning yellow, error red; none without an icon style.
+TEST_F(PmwinMsgBox, TheStyleChoosesTheIcon) {
+    struct Case {
+        ULONG style;
+        std::vector<ULONG> colors; // present, each in at least 100 pels
+        const char *what;
+    } cases[] = {
+        {0x6030, {0x1050C0, 0xFFFFFF}, "information (the module's style)"},
+        {MB_OK | MB_QUERY, {0x1050C0, 0xFFFFFF}, "question"},
+        {MB_OK | MB_WARNING, {0xFFD800, 0x000000}, "warning"},
+        {MB_OK | MB_ERROR, {0xD01010, 0xFFFFFF}, "error"},
+        {MB_OK, {}, "no icon"},
+    };
+    auto iconArea = [](const RECTL &r) {
+        return RECTL{r.xLeft + 11, r.yTop - 1 - 20 - 8 - 32, r.xLeft + 11 + 32, r.yTop - 1 - 20 - 8};
+    };
+    const ULONG back = WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const BoxPicture pic = Picture(d_, "", c.style, iconArea);
+        for (ULONG color : c.colors)
+            EXPECT_GE(pic.counts.count(color) ? pic.counts.at(color) : 0, 40) << std::hex << color;
+        if (c.colors.empty())
+            for (ULONG color : {0x1050C0u, 0xFFD800u, 0xD01010u})
+                EXPECT_EQ(pic.counts.count(color), 0u) << std::hex << color;
+        else
+            EXPECT_GT(pic.counts.count(back) ? pic.counts.at(back) : 0, 0) << "a round icon";
+    }
+}
+
+// Tab, Backtab and the arrows move the focus between the buttons (round the row); Enter and
+// Space press the button with the focus; Escape answers Cancel, else the only button, else No.
+TEST_F(PmwinMsgBox, KeysMoveTheFocusAndPressItsButton) {
+    struct Case {
+        ULONG style;
+        std::vector<USHORT> keys;
+        ULONG answer;
+        const char *what;
+    } cases[] = {
+        {MB_YESNO, {VK_ENTER}, MBID_YES, "Enter: the default button"},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_NEWLINE}, MBID_NO, "Return: the default button"},
+        {MB_YESNO, {VK_TAB, VK_ENTER}, MBID_NO, "Tab moves on"},
+        {MB_YESNO, {VK_TAB, VK_TAB, VK_ENTER}, MBID_YES, "round the row"},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_BACKTAB, VK_SPACE}, MBID_YES, "Backtab, Space"},
+        {MB_YESNOCANCEL, {VK_RIGHT, VK_DOWN, VK_ENTER}, MBID_CANCEL, "right and down"},
+        {MB_YESNOCANCEL, {VK_LEFT, VK_ENTER}, MBID_CANCEL, "left from the first"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_UP, VK_ENTER}, MBID_NO, "up"},
+        {MB_YESNOCANCEL, {VK_ESC}, MBID_CANCEL, "Escape: Cancel"},
+        {MB_YESNO, {VK_ESC}, MBID_NO, "Escape: No where there is no Cancel"},
+        {MB_OK, {VK_ESC}, MBID_OK, "Escape: the only button"},
+        {MB_ABORTRETRYIGNORE, {VK_ESC, VK_TAB, VK_ENTER}, MBID_RETRY,
+         "Escape leaves Abort, Retry, Ignore open"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        d_.opened.clear();
+        d_.answers = {DRV_MBANSWER_HOLD};
+        size_t next = 0;
+        d_.idle = [&]() -> BOOL {
+            if (next >= c.keys.size())
+                return FALSE;
+            DrvPostChar(0, c.keys[next++], 0);
+            return TRUE;
+        };
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 1, c.style), c.answer);
+    }
+    d_.idle = nullptr;
+}
+
+// The button with the focus shows it: a frame of the window-frame colour around it and a
+// dotted mark inside; Tab moves both to the next button. Enter on a focused Help asks for help
+// and leaves the box open.
+TEST_F(PmwinMsgBox, TheFocusedButtonShowsItsFocus) {
+    const ULONG frame = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWFRAME, 0);
+    const ULONG text = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
+    // OK at x 11..60, Cancel at 69..128, both 7..28 from the bottom.
+    auto framed = [&](HWND box, LONG left, LONG right) {
+        return PelOf(box, left - 1, 12) == frame && PelOf(box, right, 12) == frame &&
+               PelOf(box, (left + right) / 2, 6) == frame;
+    };
+    auto dotted = [&](HWND box, LONG left, LONG right) {
+        int dots = 0;
+        for (LONG x = left + 3; x < right - 3; ++x)
+            dots += PelOf(box, x, 10) == text;
+        return dots >= (right - left) / 3;
+    };
+    std::vector<std::pair<bool, bool>> seen; // (OK framed and dotted, Cancel framed and dotted)
+    int step = 0;
+    d_.opened.clear();
+    d_.answers = {DRV_MBANSWER_HOLD};
+    d_.idle = [&]() -> BOOL {
+        const HWND box = d_.opened[0].info.hwndBox;
+        switch (step++) {
+        case 0:
+        case 2:
+            seen.emplace_back(framed(box, 11, 61) && dotted(box, 11, 61),
+                              framed(box, 69, 129) && dotted(box, 69, 129));
+            DrvPostChar(0, VK_TAB, 0);
+            return TRUE;
+        case 1:
+            return TRUE; // the repaint
+        default:
+            DrvAnswerMsgBox(MBID_OK);
+            return TRUE;
+        }
+    };
+    WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 1, MB_OKCANCEL);
+    d_.idle = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(true, false)) << "OK, the default button, has the focus";
+    EXPECT_EQ(seen[1], std::make_pair(false, true)) << "Tab gave it to Cancel";
 }
 
 // A held box whose driver runs out ends as by its default button.
