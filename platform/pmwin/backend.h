@@ -12,7 +12,14 @@
 
 namespace pmwin {
 
-enum TopLevelEvent { TopLevelCreated, TopLevelDestroyed, TopLevelConfigured, TopLevelRole };
+// TopLevelText: the window's text (a live display's window title) changed.
+enum TopLevelEvent {
+    TopLevelCreated,
+    TopLevelDestroyed,
+    TopLevelConfigured,
+    TopLevelRole,
+    TopLevelText
+};
 
 struct Backend {
     const char *name;
@@ -39,6 +46,14 @@ struct Backend {
     void (*topLevel)(HWND hwnd, TopLevelEvent what);
     // The monitors the display reports (the primary first); 0 when it knows of none.
     ULONG (*monitors)(DRVMONITOR *out, ULONG max);
+    // Moves (TF_MOVE) or sizes (the TF_* edges) a top-level window by the pointer while button
+    // 1 is held, as the display's own window manager does it; false when it cannot (none that
+    // offers it, or the button is up already): the window manager here then follows the pointer
+    // itself. Null: never.
+    bool (*track)(HWND hwnd, ULONG tf);
+    // Where the pointer is now, in desktop coordinates; false when the display cannot tell.
+    // Null: the positions of the mouse messages are taken.
+    bool (*pointerAt)(POINTL *pt);
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

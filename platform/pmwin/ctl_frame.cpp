@@ -1,6 +1,6 @@
 // ctl_frame.cpp: the frame class ("#1") as dialogs use it: a border, a title bar with the
-// window text, the system-menu mark and a close button that sends SC_CLOSE; the area inside
-// is filled with the dialog background. The frame also carries the dialog state that
+// window text (a drag on it moves the window: WM_TRACKFRAME), the system-menu mark and a close
+// button that sends SC_CLOSE; the area inside is filled with the dialog background. The frame also carries the dialog state that
 // WinLoadDlg, WinProcessDlg and WinDismissDlg keep.
 #include "ctl_common.h"
 
@@ -126,6 +126,9 @@ MRESULT ButtonDown(HWND hwnd, FrameRec *f, MPARAM mp1) {
         f->closeDown = true;
         WinSetCapture(HWND_DESKTOP, hwnd);
         WinInvalidateRect(hwnd, &l.close, FALSE);
+    } else if (!RectEmpty(l.title) && Inside(l.title, x, y)) {
+        // A drag of the title bar moves the window.
+        WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
     }
     return MRFROMLONG(TRUE);
 }

@@ -59,6 +59,9 @@ extern "C" OS2_API MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARA
             return Send(o, msg, mp1, mp2);
         CallHelpHooks(w->hab, HLPM_WINDOW, SHORT1FROMMP(mp1), 0, nullptr);
         return 0;
+    case WM_TRACKFRAME:
+        // The drag of a title bar (or of a window's edge): the top-level window follows.
+        return MRFROMLONG(TrackFrame(w, SHORT1FROMMP(mp1)) ? TRUE : FALSE);
     case WM_HITTEST:
         return MRFROMLONG((w->style & WS_DISABLED) ? HT_ERROR : HT_NORMAL);
     case WM_CONTROLPOINTER:

@@ -17,7 +17,12 @@ OS2_API BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     wp.fsStatus = WPM_TEXT;
     wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
     wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
-    return Send(w, WM_SETWINDOWPARAMS, MPFROMP(&wp), MPVOID) ? TRUE : FALSE;
+    if (!Send(w, WM_SETWINDOWPARAMS, MPFROMP(&wp), MPVOID))
+        return FALSE;
+    // A top-level window's text is its title on a live display.
+    if (Win(hwnd))
+        TopLevelChanged(Win(hwnd), TopLevelText);
+    return TRUE;
 }
 
 OS2_API LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {

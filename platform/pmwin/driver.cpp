@@ -102,6 +102,8 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
         return NULLHANDLE;
     State &s = S();
     s.pointer = POINTL{x, y};
+    if (TrackPointer(msg, x, y)) // a window being dragged follows; nothing is posted
+        return s.capture;
     Window *desktop = Win(HWND_DESKTOP);
     Window *target = Win(s.capture);
     if (!target) {

@@ -334,6 +334,11 @@ void LayoutChanged();
 // No two of the window's children have overlapping rectangles (hidden ones count too).
 bool ChildrenApart(const Window *w);
 bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// track.cpp: WM_TRACKFRAME: moves (TF_MOVE) or sizes the top-level window of w by the pointer
+// until button 1 comes up; false for no window or no edge. TrackPointer takes the mouse
+// messages during such a drag (true: taken, nothing to post).
+bool TrackFrame(Window *w, ULONG tf);
+bool TrackPointer(ULONG msg, LONG x, LONG y);
 Window *WindowFromPoint(Window *parent, POINTL pt, bool children); // pt in parent coordinates
 // What the look-ups below keep per window until the layout changes: the desktop origin, and
 // whether the window is showing with its visible rectangle. They are inline, as every paint

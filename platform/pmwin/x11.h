@@ -31,7 +31,8 @@ struct Atoms {
     xcb_atom_t wmProtocols, wmDeleteWindow, wmName, netWmName, utf8String, wmClass,
         netWmWindowType, netWmWindowTypeDock, netWmWindowTypeDialog, netWmWindowTypeTooltip,
         netWmWindowTypePopupMenu, netWmState, netWmStateSticky, netWmStateAbove, netWmDesktop,
-        netWmStrut, netWmStrutPartial, wmTransientFor;
+        netWmStrut, netWmStrutPartial, wmTransientFor, motifWmHints, netSupported,
+        netWmMoveresize;
 };
 
 struct Connection {
@@ -91,6 +92,11 @@ void Configured(xcb_window_t xid, int x, int y, int cx, int cy);
 void CloseRequested(xcb_window_t xid);
 HWND WindowOf(xcb_window_t xid);
 TopWindow *Top(HWND hwnd);
+// The backend's drag of a top-level window by the pointer: handed to the window manager with
+// _NET_WM_MOVERESIZE when it says that it supports it and button 1 is still down.
+bool Track(HWND hwnd, ULONG tf);
+// The pointer's place on the root, in desktop coordinates.
+bool PointerAt(POINTL *pt);
 // Every top-level window placed again (the screen changed size: PM's y flips anew).
 void PlaceAll();
 void ForgetWindows();

@@ -382,8 +382,8 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
     return static_cast<ULONG>(monitorCache.size());
 }
 
-const Backend liveBackend{"x11",   Open, Close, Screen,   Resize,  Now,
-                          nullptr, Wait, Flush, TopLevel, Monitors};
+const Backend liveBackend{"x11",   Open, Close, Screen,   Resize,   Now,  nullptr,
+                          Wait,    Flush, TopLevel, Monitors, Track, PointerAt};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};
@@ -534,6 +534,9 @@ bool LiveConnect() {
     a.netWmDesktop = Intern(c, "_NET_WM_DESKTOP");
     a.netWmStrut = Intern(c, "_NET_WM_STRUT");
     a.netWmStrutPartial = Intern(c, "_NET_WM_STRUT_PARTIAL");
+    a.motifWmHints = Intern(c, "_MOTIF_WM_HINTS");
+    a.netSupported = Intern(c, "_NET_SUPPORTED");
+    a.netWmMoveresize = Intern(c, "_NET_WM_MOVERESIZE");
     a.wmTransientFor = XCB_ATOM_WM_TRANSIENT_FOR;
     if (const xcb_query_extension_reply_t *e = xcb_get_extension_data(c, &xcb_randr_id);
         e && e->present) {

@@ -2,12 +2,15 @@
 // desktop, at the same place, mapped while it is visible, with the properties its role asks for
 // (a dock with its strut, a dialog transient for its owner, override-redirect tooltips and
 // menus); the upload of changed pels and the answer to Expose from the screen surface; moves
-// and closes by a window manager passed on to PM.
+// and closes by a window manager passed on to PM. Dialogs, boxes and the help window draw
+// their own title bar: the window manager is asked for no decoration of its own, and a drag of
+// that title bar is handed to it (_NET_WM_MOVERESIZE).
 #include "x11.h"
 #include "x11_strut.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace pmwin::x11 {
@@ -95,9 +98,10 @@ void SetStrut(TopWindow &t) {
 }
 
 // WM_NORMAL_HINTS: the place and size are the program's, so that a window manager keeps them
-// (the bar and the tooltip would otherwise land where its placement puts new windows); the
-// bar's size is fixed.
-void SetSizeHints(TopWindow &t) {
+// (the bar and the tooltip would otherwise land where its placement puts new windows). The
+// bar's size is fixed, and so is a dialog's unless it answers WM_QUERYTRACKINFO with the
+// sizes it may take (the help window does): no maximising of a message box.
+void SetSizeHints(HWND hwnd, TopWindow &t) {
     const uint32_t kUSPosition = 1, kUSSize = 2, kPPosition = 4, kPSize = 8, kPMinSize = 16,
                    kPMaxSize = 32;
     const uint32_t cx = static_cast<uint32_t>(std::max<LONG>(t.placed.xRight - t.placed.xLeft, 1));
@@ -108,10 +112,18 @@ void SetSizeHints(TopWindow &t) {
     hints[2] = static_cast<uint32_t>(Driver().cy - t.placed.yTop);
     hints[3] = cx;
     hints[4] = cy;
-    if (t.role == DRV_ROLE_DOCK) {
+    if (t.role == DRV_ROLE_DOCK || t.role == DRV_ROLE_DIALOG) {
         hints[0] |= kPMinSize | kPMaxSize;
         hints[5] = hints[7] = cx;
         hints[6] = hints[8] = cy;
+        TRACKINFO ti{};
+        if (t.role == DRV_ROLE_DIALOG &&
+            WinSendMsg(hwnd, WM_QUERYTRACKINFO, MPFROMLONG(TF_RIGHT | TF_BOTTOM), MPFROMP(&ti))) {
+            hints[5] = static_cast<uint32_t>(std::clamp<LONG>(ti.ptlMinTrackSize.x, 1, 32767));
+            hints[6] = static_cast<uint32_t>(std::clamp<LONG>(ti.ptlMinTrackSize.y, 1, 32767));
+            hints[7] = static_cast<uint32_t>(std::clamp<LONG>(ti.ptlMaxTrackSize.x, 1, 32767));
+            hints[8] = static_cast<uint32_t>(std::clamp<LONG>(ti.ptlMaxTrackSize.y, 1, 32767));
+        }
     }
     xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, t.xid, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
@@ -135,6 +147,11 @@ void ApplyRole(HWND hwnd, TopWindow &t) {
     }
     case DRV_ROLE_DIALOG: {
         SetAtoms(t.xid, a.netWmWindowType, {a.netWmWindowTypeDialog});
+        // Motif's hints: flags MWM_HINTS_DECORATIONS (2), decorations none. The window's own
+        // OS/2 title bar is the only one.
+        const uint32_t motif[5] = {2, 0, 0, 0, 0};
+        xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, a.motifWmHints, a.motifWmHints,
+                            32, 5, motif);
         const xcb_window_t owner = OwnerWindow(Win(hwnd));
         if (owner != XCB_WINDOW_NONE)
             xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, a.wmTransientFor,
@@ -195,6 +212,7 @@ void Place(HWND hwnd, TopWindow &t) {
     if (r.xLeft != t.placed.xLeft || r.yTop != t.placed.yTop || r.xRight != t.placed.xRight ||
         r.yBottom != t.placed.yBottom) {
         t.placed = r;
+        SetSizeHints(hwnd, t); // first: a window manager holds a configure to the old hints
         const uint32_t v[] = {static_cast<uint32_t>(r.xLeft),
                               static_cast<uint32_t>(Driver().cy - r.yTop),
                               static_cast<uint32_t>(std::max<LONG>(w->cx, 1)),
@@ -205,11 +223,10 @@ void Place(HWND hwnd, TopWindow &t) {
                              v);
         if (t.role == DRV_ROLE_DOCK)
             SetStrut(t);
-        SetSizeHints(t);
     }
     if (visible && !t.mapped) {
         SetTitle(hwnd, t);
-        SetSizeHints(t);
+        SetSizeHints(hwnd, t);
         ApplyRole(hwnd, t);
         xcb_map_window(x.conn, t.xid);
         const uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -300,6 +317,10 @@ void TopLevel(HWND hwnd, TopLevelEvent what) {
         if (TopWindow *t = Top(hwnd))
             Place(hwnd, *t);
         break;
+    case TopLevelText:
+        if (TopWindow *t = Top(hwnd))
+            SetTitle(hwnd, *t);
+        break;
     case TopLevelRole:
         if (TopWindow *t = Top(hwnd)) {
             t->role = Win(hwnd) ? Win(hwnd)->role : DRV_ROLE_NORMAL;
@@ -354,6 +375,81 @@ void Configured(xcb_window_t xid, int rx, int ry, int cx, int cy) {
                 rx, static_cast<long>(r.yBottom), cx, cy);
     t->placed = r;
     SetWindowPos(w, NULLHANDLE, r.xLeft, r.yBottom, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+// Whether the window manager lists `atom` in _NET_SUPPORTED (asked each time: a window
+// manager may start or end while the bar runs).
+bool WmSupports(xcb_atom_t atom) {
+    Connection &x = X();
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        x.conn,
+        xcb_get_property(x.conn, 0, x.screen->root, x.atoms.netSupported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr);
+    bool found = false;
+    if (r && r->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+        const int n = xcb_get_property_value_length(r) / 4;
+        found = std::find(atoms, atoms + n, atom) != atoms + n;
+    }
+    std::free(r);
+    return found;
+}
+
+bool Track(HWND hwnd, ULONG tf) {
+    Connection &x = X();
+    TopWindow *t = Top(hwnd);
+    if (!x.conn || x.lost || !t || !t->mapped || !WmSupports(x.atoms.netWmMoveresize))
+        return false;
+    xcb_query_pointer_reply_t *p =
+        xcb_query_pointer_reply(x.conn, xcb_query_pointer(x.conn, x.screen->root), nullptr);
+    const bool held = p && (p->mask & XCB_BUTTON_MASK_1);
+    const int16_t rootX = p ? p->root_x : 0, rootY = p ? p->root_y : 0;
+    std::free(p);
+    if (!held)
+        return false; // the click is over: nothing to drag
+    // _NET_WM_MOVERESIZE directions: 0 top-left, clockwise to 7 left; 8 a move.
+    uint32_t direction = 8;
+    if ((tf & TF_MOVE) != TF_MOVE) {
+        const bool left = tf & TF_LEFT, right = tf & TF_RIGHT, top = tf & TF_TOP,
+                   bottom = tf & TF_BOTTOM;
+        direction = top ? (left ? 0 : right ? 2 : 1)
+                        : bottom ? (left ? 6 : right ? 4 : 5)
+                                 : (left ? 7 : 3);
+    }
+    // The window manager grabs the pointer itself: the press's grab (and a capture's) go.
+    if (WinQueryCapture(HWND_DESKTOP) != NULLHANDLE)
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    xcb_ungrab_pointer(x.conn, XCB_CURRENT_TIME);
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = t->xid;
+    ev.type = x.atoms.netWmMoveresize;
+    ev.data.data32[0] = static_cast<uint32_t>(rootX);
+    ev.data.data32[1] = static_cast<uint32_t>(rootY);
+    ev.data.data32[2] = direction;
+    ev.data.data32[3] = 1; // button 1
+    ev.data.data32[4] = 1; // from a normal application
+    xcb_send_event(x.conn, 0, x.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(x.conn);
+    PMWIN_TRACE("x11: window manager drags 0x%x (direction %u) from %d,%d", t->xid, direction,
+                rootX, rootY);
+    return true;
+}
+
+bool PointerAt(POINTL *pt) {
+    Connection &x = X();
+    if (!x.conn || x.lost || !pt)
+        return false;
+    xcb_query_pointer_reply_t *p =
+        xcb_query_pointer_reply(x.conn, xcb_query_pointer(x.conn, x.screen->root), nullptr);
+    if (!p)
+        return false;
+    *pt = POINTL{p->root_x, Driver().cy - 1 - p->root_y};
+    std::free(p);
+    return true;
 }
 
 void CloseRequested(xcb_window_t xid) {

@@ -47,6 +47,18 @@ typedef struct _SWP {
     ULONG ulReserved2;
 } SWP, *PSWP;
 
+/* WM_QUERYTRACKINFO mp2: what a window allows while it is moved or sized; TRUE when filled */
+typedef struct _TRACKINFO {
+    LONG cxBorder, cyBorder;
+    LONG cxGrid, cyGrid;
+    LONG cxKeyboard, cyKeyboard;
+    RECTL rclTrack;
+    RECTL rclBoundary;
+    POINTL ptlMinTrackSize;
+    POINTL ptlMaxTrackSize;
+    ULONG fs;
+} TRACKINFO, *PTRACKINFO;
+
 /* Second parameter of WM_CREATE. */
 typedef struct _CREATESTRUCT {
     PVOID pPresParams;
@@ -223,6 +235,12 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_QUERYACCELTABLE 0x004a
 #define WM_TRANSLATEACCEL 0x004b
 #define WM_QUERYTRACKINFO 0x004c
+/* WM_TRACKFRAME mp1 and WM_QUERYTRACKINFO mp1: which edges follow the pointer (all four: a move) */
+#define TF_LEFT 0x0001
+#define TF_TOP 0x0002
+#define TF_RIGHT 0x0004
+#define TF_BOTTOM 0x0008
+#define TF_MOVE 0x000F
 #define WM_QUERYBORDERSIZE 0x004d
 #define WM_NEXTMENU 0x004e
 #define WM_ERASEBACKGROUND 0x004f

@@ -1,0 +1,125 @@
+// track.cpp: moving and sizing a top-level window with the pointer (WM_TRACKFRAME, which a
+// frame's title bar sends with TF_MOVE while button 1 is down). A live display hands the drag
+// to its window manager when that offers it; otherwise the window follows the pointer from
+// here: the window takes the capture, every move places it anew, the release of button 1 ends
+// the drag. A window that may be sized tells its limits through WM_QUERYTRACKINFO.
+#include "wm.h"
+
+#include <algorithm>
+
+namespace pmwin {
+
+namespace {
+
+struct Tracking {
+    HWND hwnd = NULLHANDLE; // the window being moved or sized; null: no drag
+    ULONG tf = 0;
+    POINTL start{}; // the pointer when the drag began (desktop coordinates)
+    SWP from{};     // the window then
+    POINTL minSize{1, 1}, maxSize{32767, 32767};
+} T;
+
+Window *TopLevelWindow(Window *w) {
+    while (w && Parent(w) && !Parent(w)->isRoot)
+        w = Parent(w);
+    return w && !w->isRoot ? w : nullptr;
+}
+
+POINTL PointerNow(LONG x, LONG y) {
+    POINTL pt{x, y};
+    // A display that tells the pointer's place is asked: the positions of mouse messages are
+    // relative to the window, which moves under them during the drag.
+    const Backend &display = Display();
+    if (display.pointerAt && display.pointerAt(&pt))
+        return pt;
+    return POINTL{x, y};
+}
+
+void End() {
+    const HWND hwnd = T.hwnd;
+    T = Tracking{};
+    if (S().capture == hwnd && hwnd != NULLHANDLE)
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+}
+
+void Follow(POINTL at) {
+    Window *w = Win(T.hwnd);
+    if (!w)
+        return;
+    const LONG dx = at.x - T.start.x, dy = at.y - T.start.y;
+    LONG x = T.from.x, y = T.from.y, cx = T.from.cx, cy = T.from.cy;
+    if ((T.tf & TF_MOVE) == TF_MOVE) {
+        SetWindowPos(w, NULLHANDLE, x + dx, y + dy, 0, 0, SWP_MOVE);
+        return;
+    }
+    if (T.tf & TF_LEFT)
+        cx -= dx;
+    if (T.tf & TF_RIGHT)
+        cx += dx;
+    if (T.tf & TF_BOTTOM)
+        cy -= dy;
+    if (T.tf & TF_TOP)
+        cy += dy;
+    cx = std::clamp(cx, T.minSize.x, std::max(T.minSize.x, T.maxSize.x));
+    cy = std::clamp(cy, T.minSize.y, std::max(T.minSize.y, T.maxSize.y));
+    // The left and bottom edges move; the opposite ones stay where they were.
+    if (T.tf & TF_LEFT)
+        x = T.from.x + T.from.cx - cx;
+    if (T.tf & TF_BOTTOM)
+        y = T.from.y + T.from.cy - cy;
+    SetWindowPos(w, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+} // namespace
+
+bool TrackFrame(Window *w, ULONG tf) {
+    Window *top = TopLevelWindow(w);
+    tf &= TF_MOVE;
+    if (!top || tf == 0)
+        return false;
+    const Backend &display = Display();
+    if (display.track && display.track(top->hwnd, tf))
+        return true;
+    End();
+    T.hwnd = top->hwnd;
+    T.tf = tf;
+    T.start = PointerNow(S().pointer.x, S().pointer.y);
+    WinQueryWindowPos(top->hwnd, &T.from);
+    TRACKINFO ti{};
+    ti.ptlMinTrackSize = T.minSize;
+    ti.ptlMaxTrackSize = T.maxSize;
+    if (Send(top, WM_QUERYTRACKINFO, MPFROMLONG(tf), MPFROMP(&ti))) {
+        T.minSize = POINTL{std::max<LONG>(ti.ptlMinTrackSize.x, 1),
+                           std::max<LONG>(ti.ptlMinTrackSize.y, 1)};
+        T.maxSize = ti.ptlMaxTrackSize;
+    }
+    WinSetCapture(HWND_DESKTOP, top->hwnd);
+    PMWIN_TRACE("track %08lx flags %lx from %ld,%ld", static_cast<unsigned long>(top->hwnd),
+                static_cast<unsigned long>(tf), static_cast<long>(T.start.x),
+                static_cast<long>(T.start.y));
+    return true;
+}
+
+bool TrackPointer(ULONG msg, LONG x, LONG y) {
+    if (T.hwnd == NULLHANDLE)
+        return false;
+    if (!Win(T.hwnd) || S().capture != T.hwnd) {
+        // The window went, or another took the capture: the drag is over.
+        T = Tracking{};
+        return false;
+    }
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        Follow(PointerNow(x, y));
+        break;
+    case WM_BUTTON1UP:
+        Follow(PointerNow(x, y));
+        End();
+        break;
+    default:
+        break; // other buttons do nothing during a drag
+    }
+    return true;
+}
+
+} // namespace pmwin
