@@ -47,10 +47,10 @@ struct Backend {
     // The monitors the display reports (the primary first); 0 when it knows of none.
     ULONG (*monitors)(DRVMONITOR *out, ULONG max);
     // Moves (TF_MOVE) or sizes (the TF_* edges) a top-level window by the pointer while button
-    // 1 is held, as the display's own window manager does it; false when it cannot (none that
-    // offers it, or the button is up already): the window manager here then follows the pointer
-    // itself. Null: never.
-    bool (*track)(HWND hwnd, ULONG tf);
+    // 1 is held, from the press at `from` (desktop coordinates), as the display's own window
+    // manager does it; false when it cannot (none that offers it, or the button is up
+    // already): the window manager here then follows the pointer itself. Null: never.
+    bool (*track)(HWND hwnd, ULONG tf, POINTL from);
     // Where the pointer is now, in desktop coordinates; false when the display cannot tell.
     // Null: the positions of the mouse messages are taken.
     bool (*pointerAt)(POINTL *pt);

@@ -102,6 +102,8 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
         return NULLHANDLE;
     State &s = S();
     s.pointer = POINTL{x, y};
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK)
+        s.pressAt = s.pointer;
     if (TrackPointer(msg, x, y)) // a window being dragged follows; nothing is posted
         return s.capture;
     Window *desktop = Win(HWND_DESKTOP);

@@ -78,12 +78,14 @@ bool TrackFrame(Window *w, ULONG tf) {
     if (!top || tf == 0)
         return false;
     const Backend &display = Display();
-    if (display.track && display.track(top->hwnd, tf))
+    // From the press: the pointer may have gone on before the press is handled.
+    const POINTL from = S().pressAt;
+    if (display.track && display.track(top->hwnd, tf, from))
         return true;
     End();
     T.hwnd = top->hwnd;
     T.tf = tf;
-    T.start = PointerNow(S().pointer.x, S().pointer.y);
+    T.start = from;
     WinQueryWindowPos(top->hwnd, &T.from);
     TRACKINFO ti{};
     ti.ptlMinTrackSize = T.minSize;
@@ -113,8 +115,7 @@ bool TrackPointer(ULONG msg, LONG x, LONG y) {
         Follow(PointerNow(x, y));
         break;
     case WM_BUTTON1UP:
-        Follow(PointerNow(x, y));
-        End();
+        End(); // where the last move put it: the pointer may be elsewhere by now
         break;
     default:
         break; // other buttons do nothing during a drag

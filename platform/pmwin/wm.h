@@ -192,6 +192,7 @@ struct State {
     bool clickOpen = false;
     ULONG clickTime = 0;
     POINTL clickAt{};
+    POINTL pressAt{}; // where button 1 last went down (WM_BUTTON1DOWN or DBLCLK): a drag's start
 };
 // The one state object, defined at namespace scope (anchor.cpp) so that reaching it costs no
 // initialisation check; nothing uses it before the library's own initialisers have run.

@@ -94,7 +94,7 @@ HWND WindowOf(xcb_window_t xid);
 TopWindow *Top(HWND hwnd);
 // The backend's drag of a top-level window by the pointer: handed to the window manager with
 // _NET_WM_MOVERESIZE when it says that it supports it and button 1 is still down.
-bool Track(HWND hwnd, ULONG tf);
+bool Track(HWND hwnd, ULONG tf, POINTL from);
 // The pointer's place on the root, in desktop coordinates.
 bool PointerAt(POINTL *pt);
 // Every top-level window placed again (the screen changed size: PM's y flips anew).

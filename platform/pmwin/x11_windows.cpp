@@ -395,7 +395,7 @@ bool WmSupports(xcb_atom_t atom) {
     return found;
 }
 
-bool Track(HWND hwnd, ULONG tf) {
+bool Track(HWND hwnd, ULONG tf, POINTL from) {
     Connection &x = X();
     TopWindow *t = Top(hwnd);
     if (!x.conn || x.lost || !t || !t->mapped || !WmSupports(x.atoms.netWmMoveresize))
@@ -403,8 +403,8 @@ bool Track(HWND hwnd, ULONG tf) {
     xcb_query_pointer_reply_t *p =
         xcb_query_pointer_reply(x.conn, xcb_query_pointer(x.conn, x.screen->root), nullptr);
     const bool held = p && (p->mask & XCB_BUTTON_MASK_1);
-    const int16_t rootX = p ? p->root_x : 0, rootY = p ? p->root_y : 0;
     std::free(p);
+    const LONG rootX = from.x, rootY = Driver().cy - 1 - from.y;
     if (!held)
         return false; // the click is over: nothing to drag
     // _NET_WM_MOVERESIZE directions: 0 top-left, clockwise to 7 left; 8 a move.
@@ -434,8 +434,8 @@ bool Track(HWND hwnd, ULONG tf) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
     xcb_flush(x.conn);
-    PMWIN_TRACE("x11: window manager drags 0x%x (direction %u) from %d,%d", t->xid, direction,
-                rootX, rootY);
+    PMWIN_TRACE("x11: window manager drags 0x%x (direction %u) from %ld,%ld", t->xid, direction,
+                static_cast<long>(rootX), static_cast<long>(rootY));
     return true;
 }
 

@@ -122,15 +122,21 @@ std::vector<XWin> VirtualDisplay::BarWindows() {
     const xcb_window_t *kids = xcb_query_tree_children(tree);
     std::vector<xcb_window_t> all(kids, kids + xcb_query_tree_children_length(tree));
     std::free(tree);
-    // Window managers put windows into frames: look one level down as well.
-    for (size_t i = 0, n = all.size(); i < n; ++i) {
-        xcb_query_tree_reply_t *sub =
-            xcb_query_tree_reply(conn_, xcb_query_tree(conn_, all[i]), nullptr);
-        if (!sub)
-            continue;
-        const xcb_window_t *k = xcb_query_tree_children(sub);
-        all.insert(all.end(), k, k + xcb_query_tree_children_length(sub));
-        std::free(sub);
+    // Window managers put windows into frames: look two levels down as well (openbox puts a
+    // client into a plate inside its frame).
+    size_t from = 0;
+    for (int level = 0; level < 2; ++level) {
+        const size_t to = all.size();
+        for (size_t i = from; i < to; ++i) {
+            xcb_query_tree_reply_t *sub =
+                xcb_query_tree_reply(conn_, xcb_query_tree(conn_, all[i]), nullptr);
+            if (!sub)
+                continue;
+            const xcb_window_t *k = xcb_query_tree_children(sub);
+            all.insert(all.end(), k, k + xcb_query_tree_children_length(sub));
+            std::free(sub);
+        }
+        from = to;
     }
     for (xcb_window_t w : all) {
         const std::string cls = Text(conn_, w, XCB_ATOM_WM_CLASS);
