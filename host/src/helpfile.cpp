@@ -121,7 +121,27 @@ void ParseHelpText(const std::string &text, HelpPanel &out) {
     while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos)
         lines.pop_back();
     bool joinable = false; // the last paragraph may take the next line
+    bool example = false;  // between ":xmp" and ":exmp"
     for (const std::string &line : lines) {
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t");
+        const std::string trimmed =
+            first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+        if (trimmed == ":xmp" || trimmed == ":exmp") {
+            example = trimmed == ":xmp";
+            joinable = false;
+            continue;
+        }
+        if (example) {
+            HelpParagraph para;
+            para.preformatted = true;
+            if (first != std::string::npos) {
+                para.indent = line.find_first_not_of(' ');
+                para.words.push_back({line.substr(para.indent, last - para.indent + 1), -1, false});
+            }
+            out.paragraphs.push_back(std::move(para));
+            continue;
+        }
         size_t indent = line.find_first_not_of(' ');
         if (indent == std::string::npos || line.find_first_not_of(" \t") == std::string::npos) {
             out.paragraphs.push_back({});

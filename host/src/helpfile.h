@@ -28,9 +28,12 @@ struct HelpWord {
 };
 
 // A paragraph: source lines of one indentation joined; blank lines give empty paragraphs.
+// The lines between a ":xmp" line and an ":exmp" line (an example, such as a script) are
+// preformatted: each one a paragraph of one word, its text as written after its indentation.
 struct HelpParagraph {
     size_t indent = 0; // leading blanks of its first line
     std::vector<HelpWord> words;
+    bool preformatted = false;
 };
 
 struct HelpPanel {

@@ -29,6 +29,11 @@ std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMea
         long x0 = measure(std::string(para.indent, ' '));
         if (x0 > width / 2)
             x0 = 0;
+        if (para.preformatted) {
+            // As written: one line, never broken (the window cuts what does not fit).
+            lines.push_back({{{x0, measure(para.words[0].text), para.words[0].text, -1}}});
+            continue;
+        }
         HelpLine line;
         long x = x0;
         auto place = [&](std::string text, int link, bool glued) {

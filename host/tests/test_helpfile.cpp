@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -133,6 +134,67 @@ TEST(HostHelpWrap, WrapsToTheWidthWithIndentsAndBreaksLongWords) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;
+}
+
+TEST(HostHelpWrap, AnExampleBetweenXmpAndExmpKeepsItsLinesAsWritten) {
+    host::HelpPanel p;
+    host::ParseHelpText("Text that\n"
+                        "flows on\n"
+                        ":xmp\n"
+                        "    a = 1   /* one */\n"
+                        "\n"
+                        "  say a [[5|no link]]\n"
+                        ":exmp\n"
+                        "Flows again and\n"
+                        "on\n",
+                        p);
+    ASSERT_EQ(p.paragraphs.size(), 5u);
+    EXPECT_TRUE(p.paragraphs[1].preformatted);
+    EXPECT_TRUE(p.links.empty()) << "a link inside an example is text";
+    struct Case {
+        long width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {40, {"Text that flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]",
+              "Flows again and on"}},
+        // Narrower than an example line: the line stays whole (the window cuts it).
+        {10, {"Text that", "flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]",
+              "Flows", "again and", "on"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;
+}
+
+TEST(HostHelpWrap, TheModulesScriptExampleStaysLineForLineAndItsProseFlows) {
+    host::HelpPanel p;
+    ASSERT_EQ(host::ReadHelpPanel(QUAVLET_HELP_SOURCE, 1001, p), host::HelpLookup::Found);
+    const std::vector<std::string> lines = Lines(host::WrapHelp(p, 1000, Chars));
+    const std::vector<std::string> example{
+        "      /* a random value between 0 and 100 */", "      kymr.1 = random(0, 100)",
+        "      kymr.text = kymr.1'%'", "      kymr.tooltip = 'Random value' kymr.1"};
+    auto at = std::search(lines.begin(), lines.end(), example.begin(), example.end());
+    EXPECT_NE(at, lines.end()) << "the example is not line for line";
+    // A description of several source lines is one flowing paragraph.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "      The new sample of series 1, 2 and 3: a whole number. Decimals are "
+                        "cut off (12.7 gives 12); a value that is not a number gives 0, and so "
+                        "does a series that is not set. Without Autoscale the samples are "
+                        "limited to -100 .. 100."),
+              lines.end());
+}
+
+TEST(HostHelpWrap, ErrorPanelsPointToWhatReginaInstalls) {
+    for (unsigned long panel : {1003ul, 1004ul}) {
+        host::HelpPanel p;
+        ASSERT_EQ(host::ReadHelpPanel(QUAVLET_HELP_SOURCE, panel, p), host::HelpLookup::Found);
+        std::string text;
+        for (const std::string &l : Lines(host::WrapHelp(p, 10000, Chars)))
+            text += l + "\n";
+        EXPECT_EQ(text.find("online guide"), std::string::npos) << panel;
+        EXPECT_NE(text.find("man regina"), std::string::npos) << panel;
+        EXPECT_NE(text.find("/usr/share/doc/regina-rexx/"), std::string::npos) << panel;
+        EXPECT_NE(text.find("ERRORTEXT(n)"), std::string::npos) << panel;
+    }
 }
 
 TEST(HostHelpWrap, PlainTextKeepsItsLineBreaksAndHasNoLinks) {
