@@ -447,15 +447,63 @@ TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
         const int tops[] = {0, 0, std::min(visible - 1, last), last, last, last, last, 0, 0, 1, 1};
         for (size_t i = 0; i < win.size(); ++i)
             EXPECT_EQ(Num(win[i], "top"), tops[i]) << c.display << " event " << i;
-        // No text in the right margin: the lines end inside the window.
+        // No text in the right margin, left of the 16-pel scroll bar inside the 1-pel frame:
+        // the lines end inside the window.
         Picture pic;
         ASSERT_TRUE(ReadPng(dir.file("help.png"), pic));
         EXPECT_EQ(pic.cx, Num(win[0], "cx"));
-        for (int x = pic.cx - 8; x < pic.cx - 1; ++x)
+        for (int x = pic.cx - 1 - 16 - 8; x < pic.cx - 1 - 16; ++x)
             for (int y = 1; y < pic.cy - 40; ++y)
                 ASSERT_EQ(pic.at(x, y), 0xFFFFFFu) << c.display << ": text at " << x << "," << y;
     }
     EXPECT_GT(cases[1].lines, cases[0].lines) << "a narrower window wraps into more lines";
+}
+
+TEST(HostBarUiHelp, TheScrollBarsArrowsScrollALineAndItsTrackAPage) {
+    const std::string open = "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
+                             "dblclick 5 5\n";
+    TempDir first;
+    BarRun r = Scenario(first, open + "snapshot " + first.file("help.png") + " help\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "help-window");
+    ASSERT_FALSE(win.empty()) << DumpLog(r.log);
+    // The bar lies at the desktop's origin: its coordinates are the desktop's.
+    const int x = Num(win[0], "x"), y = Num(win[0], "y"), cx = Num(win[0], "cx"),
+              cy = Num(win[0], "cy");
+    const int lines = Num(win[0], "lines"), visible = Num(win[0], "visible");
+    ASSERT_GT(lines, visible + 2);
+    const int page = visible - 1, last = lines - visible;
+    // The bar: 16 pels wide inside the right frame pel, from the bottom frame pel up to the
+    // 24-pel header; its arrows 16 pels high.
+    const int barX = x + cx - 1 - 8;
+    const int upY = y + cy - 24 - 8, downY = y + 1 + 8;
+    const int trackLow = y + 1 + 16 + 2, trackHigh = y + cy - 24 - 16 - 2;
+    Picture pic;
+    ASSERT_TRUE(ReadPng(first.file("help.png"), pic));
+    EXPECT_EQ(pic.at(cx - 1 - 8, trackLow - y), 0xC0C0C0u) << "the track (SYSCLR_SCROLLBAR)";
+    EXPECT_EQ(pic.at(cx - 1 - 16, 1 + 8), 0xFFFFFFu) << "the down arrow's light left edge";
+    auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+    TempDir dir;
+    r = Scenario(dir, open + "pointer " + at(barX, downY) + "\n" +
+                          "press " + at(barX, downY) + "\n" +      // a line down
+                          "press " + at(barX, downY) + "\n" +      // another
+                          "press " + at(barX, upY) + "\n" +        // a line up
+                          "press " + at(barX, trackLow) + "\n" +   // below the thumb: a page
+                          "press " + at(barX, trackLow) + "\n" +   // on the thumb now: nothing
+                          "press " + at(barX, trackHigh) + "\n" +  // above the thumb: a page up
+                          "press " + at(x + cx / 2, y + cy - 6) + "\n"); // the header: nothing
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto pointer = Events(r.log, "pointer");
+    ASSERT_EQ(pointer.size(), 1u);
+    EXPECT_EQ(pointer[0]["window"], "help") << "the point is not on the help window";
+    win = Events(r.log, "help-window");
+    std::vector<int> tops;
+    for (const LogEvent &e : win)
+        if (e["action"] == "scroll")
+            tops.push_back(Num(e, "top"));
+    ASSERT_GT(1 + page, last) << "a page from line 1 reaches the end: the thumb is at the bottom";
+    EXPECT_EQ(tops, (std::vector<int>{1, 2, 1, last, std::max(last - page, 0)}))
+        << "lines " << lines << " visible " << visible;
 }
 
 TEST(HostBarUiHelp, LinksAreFollowedAndBackEscapeCloses) {

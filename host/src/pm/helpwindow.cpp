@@ -1,8 +1,10 @@
 // helpwindow.cpp: the bar's help window: one panel of a help library at a time, its title as
-// the window text, its text wrapped to the window and scrolled by keys (up, down, Page Up, Page
-// Down, Home, End) and the wheel (WM_VSCROLL), its links chosen with Tab / Shift+Tab and
-// followed with Enter or a click; Backspace goes back to the panel before, Escape closes.
-// There is one help window: asking for another panel refills and raises it.
+// the window text and in its header (a drag there moves the window), its text wrapped to the
+// window and scrolled by keys (up, down, Page Up, Page Down, Home, End), the wheel (WM_VSCROLL)
+// and its vertical scroll bar (arrows: a line, the track: a page, the thumb dragged; a held
+// button repeats), its links chosen with Tab / Shift+Tab and followed with Enter or a click;
+// Backspace goes back to the panel before, Escape closes. There is one help window: asking
+// for another panel refills and raises it.
 #include "hostui.h"
 
 #include "helpwrap.h"
@@ -24,6 +26,11 @@ const LONG Margin = 8, Gap = 8;
 const LONG TextColor = 0x000000, BackColor = 0xFFFFFF, LinkColor = 0x0000C0;
 const LONG HeaderBack = 0xC0C0C0;
 const size_t MaxHistory = 64;
+const ULONG RepeatTimer = 1;
+const ULONG RepeatDelayMs = 400, RepeatEveryMs = 60; // a held scroll-bar button
+
+// What a press on the scroll bar does.
+enum class BarPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
 
 struct HelpState {
     HWND hwnd = NULLHANDLE;
@@ -36,6 +43,8 @@ struct HelpState {
     LONG lineHeight = 16;
     std::vector<unsigned long> history; // panels shown before, the last one most recently
     HWND focusBefore = NULLHANDLE;      // the keyboard's window when the help took it
+    BarPart held = BarPart::None;       // the scroll-bar part button 1 holds down
+    LONG thumbGrab = 0;                 // the thumb: pointer's distance below its top edge
 } HS;
 
 RECTL ClientRect() {
@@ -46,10 +55,61 @@ RECTL ClientRect() {
 
 LONG HeaderHeight() { return HS.lineHeight + 8; }
 
+LONG BarWidth() { return WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL); }
+
 // Lines that fit below the header.
 LONG VisibleLines() {
     const RECTL r = ClientRect();
     return std::max<LONG>((r.yTop - r.yBottom - HeaderHeight() - 2 * Margin) / HS.lineHeight, 1);
+}
+
+LONG MaxTop();
+
+// The scroll bar: right of the text, below the header, inside the window's 1-pel frame.
+struct ScrollBar {
+    RECTL all{}, up{}, down{}, track{}, thumb{}; // thumb empty: everything fits
+};
+
+ScrollBar Bar() {
+    const RECTL r = ClientRect();
+    ScrollBar b;
+    b.all = RECTL{r.xRight - 1 - BarWidth(), r.yBottom + 1, r.xRight - 1, r.yTop - HeaderHeight()};
+    const LONG arrow = std::min<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CYVSCROLLARROW),
+                                      std::max<LONG>((b.all.yTop - b.all.yBottom) / 2, 0));
+    b.up = RECTL{b.all.xLeft, b.all.yTop - arrow, b.all.xRight, b.all.yTop};
+    b.down = RECTL{b.all.xLeft, b.all.yBottom, b.all.xRight, b.all.yBottom + arrow};
+    b.track = RECTL{b.all.xLeft, b.down.yTop, b.all.xRight, b.up.yBottom};
+    const LONG lines = static_cast<LONG>(HS.lines.size()), visible = VisibleLines();
+    const LONG trackCy = b.track.yTop - b.track.yBottom;
+    if (lines > visible && trackCy > 0) {
+        const LONG cy = std::clamp<LONG>(trackCy * visible / lines, std::min<LONG>(8, trackCy),
+                                         trackCy);
+        const LONG offset = MaxTop() > 0 ? (trackCy - cy) * HS.top / MaxTop() : 0;
+        b.thumb = RECTL{b.track.xLeft, b.track.yTop - offset - cy, b.track.xRight,
+                        b.track.yTop - offset};
+    }
+    return b;
+}
+
+bool RectEmpty(const RECTL &r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+
+bool Inside(const RECTL &r, LONG x, LONG y) {
+    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
+
+BarPart PartAt(LONG x, LONG y) {
+    const ScrollBar b = Bar();
+    if (!Inside(b.all, x, y) || RectEmpty(b.thumb))
+        return BarPart::None;
+    if (Inside(b.up, x, y))
+        return BarPart::LineUp;
+    if (Inside(b.down, x, y))
+        return BarPart::LineDown;
+    if (Inside(b.thumb, x, y))
+        return BarPart::Thumb;
+    if (Inside(b.track, x, y))
+        return y >= b.thumb.yTop ? BarPart::PageUp : BarPart::PageDown;
+    return BarPart::None;
 }
 
 void Log(const char *action) {
@@ -74,7 +134,7 @@ LONG MaxTop() { return std::max<LONG>(static_cast<LONG>(HS.lines.size()) - Visib
 
 void Rewrap() {
     const RECTL r = ClientRect();
-    const LONG width = std::max<LONG>(r.xRight - r.xLeft - 2 * Margin, 1);
+    const LONG width = std::max<LONG>(r.xRight - r.xLeft - 2 * Margin - BarWidth(), 1);
     HPS hps = WinGetPS(HS.hwnd);
     HS.lineHeight = std::max<LONG>(MeasureText(hps, "").cy, 8);
     HS.lines = WrapHelp(HS.panel, width, [hps](std::string_view s) {
@@ -159,6 +219,41 @@ void Back() {
         Show(std::move(before), "back");
 }
 
+// A button of the scroll bar: raised (sunken while held), with a triangle pointing up or down,
+// grey when there is nothing to scroll.
+void PaintArrow(HPS hps, const RECTL &r, bool up, bool held, bool enabled) {
+    WinFillRect(hps, &r, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+    RECTL edge{r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1};
+    const LONG light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    const LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0);
+    gpihDraw3DFrame(hps, &edge, 1, held ? dark : light, held ? light : dark);
+    const LONG half = std::max<LONG>((r.xRight - r.xLeft) / 4, 1);
+    const LONG cx = (r.xLeft + r.xRight) / 2, cy = (r.yBottom + r.yTop) / 2 + (held ? -1 : 0);
+    const LONG color = enabled ? 0x000000 : dark;
+    for (LONG i = 0; i < half; ++i) {
+        // Row i from the point: 2i+1 pels wide.
+        const LONG y = up ? cy + half / 2 - i : cy - half / 2 + i;
+        RECTL row{cx - i + (held ? 1 : 0), y, cx + i + 1 + (held ? 1 : 0), y + 1};
+        WinFillRect(hps, &row, color);
+    }
+}
+
+void PaintBar(HPS hps) {
+    const ScrollBar b = Bar();
+    if (RectEmpty(b.all))
+        return;
+    const bool enabled = !RectEmpty(b.thumb);
+    WinFillRect(hps, &b.track, WinQuerySysColor(HWND_DESKTOP, SYSCLR_SCROLLBAR, 0));
+    PaintArrow(hps, b.up, true, HS.held == BarPart::LineUp, enabled);
+    PaintArrow(hps, b.down, false, HS.held == BarPart::LineDown, enabled);
+    if (enabled) {
+        WinFillRect(hps, &b.thumb, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+        RECTL edge{b.thumb.xLeft, b.thumb.yBottom, b.thumb.xRight - 1, b.thumb.yTop - 1};
+        gpihDraw3DFrame(hps, &edge, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0),
+                        WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
+    }
+}
+
 void Paint(HWND hwnd) {
     RECTL update;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
@@ -196,6 +291,7 @@ void Paint(HWND hwnd) {
             WinDrawText(hps, static_cast<LONG>(p.text.size()), p.text.c_str(), &r, fg, bg, fl);
         }
     }
+    PaintBar(hps);
     WinEndPaint(hps);
 }
 
@@ -237,6 +333,83 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(TRUE);
 }
 
+// What a scroll-bar part does once (a press, and each repeat while it is held).
+void Step(BarPart part) {
+    const LONG page = std::max<LONG>(VisibleLines() - 1, 1);
+    switch (part) {
+    case BarPart::LineUp: ScrollTo(HS.top - 1, "scroll"); break;
+    case BarPart::LineDown: ScrollTo(HS.top + 1, "scroll"); break;
+    case BarPart::PageUp: ScrollTo(HS.top - page, "scroll"); break;
+    case BarPart::PageDown: ScrollTo(HS.top + page, "scroll"); break;
+    default: break;
+    }
+}
+
+// The thumb follows the pointer: its top edge goes where the pointer is, less the grab.
+void DragThumb(LONG y) {
+    const ScrollBar b = Bar();
+    const LONG room = (b.track.yTop - b.track.yBottom) - (b.thumb.yTop - b.thumb.yBottom);
+    if (room <= 0)
+        return;
+    const LONG offset = std::clamp<LONG>(b.track.yTop - (y + HS.thumbGrab), 0, room);
+    // Rounded to the nearest line.
+    ScrollTo((offset * MaxTop() + room / 2) / room, "scroll");
+}
+
+void BarPressed(HWND hwnd, BarPart part, LONG y) {
+    HS.held = part;
+    WinSetCapture(HWND_DESKTOP, hwnd);
+    if (part == BarPart::Thumb) {
+        HS.thumbGrab = Bar().thumb.yTop - y;
+    } else {
+        Step(part);
+        WinStartTimer(TheHost().hab, hwnd, RepeatTimer, RepeatDelayMs);
+    }
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void BarReleased(HWND hwnd) {
+    if (HS.held == BarPart::None)
+        return;
+    HS.held = BarPart::None;
+    WinStopTimer(TheHost().hab, hwnd, RepeatTimer);
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd)
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The held part repeats while the pointer stays on it (the track: until the thumb reaches the
+// pointer).
+void Repeat(HWND hwnd) {
+    WinStartTimer(TheHost().hab, hwnd, RepeatTimer, RepeatEveryMs);
+    POINTL pt{};
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    WinMapWindowPoints(HWND_DESKTOP, hwnd, &pt, 1);
+    if (PartAt(pt.x, pt.y) == HS.held)
+        Step(HS.held);
+}
+
+MRESULT ButtonDown(HWND hwnd, MPARAM mp1) {
+    WinSetFocus(HWND_DESKTOP, hwnd);
+    const LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    const RECTL all = ClientRect();
+    if (y >= all.yTop - HeaderHeight()) {
+        // The header is the window's title bar: a drag there moves it.
+        WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
+        return MRFROMLONG(TRUE);
+    }
+    if (const BarPart part = PartAt(x, y); part != BarPart::None) {
+        BarPressed(hwnd, part, y);
+        return MRFROMLONG(TRUE);
+    }
+    const int link = LinkAt(x, y);
+    if (link >= 0) {
+        HS.link = link;
+        FollowLink(link);
+    }
+    return MRFROMLONG(TRUE);
+}
+
 MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT:
@@ -261,14 +434,27 @@ MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return 0;
     }
-    case WM_BUTTON1DOWN: {
-        WinSetFocus(HWND_DESKTOP, hwnd);
-        const int link = LinkAt(static_cast<SHORT>(SHORT1FROMMP(mp1)),
-                                static_cast<SHORT>(SHORT2FROMMP(mp1)));
-        if (link >= 0) {
-            HS.link = link;
-            FollowLink(link);
-        }
+    case WM_BUTTON1DOWN:
+        return ButtonDown(hwnd, mp1);
+    case WM_BUTTON1UP:
+        BarReleased(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        if (HS.held == BarPart::Thumb)
+            DragThumb(static_cast<SHORT>(SHORT2FROMMP(mp1)));
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == RepeatTimer && HS.held != BarPart::None)
+            Repeat(hwnd);
+        return 0;
+    case WM_QUERYTRACKINFO: {
+        // The window may be sized (a window manager offers it), down to its least size.
+        auto *ti = static_cast<PTRACKINFO>(PVOIDFROMMP(mp2));
+        if (ti == nullptr)
+            return MRFROMLONG(FALSE);
+        ti->ptlMinTrackSize = POINTL{MinCx, MinCy};
+        ti->ptlMaxTrackSize = POINTL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                     WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
         return MRFROMLONG(TRUE);
     }
     case WM_CLOSE:
