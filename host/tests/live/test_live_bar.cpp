@@ -461,6 +461,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveSettingsKeys, ::testing::Values(false, true)
                              return std::string(i.param ? "UnderJwm" : "Bare");
                          });
 
+TEST_F(LiveSettings, AsksForNoDecorationAndKeepsItsSize) {
+    ASSERT_TRUE(OpenDialog());
+    const XWin d = Dialog();
+    EXPECT_EQ(x_.Cardinals(d.xid, "_MOTIF_WM_HINTS"), (std::vector<uint32_t>{2, 0, 0, 0, 0}));
+    const std::vector<uint32_t> hints = x_.Cardinals(d.xid, "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 9u);
+    EXPECT_EQ(hints[0] & 48u, 48u) << "PMinSize and PMaxSize";
+    EXPECT_EQ((std::vector<uint32_t>(hints.begin() + 5, hints.begin() + 9)),
+              (std::vector<uint32_t>{uint32_t(d.cx), uint32_t(d.cy), uint32_t(d.cx), uint32_t(d.cy)}));
+}
+
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
     ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100),
                           {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0",

@@ -773,6 +773,70 @@ TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
     EXPECT_FALSE(Bar().empty()) << "the bar went with the box";
 }
 
+TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 60000, 80), false));
+    ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
+    const XWin box = Tops()[0];
+    EXPECT_EQ(x_.Cardinals(box.xid, "_MOTIF_WM_HINTS"), (std::vector<uint32_t>{2, 0, 0, 0, 0}))
+        << "the box asks for no decoration";
+    x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
+    Type({XKB_KEY_F1});
+    XWin help;
+    auto find = [&] {
+        for (const XWin &w : Tops())
+            if (w.xid != box.xid) {
+                help = w;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(find, 5000)) << "no help window";
+    EXPECT_EQ(help.name, "Kymo script error");
+    EXPECT_EQ(x_.Cardinals(help.xid, "_MOTIF_WM_HINTS"), (std::vector<uint32_t>{2, 0, 0, 0, 0}));
+    const std::vector<uint32_t> hints = x_.Cardinals(help.xid, "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 9u);
+    EXPECT_EQ(hints[5], 120u) << "its least width";
+    EXPECT_EQ(hints[6], 60u) << "its least height";
+    // Its first link leads to the settings panel: the X window takes that panel's title.
+    x_.MoveTo(help.x + help.cx / 2, help.y + help.cy / 2);
+    Type({XKB_KEY_Tab, XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return find() && help.name == "REXX Kymo - Settings"; }, 3000))
+        << "the X window is still named " << help.name;
+    auto last = [&] {
+        std::vector<LogEvent> e = Log("help-window");
+        return e.empty() ? LogEvent{} : e.back();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return last()["action"] == "link"; }, 3000));
+    const int lines = std::stoi(last()["lines"]), visible = std::stoi(last()["visible"]);
+    ASSERT_GT(lines, visible + 3) << "the settings panel needs scrolling";
+    // The thumb, at the track's top (below the 24-pel header and the 16-pel up arrow), dragged
+    // to the bar's bottom: the end of the text.
+    const int barX = help.x + help.cx - 1 - 8;
+    x_.MoveTo(barX, help.y + 24 + 16 + 3);
+    x_.Button(1, true);
+    for (int i = 1; i <= 10; ++i)
+        x_.MoveTo(barX, help.y + 24 + 16 + 3 + i * help.cy / 10);
+    EXPECT_TRUE(WaitUntil([&] { return last()["top"] == std::to_string(lines - visible); }, 3000))
+        << "the thumb's drag left the top at " << last()["top"];
+    x_.Button(1, false);
+    // The up arrow, held: it repeats, a line each time.
+    x_.MoveTo(barX, help.y + 24 + 8);
+    x_.Button(1, true);
+    EXPECT_TRUE(WaitUntil([&] { return std::stoi(last()["top"]) <= lines - visible - 4; }, 3000))
+        << "the held arrow stopped at " << last()["top"];
+    x_.Button(1, false);
+    // A drag of the header moves the window.
+    const XWin before = help;
+    x_.MoveTo(before.x + before.cx / 2, before.y + 10);
+    x_.Button(1, true);
+    for (int i = 1; i <= 10; ++i)
+        x_.MoveTo(before.x + before.cx / 2 - 5 * i, before.y + 10 + 3 * i);
+    EXPECT_TRUE(WaitUntil([&] { return find() && help.x == before.x - 50 && help.y == before.y + 30; },
+                          3000))
+        << "from " << before.x << "," << before.y << " to " << help.x << "," << help.y;
+    x_.Button(1, false);
+}
+
 // ---- dragging a sizeable widget's edge -----------------------------------------------------
 
 TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
