@@ -352,8 +352,10 @@ void DragThumb(LONG y) {
     if (room <= 0)
         return;
     const LONG offset = std::clamp<LONG>(b.track.yTop - (y + HS.thumbGrab), 0, room);
-    // Rounded to the nearest line.
-    ScrollTo((offset * MaxTop() + room / 2) / room, "scroll");
+    // Rounded to the nearest line; logged only when it changes (moves come often).
+    const LONG top = (offset * MaxTop() + room / 2) / room;
+    if (top != HS.top)
+        ScrollTo(top, "scroll");
 }
 
 void BarPressed(HWND hwnd, BarPart part, LONG y) {
