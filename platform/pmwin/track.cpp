@@ -96,6 +96,18 @@ bool TrackFrame(Window *w, ULONG tf) {
         T.maxSize = ti.ptlMaxTrackSize;
     }
     WinSetCapture(HWND_DESKTOP, top->hwnd);
+    // Moves and the release that came before the drag began (all the input a loaded display
+    // had) are the drag's: without them a quick drag would stop short or never end.
+    Queue *queue = QueueOf(top->hmq);
+    QMSG m;
+    while (T.hwnd != NULLHANDLE && Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, false) &&
+           m.msg != WM_BUTTON1DOWN) {
+        Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, true);
+        if (m.msg == WM_MOUSEMOVE)
+            Follow(m.ptl);
+        else
+            End();
+    }
     PMWIN_TRACE("track %08lx flags %lx from %ld,%ld", static_cast<unsigned long>(top->hwnd),
                 static_cast<unsigned long>(tf), static_cast<long>(T.start.x),
                 static_cast<long>(T.start.y));

@@ -51,6 +51,27 @@ TEST_F(PmwinTrack, ADragOfAFramesTitleBarMovesItAndTheReleaseEndsIt) {
     EXPECT_EQ(PosOf(f).y, 60);
 }
 
+TEST_F(PmwinTrack, InputQueuedBeforeTheDragBeganIsTheDrags) {
+    FRAMECDATA fcd{10, FCF_TITLEBAR, 0, 0};
+    HWND f = Make(100, 100, 200, 120, HWND_DESKTOP, WS_VISIBLE | FS_DLGBORDER, 1, WC_FRAME, &fcd);
+    ASSERT_NE(f, NULLHANDLE);
+    DrvProcessPending();
+    const LONG titleY = 100 + 120 - WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) - 5;
+    // A busy loop: the press, the moves and the release are all queued when the press is
+    // handled.
+    DrvPostMouse(WM_BUTTON1DOWN, 200, titleY, 0);
+    DrvPostMouse(WM_MOUSEMOVE, 230, titleY - 10, 0);
+    DrvPostMouse(WM_MOUSEMOVE, 240, titleY - 20, 0);
+    DrvPostMouse(WM_BUTTON1UP, 240, titleY - 20, 0);
+    DrvProcessPending();
+    EXPECT_EQ(PosOf(f).x, 140);
+    EXPECT_EQ(PosOf(f).y, 80);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE) << "the queued release ended the drag";
+    DrvPostMouse(WM_MOUSEMOVE, 300, 200, 0);
+    DrvProcessPending();
+    EXPECT_EQ(PosOf(f).x, 140);
+}
+
 TEST_F(PmwinTrack, SizingFollowsTheEdgesWithinTheWindowsLimits) {
     struct Place {
         LONG x, y, cx, cy;
