@@ -274,16 +274,12 @@ TEST_P(LiveFrames, ANewWindowTextRenamesTheXWindow) {
     ASSERT_NE(f, NULLHANDLE);
     XWin d;
     ASSERT_TRUE(Pump(
-        f,
-        [&] {
-            d = Shown("First");
-            return d.xid != 0;
-        },
-        5000));
+        f, [&] { d = Shown("First"); return d.x == kLeft && d.y == 768 - kBottom - kCy; }, 5000));
+    // Renamed by the call itself: no event of the display is handled in between (a window
+    // manager's configure would give a chance to notice the new text otherwise).
     ASSERT_TRUE(WinSetWindowText(f, "Second panel"));
-    EXPECT_TRUE(Pump(
-        f, [&] { return TextProperty(x_, d.xid, "WM_NAME") == "Second panel"; }, 3000))
-        << TextProperty(x_, d.xid, "WM_NAME");
+    DrvFlushWindow(f); // and the requests have reached the server
+    EXPECT_EQ(TextProperty(x_, d.xid, "WM_NAME"), "Second panel");
     EXPECT_EQ(TextProperty(x_, d.xid, "_NET_WM_NAME"), "Second panel");
 }
 
