@@ -25,9 +25,9 @@ struct HelpLine {
 
 using HelpMeasure = std::function<long(std::string_view)>;
 
-// Words go on a line while they fit, one blank apart (none before a glued word); a paragraph's lines all start at its
-// indentation. A word wider than the whole width is broken where it must. A preformatted
-// paragraph is one line as written, however wide.
+// Words go on a line while they fit, one blank apart (none before a glued word); a paragraph's
+// lines all start at its indentation. A word wider than the whole width is broken where it
+// must. A preformatted paragraph is one line as written, however wide.
 std::vector<HelpLine> WrapHelp(const HelpPanel &panel, long width, const HelpMeasure &measure);
 
 // A plain text (a tooltip's) as a panel: every line of it a paragraph of its own, no links.
