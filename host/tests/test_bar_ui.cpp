@@ -473,15 +473,20 @@ TEST(HostBarUiHelp, TheScrollBarsArrowsScrollALineAndItsTrackAPage) {
     const int lines = Num(win[0], "lines"), visible = Num(win[0], "visible");
     ASSERT_GT(lines, visible + 2);
     const int page = visible - 1, last = lines - visible;
-    // The bar: 16 pels wide inside the right frame pel, from the bottom frame pel up to the
-    // 24-pel header; its arrows 16 pels high.
+    // The bar: 16 pels wide inside the right frame pel, from the 16-pel size grip in the
+    // corner up to the 24-pel header; its arrows 16 pels high.
     const int barX = x + cx - 1 - 8;
-    const int upY = y + cy - 24 - 8, downY = y + 1 + 8;
-    const int trackLow = y + 1 + 16 + 2, trackHigh = y + cy - 24 - 16 - 2;
+    const int upY = y + cy - 24 - 8, downY = y + 1 + 16 + 8;
+    const int trackLow = y + 1 + 32 + 2, trackHigh = y + cy - 24 - 16 - 2;
     Picture pic;
     ASSERT_TRUE(ReadPng(first.file("help.png"), pic));
     EXPECT_EQ(pic.at(cx - 1 - 8, trackLow - y), 0xC0C0C0u) << "the track (SYSCLR_SCROLLBAR)";
-    EXPECT_EQ(pic.at(cx - 1 - 16, 1 + 8), 0xFFFFFFu) << "the down arrow's light left edge";
+    EXPECT_EQ(pic.at(cx - 1 - 16, 1 + 16 + 8), 0xFFFFFFu) << "the down arrow's light left edge";
+    // The grip's innermost ridge starts 5 pels left of the frame, a pel above the grip's
+    // bottom row.
+    EXPECT_EQ(pic.at(cx - 1 - 5, 2), 0x808080u) << "the grip's first ridge";
+    EXPECT_EQ(pic.at(cx - 1 - 6, 2), 0xFFFFFFu) << "its light side";
+    EXPECT_EQ(pic.at(cx - 1 - 5, 1), 0xC0C0C0u) << "the grip's bottom row";
     auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
     TempDir dir;
     r = Scenario(dir, open + "pointer " + at(barX, downY) + "\n" +
@@ -491,7 +496,8 @@ TEST(HostBarUiHelp, TheScrollBarsArrowsScrollALineAndItsTrackAPage) {
                           "press " + at(barX, trackLow) + "\n" +   // below the thumb: a page
                           "press " + at(barX, trackLow) + "\n" +   // on the thumb now: nothing
                           "press " + at(barX, trackHigh) + "\n" +  // above the thumb: a page up
-                          "press " + at(x + cx / 2, y + cy - 6) + "\n"); // the header: nothing
+                          "press " + at(x + cx / 2, y + cy - 6) + "\n" +  // the header: nothing
+                          "press " + at(barX, y + 8) + "\n"); // the grip, not dragged: nothing
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto pointer = Events(r.log, "pointer");
     ASSERT_EQ(pointer.size(), 1u);
@@ -502,6 +508,11 @@ TEST(HostBarUiHelp, TheScrollBarsArrowsScrollALineAndItsTrackAPage) {
         if (e["action"] == "scroll")
             tops.push_back(Num(e, "top"));
     ASSERT_GT(1 + page, last) << "a page from line 1 reaches the end: the thumb is at the bottom";
+    ASSERT_EQ(win.back()["action"], "close");
+    EXPECT_EQ(Num(win.back(), "x"), x) << "a click is no drag";
+    EXPECT_EQ(Num(win.back(), "y"), y);
+    EXPECT_EQ(Num(win.back(), "cx"), cx);
+    EXPECT_EQ(Num(win.back(), "cy"), cy);
     EXPECT_EQ(tops, (std::vector<int>{1, 2, 1, last, std::max(last - page, 0)}))
         << "lines " << lines << " visible " << visible;
 }

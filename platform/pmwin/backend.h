@@ -51,9 +51,9 @@ struct Backend {
     // manager does it; false when it cannot (none that offers it, or the button is up
     // already): the window manager here then follows the pointer itself. Null: never.
     bool (*track)(HWND hwnd, ULONG tf, POINTL from);
-    // Where the pointer is now, in desktop coordinates; false when the display cannot tell.
-    // Null: the positions of the mouse messages are taken.
-    bool (*pointerAt)(POINTL *pt);
+    // Where the pointer is now, in desktop coordinates, and whether button 1 is down; false
+    // when the display cannot tell. Null: the positions of the mouse messages are taken.
+    bool (*pointerAt)(POINTL *pt, bool *button1);
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

@@ -25,13 +25,20 @@ Window *TopLevelWindow(Window *w) {
     return w && !w->isRoot ? w : nullptr;
 }
 
-POINTL PointerNow(LONG x, LONG y) {
+// The pointer now; `held` false when the display says that button 1 is up (its release may
+// have gone to another window while no grab held the pointer: between the end of one drag and
+// the start of the next, say).
+POINTL PointerNow(LONG x, LONG y, bool &held) {
+    held = true;
     POINTL pt{x, y};
     // A display that tells the pointer's place is asked: the positions of mouse messages are
     // relative to the window, which moves under them during the drag.
     const Backend &display = Display();
-    if (display.pointerAt && display.pointerAt(&pt))
+    bool down = true;
+    if (display.pointerAt && display.pointerAt(&pt, &down)) {
+        held = down;
         return pt;
+    }
     return POINTL{x, y};
 }
 
@@ -108,6 +115,14 @@ bool TrackFrame(Window *w, ULONG tf) {
         else
             End();
     }
+    // And where the pointer is by now: moves made before the capture's grab may have gone
+    // elsewhere.
+    if (T.hwnd != NULLHANDLE && display.pointerAt) {
+        bool held = true;
+        Follow(PointerNow(T.start.x, T.start.y, held));
+        if (!held)
+            End();
+    }
     PMWIN_TRACE("track %08lx flags %lx from %ld,%ld", static_cast<unsigned long>(top->hwnd),
                 static_cast<unsigned long>(tf), static_cast<long>(T.start.x),
                 static_cast<long>(T.start.y));
@@ -123,9 +138,13 @@ bool TrackPointer(ULONG msg, LONG x, LONG y) {
         return false;
     }
     switch (msg) {
-    case WM_MOUSEMOVE:
-        Follow(PointerNow(x, y));
+    case WM_MOUSEMOVE: {
+        bool held = true;
+        Follow(PointerNow(x, y, held));
+        if (!held)
+            End(); // its release did not come here
         break;
+    }
     case WM_BUTTON1UP:
         End(); // where the last move put it: the pointer may be elsewhere by now
         break;

@@ -24,6 +24,9 @@ struct TopWindow {
     ULONG role = DRV_ROLE_NORMAL;
     bool mapped = false;
     RECTL placed{}; // where the X window was last put (desktop coordinates)
+    // Places asked of the server whose ConfigureNotify has not come back yet, oldest first: a
+    // notice of one of them is our own request, late, not a window manager's decision.
+    std::vector<RECTL> requested;
     std::string title;
 };
 
@@ -95,8 +98,8 @@ TopWindow *Top(HWND hwnd);
 // The backend's drag of a top-level window by the pointer: handed to the window manager with
 // _NET_WM_MOVERESIZE when it says that it supports it and button 1 is still down.
 bool Track(HWND hwnd, ULONG tf, POINTL from);
-// The pointer's place on the root, in desktop coordinates.
-bool PointerAt(POINTL *pt);
+// The pointer's place on the root, in desktop coordinates, and whether button 1 is down.
+bool PointerAt(POINTL *pt, bool *button1);
 // Every top-level window placed again (the screen changed size: PM's y flips anew).
 void PlaceAll();
 void ForgetWindows();

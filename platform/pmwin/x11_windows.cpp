@@ -213,6 +213,11 @@ void Place(HWND hwnd, TopWindow &t) {
         r.yBottom != t.placed.yBottom) {
         t.placed = r;
         SetSizeHints(hwnd, t); // first: a window manager holds a configure to the old hints
+        if (t.mapped) {
+            if (t.requested.size() >= 64)
+                t.requested.erase(t.requested.begin());
+            t.requested.push_back(r);
+        }
         const uint32_t v[] = {static_cast<uint32_t>(r.xLeft),
                               static_cast<uint32_t>(Driver().cy - r.yTop),
                               static_cast<uint32_t>(std::max<LONG>(w->cx, 1)),
@@ -362,9 +367,22 @@ void Configured(xcb_window_t xid, int rx, int ry, int cx, int cy) {
     if (!t || !w || !t->mapped)
         return;
     const RECTL r{rx, FlipY(ry, cy), rx + cx, FlipY(ry, cy) + cy};
-    if (r.xLeft == t->placed.xLeft && r.yTop == t->placed.yTop && r.xRight == t->placed.xRight &&
-        r.yBottom == t->placed.yBottom)
+    auto same = [](const RECTL &a, const RECTL &b) {
+        return a.xLeft == b.xLeft && a.yTop == b.yTop && a.xRight == b.xRight &&
+               a.yBottom == b.yBottom;
+    };
+    // A notice of a place we asked for: it and the ones before it are done. Taken as the
+    // window manager's, a late one would put the window back where it was a moment ago (a
+    // drag that moves it many times before the notices come in).
+    auto ours = std::find_if(t->requested.begin(), t->requested.end(),
+                             [&](const RECTL &q) { return same(q, r); });
+    if (ours != t->requested.end()) {
+        t->requested.erase(t->requested.begin(), ours + 1);
         return;
+    }
+    if (same(r, t->placed))
+        return;
+    t->requested.clear(); // the window manager decided: what is in flight is overtaken
     if (t->role == DRV_ROLE_DOCK) {
         // The bar stays where the host put it.
         t->placed = RECTL{};
@@ -439,7 +457,7 @@ bool Track(HWND hwnd, ULONG tf, POINTL from) {
     return true;
 }
 
-bool PointerAt(POINTL *pt) {
+bool PointerAt(POINTL *pt, bool *button1) {
     Connection &x = X();
     if (!x.conn || x.lost || !pt)
         return false;
@@ -448,6 +466,8 @@ bool PointerAt(POINTL *pt) {
     if (!p)
         return false;
     *pt = POINTL{p->root_x, Driver().cy - 1 - p->root_y};
+    if (button1)
+        *button1 = (p->mask & XCB_BUTTON_MASK_1) != 0;
     std::free(p);
     return true;
 }

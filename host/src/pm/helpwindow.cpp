@@ -2,7 +2,7 @@
 // the window text and in its header (a drag there moves the window), its text wrapped to the
 // window and scrolled by keys (up, down, Page Up, Page Down, Home, End), the wheel (WM_VSCROLL)
 // and its vertical scroll bar (arrows: a line, the track: a page, the thumb dragged; a held
-// button repeats), its links chosen with Tab / Shift+Tab and followed with Enter or a click;
+// button repeats), sized by the grip below the bar, its links chosen with Tab / Shift+Tab and followed with Enter or a click;
 // Backspace goes back to the panel before, Escape closes. There is one help window: asking
 // for another panel refills and raises it.
 #include "hostui.h"
@@ -65,15 +65,19 @@ LONG VisibleLines() {
 
 LONG MaxTop();
 
-// The scroll bar: right of the text, below the header, inside the window's 1-pel frame.
+// The scroll bar: right of the text, below the header, inside the window's 1-pel frame; below
+// it, in the corner, the size grip.
 struct ScrollBar {
     RECTL all{}, up{}, down{}, track{}, thumb{}; // thumb empty: everything fits
+    RECTL grip{};
 };
 
 ScrollBar Bar() {
     const RECTL r = ClientRect();
     ScrollBar b;
-    b.all = RECTL{r.xRight - 1 - BarWidth(), r.yBottom + 1, r.xRight - 1, r.yTop - HeaderHeight()};
+    const LONG gripTop = std::min<LONG>(r.yBottom + 1 + BarWidth(), r.yTop - HeaderHeight());
+    b.grip = RECTL{r.xRight - 1 - BarWidth(), r.yBottom + 1, r.xRight - 1, gripTop};
+    b.all = RECTL{b.grip.xLeft, gripTop, b.grip.xRight, r.yTop - HeaderHeight()};
     const LONG arrow = std::min<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CYVSCROLLARROW),
                                       std::max<LONG>((b.all.yTop - b.all.yBottom) / 2, 0));
     b.up = RECTL{b.all.xLeft, b.all.yTop - arrow, b.all.xRight, b.all.yTop};
@@ -238,8 +242,32 @@ void PaintArrow(HPS hps, const RECTL &r, bool up, bool held, bool enabled) {
     }
 }
 
+// Three ridges across the corner, light above dark, as a grip for the hand.
+void PaintGrip(HPS hps, const RECTL &g) {
+    WinFillRect(hps, &g, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+    const LONG light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    const LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0);
+    const LONG size = std::min(g.xRight - g.xLeft, g.yTop - g.yBottom);
+    for (LONG ridge = 0; ridge < 3; ++ridge) {
+        const LONG from = 3 + ridge * 4; // distance of the ridge from the corner
+        for (LONG i = 0; i <= from && i < size; ++i) {
+            // A pel of the diagonal x + y = from (from the bottom-right corner), its light
+            // neighbour one pel further out.
+            const LONG x = g.xRight - 2 - (from - i), y = g.yBottom + 1 + i;
+            RECTL d{x, y, x + 1, y + 1};
+            RECTL l{x - 1, y, x, y + 1};
+            if (x - 1 >= g.xLeft && y < g.yTop) {
+                WinFillRect(hps, &l, light);
+                WinFillRect(hps, &d, dark);
+            }
+        }
+    }
+}
+
 void PaintBar(HPS hps) {
     const ScrollBar b = Bar();
+    if (!RectEmpty(b.grip))
+        PaintGrip(hps, b.grip);
     if (RectEmpty(b.all))
         return;
     const bool enabled = !RectEmpty(b.thumb);
@@ -400,6 +428,11 @@ MRESULT ButtonDown(HWND hwnd, MPARAM mp1) {
         WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
         return MRFROMLONG(TRUE);
     }
+    if (Inside(Bar().grip, x, y)) {
+        // The size grip: the right and bottom edges follow the pointer.
+        WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT | TF_BOTTOM), MPVOID);
+        return MRFROMLONG(TRUE);
+    }
     if (const BarPart part = PartAt(x, y); part != BarPart::None) {
         BarPressed(hwnd, part, y);
         return MRFROMLONG(TRUE);
@@ -444,6 +477,11 @@ MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
         if (HS.held == BarPart::Thumb)
             DragThumb(static_cast<SHORT>(SHORT2FROMMP(mp1)));
+        if (Inside(Bar().grip, static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                   static_cast<SHORT>(SHORT2FROMMP(mp1)))) {
+            WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZENWSE, FALSE));
+            return MRFROMLONG(TRUE);
+        }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == RepeatTimer && HS.held != BarPart::None)

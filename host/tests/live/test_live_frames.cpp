@@ -29,7 +29,11 @@ namespace {
 
 const LONG kLeft = 300, kBottom = 300, kCx = 240, kCy = 120; // X rows 348..467
 
+// A window that may be sized, from 100 x 60 to 900 x 700; a press anywhere in it sizes it by
+// its right and bottom edges.
 MRESULT EXPENTRY SizeableProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON1DOWN)
+        return WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT | TF_BOTTOM), MPVOID);
     if (msg == WM_QUERYTRACKINFO) {
         auto *ti = static_cast<PTRACKINFO>(PVOIDFROMMP(mp2));
         ti->ptlMinTrackSize = POINTL{100, 60};
@@ -267,6 +271,57 @@ TEST_P(LiveFrames, ADragOfTheTitleBarMovesTheWindow) {
     d = Shown("Drag me");
     EXPECT_EQ(d.x, kLeft + 80);
     EXPECT_EQ(d.y, 768 - kBottom - kCy + 50);
+}
+
+TEST_P(LiveFrames, ADragOfASizeGripSizesTheWindowWithinItsLimits) {
+    ASSERT_TRUE(WinRegisterClass(hab_, "Sizeable", SizeableProc, 0, 0));
+    HWND s = WinCreateWindow(HWND_DESKTOP, "Sizeable", "Size me", 0, kLeft, kBottom, kCx, kCy,
+                             NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+    ASSERT_NE(s, NULLHANDLE);
+    DrvSetWindowRole(s, DRV_ROLE_DIALOG);
+    WinShowWindow(s, TRUE);
+    XWin d;
+    // Without text of its own its X window is named "kymobar".
+    ASSERT_TRUE(Pump(
+        s, [&] { d = Shown("kymobar"); return d.x == kLeft && d.y == 768 - kBottom - kCy; },
+        5000))
+        << "not shown where it asked: " << d.x << "," << d.y;
+    const int fromX = d.x + kCx - 4, fromY = d.y + kCy - 4; // near the bottom-right corner
+    x_.MoveTo(fromX, fromY);
+    x_.Button(1, true);
+    Pump(s, [] { return false; }, 100);
+    for (int i = 1; i <= 10; ++i) {
+        x_.MoveTo(fromX + 9 * i, fromY + 4 * i);
+        Pump(s, [] { return false; }, 30);
+    }
+    const bool sized = Pump(
+        s, [&] { d = Shown("kymobar"); return d.cx == kCx + 90 && d.cy == kCy + 40; }, 3000);
+    x_.Button(1, false);
+    EXPECT_TRUE(sized) << d.cx << " x " << d.cy;
+    EXPECT_EQ(d.x, kLeft) << "the left edge stays";
+    EXPECT_EQ(d.y, 768 - kBottom - kCy) << "the top edge stays";
+    SWP swp{};
+    EXPECT_TRUE(Pump(
+        s, [&] { WinQueryWindowPos(s, &swp); return swp.cx == kCx + 90 && swp.cy == kCy + 40; },
+        3000))
+        << "PM has it " << swp.cx << " x " << swp.cy;
+    EXPECT_EQ(swp.y, kBottom - 40) << "PM's bottom edge went down";
+    // Far up and left: no smaller than its least size, 100 x 60. (A window manager's drag is
+    // over once it lets go of the pointer.)
+    EXPECT_TRUE(Pump(s, [&] { return !x_.PointerHeldByAnother(); }, 3000));
+    const int cornerX = d.x + d.cx - 4, cornerY = d.y + d.cy - 4;
+    x_.MoveTo(cornerX, cornerY);
+    x_.Button(1, true);
+    Pump(s, [] { return false; }, 100);
+    for (int i = 1; i <= 10; ++i) {
+        x_.MoveTo(cornerX - 30 * i, cornerY - 20 * i);
+        Pump(s, [] { return false; }, 30);
+    }
+    const bool least =
+        Pump(s, [&] { d = Shown("kymobar"); return d.cx == 100 && d.cy == 60; }, 3000);
+    x_.Button(1, false);
+    EXPECT_TRUE(least) << d.cx << " x " << d.cy;
+    EXPECT_EQ(d.x, kLeft);
 }
 
 TEST_P(LiveFrames, ANewWindowTextRenamesTheXWindow) {

@@ -835,6 +835,20 @@ TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
                           3000))
         << "from " << before.x << "," << before.y << " to " << help.x << "," << help.y;
     x_.Button(1, false);
+    // A drag of the size grip in the corner below the scroll bar sizes it: wider and higher.
+    const XWin moved = help;
+    x_.MoveTo(moved.x + moved.cx - 1 - 8, moved.y + moved.cy - 1 - 8);
+    x_.Button(1, true);
+    for (int i = 1; i <= 10; ++i)
+        x_.MoveTo(moved.x + moved.cx - 1 - 8 + 6 * i, moved.y + moved.cy - 1 - 8 + 4 * i);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return find() && help.x == moved.x && help.y == moved.y &&
+                   help.cx == moved.cx + 60 && help.cy == moved.cy + 40;
+        },
+        3000))
+        << "now " << help.cx << " x " << help.cy << " at " << help.x << "," << help.y;
+    x_.Button(1, false);
 }
 
 // ---- dragging a sizeable widget's edge -----------------------------------------------------
