@@ -438,6 +438,17 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return MRFROMLONG(TRUE);
     }
+    case WM_BUTTON1DOWN: {
+        // A press on the title bar moves the box (the window manager draws none of its own).
+        const POINTL pt{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+        const RECTL title = TitleRect(InnerRect(hwnd));
+        if (pt.x >= title.xLeft && pt.x < title.xRight && pt.y >= title.yBottom &&
+            pt.y < title.yTop) {
+            WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
+            return MRFROMLONG(TRUE);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case WM_BUTTON1UP: {
         // A click on a button answers the box with it; Help shows the help and leaves the
         // box open, as PM's boxes do, so that its message can still be read.

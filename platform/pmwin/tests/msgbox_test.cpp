@@ -386,6 +386,50 @@ TEST_F(PmwinMsgBox, TheFocusedButtonShowsItsFocus) {
     EXPECT_EQ(seen[1], std::make_pair(false, true)) << "Tab gave it to Cancel";
 }
 
+// A drag of the box's title bar moves the box; a press below it moves nothing.
+TEST_F(PmwinMsgBox, ADragOfTheTitleBarMovesTheBox) {
+    SWP before{}, afterTitle{}, afterText{};
+    int step = 0;
+    d_.opened.clear();
+    d_.answers = {DRV_MBANSWER_HOLD};
+    d_.idle = [&]() -> BOOL {
+        const HWND box = d_.opened[0].info.hwndBox;
+        auto drag = [](LONG x, LONG y, LONG dx, LONG dy) {
+            DrvPostMouse(WM_BUTTON1DOWN, x, y, 0);
+            DrvPostMouse(WM_MOUSEMOVE, x + dx / 2, y + dy / 2, 0);
+            DrvPostMouse(WM_MOUSEMOVE, x + dx, y + dy, 0);
+            DrvPostMouse(WM_BUTTON1UP, x + dx, y + dy, 0);
+        };
+        switch (step++) {
+        case 0:
+            WinQueryWindowPos(box, &before);
+            // A few pels below the top edge: inside the title bar.
+            drag(before.x + before.cx / 2, before.y + before.cy - 4, -30, -20);
+            return TRUE;
+        case 1:
+            WinQueryWindowPos(box, &afterTitle);
+            // The middle of the box, clear of the title bar and the buttons.
+            drag(afterTitle.x + afterTitle.cx / 2, afterTitle.y + afterTitle.cy / 2, 40, 40);
+            return TRUE;
+        case 2:
+            WinQueryWindowPos(box, &afterText);
+            DrvAnswerMsgBox(MBID_OK);
+            return TRUE;
+        default:
+            return TRUE;
+        }
+    };
+    WinMessageBox(HWND_DESKTOP, NULLHANDLE, "x", "y", 1, MB_OK);
+    d_.idle = nullptr;
+    ASSERT_GE(step, 3);
+    EXPECT_EQ(afterTitle.x, before.x - 30);
+    EXPECT_EQ(afterTitle.y, before.y - 20);
+    EXPECT_EQ(afterTitle.cx, before.cx) << "a move keeps the size";
+    EXPECT_EQ(afterText.x, afterTitle.x) << "a press below the title bar moves nothing";
+    EXPECT_EQ(afterText.y, afterTitle.y);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
 // A held box whose driver runs out ends as by its default button.
 struct DefaultCase {
     ULONG style;
