@@ -6,6 +6,7 @@
 #include "panelexport.h"
 #include "runner.h"
 #include "runstats.h"
+#include "safefile.h"
 #include "scenario.h"
 #include "scriptguard.h"
 #include "signals.h"
@@ -194,6 +195,9 @@ int main(int argc, char **argv) {
             Complain(o.scenario + ": " + error);
             return 1;
         }
+        for (Command &c : commands) // fixed now, as the bar's other paths
+            if (c.cmd == Cmd::Snapshot)
+                c.text = AbsolutePath(c.text);
     }
     for (const std::string &path : o.scripts) {
         std::string content;

@@ -171,6 +171,7 @@ TEST(HostBarFile, UnwritableAtStartIsAnErrorBeforeAnythingRuns) {
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink(dir.file("folder").c_str(), dir.file("link-to-folder").c_str()), 0);
+    const std::string null = DeviceNode(dir, "null"), zero = DeviceNode(dir, "zero");
     struct Case {
         std::string bar, reason;
     } cases[] = {
@@ -179,8 +180,8 @@ TEST(HostBarFile, UnwritableAtStartIsAnErrorBeforeAnythingRuns) {
         {dir.file("missing/bar"), "No such file or directory"},
         // Neither read without end nor blocked on: refused before anything is read.
         {dir.file("fifo"), "it is a FIFO, not a regular file"},
-        {"/dev/null", "it is a character device, not a regular file"},
-        {"/dev/zero", "it is a character device, not a regular file"},
+        {null, "it is a character device, not a regular file"},
+        {zero, "it is a character device, not a regular file"},
     };
     for (const Case &c : cases) {
         Result r = RunBar(With(Base(dir), {"--bar", c.bar, "--duration", "0"}));
@@ -190,8 +191,8 @@ TEST(HostBarFile, UnwritableAtStartIsAnErrorBeforeAnythingRuns) {
         EXPECT_EQ(ReadFile(dir.file("log")), "") << "something ran: " << c.bar;
     }
     struct stat st;
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null was replaced";
+    ASSERT_EQ(lstat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << null << " was replaced";
     ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(ReadFile(dir.file("bar")), "widget HostTest WIDTH=10;\n");

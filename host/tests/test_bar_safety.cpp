@@ -59,6 +59,17 @@ Result RunWithin(const std::vector<std::string> &args, const TempDir &dir, doubl
     return r;
 }
 
+// Ends a bar left running when a test stops early (a failed ASSERT).
+struct KillAtEnd {
+    int pid;
+    ~KillAtEnd() {
+        if (pid > 0 && kill(pid, 0) == 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 std::string RealPath(const std::string &path) {
     char real[PATH_MAX];
     return realpath(path.c_str(), real) ? std::string(real) : path;
@@ -83,16 +94,17 @@ TEST(HostBarSafety, DevicesAndFifosAreRefusedAtOnce) {
     dir.write("bar", "widget HostTest WIDTH=10;\n");
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    const std::string null = DeviceNode(dir, "null"), zero = DeviceNode(dir, "zero");
     struct Case {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {{"--scenario", dir.file("fifo")}, dir.file("fifo") + "': it is a FIFO"},
-        {{"--scenario", "/dev/zero"}, "'/dev/zero': it is a character device"},
+        {{"--scenario", zero}, "'" + zero + "': it is a character device"},
         {{dir.file("fifo")}, dir.file("fifo") + "': it is a FIFO"},
-        {{"/dev/zero"}, "'/dev/zero': it is a character device"},
+        {{zero}, "'" + zero + "': it is a character device"},
         {{"--snapshot", dir.file("fifo")}, "snapshot " + dir.file("fifo") + ": it is a FIFO"},
-        {{"--snapshot", "/dev/null"}, "snapshot /dev/null: it is a character device"},
+        {{"--snapshot", null}, "snapshot " + null + ": it is a character device"},
         {{"--snapshot", dir.file("folder")}, "snapshot " + dir.file("folder") + ": it is a folder"},
         // A FIFO nobody reads: the log cannot be written, said at once.
         {{"--log", dir.file("fifo")}, "cannot write the log " + dir.file("fifo")},
@@ -105,9 +117,7 @@ TEST(HostBarSafety, DevicesAndFifosAreRefusedAtOnce) {
         EXPECT_EQ(r.status, 1) << c.message << " (-1: still running after 30 s)";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
     }
-    struct stat st;
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(S_ISCHR(StatOf(null).st_mode)) << null << " was replaced";
     EXPECT_TRUE(S_ISFIFO(StatOf(dir.file("fifo")).st_mode));
 }
 
@@ -174,6 +184,7 @@ TEST(HostBarSafety, PlantedTemporaryLinkIsNeverFollowed) {
     dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
     ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("bar.new").c_str()), 0);
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
+    KillAtEnd guard_pid{pid};
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos; }))
         << ReadFile(dir.file("err"));
@@ -281,6 +292,7 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
     ASSERT_EQ(symlink(dir.file("bar").c_str(), second.file("same.bar").c_str()), 0);
     int first = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
+    KillAtEnd guard_first{first};
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
     const std::string expected =
@@ -305,6 +317,7 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     int again = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--log", dir.file("log2"),
                           "--realtime", "--bar", dir.file("bar")},
                          dir);
+    KillAtEnd guard_again{again};
     ASSERT_GT(again, 0);
     ASSERT_TRUE(WaitFor([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }))
         << ReadFile(dir.file("log2"));
