@@ -195,9 +195,6 @@ int main(int argc, char **argv) {
             Complain(o.scenario + ": " + error);
             return 1;
         }
-        for (Command &c : commands) // fixed now, as the bar's other paths
-            if (c.cmd == Cmd::Snapshot)
-                c.text = AbsolutePath(c.text);
     }
     for (const std::string &path : o.scripts) {
         std::string content;
