@@ -21,16 +21,21 @@
 
 namespace {
 
-// The scratch folder, made once per fuzzing process and made the current folder, so that
-// relative names land in it.
-void EnterScratch() {
+// The scratch folder, made once per fuzzing process; each input runs with it as the current
+// folder, so that relative names land in it (and libFuzzer's own relative paths stay valid
+// between inputs).
+const std::string &ScratchDir() {
+    static const std::string dir = "/dev/shm/kymo-cmdline-fuzz-" + std::to_string(getpid());
+    return dir;
+}
+
+void MakeScratch() {
     static bool done = false;
     if (done)
         return;
     done = true;
-    const std::string dir = "/dev/shm/kymo-cmdline-fuzz-" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    if (chdir(dir.c_str()) != 0)
+    mkdir(ScratchDir().c_str(), 0700);
+    if (chdir(ScratchDir().c_str()) != 0)
         std::abort();
     const std::string bar = "# a bar\nbarflags 1\nwidget RexxKymr WIDTH=10;SCRIPT=x%3D1;\n";
     int fd = open("bar", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -66,10 +71,7 @@ void ReadAsStartDoes(const std::string &path) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    EnterScratch();
+int Run(const uint8_t *data, size_t size) {
     std::vector<std::string> words;
     std::string word;
     for (size_t i = 0; i < size; ++i) {
@@ -119,4 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const std::string &script : o.scripts)
         ReadAsStartDoes(script);
     return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home < 0)
+        std::abort();
+    MakeScratch();
+    if (chdir(ScratchDir().c_str()) != 0)
+        std::abort();
+    int result = Run(data, size);
+    if (fchdir(home) != 0)
+        std::abort();
+    close(home);
+    return result;
 }
