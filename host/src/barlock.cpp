@@ -35,8 +35,8 @@ BarLockStatus LockBarFile(const std::string &target, long &holder, std::string &
         return BarLockStatus::Failed;
     }
     // Never through a planted link, never a FIFO or device put in its place.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  0600);
+    int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot make the lock file '" + path + "': " + std::strerror(errno);
         return BarLockStatus::Failed;
@@ -84,12 +84,14 @@ BarFileClaim ClaimBarFile(const std::string &path, BarFileData &bar, std::string
         if (!ResolveWriteTarget(path, target, message))
             return BarFileClaim::Refused;
         switch (LockBarFile(target, holder, message)) {
-        case BarLockStatus::Locked: break;
+        case BarLockStatus::Locked:
+            break;
         case BarLockStatus::InUse:
             message = "the bar file " + target + " is in use by process " +
                       (holder > 0 ? std::to_string(holder) : std::string("(unknown)"));
             return BarFileClaim::Refused;
-        case BarLockStatus::Failed: return BarFileClaim::Refused;
+        case BarLockStatus::Failed:
+            return BarFileClaim::Refused;
         }
     }
     std::string notice = message;

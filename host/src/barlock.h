@@ -1,6 +1,7 @@
-// barlock.h: one bar per bar file, and the bar file's claim at start. A bar holds an advisory lock on a lock file beside its bar
-// file (".NAME.lock", the bar file's final target's name) for as long as it runs; the kernel drops
-// the lock when the process ends, however it ends, so a killed bar never blocks the next start.
+// barlock.h: one bar per bar file, and the bar file's claim at start. A bar holds an advisory lock
+// on a lock file beside its bar file (".NAME.lock", the bar file's final target's name) for as long
+// as it runs; the kernel drops the lock when the process ends, however it ends, so a killed bar
+// never blocks the next start.
 #pragma once
 
 #include "barfile.h"

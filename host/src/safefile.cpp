@@ -103,11 +103,6 @@ bool SyncFolder(const std::string &folder) {
     return ok;
 }
 
-// The file as it is when it exists: false with errno ENOENT when it does not.
-bool StatTarget(const std::string &target, struct stat &st) {
-    return stat(target.c_str(), &st) == 0;
-}
-
 // Rewrites a file that has other hard links in place: the whole text from its start, cut to
 // its length, synced. A kill meanwhile can leave it half written; its links stay one file.
 ReplaceStatus RewriteInPlace(const std::string &path, const std::string &target,
@@ -165,8 +160,8 @@ bool ReadRegularFile(const std::string &path, std::string &content, std::string 
         return false;
     }
     auto tooLarge = [&] {
-        error = "cannot read '" + path + "': it holds more than " +
-                std::to_string(limit >> 20) + " MiB";
+        error = "cannot read '" + path + "': it holds more than " + std::to_string(limit >> 20) +
+                " MiB";
         close(fd);
         content.clear();
         return false;
@@ -271,8 +266,7 @@ bool ResolveWriteTarget(const std::string &path, std::string &target, std::strin
 }
 
 int CreateTempFile(const std::string &folder, const std::string &prefix, std::string &name) {
-    static const char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<unsigned long long> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned long long bits = 0;
@@ -309,9 +303,18 @@ bool WriteAll(int fd, const char *data, size_t size) {
     return true;
 }
 
-ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &write,
-                          std::string &error, const ReplaceOptions &options) {
+namespace {
+
+// What a replacement of `path` finds: where it lands and what is there now. Done when the
+// write may go on; otherwise the message is set.
+struct Destination {
     std::string target;
+    bool exists = false;
+    struct stat st {};
+};
+
+ReplaceStatus Examine(const std::string &path, const ReplaceOptions &options, Destination &d,
+                      std::string &error) {
     if (options.replaceName) {
         std::string folder, name;
         SplitPath(AbsolutePath(path), folder, name);
@@ -320,35 +323,60 @@ ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &writ
             error = WriteError(options, path, std::strerror(name.empty() ? EISDIR : errno));
             return ReplaceStatus::Failed;
         }
-        target = std::string(real) + (std::string(real) == "/" ? "" : "/") + name;
-    } else if (!ResolveTarget(path, target, error, options)) {
-        return ReplaceStatus::Failed;
+        d.target = std::string(real) + (std::string(real) == "/" ? "" : "/") + name;
+        return ReplaceStatus::Done; // whatever is at the name is replaced, not looked at
     }
-    struct stat st;
-    const bool exists = !options.replaceName && StatTarget(target, st);
-    if (!exists && !options.replaceName && errno != ENOENT) {
+    if (!ResolveTarget(path, d.target, error, options))
+        return ReplaceStatus::Failed;
+    d.exists = stat(d.target.c_str(), &d.st) == 0;
+    if (!d.exists && errno != ENOENT) {
         error = WriteError(options, path, std::strerror(errno));
         return ReplaceStatus::Failed;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-        error = WriteError(options, path, std::string("it is ") + KindOf(st.st_mode) + ", not a regular file");
+    if (d.exists && !S_ISREG(d.st.st_mode)) {
+        error = WriteError(options, path,
+                           std::string("it is ") + KindOf(d.st.st_mode) + ", not a regular file");
         return ReplaceStatus::Failed;
     }
-    if (exists && IsReadOnlyFile(target, st)) {
+    if (d.exists && IsReadOnlyFile(d.target, d.st)) {
         error = WriteError(options, path, "the file is read-only");
         return ReplaceStatus::ReadOnly;
     }
-    if (exists && st.st_nlink > 1)
-        return RewriteInPlace(path, target, st, write, error, options);
+    return ReplaceStatus::Done;
+}
 
-    std::string folder, name, temp;
+// The temporary file beside the target; -1 with the message on failure (ReadOnly in `status`
+// when the folder may not be written).
+int CreateTempBeside(const std::string &path, const ReplaceOptions &options,
+                     const std::string &target, std::string &temp, ReplaceStatus &status,
+                     std::string &error) {
+    std::string folder, name;
     SplitPath(target, folder, name);
     int fd = CreateTempFile(folder, "." + name + ".", temp);
     if (fd < 0) {
         int err = errno;
         error = WriteError(options, path, std::strerror(err)) + " (in the folder '" + folder + "')";
-        return IsPermissionError(err) ? ReplaceStatus::ReadOnly : ReplaceStatus::Failed;
+        status = IsPermissionError(err) ? ReplaceStatus::ReadOnly : ReplaceStatus::Failed;
     }
+    return fd;
+}
+
+} // namespace
+
+ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &write,
+                          std::string &error, const ReplaceOptions &options) {
+    Destination d;
+    ReplaceStatus status = Examine(path, options, d, error);
+    if (status != ReplaceStatus::Done)
+        return status;
+    const struct stat &st = d.st;
+    const bool exists = d.exists;
+    if (exists && st.st_nlink > 1)
+        return RewriteInPlace(path, d.target, st, write, error, options);
+    std::string temp;
+    int fd = CreateTempBeside(path, options, d.target, temp, status, error);
+    if (fd < 0)
+        return status;
     auto fail = [&](int err) {
         if (err != 0)
             error = WriteError(options, path, std::strerror(err));
@@ -360,7 +388,8 @@ ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &writ
         return fail(0);
     if (exists) {
         // Owner and group first: a change of owner clears the set-id bits that fchmod sets.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
             // Not allowed for this user: the new file keeps this user's own group.
         }
     }
@@ -374,18 +403,20 @@ ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &writ
         error = WriteError(options, path, std::strerror(err));
         return ReplaceStatus::Failed;
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
+    if (rename(temp.c_str(), d.target.c_str()) != 0) {
         int err = errno;
         unlink(temp.c_str());
         error = WriteError(options, path, std::strerror(err));
         return ReplaceStatus::Failed;
     }
+    std::string folder, name;
+    SplitPath(d.target, folder, name);
     SyncFolder(folder); // the rename itself on disk; a failure here loses nothing written
     return ReplaceStatus::Done;
 }
 
-ReplaceStatus ReplaceFileText(const std::string &path, const std::string &text,
-                              std::string &error, const ReplaceOptions &options) {
+ReplaceStatus ReplaceFileText(const std::string &path, const std::string &text, std::string &error,
+                              const ReplaceOptions &options) {
     return ReplaceFile(
         path,
         [&](int fd, std::string &err) {
@@ -399,33 +430,16 @@ ReplaceStatus ReplaceFileText(const std::string &path, const std::string &text,
 
 ReplaceStatus CheckReplaceable(const std::string &path, std::string &error,
                                const ReplaceOptions &options) {
-    std::string target;
-    if (!ResolveTarget(path, target, error, options))
-        return ReplaceStatus::Failed;
-    struct stat st;
-    const bool exists = StatTarget(target, st);
-    if (!exists && errno != ENOENT) {
-        error = WriteError(options, path, std::strerror(errno));
-        return ReplaceStatus::Failed;
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        error = WriteError(options, path, std::string("it is ") + KindOf(st.st_mode) + ", not a regular file");
-        return ReplaceStatus::Failed;
-    }
-    if (exists && IsReadOnlyFile(target, st)) {
-        error = WriteError(options, path, "the file is read-only");
-        return ReplaceStatus::ReadOnly;
-    }
-    if (exists && st.st_nlink > 1)
+    Destination d;
+    ReplaceStatus status = Examine(path, options, d, error);
+    if (status != ReplaceStatus::Done)
+        return status;
+    if (d.exists && d.st.st_nlink > 1)
         return ReplaceStatus::Done; // rewritten in place: the folder need not be writable
-    std::string folder, name, temp;
-    SplitPath(target, folder, name);
-    int fd = CreateTempFile(folder, "." + name + ".", temp);
-    if (fd < 0) {
-        int err = errno;
-        error = WriteError(options, path, std::strerror(err)) + " (in the folder '" + folder + "')";
-        return IsPermissionError(err) ? ReplaceStatus::ReadOnly : ReplaceStatus::Failed;
-    }
+    std::string temp;
+    int fd = CreateTempBeside(path, options, d.target, temp, status, error);
+    if (fd < 0)
+        return status;
     close(fd);
     unlink(temp.c_str());
     return ReplaceStatus::Done;

@@ -53,8 +53,8 @@ struct ReplaceOptions {
 // Replaces the file at `path` (see above) with what `write` produces.
 ReplaceStatus ReplaceFile(const std::string &path, const FileContentWriter &write,
                           std::string &error, const ReplaceOptions &options = {});
-ReplaceStatus ReplaceFileText(const std::string &path, const std::string &text,
-                              std::string &error, const ReplaceOptions &options = {});
+ReplaceStatus ReplaceFileText(const std::string &path, const std::string &text, std::string &error,
+                              const ReplaceOptions &options = {});
 
 // Whether `path` could be replaced now: it is a regular file or missing (also through links),
 // not read-only, and a temporary file can be made beside it (made and removed again).

@@ -112,7 +112,7 @@ TEST(HostBarSafety, DevicesAndFifosAreRefusedAtOnce) {
     };
     for (const Case &c : cases) {
         std::vector<std::string> args{"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration",
-                                      "0", "--bar", dir.file("bar")};
+                                      "0",          "--bar",     dir.file("bar")};
         Result r = RunWithin(With(args, c.args), dir);
         EXPECT_EQ(r.status, 1) << c.message << " (-1: still running after 30 s)";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
@@ -125,9 +125,8 @@ TEST(HostBarSafety, DevicesAndFifosAreRefusedAtOnce) {
 TEST(HostBarSafety, LogGoesToADeviceOrAReadFifo) {
     TempDir dir;
     dir.write("bar", "widget HostTest WIDTH=10;\n");
-    Result r = RunWithin(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "0", "--log",
-                                          "/dev/null"}),
-                         dir);
+    Result r = RunWithin(
+        With(Base(dir), {"--bar", dir.file("bar"), "--duration", "0", "--log", "/dev/null"}), dir);
     EXPECT_EQ(r.status, 2) << "--log twice: " << r.err; // Base has one already
     r = RunWithin({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
                    "--duration", "0", "--log", "/dev/null"},
@@ -167,9 +166,8 @@ TEST(HostBarSafety, FilesAbove64MiBAreRefused) {
         {{"--bar", dir.file("small"), dir.file("big.txt")}, dir.file("big.txt")},
     };
     for (const Case &c : cases) {
-        Result r = RunWithin(With({"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0"},
-                                  c.args),
-                             dir);
+        Result r = RunWithin(
+            With({"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0"}, c.args), dir);
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_NE(r.err.find("'" + c.file + "': it holds more than 64 MiB"), std::string::npos)
             << r.err;
@@ -186,8 +184,9 @@ TEST(HostBarSafety, PlantedTemporaryLinkIsNeverFollowed) {
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     KillAtEnd guard_pid{pid};
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos; }))
-        << ReadFile(dir.file("err"));
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos;
+    })) << ReadFile(dir.file("err"));
     // Planted again during the run, under the names a careless writer might use.
     unlink(dir.file("bar.new").c_str());
     for (const char *name : {"bar.new", ".bar.new", "bar.tmp", "bar~"})
@@ -210,8 +209,8 @@ TEST(HostBarSafety, ExportNeverWritesThroughPlantedLinks) {
     ASSERT_EQ(mkdir(dir.file("exp").c_str(), 0755), 0);
     for (const char *name : {".kymobar-probe", "0.png", "bar.png", "0.genmon"})
         ASSERT_EQ(symlink(dir.file("victim").c_str(), (dir.file("exp") + "/" + name).c_str()), 0);
-    Result r = RunWithin(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "500",
-                                          "--export", dir.file("exp")}),
+    Result r = RunWithin(With(Base(dir), {"--bar", dir.file("bar"), "--duration", "500", "--export",
+                                          dir.file("exp")}),
                          dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.file("victim")), "precious\n");
@@ -294,9 +293,10 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     int first = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     KillAtEnd guard_first{first};
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
-    const std::string expected =
-        "the bar file " + RealPath(dir.file("bar")) + " is in use by process " + std::to_string(first);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
+    const std::string expected = "the bar file " + RealPath(dir.file("bar")) +
+                                 " is in use by process " + std::to_string(first);
     // By the same name and through a link to it.
     for (const std::string &name : {dir.file("bar"), second.file("same.bar")}) {
         Result r = RunWithin({"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0",
@@ -309,9 +309,9 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     // A bar killed outright leaves no lock behind.
     kill(first, SIGKILL);
     EXPECT_EQ(WaitBar(first), 128 + SIGKILL);
-    Result r = RunWithin({"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar",
-                          dir.file("bar")},
-                         second);
+    Result r = RunWithin(
+        {"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar", dir.file("bar")},
+        second);
     EXPECT_EQ(r.status, 0) << r.err;
     // Two at once again, the second started while the first holds it, then the first ends.
     int again = StartBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--log", dir.file("log2"),
@@ -321,9 +321,9 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     ASSERT_GT(again, 0);
     ASSERT_TRUE(WaitFor([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }))
         << ReadFile(dir.file("log2"));
-    r = RunWithin({"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar",
-                   dir.file("bar")},
-                  second);
+    r = RunWithin(
+        {"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar", dir.file("bar")},
+        second);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is in use by process " + std::to_string(again)), std::string::npos)
         << r.err;
@@ -340,8 +340,8 @@ TEST(HostBarSafety, ScriptsChangingTheFolderDoNotMoveTheBarsFiles) {
     TempDir elsewhere;
     const std::string script = "call directory '" + elsewhere.path() +
                                "'; call lineout 'moved', 'here'; call lineout 'moved'";
-    dir.write("bar", "widget RexxKymr WIDTH=30;REFRESH=500;SCRIPT=" + EscapeSetupText(script) +
-                         ";\n");
+    dir.write("bar",
+              "widget RexxKymr WIDTH=30;REFRESH=500;SCRIPT=" + EscapeSetupText(script) + ";\n");
     dir.write("s.txt", "advance 1200\nsetup WIDTH=44;\n");
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -357,7 +357,8 @@ TEST(HostBarSafety, ScriptsChangingTheFolderDoNotMoveTheBarsFiles) {
         << ReadFile(dir.file("bar"));
     struct stat st;
     for (const char *name : {"bar", "log", "shot.png"})
-        EXPECT_NE(stat(elsewhere.file(name).c_str(), &st), 0) << name << " went to the script's folder";
+        EXPECT_NE(stat(elsewhere.file(name).c_str(), &st), 0)
+            << name << " went to the script's folder";
     EXPECT_EQ(ReadFile(dir.file("shot.png")).rfind("\x89PNG", 0), 0u);
     EXPECT_FALSE(Events(ReadLog(dir.file("log")), "snapshot").empty());
 }

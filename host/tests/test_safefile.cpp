@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 namespace {
 
 class Scratch {
-public:
+  public:
     Scratch() {
         char dir[] = "/tmp/hostsafeXXXXXX";
         path_ = mkdtemp(dir);
@@ -51,7 +51,7 @@ public:
     }
     const std::string &path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -272,8 +272,8 @@ TEST(HostSafeFile, FailedWriteChangesNothing) {
     named.role = "snapshot";
     EXPECT_EQ(host::CheckReplaceable(s.file("missing/f"), error, named),
               host::ReplaceStatus::Failed);
-    EXPECT_EQ(error, "cannot write the snapshot " + s.file("missing/f") +
-                         ": No such file or directory");
+    EXPECT_EQ(error,
+              "cannot write the snapshot " + s.file("missing/f") + ": No such file or directory");
 }
 
 TEST(HostSafeFile, AbsolutePathAgainstTheCurrentFolder) {
