@@ -109,11 +109,11 @@ bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
         title = w.className;
     bool ok = ExportPicture(w.hwnd, n + ".png");
     ok = ExportText(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
-                                      ",\"tooltip\":" + JsonString(tooltip) +
-                                      ",\"class\":" + JsonString(title) + "}\n") &&
+                                     ",\"tooltip\":" + JsonString(tooltip) +
+                                     ",\"class\":" + JsonString(title) + "}\n") &&
          ok;
     ok = ExportText(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
-                                        XmlText(tooltip) + "</tool>\n") &&
+                                       XmlText(tooltip) + "</tool>\n") &&
          ok;
     Event ev("export");
     ev.Widget(w.index).Num("clock", now);

@@ -6,8 +6,8 @@
 #include "../os2/os2def.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace gpi {
