@@ -29,12 +29,23 @@ const std::string &ScratchDir() {
     return dir;
 }
 
+// The scratch folder's files, removed when the fuzzing process ends.
+const char *const ScratchNames[] = {"bar", "fifo", "loop1", "loop2", "dangling", "big"};
+
+void RemoveScratch() {
+    for (const char *name : ScratchNames)
+        unlink((ScratchDir() + "/" + name).c_str());
+    rmdir((ScratchDir() + "/folder").c_str());
+    rmdir(ScratchDir().c_str());
+}
+
 void MakeScratch() {
     static bool done = false;
     if (done)
         return;
     done = true;
     mkdir(ScratchDir().c_str(), 0700);
+    std::atexit(RemoveScratch);
     if (chdir(ScratchDir().c_str()) != 0)
         std::abort();
     const std::string bar = "# a bar\nbarflags 1\nwidget RexxKymr WIDTH=10;SCRIPT=x%3D1;\n";
