@@ -1,8 +1,8 @@
-// barfile.cpp: reading, composing and atomic writing of the bar file.
+// barfile.cpp: reading, composing and safe replacing of the bar file.
 #include "barfile.h"
 
 #include "memlimit.h"
-
+#include "safefile.h"
 #include "textutil.h"
 
 #include <cerrno>
@@ -203,18 +203,15 @@ const SettingRow *FindSetting(const std::string &key) {
     return nullptr;
 }
 
-std::string ErrnoText(const std::string &what, const std::string &path) {
-    return "cannot " + what + " '" + path + "': " + std::strerror(errno);
-}
-
 } // namespace
 
 bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error) {
     data = BarFileData();
     std::string content;
-    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return true;
-    if (!ReadWholeFile(path, content, error))
+    if (!ReadRegularFile(path, content, error))
         return false;
     size_t pos = 0;
     int lineNo = 0;
@@ -324,67 +321,33 @@ std::string ComposeBarFile(const BarFileData &data) {
     return text;
 }
 
-bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error) {
-    std::string temp = path + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = ErrnoText("write", temp);
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            error = ErrnoText("write", temp);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) {
-        error = ErrnoText("write", temp);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (close(fd) != 0) {
-        error = ErrnoText("write", temp);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename '" + temp + "' to '" + path + "': " + std::strerror(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+namespace {
+
+ReplaceOptions BarFileOptions() {
+    ReplaceOptions options;
+    options.role = "bar file";
+    return options;
+}
+
+} // namespace
+
+bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error,
+                      bool *readOnly) {
+    ReplaceStatus status = ReplaceFileText(path, text, error, BarFileOptions());
+    if (readOnly != nullptr)
+        *readOnly = status == ReplaceStatus::ReadOnly;
+    return status == ReplaceStatus::Done;
 }
 
 bool WriteBarFile(const std::string &path, const BarFileData &data, std::string &error) {
     return WriteBarFileText(path, ComposeBarFile(data), error);
 }
 
-bool CheckBarFileWritable(const std::string &path, std::string &error) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        error = ErrnoText("write the bar file", path);
-        return false;
-    }
-    std::string temp = path + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = ErrnoText("write the bar file", temp);
-        return false;
-    }
-    close(fd);
-    unlink(temp.c_str());
-    return true;
+bool CheckBarFileWritable(const std::string &path, std::string &error, bool *readOnly) {
+    ReplaceStatus status = CheckReplaceable(path, error, BarFileOptions());
+    if (readOnly != nullptr)
+        *readOnly = status == ReplaceStatus::ReadOnly;
+    return status == ReplaceStatus::Done;
 }
 
 } // namespace host

@@ -1,5 +1,5 @@
 // barfile.h: the bar file: the bar's display settings and its widgets (class name and setup
-// string), read at start and rewritten atomically after every change, with the user's comment
+// string), read at start and replaced safely after every change, with the user's comment
 // lines kept where they were.
 #pragma once
 
@@ -64,12 +64,15 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
 // comment lines right above that), the widgets in order in the layout's widget lines (widgets
 // beyond them after the last one; widget lines beyond the widgets dropped).
 std::string ComposeBarFile(const BarFileData &data);
-// Writes "<path>.new" completely, flushes it to disk and renames it over `path`, so that the
-// file always holds either the old or the new bar, also when the bar is killed meanwhile.
-bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error);
+// Replaces the file safely (safefile.h: a temporary file beside it renamed over it, mode and
+// group kept, written through a link, in place when hard-linked), so that the file always holds
+// either the old or the new bar, also when the bar is killed meanwhile. `readOnly` (when given)
+// tells whether it failed because the file or its folder is read-only for this user.
+bool WriteBarFileText(const std::string &path, const std::string &text, std::string &error,
+                      bool *readOnly = nullptr);
 bool WriteBarFile(const std::string &path, const BarFileData &data, std::string &error);
-// Whether the bar file could be written now: its temporary file is created and removed again.
-// The message carries the system's reason.
-bool CheckBarFileWritable(const std::string &path, std::string &error);
+// Whether the bar file could be written now: a regular file or a new name whose folder takes
+// a temporary file (made and removed again). The message carries the system's reason.
+bool CheckBarFileWritable(const std::string &path, std::string &error, bool *readOnly = nullptr);
 
 } // namespace host

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -66,7 +69,38 @@ bool EventLog::Open(const std::string &path) {
     Close();
     failed_ = false;
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    // A regular file (or a new one) is started afresh; a terminal, /dev/stderr or /dev/null,
+    // or a FIFO a reader holds open, is written as it is. O_NONBLOCK: a FIFO without a reader
+    // fails at once (ENXIO) instead of blocking the start; writes block again afterwards.
+    struct stat st;
+    int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+            errno = EINVAL; // a block device or socket is no log
+            return false;
+        }
+        if (S_ISREG(st.st_mode))
+            flags |= O_TRUNC;
+    } else {
+        flags |= O_TRUNC;
+    }
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &st) != 0 ||
+        (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr)
+        close(fd);
     return file_ != nullptr;
 }
 

@@ -1,13 +1,16 @@
 // main.cpp: kymobar's start and end: command line, window system, plug-in modules, widgets
 // from the bar file and script files, scenario or timed run, snapshot, clean termination.
 #include "barfile.h"
+#include "barlock.h"
 #include "options.h"
 #include "panelexport.h"
 #include "runner.h"
 #include "runstats.h"
+#include "safefile.h"
 #include "scenario.h"
 #include "scriptguard.h"
 #include "signals.h"
+#include "snapshotfile.h"
 #include "streams.h"
 #include "textutil.h"
 #include "userbar.h"
@@ -103,22 +106,6 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
     return true;
 }
 
-// Whether a file can be made at `path` (the snapshot at the end): opened for writing without
-// changing it, removed again when it did not exist.
-bool CheckCanCreate(const std::string &path, std::string &error) {
-    struct stat st;
-    bool existed = stat(path.c_str(), &st) == 0;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    if (!existed)
-        unlink(path.c_str());
-    return true;
-}
-
 // Without a bar, scripts or scenario: the user's bar file, made from the example bar at the
 // first start.
 bool ChooseUserBar(Options &o) {
@@ -184,6 +171,7 @@ int main(int argc, char **argv) {
         Complain(error);
         return 2;
     }
+    MakePathsAbsolute(o); // before any script can change the folder
     if (o.help)
         return WriteStandardOutput(UsageText()) ? 0 : 1;
     if (o.version)
@@ -225,10 +213,13 @@ int main(int argc, char **argv) {
         return 1;
     BarFileData bar;
     if (!o.bar.empty()) {
-        if (!ReadBarFile(o.bar, bar, error) || !CheckBarFileWritable(o.bar, error)) {
+        BarFileClaim claim = ClaimBarFile(o.bar, bar, error);
+        if (claim == BarFileClaim::Refused) {
             Complain(error);
             return 1;
         }
+        TheHost().barFileReadOnly = claim == BarFileClaim::ReadOnly;
+        TheHost().barFileNotice = claim == BarFileClaim::ReadOnly ? error : std::string();
     }
     const std::string pluginFolder = o.plugins.empty() ? DefaultPluginFolder() : o.plugins;
     {
@@ -238,9 +229,13 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    if (!o.snapshot.empty() && !CheckCanCreate(o.snapshot, error)) {
-        Complain("cannot write the snapshot " + o.snapshot + ": " + error);
-        return 1;
+    if (!o.snapshot.empty()) {
+        ReplaceOptions snapshot;
+        snapshot.role = "snapshot";
+        if (CheckReplaceable(o.snapshot, error, snapshot) != ReplaceStatus::Done) {
+            Complain(error);
+            return 1;
+        }
     }
     // The bar runs on a thread whose stack ends in the interpreter's recursion guard.
     BarRun run{o, bar, commands, pluginFolder};
@@ -365,12 +360,12 @@ int RunBar(void *pv) {
     // Also after a signal: the picture shows the bar as it was when it ended.
     if (status == 0 && !o.snapshot.empty()) {
         DrvProcessPending();
-        errno = 0;
-        if (DrvSnapshotWindow(h.hwndBar, o.snapshot.c_str())) {
+        ReplaceOptions snapshot;
+        snapshot.role = "snapshot";
+        if (WriteSnapshotFile(h.hwndBar, o.snapshot, error, snapshot)) {
             h.log.Write(Event("snapshot").Str("file", o.snapshot));
         } else {
-            Complain("cannot write the snapshot " + o.snapshot +
-                     (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+            Complain(error.empty() ? "cannot write the snapshot " + o.snapshot : error);
             status = 1;
         }
     }

@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "memlimit.h"
+#include "safefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,6 +169,13 @@ const OptionRow *FindOption(const std::string &name) {
 }
 
 } // namespace
+
+void MakePathsAbsolute(Options &o) {
+    for (std::string *path : {&o.snapshot, &o.log, &o.bar, &o.scenario, &o.plugins, &o.exportDir})
+        *path = AbsolutePath(*path);
+    for (std::string &path : o.scripts)
+        path = AbsolutePath(path);
+}
 
 const char *UsageText() {
     return "usage: kymobar [options] [SCRIPT.rexx ...]\n"

@@ -43,6 +43,11 @@ struct Options {
 // with a message in `error`.
 bool ParseOptions(int argc, char **argv, Options &options, std::string &error);
 
+// Makes the files and folders the bar reads and writes (bar file, snapshot, log, export folder,
+// scenario, scripts, plug-in folder) absolute against the current folder, once at start: a
+// script that changes the process's folder must not move where the bar writes.
+void MakePathsAbsolute(Options &options);
+
 // The text that --help prints.
 const char *UsageText();
 

@@ -1,6 +1,8 @@
 // textutil.cpp: setup-value escaping, file reading, strict number/colour parsing, helper names.
 #include "textutil.h"
 
+#include "safefile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,23 +43,7 @@ std::string EscapeSetupValue(std::string_view text) {
 }
 
 bool ReadWholeFile(const std::string &path, std::string &content, std::string &error) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    content.clear();
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        content.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    return true;
+    return ReadRegularFile(path, content, error);
 }
 
 bool ParseLong(std::string_view text, long long &value) {

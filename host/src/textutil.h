@@ -13,7 +13,8 @@ namespace host {
 // '=' become "%XX" (upper-case hex); every other byte is kept.
 std::string EscapeSetupValue(std::string_view text);
 
-// Reads a whole file; false with a message naming the file when it cannot be read.
+// Reads a whole regular file of at most 64 MiB (safefile.h); false with a message naming the
+// file when it cannot be read.
 bool ReadWholeFile(const std::string &path, std::string &content, std::string &error);
 
 // A decimal number with optional sign, nothing else; false on anything else or overflow.

@@ -10,18 +10,23 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace host {
 
 namespace {
 
-// mkdir -p: every missing folder of `dir`.
+// Makes the bar file's folder and the one above it (XDG_CONFIG_HOME or ~/.config, then kymo/)
+// when missing, 0700 as the XDG base directory rules ask; folders that exist keep their mode.
+// Nothing higher up is made: a missing home folder is an error, not a folder to make.
 bool MakeFolders(const std::string &dir, std::string &error) {
-    for (size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos != dir.size() && dir[pos] != '/')
-            continue;
-        std::string part = dir.substr(0, pos);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+    size_t slash = dir.rfind('/');
+    std::vector<std::string> parts;
+    if (slash != std::string::npos && slash > 0)
+        parts.push_back(dir.substr(0, slash));
+    parts.push_back(dir);
+    for (const std::string &part : parts) {
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             error = "cannot make the folder '" + part + "': " + std::strerror(errno);
             return false;
         }
@@ -41,6 +46,14 @@ bool UserBarPath(std::string &path, std::string &error) {
         if (home == nullptr || home[0] != '/') {
             error =
                 "neither XDG_CONFIG_HOME nor HOME names a folder for the bar file; use --bar FILE";
+            return false;
+        }
+        struct stat st;
+        const bool exists = stat(home, &st) == 0;
+        if (!exists || !S_ISDIR(st.st_mode)) {
+            error = std::string("the home folder '") + home + "' (HOME) " +
+                    (exists ? "is not a folder" : "does not exist") +
+                    ", so there is no bar file of yours to use; use --bar FILE";
             return false;
         }
         base = std::string(home) + "/.config";

@@ -8,6 +8,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -170,6 +172,14 @@ Result RunBar(const std::vector<std::string> &args) {
     r.out = ReadFile(dir.file("out"));
     r.err = ReadFile(dir.file("err"));
     return r;
+}
+
+std::string DeviceNode(const TempDir &dir, const std::string &name) {
+    const unsigned minor = name == "zero" ? 5 : 3;
+    const std::string node = dir.file("dev-" + name);
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0)
+        return node;
+    return "/dev/" + name;
 }
 
 int StartBar(const std::vector<std::string> &args, const TempDir &dir) {

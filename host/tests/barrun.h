@@ -49,6 +49,12 @@ int WaitBar(int pid);
 
 std::string ReadFile(const std::string &path);
 
+// A character device of the memory driver ("null" or "zero") for a test to hand the bar as a
+// file: a node of its own in `dir` where this user may make one (root), so that a bar that
+// wrongly replaced it damages nothing of the system's; else the system's /dev/NAME, which such
+// a user could not replace anyway.
+std::string DeviceNode(const TempDir &dir, const std::string &name);
+
 // A headless scenario run: its result, its event log and its wall-clock time.
 struct ScenarioRun {
     Result result;

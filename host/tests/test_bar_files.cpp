@@ -168,19 +168,33 @@ TEST(HostBarFile, NulInTheBarFileIsRefusedAndTheFileKept) {
 TEST(HostBarFile, UnwritableAtStartIsAnErrorBeforeAnythingRuns) {
     TempDir dir;
     dir.write("bar", "widget HostTest WIDTH=10;\n");
-    ASSERT_EQ(mkdir(dir.file("bar.new").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("folder").c_str(), dir.file("link-to-folder").c_str()), 0);
+    const std::string null = DeviceNode(dir, "null"), zero = DeviceNode(dir, "zero");
     struct Case {
         std::string bar, reason;
     } cases[] = {
-        {dir.file("bar"), "Is a directory"},
+        {dir.file("folder"), "it is a folder, not a regular file"},
+        {dir.file("link-to-folder"), "it is a folder, not a regular file"},
         {dir.file("missing/bar"), "No such file or directory"},
+        // Neither read without end nor blocked on: refused before anything is read.
+        {dir.file("fifo"), "it is a FIFO, not a regular file"},
+        {null, "it is a character device, not a regular file"},
+        {zero, "it is a character device, not a regular file"},
     };
     for (const Case &c : cases) {
         Result r = RunBar(With(Base(dir), {"--bar", c.bar, "--duration", "0"}));
         EXPECT_EQ(r.status, 1) << c.bar;
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.bar << ": " << r.err;
+        EXPECT_NE(r.err.find(c.bar), std::string::npos) << "the file is not named: " << r.err;
         EXPECT_EQ(ReadFile(dir.file("log")), "") << "something ran: " << c.bar;
     }
+    struct stat st;
+    ASSERT_EQ(lstat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << null << " was replaced";
+    ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(ReadFile(dir.file("bar")), "widget HostTest WIDTH=10;\n");
 }
 
@@ -188,35 +202,46 @@ TEST(HostBarFile, UnwritableAtStartIsAnErrorBeforeAnythingRuns) {
 // written once the file can be written again; exit status 1 when the last write failed.
 TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     TempDir dir;
-    dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
-    int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    const std::string bar = dir.file("sub/bar");
+    dir.write("sub/bar", "widget HostTest TIMER=100;ONTICK=count;\n");
+    // The bar file's folder taken away and a file put in its place: every write now fails.
+    auto breakFolder = [&] {
+        ASSERT_EQ(rename(dir.file("sub").c_str(), dir.file("away").c_str()), 0);
+        dir.write("sub", "not a folder");
+    };
+    auto mendFolder = [&] {
+        ASSERT_EQ(unlink(dir.file("sub").c_str()), 0);
+        ASSERT_EQ(rename(dir.file("away").c_str(), dir.file("sub").c_str()), 0);
+    };
+    int pid = StartBar(With(Base(dir), {"--realtime", "--bar", bar}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
-    ASSERT_EQ(mkdir(dir.file("bar.new").c_str(), 0755), 0); // every write of bar.new now fails
-    std::string before = ReadFile(dir.file("bar"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(bar).find("TICKS=") != std::string::npos; }));
+    breakFolder();
+    std::string before = ReadFile(dir.file("away/bar"));
     ASSERT_TRUE(WaitFor(
         [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // several failing changes
     std::string err = ReadFile(dir.file("err"));
     EXPECT_EQ(Count(err, "cannot write"), 1u) << err;
-    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
-    EXPECT_EQ(ReadFile(dir.file("bar")), before) << "the old file was touched";
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir.file("away/bar")), before) << "the old file was touched";
 
-    ASSERT_EQ(rmdir(dir.file("bar.new").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")) != before; })) << "no retry";
+    mendFolder();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(bar) != before; })) << "no retry";
     EXPECT_TRUE(WaitFor(
         [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }));
 
-    ASSERT_EQ(mkdir(dir.file("bar.new").c_str(), 0755), 0);
+    breakFolder();
     EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 1) << "the bar's last changes are not in its file";
+    mendFolder();
     auto errors = Events(ReadLog(dir.file("log")), "error");
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0]["file"], dir.file("bar"));
-    EXPECT_NE(errors[0]["text"].find("Is a directory"), std::string::npos);
-    std::string last = ReadFile(dir.file("bar"));
+    EXPECT_EQ(errors[0]["file"], bar);
+    EXPECT_NE(errors[0]["text"].find("Not a directory"), std::string::npos);
+    std::string last = ReadFile(bar);
     EXPECT_EQ(
         last.rfind(
             "barflags 0\nframecolors 808080 FFFFFF\nwidget HostTest TIMER=100;ONTICK=count;TICKS=",

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,19 @@ namespace {
 std::string TempDir() {
     char dir[] = "/tmp/hostbarXXXXXX";
     return mkdtemp(dir);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string &dir) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(HostBarFile, RoundTripKeepsEveryByte) {
@@ -265,22 +281,32 @@ TEST(HostBarFile, NulEscapeRefused) {
     rmdir(dir.c_str());
 }
 
+// The check makes its temporary file and removes it: the folder is as it was.
 TEST(HostBarFile, WritableCheckGivesTheReason) {
     std::string dir = TempDir();
     std::string error;
     EXPECT_TRUE(host::CheckBarFileWritable(dir + "/bar", error)) << error;
-    struct stat st;
-    EXPECT_NE(stat((dir + "/bar").c_str(), &st), 0) << "the check made the bar file";
-    EXPECT_NE(stat((dir + "/bar.new").c_str(), &st), 0) << "the check left its file";
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << "the check left a file";
     EXPECT_FALSE(host::CheckBarFileWritable(dir + "/missing/bar", error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    ASSERT_EQ(mkdir((dir + "/bar.new").c_str(), 0755), 0);
-    EXPECT_FALSE(host::CheckBarFileWritable(dir + "/bar", error));
-    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
-    EXPECT_FALSE(host::CheckBarFileWritable(dir, error));
-    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
-    rmdir((dir + "/bar.new").c_str());
-    rmdir(dir.c_str());
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {dir, "it is a folder"},
+        {dir + "/sub", "it is a folder"},
+        {dir + "/fifo", "it is a FIFO"},
+        {"/dev/null", "it is a character device"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(host::CheckBarFileWritable(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"fifo", "sub"}));
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 // The user's bar file: XDG_CONFIG_HOME when absolute, else HOME/.config; made once as a copy.
@@ -292,12 +318,17 @@ TEST(HostUserBar, PathFromTheEnvironmentAndFirstCopy) {
     struct Case {
         const char *home, *config, *expected; // null: unset; expected null: an error
     } cases[] = {
-        {"/h", "/c/", "/c/kymo/kymo.bar"},
-        {"/h", nullptr, "/h/.config/kymo/kymo.bar"},
-        {"/h", "relative", "/h/.config/kymo/kymo.bar"},
+        {"/tmp", "/c/", "/c/kymo/kymo.bar"},
+        {"/tmp", nullptr, "/tmp/.config/kymo/kymo.bar"},
+        {"/tmp", "relative", "/tmp/.config/kymo/kymo.bar"},
+        {"/nonexistent-home-of-kymo", "/c", "/c/kymo/kymo.bar"},
         {nullptr, nullptr, nullptr},
+        // A home folder that is not there is not made: no bar file of the user's.
+        {"/nonexistent-home-of-kymo", nullptr, nullptr},
+        {"/dev/null", nullptr, nullptr},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.home ? c.home : "(no HOME)");
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
         c.config ? setenv("XDG_CONFIG_HOME", c.config, 1) : unsetenv("XDG_CONFIG_HOME");
         std::string path, error;
@@ -330,6 +361,32 @@ TEST(HostUserBar, PathFromTheEnvironmentAndFirstCopy) {
     std::ofstream(dir + "/file") << "x";
     EXPECT_FALSE(host::EnsureUserBar(dir + "/file/kymo/kymo.bar", example, created, error));
     EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The folders made for the user's bar are 0700 (XDG base directories); one that exists keeps
+// its mode; nothing above the config folder's parent is made.
+TEST(HostUserBar, FoldersMadeArePrivateAndExistingOnesKept) {
+    std::string dir = TempDir();
+    bool created = false;
+    std::string error;
+    ASSERT_TRUE(host::EnsureUserBar(dir + "/cfg/kymo/kymo.bar", "", created, error)) << error;
+    EXPECT_TRUE(created);
+    struct stat st;
+    for (const char *folder : {"/cfg", "/cfg/kymo"}) {
+        ASSERT_EQ(stat((dir + folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    ASSERT_EQ(mkdir((dir + "/open").c_str(), 0755), 0);
+    ASSERT_TRUE(host::EnsureUserBar(dir + "/open/kymo/kymo.bar", "", created, error)) << error;
+    ASSERT_EQ(stat((dir + "/open").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "an existing folder was changed";
+    ASSERT_EQ(stat((dir + "/open/kymo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_FALSE(host::EnsureUserBar(dir + "/home/.config/kymo/kymo.bar", "", created, error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_NE(stat((dir + "/home").c_str(), &st), 0) << "a missing home folder was made";
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

@@ -132,6 +132,10 @@ OS2_API VOID DrvSetBeepProc(DRVBEEPPROC *pfn, PVOID pCtx);
  * paints first, then the window's rectangle, cut at the screen's edges. FALSE when nothing of
  * it is on the screen or the file cannot be written. */
 OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile);
+/* The same PNG written to the open descriptor fd at its offset (left open, its offset after the
+ * picture), for a caller that made the file itself (a temporary file it then renames). FALSE
+ * with errno 0 when nothing of the window is on the screen, else with the system's errno. */
+OS2_API BOOL DrvSnapshotWindowToFd(HWND hwnd, int fd);
 
 /* ---- Top-level windows and monitors --------------------------------------------------------- */
 /* What a top-level window (a child of the desktop) is for. A live display maps each top-level

@@ -1,4 +1,5 @@
-// png.cpp: writing an area of a surface as an 8-bit RGB PNG file (libpng).
+// png.cpp: writing an area of a surface as an 8-bit RGB PNG, to a file or an open stream
+// (libpng).
 #include "gpi.h"
 
 #include <png.h>
@@ -34,8 +35,8 @@ bool Encode(FILE *file, size_t width, size_t height, png_bytep *rows) {
 
 } // namespace
 
-bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
-    if (!surface || !path)
+bool WritePngStream(const Surface *surface, RECTL area, FILE *stream) {
+    if (!surface || !stream)
         return false;
     const Rect r = Intersect(Rect{area.xLeft, area.yBottom, area.xRight, area.yTop},
                              Rect{0, 0, surface->cx, surface->cy});
@@ -59,10 +60,22 @@ bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
     for (size_t row = 0; row < height; ++row)
         rows[row] = pixels.data() + row * width * 3;
 
+    bool ok = Encode(stream, width, height, rows.data()) && std::fflush(stream) == 0;
+    Trace("WritePngStream: %s", ok ? "written" : "failed");
+    return ok;
+}
+
+bool WritePng(const Surface *surface, RECTL area, PCSZ path) {
+    if (!surface || !path)
+        return false;
+    if (Intersect(Rect{area.xLeft, area.yBottom, area.xRight, area.yTop},
+                  Rect{0, 0, surface->cx, surface->cy})
+            .Empty())
+        return false; // nothing to write: the file is not touched
     FILE *file = std::fopen(path, "wb");
     if (!file)
         return false;
-    bool ok = Encode(file, width, height, rows.data());
+    bool ok = WritePngStream(surface, area, file);
     if (std::fclose(file) != 0)
         ok = false;
     if (!ok)

@@ -2,7 +2,10 @@
 // size, pending work, the idle proc, mouse and keyboard input, and PNG snapshots.
 #include "wm.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace pmwin {
 namespace {
@@ -23,6 +26,23 @@ void PaintEverything(Queue *q) {
         DispatchPaint(w);
     }
     PMWIN_TRACE("paints do not run out; snapshot taken as it is");
+}
+
+// The screen area a snapshot of hwnd shows, after its pending paints; false when none.
+bool SnapshotArea(HWND hwnd, gpi::Surface *&screen, RECTL &area) {
+    if (!Initialized())
+        return false;
+    Window *w = Win(hwnd ? hwnd : HWND_DESKTOP);
+    if (!w)
+        return false;
+    PaintEverything(CurrentQueue());
+    w = Win(hwnd ? hwnd : HWND_DESKTOP);
+    screen = Screen();
+    if (!w || !screen)
+        return false;
+    RECTL all{0, 0, gpi::SurfaceWidth(screen), gpi::SurfaceHeight(screen)};
+    area = Intersect(DesktopRect(w), all);
+    return !RectEmpty(area);
 }
 
 } // namespace
@@ -202,22 +222,47 @@ OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags) {
     return target->hwnd;
 }
 
+
 OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile) {
-    if (!Initialized() || !pszPngFile)
-        return FALSE;
-    Window *w = Win(hwnd ? hwnd : HWND_DESKTOP);
-    if (!w)
-        return FALSE;
-    PaintEverything(CurrentQueue());
-    w = Win(hwnd ? hwnd : HWND_DESKTOP);
-    gpi::Surface *screen = Screen();
-    if (!w || !screen)
-        return FALSE;
-    RECTL all{0, 0, gpi::SurfaceWidth(screen), gpi::SurfaceHeight(screen)};
-    RECTL area = Intersect(DesktopRect(w), all);
-    if (RectEmpty(area))
+    gpi::Surface *screen = nullptr;
+    RECTL area{};
+    if (!pszPngFile || !SnapshotArea(hwnd, screen, area))
         return FALSE;
     return gpi::WritePng(screen, area, pszPngFile) ? TRUE : FALSE;
+}
+
+OS2_API BOOL DrvSnapshotWindowToFd(HWND hwnd, int fd) {
+    gpi::Surface *screen = nullptr;
+    RECTL area{};
+    errno = 0;
+    if (fd < 0) {
+        errno = EBADF;
+        return FALSE;
+    }
+    if (!SnapshotArea(hwnd, screen, area)) {
+        errno = 0;
+        return FALSE;
+    }
+    // A stream of its own over a copy of the descriptor: closing it leaves fd open, and the
+    // copy shares fd's offset.
+    int copy = dup(fd);
+    FILE *stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    if (!stream) {
+        int err = errno;
+        if (copy >= 0)
+            close(copy);
+        errno = err != 0 ? err : EIO;
+        return FALSE;
+    }
+    errno = 0;
+    bool ok = gpi::WritePngStream(screen, area, stream);
+    int err = errno;
+    if (std::fclose(stream) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    errno = ok ? 0 : (err != 0 ? err : EIO);
+    return ok ? TRUE : FALSE;
 }
 
 } // extern "C"

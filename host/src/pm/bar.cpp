@@ -363,6 +363,14 @@ bool SaveBarFile() {
     Host &h = TheHost();
     if (h.barFile.empty() || !h.barFileReady)
         return true;
+    if (h.barFileReadOnly) { // reported at the first save, once the log is open
+        if (!h.barFileNotice.empty()) {
+            Complain(h.barFileNotice);
+            h.log.Write(Event("error").Str("file", h.barFile).Str("text", h.barFileNotice));
+            h.barFileNotice.clear();
+        }
+        return true;
+    }
     if (h.barFileHold > 0) {
         h.barFileDirty = true;
         return true;

@@ -73,6 +73,8 @@ struct Host {
     bool barFileReady = false;           // every start widget exists: changes are saved
     bool startingUp = false;             // the start widgets are being made: one layout after
     bool barFileFailing = false;         // the last write of the bar file failed
+    bool barFileReadOnly = false;        // read-only at start: never written, reported once
+    std::string barFileNotice;           // what to report about it
     uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
     uint64_t barMemoryLimitBytes = uint64_t(256) << 20;         // and its memory part
     std::vector<std::unique_ptr<WidgetRec>> widgets;

@@ -2,6 +2,8 @@
 #include "panelexport.h"
 
 #include "paneltext.h"
+#include "safefile.h"
+#include "snapshotfile.h"
 #include "widgetwatch.h"
 
 #include <pmdriver.h>
@@ -63,69 +65,34 @@ void Report(const std::string &error) {
     Failing = true;
 }
 
-// A temporary file of its own beside `name` (a unique name made with O_EXCL, so that nothing
-// placed in the folder beforehand, a link for one, is written through), readable by others as
-// the final file is. -1 on failure, reported.
-int MakeTemp(const std::string &name, std::string &temp) {
-    temp = Dir + "/." + name + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Report("cannot write a file in '" + Dir + "': " + std::strerror(errno));
-        return -1;
-    }
-    fchmod(fd, 0644);
-    return fd;
+// The export's files are the bar's own: each name gets a new file (made exclusively beside it,
+// written through its descriptor, synced, renamed over it), never written through whatever was
+// placed there, readable by others as a panel's reader needs.
+ReplaceOptions ExportFileOptions() {
+    ReplaceOptions options;
+    options.newMode = 0644;
+    options.replaceName = true;
+    return options;
 }
 
-bool Rename(const std::string &temp, const std::string &name) {
-    if (rename(temp.c_str(), (Dir + "/" + name).c_str()) != 0) {
-        Report("cannot write '" + Dir + "/" + name + "': " + std::strerror(errno));
-        unlink(temp.c_str());
+bool ExportText(const std::string &name, const std::string &content) {
+    std::string error;
+    if (ReplaceFileText(Dir + "/" + name, content, error, ExportFileOptions()) !=
+        ReplaceStatus::Done) {
+        Report(error);
         return false;
     }
     return true;
 }
 
-bool ReplaceFile(const std::string &name, const std::string &content) {
-    std::string temp;
-    int fd = MakeTemp(name, temp);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            Report("cannot write '" + temp + "': " + std::strerror(n == 0 ? ENOSPC : errno));
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) {
-        Report("cannot write '" + temp + "': " + std::strerror(errno));
-        unlink(temp.c_str());
-        return false;
-    }
-    return Rename(temp, name);
-}
-
-bool ReplacePicture(HWND hwnd, const std::string &name) {
-    std::string temp;
-    int fd = MakeTemp(name, temp);
-    if (fd < 0)
-        return false;
-    close(fd); // the snapshot writes the file it made, which stays this process's own
-    errno = 0;
-    if (!DrvSnapshotWindow(hwnd, temp.c_str())) {
-        if (errno != 0)
-            Report("cannot write '" + temp + "': " + std::strerror(errno));
-        unlink(temp.c_str());
+bool ExportPicture(HWND hwnd, const std::string &name) {
+    std::string error;
+    if (!WriteSnapshotFile(hwnd, Dir + "/" + name, error, ExportFileOptions())) {
+        if (!error.empty())
+            Report(error);
         return false; // also when nothing of the window is on the screen
     }
-    return Rename(temp, name);
+    return true;
 }
 
 std::string FirstLine(const std::string &text) {
@@ -140,13 +107,13 @@ bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     std::string title = DecodeSetupValue(SetupValue(w.setup, "TITLE"));
     if (title.empty())
         title = w.className;
-    bool ok = ReplacePicture(w.hwnd, n + ".png");
-    ok = ReplaceFile(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
-                                      ",\"tooltip\":" + JsonString(tooltip) +
-                                      ",\"class\":" + JsonString(title) + "}\n") &&
+    bool ok = ExportPicture(w.hwnd, n + ".png");
+    ok = ExportText(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
+                                     ",\"tooltip\":" + JsonString(tooltip) +
+                                     ",\"class\":" + JsonString(title) + "}\n") &&
          ok;
-    ok = ReplaceFile(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
-                                        XmlText(tooltip) + "</tool>\n") &&
+    ok = ExportText(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
+                                       XmlText(tooltip) + "</tool>\n") &&
          ok;
     Event ev("export");
     ev.Widget(w.index).Num("clock", now);
@@ -177,7 +144,7 @@ void Export(bool force) {
         any = true;
     }
     if (any)
-        ok = ReplacePicture(h.hwndBar, "bar.png") && ok;
+        ok = ExportPicture(h.hwndBar, "bar.png") && ok;
     if (any && ok)
         Failing = false;
     Exporting = false;
@@ -204,8 +171,14 @@ bool StartExport(const std::string &dir, std::string &error) {
         error = "cannot use the export folder '" + dir + "': " + std::strerror(errno);
         return false;
     }
-    std::string probe = std::string(real) + "/.kymobar-probe";
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "cannot use the export folder '" + dir + "': " + std::strerror(ENOTDIR);
+        return false;
+    }
+    // Whether files can be made in it: a temporary file as every write makes, made and removed.
+    std::string probe;
+    int fd = CreateTempFile(real, ".kymobar-probe.", probe);
     if (fd < 0) {
         error = "cannot write into the export folder '" + dir + "': " + std::strerror(errno);
         return false;

@@ -1,6 +1,7 @@
 // runner.cpp: the scenario runner: the commands on the bar and its widgets, message-box
 // answers, the idle procedure that runs lines inside nested modal loops, and settings blocks.
 #include "runner.h"
+#include "snapshotfile.h"
 
 #include "hostui.h"
 #include "runstats.h"
@@ -511,8 +512,9 @@ bool Runner::Exec(const Command &c) {
         if (hwnd == NULLHANDLE)
             return Fail(c, std::string("cannot write the snapshot ") + c.text + ": " + what + " is open");
         DrvProcessPending();
-        if (!DrvSnapshotWindow(hwnd, c.text.c_str()))
-            return Fail(c, "cannot write the snapshot " + c.text);
+        if (std::string why; !WriteSnapshotFile(hwnd, c.text, why))
+            return Fail(c, "cannot write the snapshot " + c.text +
+                               (why.empty() ? std::string() : " (" + why + ")"));
         h.log.Write(Event("snapshot").Str("file", c.text));
         return true;
     }

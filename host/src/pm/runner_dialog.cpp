@@ -1,6 +1,7 @@
 // runner_dialog.cpp: the scenario commands between settings and end, acting on the open
 // settings dialog through window calls and the platform's input.
 #include "runner.h"
+#include "snapshotfile.h"
 
 #include <cstring>
 #include <vector>
@@ -158,8 +159,9 @@ bool Runner::ExecDialog(const Command &c) {
     }
     if (c.cmd == Cmd::Snapshot) {
         DrvProcessPending();
-        if (!DrvSnapshotWindow(dlg, c.text.c_str()))
-            return Fail(c, "cannot write the snapshot " + c.text);
+        if (std::string why; !WriteSnapshotFile(dlg, c.text, why))
+            return Fail(c, "cannot write the snapshot " + c.text +
+                               (why.empty() ? std::string() : " (" + why + ")"));
         h.log.Write(Event("snapshot").Str("file", c.text));
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace gpi {
@@ -46,6 +47,9 @@ OS2_API bool PlaceWindowPS(HPS hps, POINTL origin, RECTL clip, PCSZ fontNameSize
 
 // Writes `area` (surface coordinates) of the surface as a PNG file.
 OS2_API bool WritePng(const Surface *surface, RECTL area, PCSZ path);
+// The same PNG written to an open stream at its position (not closed); false when the area is
+// empty or writing fails.
+OS2_API bool WritePngStream(const Surface *surface, RECTL area, FILE *stream);
 
 // ---- Bitmaps with bounded input ------------------------------------------------------------
 // As GpiCreateBitmap(hps, header, CBM_INIT, bits, header), but `header` (the information header
