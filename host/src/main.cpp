@@ -187,7 +187,9 @@ int main(int argc, char **argv) {
     std::vector<Command> commands;
     if (!o.scenario.empty()) {
         std::string content;
-        if (!ReadWholeFile(o.scenario, content, error)) {
+        const bool read = o.scenario == "-" ? ReadStandardInput(content, error)
+                                            : ReadWholeFile(o.scenario, content, error);
+        if (!read) {
             Complain(error);
             return 1;
         }

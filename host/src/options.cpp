@@ -172,7 +172,8 @@ const OptionRow *FindOption(const std::string &name) {
 
 void MakePathsAbsolute(Options &o) {
     for (std::string *path : {&o.snapshot, &o.log, &o.bar, &o.scenario, &o.plugins, &o.exportDir})
-        *path = AbsolutePath(*path);
+        if (!(path == &o.scenario && *path == "-")) // "-": standard input
+            *path = AbsolutePath(*path);
     for (std::string &path : o.scripts)
         path = AbsolutePath(path);
 }
@@ -202,7 +203,8 @@ const char *UsageText() {
            "                       N.genmon (at most 10 times a second), and DIR/bar.png\n"
            "  --bar FILE           read the widgets from the bar file FILE and keep every change\n"
            "                       in it at once (created when missing)\n"
-           "  --scenario FILE      run the scenario FILE (needs --headless)\n"
+           "  --scenario FILE      run the scenario FILE (needs --headless; - reads it from\n"
+           "                       standard input)\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"
            "                       default: lib/kymo/plugins of an installed kymobar, the\n"
            "                       plugins/ folder beside bin/ in a build tree\n"

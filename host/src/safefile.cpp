@@ -195,6 +195,30 @@ bool ReadRegularFile(const std::string &path, std::string &content, std::string 
     return true;
 }
 
+bool ReadStandardInput(std::string &content, std::string &error, size_t limit) {
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue; // a signal that came meanwhile is acted on once the loop runs
+        if (n < 0) {
+            error = Failure("read", "standard input", errno);
+            content.clear();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (content.size() + static_cast<size_t>(n) > limit) {
+            error = "cannot read standard input: it holds more than " +
+                    std::to_string(limit >> 20) + " MiB";
+            content.clear();
+            return false;
+        }
+        content.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 std::string AbsolutePath(const std::string &path) {
     if (path.empty() || path[0] == '/')
         return path;

@@ -20,6 +20,11 @@ constexpr size_t MaxInputFileBytes = size_t(64) << 20;
 bool ReadRegularFile(const std::string &path, std::string &content, std::string &error,
                      size_t limit = MaxInputFileBytes);
 
+// Reads standard input to its end (what `--scenario -` names: a stream the user chose to
+// give), refusing more than `limit` bytes.
+bool ReadStandardInput(std::string &content, std::string &error,
+                       size_t limit = MaxInputFileBytes);
+
 // `path` made absolute against the current folder, without touching the file system (empty
 // stays empty).
 std::string AbsolutePath(const std::string &path);

@@ -33,10 +33,12 @@ enum class Stream {
     Closed,     // not open at all
     BrokenPipe, // the write end of a pipe whose read end is closed
     Full,       // /dev/full
+    Given,      // the descriptor in Launch::given
 };
 
 struct Launch {
     Stream in = Stream::File, out = Stream::File, err = Stream::File;
+    int given = -1; // what a Stream::Given descriptor becomes
 };
 
 // Starts kymobar with its standard descriptors as asked; -1 when it cannot start.
@@ -76,6 +78,9 @@ pid_t Start(const std::vector<std::string> &args, const TempDir &dir, const Laun
         }
         case Stream::Full:
             posix_spawn_file_actions_addopen(&fa, fd, "/dev/full", O_WRONLY, 0);
+            break;
+        case Stream::Given:
+            posix_spawn_file_actions_adddup2(&fa, launch.given, fd);
             break;
         }
     }
@@ -234,19 +239,33 @@ void PrintTo(const EarlySignal &c, std::ostream *os) { *os << c.name; }
 
 class SignalBeforeTheLoop : public ::testing::TestWithParam<EarlySignal> {};
 
-// The scenario is a named pipe: the bar waits in it while it reads its command line's files,
-// long before its window system or modules start, and the signal comes then.
+// Whether process pid is inside a read(2) of its standard input (Linux: /proc/PID/syscall
+// starts with the call's number, 0, and its first argument, the descriptor 0).
+bool ReadsStandardInput(pid_t pid) {
+    const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind("0 0x0 ", 0) == 0;
+}
+
+// The scenario comes through a pipe on standard input (`--scenario -`): the bar waits in it
+// while it reads its command line's files, long before its window system or modules start,
+// and the signal comes then.
 TEST_P(SignalBeforeTheLoop, IsActedOnOnceTheLoopRuns) {
     const EarlySignal &c = GetParam();
     TempDir dir;
-    const std::string fifo = dir.file("s.fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t pid = Start({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", fifo,
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    Launch launch{Stream::Given, Stream::File, c.err};
+    launch.given = in[0];
+    const pid_t pid = Start({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", "-",
                              "--log", dir.file("log")},
-                            dir, {Stream::File, Stream::File, c.err});
+                            dir, launch);
+    close(in[0]);
     ASSERT_GT(pid, 0);
-    const int fd = open(fifo.c_str(), O_WRONLY); // returns once the bar opened it
-    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const int fd = in[1];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ReadsStandardInput(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ReadsStandardInput(pid)) << "the bar never read its standard input";
     ASSERT_EQ(kill(pid, c.sig), 0);
     const std::string scenario =
         Widget("kymr.tooltip = 'ran'") + "@0 tooltip show\n@0 tooltip hide\nadvance 300\n";
