@@ -111,8 +111,8 @@ int Run(const uint8_t *data, size_t size) {
     }
     host::MakePathsAbsolute(o);
     for (const std::string *path : {&o.bar, &o.snapshot, &o.log, &o.scenario, &o.exportDir})
-        if (!path->empty() && (*path)[0] != '/')
-            std::abort();
+        if (!path->empty() && (*path)[0] != '/' && !(path == &o.scenario && *path == "-"))
+            std::abort(); // "-", standard input, is the one scenario that stays as given
 
     if (!o.bar.empty()) {
         host::BarFileData bar;
@@ -122,7 +122,7 @@ int Run(const uint8_t *data, size_t size) {
         if (host::ResolveWriteTarget(o.bar, target, error) && (target.empty() || target[0] != '/'))
             std::abort(); // where a write would land: an absolute path
     }
-    if (!o.scenario.empty()) {
+    if (!o.scenario.empty() && o.scenario != "-") { // standard input is not the fuzzer's to read
         ReadAsStartDoes(o.scenario);
         std::string content;
         std::vector<host::Command> commands;
