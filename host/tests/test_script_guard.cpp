@@ -141,13 +141,18 @@ TEST(ScriptGuard, AHaltedCommandEndsWithEveryProcessItStarted) {
         {"group of its own in the background, waited for",
          "setsid sh -c ''echo $$ >F; exec sleep 605'' & wait"},
     };
+    // The platform's command environment, and the interpreter's own shell.
+    for (const char *address : {"", "address system "})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (*address ? ", through the interpreter's shell" : ""));
         TempDir dir;
         const std::string pidFile = dir.file("lost");
         std::string command = c.command;
         command.replace(command.find(">F"), 2, ">" + pidFile);
-        BarRun r = Scenario(dir, Widget("/* h */ '" + command + "'", "TITLE=Lost") + "tick\n",
+        BarRun r = Scenario(dir,
+                            Widget(std::string("/* h */ ") + address + "'" + command + "'",
+                                   "TITLE=Lost") +
+                                "tick\n",
                             {"--script-limit", "300"});
         EXPECT_EQ(r.result.status, 0) << r.result.err;
         const int halt = Find(r.log, "halt", {{"widget", "0"}});

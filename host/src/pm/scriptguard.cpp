@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ struct Guard {
     bool quit = false;
     std::thread watchdog;
     pthread_t windowThread{};
+    std::atomic<pid_t> windowTid{0}; // its kernel thread id, for /proc/self/task
     bool started = false;
 };
 Guard G;
@@ -274,11 +276,31 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
     return TRUE;
 }
 
-// The processes that descend from the bar and stay in its process group: commands that the
-// interpreter runs itself (those of the CMD environment have groups of their own).
+// The process that the window thread waits for in wait4(2), read from its
+// /proc/self/task/TID/syscall ("NR arg0 ..."): the command of the interpreter's own shell that
+// is running (0 when the thread waits for none).
+pid_t AwaitedCommand() {
+    const pid_t tid = G.windowTid.load();
+    if (tid <= 0)
+        return 0;
+    const std::string call = ReadSmallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long nr = -1;
+    unsigned long long arg0 = 0;
+    if (std::sscanf(call.c_str(), "%ld %llx", &nr, &arg0) != 2 || nr != SYS_wait4)
+        return 0;
+    const auto pid = static_cast<pid_t>(static_cast<int>(arg0));
+    return pid > 0 ? pid : 0;
+}
+
+// The commands of a halted run that the interpreter runs itself (those of the CMD environment
+// have groups of their own, which the platform ends): every process that descends from the bar
+// and stays in its process group; and the command the window thread waits for with all that
+// descends from it, also what left its group or session, and what the bar adopted (as child
+// subreaper) since that command started.
 std::vector<pid_t> StrayCommands() {
     struct Proc {
         pid_t pid, ppid, pgrp;
+        unsigned long long start; // clock ticks after boot
     };
     std::vector<Proc> procs;
     if (DIR *dir = opendir("/proc")) {
@@ -289,28 +311,60 @@ std::vector<pid_t> StrayCommands() {
             const size_t close = stat.rfind(')');
             char state = 0;
             int ppid = 0, pgrp = 0;
+            unsigned long long start = 0;
+            // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt
+            // majflt cmajflt utime stime cutime cstime priority nice threads itrealvalue
+            // starttime.
             if (close != std::string::npos &&
-                std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+                std::sscanf(stat.c_str() + close + 1,
+                            " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d "
+                            "%*d %llu",
+                            &state, &ppid, &pgrp, &start) == 4 &&
                 state != 'Z')
-                procs.push_back({static_cast<pid_t>(std::atoi(e->d_name)), ppid, pgrp});
+                procs.push_back({static_cast<pid_t>(std::atoi(e->d_name)), ppid, pgrp, start});
         }
         closedir(dir);
     }
-    const pid_t self = getpid(), group = getpgrp();
-    auto parentOf = [&](pid_t pid) -> pid_t {
+    const pid_t self = getpid(), group = getpgrp(), awaited = AwaitedCommand();
+    auto find = [&](pid_t pid) -> const Proc * {
         for (const Proc &p : procs)
             if (p.pid == pid)
-                return p.ppid;
-        return 0;
+                return &p;
+        return nullptr;
+    };
+    const Proc *awaitedProc = awaited > 0 ? find(awaited) : nullptr;
+    // Whether `p` descends from `root` through its parents.
+    auto descends = [&](const Proc &p, pid_t root) {
+        pid_t up = p.ppid;
+        for (int depth = 0; depth < 64 && up > 1; ++depth) {
+            if (up == root)
+                return true;
+            if (up == self)
+                return false;
+            const Proc *parent = find(up);
+            up = parent ? parent->ppid : 0;
+        }
+        return false;
     };
     std::vector<pid_t> strays;
     for (const Proc &p : procs) {
-        if (p.pid == self || p.pgrp != group)
+        if (p.pid == self)
             continue;
-        pid_t up = p.ppid;
-        for (int depth = 0; depth < 64 && up > 1 && up != self; ++depth)
-            up = parentOf(up);
-        if (up == self)
+        const bool inGroup = p.pgrp == group && descends(p, self);
+        bool ofAwaited = false;
+        if (awaitedProc) {
+            ofAwaited = p.pid == awaited || descends(p, awaited);
+            // Adopted since the command started, or descending from such a process.
+            for (pid_t up = p.pid; !ofAwaited && up > 1 && up != self;) {
+                const Proc *q = find(up);
+                if (!q)
+                    break;
+                if (q->ppid == self && q->start >= awaitedProc->start)
+                    ofAwaited = true;
+                up = q->ppid;
+            }
+        }
+        if (inGroup || ofAwaited)
             strays.push_back(p.pid);
     }
     return strays;
@@ -420,6 +474,7 @@ void StartScriptGuard(const ScriptLimits &limits) {
         return;
     G.limits = limits;
     G.windowThread = pthread_self();
+    G.windowTid.store(static_cast<pid_t>(syscall(SYS_gettid)));
     OnWindowThread = true;
     EmptyStandardInput();
 
