@@ -366,7 +366,11 @@ int RunBar(void *pv) {
         } else {
             RunLive(o);
             if (DrvQueryDisplayLost()) {
-                Complain("the connection to the X display has broken; the bar file is saved");
+                Complain(DrvQueryLiveBackend() == DRV_BACKEND_WAYLAND
+                             ? "the connection to the Wayland compositor has broken; the bar "
+                               "file is saved"
+                             : "the connection to the X display has broken; the bar file is "
+                               "saved");
                 status = 1;
             }
         }
