@@ -265,14 +265,26 @@ int RunBar(void *pv) {
         return 1;
     }
     StartRunStats(o.logRuns);
-    if (!DrvSelectBackend(o.headless ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE)) {
+    const ULONG backend = o.headless               ? DRV_BACKEND_HEADLESS
+                          : o.backend == "x11"     ? DRV_BACKEND_X11
+                          : o.backend == "wayland" ? DRV_BACKEND_WAYLAND
+                                                   : DRV_BACKEND_LIVE;
+    if (!DrvSelectBackend(backend)) {
         const char *display = std::getenv("DISPLAY");
+        const char *wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool onWayland = backend == DRV_BACKEND_WAYLAND ||
+                               (backend == DRV_BACKEND_LIVE && wayland && *wayland);
         char reason[256] = "";
-        const bool refused = !o.headless && DrvQueryDisplayError(reason, sizeof reason) > 0;
-        Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
-                 (display && *display ? display : "(DISPLAY is not set)") +
-                 (refused ? std::string(": ") + reason : std::string()) +
-                 "; run with --headless to go without one");
+        const bool refused = !onWayland && DrvQueryDisplayError(reason, sizeof reason) > 0;
+        if (onWayland)
+            Complain(std::string("cannot connect to the Wayland compositor ") +
+                     (wayland && *wayland ? wayland : "(WAYLAND_DISPLAY is not set)") +
+                     "; run with --headless to go without one");
+        else
+            Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
+                     (display && *display ? display : "(DISPLAY is not set)") +
+                     (refused ? std::string(": ") + reason : std::string()) +
+                     "; run with --headless to go without one");
         return 1;
     }
     ClaimSignalsFromInterpreter();
@@ -354,7 +366,11 @@ int RunBar(void *pv) {
         } else {
             RunLive(o);
             if (DrvQueryDisplayLost()) {
-                Complain("the connection to the X display has broken; the bar file is saved");
+                Complain(DrvQueryLiveBackend() == DRV_BACKEND_WAYLAND
+                             ? "the connection to the Wayland compositor has broken; the bar "
+                               "file is saved"
+                             : "the connection to the X display has broken; the bar file is "
+                               "saved");
                 status = 1;
             }
         }

@@ -84,6 +84,18 @@ const OptionRow OptionTable[] = {
     {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"--version", Arity::Flag, KYMO_FLAG_OPTION(version)},
     {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
+    {"--backend", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (v == "headless") {
+             o.headless = true;
+         } else if (v == "x11" || v == "wayland") {
+             o.backend = v;
+         } else {
+             error = "option --backend needs x11, wayland or headless, not '" + v + "'";
+             return false;
+         }
+         return true;
+     }},
     {"--realtime", Arity::Flag, KYMO_FLAG_OPTION(realtime)},
     {"--stats", Arity::Flag, KYMO_FLAG_OPTION(stats)},
     {"--log-runs", Arity::Flag, KYMO_FLAG_OPTION(logRuns)},
@@ -191,6 +203,8 @@ const char *UsageText() {
            "  --help               print this text and exit\n"
            "  --version            print the name and version and exit\n"
            "  --headless           run without a display (virtual clock, no windows on screen)\n"
+           "  --backend KIND       x11, wayland or headless (default: Wayland when\n"
+           "                       WAYLAND_DISPLAY is set, else X11)\n"
            "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
            "  --realtime           headless: let the virtual clock keep pace with the wall\n"
            "                       clock (without --duration: until a signal ends the bar)\n"

@@ -11,6 +11,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
+    std::string backend; // --backend: "x11" or "wayland"; empty: as the environment says
     bool hasDuration = false;
     bool realtime = false; // headless: the virtual clock keeps pace with the wall clock
     bool stats = false;    // run-time figures on standard error at the end

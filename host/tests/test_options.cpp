@@ -36,6 +36,21 @@ TEST(HostOptions, AllOptions) {
     EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.rexx", "b.rexx"}));
 }
 
+TEST(HostOptions, BackendKinds) {
+    const struct {
+        const char *kind;
+        bool headless;
+        const char *backend;
+    } cases[] = {{"x11", false, "x11"}, {"wayland", false, "wayland"}, {"headless", true, ""}};
+    for (const auto &c : cases) {
+        host::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--backend", c.kind}, o, error)) << c.kind << ": " << error;
+        EXPECT_EQ(o.headless, c.headless) << c.kind;
+        EXPECT_EQ(o.backend, c.backend) << c.kind;
+    }
+}
+
 TEST(HostOptions, Help) {
     host::Options o;
     std::string error;
@@ -85,6 +100,8 @@ TEST(HostOptions, ScriptLimit) {
 TEST(HostOptions, BadCommandLines) {
     const BadCase cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--backend", "mir"}, "--backend needs x11, wayland or headless, not 'mir'"},
+        {{"--backend"}, "--backend needs a value"},
         {{"--duration"}, "--duration needs a value"},
         {{"--duration", "12x"}, "number of milliseconds"},
         {{"--duration", "-5"}, "number of milliseconds"},

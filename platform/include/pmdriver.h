@@ -11,15 +11,23 @@ OS2_EXTERN_C_BEGIN
 /* ---- Backend ----------------------------------------------------------------------------- */
 #define DRV_BACKEND_HEADLESS 0
 #define DRV_BACKEND_LIVE 1
-/* Chooses the backend before WinInitialize; headless is the default. DRV_BACKEND_LIVE connects
- * to the X display named by $DISPLAY (its desktop is as large as the X screen); FALSE when it
- * cannot be opened or its visual is not one the display can show (not TrueColor, 24 bits in
- * 32-bit pels). */
+#define DRV_BACKEND_X11 2
+#define DRV_BACKEND_WAYLAND 3
+/* Chooses the backend before WinInitialize; headless is the default. DRV_BACKEND_LIVE takes the
+ * Wayland compositor named by $WAYLAND_DISPLAY when it is set, else the X display named by
+ * $DISPLAY; DRV_BACKEND_X11 and DRV_BACKEND_WAYLAND take that one. The desktop is as large as
+ * the X screen, or as the compositor's outputs together. A compositor without a layer shell
+ * (zwlr_layer_shell_v1) cannot dock the bar: DRV_BACKEND_LIVE then goes to X11 (Xwayland) when
+ * $DISPLAY is set, otherwise the bar is an ordinary window; both say so on standard error.
+ * FALSE when the display cannot be opened, its visual is not one the display can show (X11: not
+ * TrueColor, 24 bits in 32-bit pels) or the build has no such kind. */
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend);
 /* Why the last DrvSelectBackend(DRV_BACKEND_LIVE) refused a display it reached (its depth or
  * visual), as text into pszReason (cut to cbReason bytes with the NUL); returns the full
  * length, 0 when the display was not reached at all or not refused. */
 OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason);
+/* The live kind connected (DRV_BACKEND_X11 or DRV_BACKEND_WAYLAND); 0 when none is. */
+OS2_API ULONG DrvQueryLiveBackend(VOID);
 /* Live display: ends every waiting message loop at once, as when the driver has nothing more
  * to give, and every later wait too (for a stop signal). Async-signal-safe. */
 OS2_API VOID DrvWakeUp(VOID);

@@ -1,6 +1,6 @@
 // backend.h: the display backend behind the window manager: the screen surface, the clock,
 // the wait for input and the top-level windows. The headless backend (memory surface, virtual
-// clock) is the reference; the live backend (X11) fills the same table.
+// clock) is the reference; the live kinds (X11, Wayland: live.cpp chooses) fill the same table.
 #pragma once
 
 #include <internal/gpisurface.h>
@@ -59,9 +59,9 @@ struct Backend {
 constexpr uint64_t kNoTimeout = UINT64_MAX;
 
 const Backend &HeadlessBackend();
-// The X11 display: LiveConnect opens the connection to $DISPLAY (false when it cannot, or when
-// its visual does not suit); LiveBackend is the table once connected, null before.
-bool LiveConnect();
+// The live display: LiveConnect opens the kind asked for (DRV_BACKEND_LIVE: as the environment
+// says; false when it cannot be opened); LiveBackend is the table once connected, null before.
+bool LiveConnect(ULONG kind);
 const Backend *LiveBackend();
 
 } // namespace pmwin

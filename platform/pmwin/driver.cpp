@@ -55,11 +55,13 @@ extern "C" {
 OS2_API BOOL DrvSelectBackend(ULONG ulBackend) {
     if (Initialized())
         return FALSE; // the display is chosen before WinInitialize
-    if (ulBackend == DRV_BACKEND_LIVE && !LiveConnect())
+    if (ulBackend != DRV_BACKEND_HEADLESS && ulBackend != DRV_BACKEND_LIVE &&
+        ulBackend != DRV_BACKEND_X11 && ulBackend != DRV_BACKEND_WAYLAND)
         return FALSE;
-    if (ulBackend != DRV_BACKEND_HEADLESS && ulBackend != DRV_BACKEND_LIVE)
+    if (ulBackend != DRV_BACKEND_HEADLESS && !LiveConnect(ulBackend))
         return FALSE;
-    Driver().backend = ulBackend;
+    // The window manager knows one live backend; which kind it is, DrvQueryLiveBackend says.
+    Driver().backend = ulBackend == DRV_BACKEND_HEADLESS ? DRV_BACKEND_HEADLESS : DRV_BACKEND_LIVE;
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 // signal handler writes to (DrvWakeUp). The clipboard's selection is x11_clipboard.cpp's.
 #include "x11.h"
 
+#include "live.h"
 #include "pointer.h"
 
 #include <xcb/randr.h>
@@ -23,9 +24,7 @@ namespace pmwin::x11 {
 
 namespace {
 
-int wakePipe[2] = {-1, -1};
-std::string openFailure; // why the last LiveConnect refused the display; empty: no such display
-volatile sig_atomic_t wokenUp = 0;
+std::string openFailure; // why the last Connect refused the display; empty: no such display
 std::vector<DRVMONITOR> monitorCache;
 bool monitorsKnown = false;
 
@@ -298,11 +297,7 @@ void Close() {
     if (x.conn)
         xcb_disconnect(x.conn);
     x = Connection{};
-    char drained[64];
-    if (wakePipe[0] >= 0)
-        while (read(wakePipe[0], drained, sizeof drained) > 0) {
-        }
-    wokenUp = 0;
+    LiveResetWake();
 }
 
 gpi::Surface *Screen() {
@@ -324,7 +319,7 @@ uint64_t Now() {
 bool Wait(uint64_t untilMs) {
     Connection &x = X();
     for (;;) {
-        if (wokenUp || ConnectionBroken())
+        if (LiveWokenUp() || ConnectionBroken())
             return false;
         // Events libxcb read during a reply or a flush sit in its queue, where poll does not
         // see them: handle them first.
@@ -340,11 +335,11 @@ bool Wait(uint64_t untilMs) {
         int timeout = -1;
         if (untilMs != kNoTimeout)
             timeout = static_cast<int>(std::min<uint64_t>(untilMs - now, 24 * 3600 * 1000));
-        pollfd fds[2] = {{x.fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        const int n = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeout);
+        pollfd fds[2] = {{x.fd, POLLIN, 0}, {LiveWakeFd(), POLLIN, 0}};
+        const int n = poll(fds, LiveWakeFd() >= 0 ? 2 : 1, timeout);
         if (n < 0 && errno != EINTR)
             return false;
-        if (wokenUp)
+        if (LiveWokenUp())
             return false;
         if (n == 0)
             return true; // the timer is due
@@ -480,12 +475,7 @@ std::vector<DRVMONITOR> QueryMonitors() {
     return list;
 }
 
-} // namespace pmwin::x11
-
-namespace pmwin {
-
-bool LiveConnect() {
-    using namespace x11;
+bool Connect() {
     Connection &x = X();
     if (x.conn)
         return !x.lost;
@@ -551,56 +541,32 @@ bool LiveConnect() {
         }
         std::free(v);
     }
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        wakePipe[0] = wakePipe[1] = -1;
+    LiveMakeWakePipe();
     Driver().cx = screen->width_in_pixels;
     Driver().cy = screen->height_in_pixels;
     Driver().bitCount = 24;
     return true;
 }
 
-const Backend *LiveBackend() {
-    return x11::X().conn ? &x11::liveBackend : nullptr;
+const Backend *Table() {
+    return X().conn ? &liveBackend : nullptr;
 }
 
-} // namespace pmwin
-
-extern "C" {
-
-OS2_API VOID DrvWakeUp(VOID) {
-    pmwin::x11::wokenUp = 1;
-    if (pmwin::x11::wakePipe[1] >= 0) {
-        const char byte = 1;
-        const int saved = errno;
-        ssize_t ignored = write(pmwin::x11::wakePipe[1], &byte, 1);
-        (void)ignored;
-        errno = saved;
-    }
+bool Lost() {
+    return X().conn && X().lost;
 }
 
-OS2_API BOOL DrvFlushWindow(HWND hwnd) {
-    using namespace pmwin;
+void FlushWindow(HWND hwnd) {
+    Connection &x = X();
     Window *w = Win(hwnd);
-    if (!w)
-        return FALSE;
-    x11::Connection &x = x11::X();
-    if (Driver().backend != DRV_BACKEND_LIVE || !x.conn || x.lost)
-        return TRUE;
-    x11::Upload(VisibleRect(w));
+    if (!w || !x.conn || x.lost)
+        return;
+    Upload(VisibleRect(w));
     std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
-    return TRUE;
 }
 
-OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason) {
-    const std::string &why = pmwin::x11::openFailure;
-    if (pszReason && cbReason > 0)
-        std::snprintf(reinterpret_cast<char *>(pszReason), cbReason, "%s", why.c_str());
-    return static_cast<ULONG>(why.size());
+const std::string &OpenFailure() {
+    return openFailure;
 }
 
-OS2_API BOOL DrvQueryDisplayLost(VOID) {
-    pmwin::x11::Connection &x = pmwin::x11::X();
-    return x.conn && x.lost ? TRUE : FALSE;
-}
-
-} // extern "C"
+} // namespace pmwin::x11

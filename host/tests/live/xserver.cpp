@@ -20,6 +20,8 @@ VirtualDisplay::~VirtualDisplay() { Stop(); }
 
 bool VirtualDisplay::Start(const std::vector<std::string> &args, std::string &why,
                            const std::string &server, const std::string &parentDisplay) {
+    // The bar and the window manager of these tests are on X11, whatever desktop runs them.
+    unsetenv("WAYLAND_DISPLAY");
     int fds[2];
     if (pipe(fds) != 0) {
         why = "no pipe";

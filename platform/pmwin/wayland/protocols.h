@@ -1,0 +1,16 @@
+// protocols.h: the client code of the Wayland protocols the display uses (made by
+// wayland-scanner in the build).
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+// The layer shell names an argument `namespace`, a C++ keyword.
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+#define namespace namespace_
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace

@@ -1,0 +1,137 @@
+// wayland.h: the live display on Wayland: the state its files share. The PM desktop is the
+// compositor's outputs together (their logical places from xdg-output); every top-level PM
+// window is a wl_surface of its own with a role: the bar a layer surface docked at its edge,
+// tooltips and menus xdg_popups placed relative to their parent, dialogs and other windows
+// xdg_toplevels. All pels are drawn by pmgpi into one memory surface as in headless mode; each
+// window's surface shows its rectangle of it, in wl_shm buffers.
+#pragma once
+
+#include "wm.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct wl_buffer;
+struct wl_callback;
+struct wl_compositor;
+struct wl_display;
+struct wl_keyboard;
+struct wl_output;
+struct wl_pointer;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct wl_surface;
+struct xdg_popup;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+namespace pmwin::wl {
+
+struct Output {
+    uint32_t name = 0; // the registry's
+    wl_output *output = nullptr;
+    zxdg_output_v1 *xdgOutput = nullptr;
+    std::string connector; // "HEADLESS-1", "HDMI-A-1"
+    // Logical place and size in the compositor's layout (y downward); from xdg-output, else
+    // the mode.
+    int32_t x = 0, y = 0, cx = 0, cy = 0;
+    int32_t modeCx = 0, modeCy = 0;
+    bool logical = false;
+    int32_t scale = 1;
+};
+
+// One wl_shm buffer of a surface (XRGB8888), in a memory file of its own.
+struct Buffer {
+    wl_buffer *buffer = nullptr;
+    uint32_t *pels = nullptr;
+    size_t bytes = 0;
+    int32_t cx = 0, cy = 0;
+    uint32_t format = 0;
+    bool busy = false; // attached and not released yet
+};
+
+enum class Role { None, Layer, Popup, Toplevel };
+
+struct TopSurface {
+    HWND hwnd = NULLHANDLE;
+    ULONG pmRole = DRV_ROLE_NORMAL;
+    Role role = Role::None;
+    wl_surface *surface = nullptr;
+    zwlr_layer_surface_v1 *layer = nullptr;
+    xdg_surface *xdg = nullptr;
+    xdg_popup *popup = nullptr;
+    xdg_toplevel *toplevel = nullptr;
+    wl_callback *frame = nullptr; // the frame callback asked for with the last commit
+    bool configured = false;      // the first configure came (no buffer before it)
+    RECTL placed{};               // the PM window's rectangle when its surface was made
+    // The surface's rectangle (desktop coordinates): `placed`, except for the bar, whose
+    // surface spans its monitor's width (a layer surface reserves its edge only so, and keeps
+    // no horizontal margins on every compositor); pels outside `placed` are transparent then.
+    RECTL shown{};
+    bool clear = false;
+    RECTL damage{};               // changed pels not shown yet (desktop coordinates)
+    std::vector<std::unique_ptr<Buffer>> buffers;
+};
+
+struct Connection {
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    wl_compositor *compositor = nullptr;
+    wl_shm *shm = nullptr;
+    xdg_wm_base *wmBase = nullptr;
+    zwlr_layer_shell_v1 *layerShell = nullptr;
+    uint32_t layerShellVersion = 0;
+    zxdg_output_manager_v1 *outputManager = nullptr;
+    wl_seat *seat = nullptr;
+    uint32_t seatCaps = 0;
+    wl_pointer *pointer = nullptr;
+    wl_keyboard *keyboard = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+    std::map<HWND, std::unique_ptr<TopSurface>> windows;
+    gpi::Surface *surface = nullptr;
+    int32_t originX = 0, originY = 0; // the layout's top-left corner: desktop x 0, top row
+    uint64_t startMs = 0;
+    bool lost = false;
+    bool xrgb = false; // wl_shm offers XRGB8888 (every compositor must)
+    // Pointer
+    wl_surface *pointerOn = nullptr; // the surface the pointer is over
+    double pointerX = 0, pointerY = 0; // surface-local
+    uint32_t pressSerial = 0;          // of the last button press (a menu's grab)
+    uint32_t enterSerial = 0;
+    ULONG modifiers = 0; // KC_SHIFT, KC_CTRL, KC_ALT from the keyboard
+};
+
+Connection &W();
+
+// ---- wl_display.cpp --------------------------------------------------------------------------
+uint64_t MonotonicMs();
+// Marks the connection as gone (once), with the reason in the trace.
+void ConnectionLost(const char *why);
+// The layout changed (an output came, went or moved): the desktop follows.
+void LayoutChanged();
+
+// ---- wl_windows.cpp --------------------------------------------------------------------------
+void TopLevel(HWND hwnd, TopLevelEvent what);
+void Flush(RECTL area);
+TopSurface *TopOf(wl_surface *surface);
+TopSurface *Top(HWND hwnd);
+// Shows what changed of every surface now, frames or not, and waits until the compositor has
+// it (DrvFlushWindow).
+void PresentNow(HWND hwnd);
+void ForgetWindows();
+
+// ---- wl_input.cpp ----------------------------------------------------------------------------
+// The seat's capabilities changed: pointer and keyboard are released and got anew.
+void SeatCapabilities(uint32_t caps);
+void FreeInput();
+
+} // namespace pmwin::wl

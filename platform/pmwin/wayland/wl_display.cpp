@@ -1,0 +1,463 @@
+// wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
+// globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
+// xdg-output, the seat, the outputs), the desktop as the outputs' layout, the monitors, the
+// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer
+// and the wake-up pipe. A connection that breaks ends the loops as a broken X connection does.
+#include "wayland.h"
+
+#include "live.h"
+
+#include "protocols.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+
+namespace pmwin::wl {
+
+namespace {
+
+// ---- outputs -----------------------------------------------------------------------------------
+void OutGeometry(void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *,
+                 const char *, int32_t) {}
+void OutMode(void *data, wl_output *, uint32_t flags, int32_t cx, int32_t cy, int32_t) {
+    auto *o = static_cast<Output *>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        o->modeCx = cx;
+        o->modeCy = cy;
+    }
+}
+void OutDone(void *, wl_output *) {
+    LayoutChanged();
+}
+void OutScale(void *data, wl_output *, int32_t factor) {
+    static_cast<Output *>(data)->scale = std::max(factor, 1);
+}
+void OutName(void *data, wl_output *, const char *name) {
+    auto *o = static_cast<Output *>(data);
+    if (o->connector.empty())
+        o->connector = name;
+}
+void OutDescription(void *, wl_output *, const char *) {}
+const wl_output_listener outputListener{OutGeometry, OutMode,        OutDone,
+                                        OutScale,    OutName,        OutDescription};
+
+void XoPosition(void *data, zxdg_output_v1 *, int32_t x, int32_t y) {
+    auto *o = static_cast<Output *>(data);
+    o->x = x;
+    o->y = y;
+    o->logical = true;
+}
+void XoSize(void *data, zxdg_output_v1 *, int32_t cx, int32_t cy) {
+    auto *o = static_cast<Output *>(data);
+    o->cx = cx;
+    o->cy = cy;
+    o->logical = true;
+}
+void XoDone(void *, zxdg_output_v1 *) {
+    LayoutChanged();
+}
+void XoName(void *data, zxdg_output_v1 *, const char *name) {
+    static_cast<Output *>(data)->connector = name;
+}
+void XoDescription(void *, zxdg_output_v1 *, const char *) {}
+const zxdg_output_v1_listener xdgOutputListener{XoPosition, XoSize, XoDone, XoName,
+                                                XoDescription};
+
+void WatchOutput(Output &o) {
+    Connection &w = W();
+    if (w.outputManager && !o.xdgOutput) {
+        o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(w.outputManager, o.output);
+        zxdg_output_v1_add_listener(o.xdgOutput, &xdgOutputListener, &o);
+    }
+}
+
+// ---- globals -------------------------------------------------------------------------------------
+void WmBasePing(void *, xdg_wm_base *base, uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+}
+const xdg_wm_base_listener wmBaseListener{WmBasePing};
+
+void ShmFormat(void *, wl_shm *, uint32_t format) {
+    if (format == WL_SHM_FORMAT_XRGB8888)
+        W().xrgb = true;
+}
+const wl_shm_listener shmListener{ShmFormat};
+
+void SeatCaps(void *, wl_seat *, uint32_t caps) {
+    SeatCapabilities(caps);
+}
+void SeatName(void *, wl_seat *, const char *) {}
+const wl_seat_listener seatListener{SeatCaps, SeatName};
+
+void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t version) {
+    Connection &w = W();
+    const std::string_view i = iface;
+    if (i == wl_compositor_interface.name && !w.compositor) {
+        w.compositor = static_cast<wl_compositor *>(
+            wl_registry_bind(reg, name, &wl_compositor_interface, std::min(version, 4u)));
+    } else if (i == wl_shm_interface.name && !w.shm) {
+        w.shm = static_cast<wl_shm *>(wl_registry_bind(reg, name, &wl_shm_interface, 1));
+        wl_shm_add_listener(w.shm, &shmListener, nullptr);
+    } else if (i == xdg_wm_base_interface.name && !w.wmBase) {
+        w.wmBase = static_cast<xdg_wm_base *>(
+            wl_registry_bind(reg, name, &xdg_wm_base_interface, std::min(version, 2u)));
+        xdg_wm_base_add_listener(w.wmBase, &wmBaseListener, nullptr);
+    } else if (i == zwlr_layer_shell_v1_interface.name && !w.layerShell) {
+        w.layerShellVersion = std::min(version, 4u);
+        w.layerShell = static_cast<zwlr_layer_shell_v1 *>(
+            wl_registry_bind(reg, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
+    } else if (i == zxdg_output_manager_v1_interface.name && !w.outputManager) {
+        w.outputManager = static_cast<zxdg_output_manager_v1 *>(wl_registry_bind(
+            reg, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+        for (auto &o : w.outputs)
+            WatchOutput(*o);
+    } else if (i == wl_seat_interface.name && !w.seat) {
+        w.seat = static_cast<wl_seat *>(
+            wl_registry_bind(reg, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(w.seat, &seatListener, nullptr);
+    } else if (i == wl_output_interface.name) {
+        auto o = std::make_unique<Output>();
+        o->name = name;
+        o->output = static_cast<wl_output *>(
+            wl_registry_bind(reg, name, &wl_output_interface, std::min(version, 4u)));
+        wl_output_add_listener(o->output, &outputListener, o.get());
+        WatchOutput(*o);
+        w.outputs.push_back(std::move(o));
+    }
+}
+
+void GlobalRemove(void *, wl_registry *, uint32_t name) {
+    Connection &w = W();
+    auto it = std::find_if(w.outputs.begin(), w.outputs.end(),
+                           [name](const auto &o) { return o->name == name; });
+    if (it == w.outputs.end())
+        return;
+    if ((*it)->xdgOutput)
+        zxdg_output_v1_destroy((*it)->xdgOutput);
+    if (wl_output_get_version((*it)->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release((*it)->output);
+    else
+        wl_output_destroy((*it)->output);
+    w.outputs.erase(it);
+    LayoutChanged();
+}
+const wl_registry_listener registryListener{Global, GlobalRemove};
+
+// ---- the desktop ---------------------------------------------------------------------------------
+struct Layout {
+    int32_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+int32_t OutCx(const Output &o) { return o.logical ? o.cx : o.modeCx / std::max(o.scale, 1); }
+int32_t OutCy(const Output &o) { return o.logical ? o.cy : o.modeCy / std::max(o.scale, 1); }
+
+Layout CurrentLayout() {
+    Layout l;
+    bool any = false;
+    int32_t right = 0, bottom = 0;
+    for (auto &o : W().outputs) {
+        if (OutCx(*o) <= 0 || OutCy(*o) <= 0)
+            continue;
+        if (!any) {
+            l.x = o->x;
+            l.y = o->y;
+            right = o->x + OutCx(*o);
+            bottom = o->y + OutCy(*o);
+            any = true;
+            continue;
+        }
+        l.x = std::min(l.x, o->x);
+        l.y = std::min(l.y, o->y);
+        right = std::max(right, o->x + OutCx(*o));
+        bottom = std::max(bottom, o->y + OutCy(*o));
+    }
+    if (!any)
+        return Layout{0, 0, Driver().cx, Driver().cy};
+    l.cx = right - l.x;
+    l.cy = bottom - l.y;
+    return l;
+}
+
+bool Open(LONG, LONG, LONG, ULONG fill) {
+    Connection &w = W();
+    if (!w.display)
+        return false;
+    const Layout l = CurrentLayout();
+    w.originX = l.x;
+    w.originY = l.y;
+    DriverConfig &d = Driver();
+    d.cx = l.cx;
+    d.cy = l.cy;
+    d.bitCount = 24;
+    if (w.surface)
+        gpi::DestroySurface(w.surface);
+    w.surface = gpi::CreateSurface(d.cx, d.cy, fill);
+    gpi::SetDisplayCaps(d.cx, d.cy, 24);
+    w.startMs = MonotonicMs();
+    return w.surface != nullptr;
+}
+
+void FreeGlobals() {
+    Connection &w = W();
+    for (auto &o : w.outputs) {
+        if (o->xdgOutput)
+            zxdg_output_v1_destroy(o->xdgOutput);
+        wl_output_destroy(o->output);
+    }
+    w.outputs.clear();
+    if (w.outputManager)
+        zxdg_output_manager_v1_destroy(w.outputManager);
+    if (w.layerShell)
+        zwlr_layer_shell_v1_destroy(w.layerShell);
+    if (w.wmBase)
+        xdg_wm_base_destroy(w.wmBase);
+    if (w.seat)
+        wl_seat_destroy(w.seat);
+    if (w.shm)
+        wl_shm_destroy(w.shm);
+    if (w.compositor)
+        wl_compositor_destroy(w.compositor);
+    if (w.registry)
+        wl_registry_destroy(w.registry);
+}
+
+void Close() {
+    Connection &w = W();
+    ForgetWindows();
+    FreeInput();
+    if (w.surface)
+        gpi::DestroySurface(w.surface);
+    w.surface = nullptr;
+    if (w.display) {
+        FreeGlobals();
+        if (!w.lost)
+            wl_display_flush(w.display);
+        wl_display_disconnect(w.display);
+    }
+    w = Connection{};
+    LiveResetWake();
+}
+
+gpi::Surface *Screen() {
+    return W().surface;
+}
+
+bool Resize(LONG cx, LONG cy, LONG bitCount, ULONG fill) {
+    Connection &w = W();
+    if (w.surface && !gpi::ResizeSurface(w.surface, cx, cy, fill))
+        return false;
+    gpi::SetDisplayCaps(cx, cy, bitCount);
+    return true;
+}
+
+uint64_t Now() {
+    return MonotonicMs() - W().startMs;
+}
+
+bool CheckError() {
+    Connection &w = W();
+    if (!w.lost && wl_display_get_error(w.display) != 0)
+        ConnectionLost(std::strerror(wl_display_get_error(w.display)));
+    return w.lost;
+}
+
+// Sends what is queued; false when the connection broke (a full socket is waited for).
+bool FlushOut() {
+    Connection &w = W();
+    while (wl_display_flush(w.display) < 0) {
+        if (errno != EAGAIN) {
+            ConnectionLost(std::strerror(errno));
+            return false;
+        }
+        pollfd out{wl_display_get_fd(w.display), POLLOUT, 0};
+        if (poll(&out, 1, 1000) <= 0 && errno != EINTR) {
+            ConnectionLost("the compositor takes nothing more");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Wait(uint64_t untilMs) {
+    Connection &w = W();
+    for (;;) {
+        if (LiveWokenUp() || w.lost || CheckError())
+            return false;
+        // Events read already (during a round trip, say) are handled first.
+        const int handled = wl_display_dispatch_pending(w.display);
+        if (handled < 0 || CheckError())
+            return false;
+        if (handled > 0)
+            return FlushOut();
+        const uint64_t now = Now();
+        if (untilMs != kNoTimeout && now >= untilMs)
+            return true;
+        if (wl_display_prepare_read(w.display) != 0)
+            continue; // more events queued meanwhile
+        if (!FlushOut()) {
+            wl_display_cancel_read(w.display);
+            return false;
+        }
+        int timeout = -1;
+        if (untilMs != kNoTimeout)
+            timeout = static_cast<int>(std::min<uint64_t>(untilMs - now, 24 * 3600 * 1000));
+        pollfd fds[2] = {{wl_display_get_fd(w.display), POLLIN, 0}, {LiveWakeFd(), POLLIN, 0}};
+        const int n = poll(fds, LiveWakeFd() >= 0 ? 2 : 1, timeout);
+        if (n <= 0 || !(fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+            wl_display_cancel_read(w.display);
+            if (n < 0 && errno != EINTR)
+                return false;
+            if (LiveWokenUp())
+                return false;
+            if (n == 0)
+                return true; // the timer is due
+            continue;
+        }
+        if (wl_display_read_events(w.display) < 0) {
+            ConnectionLost(std::strerror(errno));
+            return false;
+        }
+        if (fds[0].revents & (POLLERR | POLLHUP) && !(fds[0].revents & POLLIN)) {
+            ConnectionLost("the compositor hung up");
+            return false;
+        }
+    }
+}
+
+ULONG Monitors(DRVMONITOR *out, ULONG max) {
+    Connection &w = W();
+    std::vector<DRVMONITOR> list;
+    for (auto &o : w.outputs) {
+        if (OutCx(*o) <= 0 || OutCy(*o) <= 0)
+            continue;
+        DRVMONITOR m{};
+        const LONG left = o->x - w.originX, top = o->y - w.originY;
+        m.rcl = RECTL{left, Driver().cy - top - OutCy(*o), left + OutCx(*o), Driver().cy - top};
+        std::snprintf(m.szName, sizeof m.szName, "%s",
+                      o->connector.empty() ? "wayland" : o->connector.c_str());
+        list.push_back(m);
+    }
+    // The first output the compositor names is the primary one (Wayland has no such notion).
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].fPrimary = i == 0 ? TRUE : FALSE;
+    if (list.size() > 16)
+        list.resize(16);
+    for (ULONG i = 0; out && i < max && i < list.size(); ++i)
+        out[i] = list[i];
+    return static_cast<ULONG>(list.size());
+}
+
+Backend MakeTable() {
+    Backend b{};
+    b.name = "wayland";
+    b.open = Open;
+    b.close = Close;
+    b.screen = Screen;
+    b.resize = Resize;
+    b.now = Now;
+    b.setNow = nullptr;
+    b.wait = Wait;
+    b.flush = Flush;
+    b.topLevel = TopLevel;
+    b.monitors = Monitors;
+    return b;
+}
+const Backend table = MakeTable();
+
+} // namespace
+
+Connection &W() {
+    static Connection connection;
+    return connection;
+}
+
+uint64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+void ConnectionLost(const char *why) {
+    Connection &w = W();
+    if (w.lost)
+        return;
+    w.lost = true;
+    PMWIN_TRACE("wayland: the connection has broken: %s", why);
+}
+
+void LayoutChanged() {
+    Connection &w = W();
+    if (!w.surface)
+        return; // before Open: Open takes the layout as it is then
+    const Layout l = CurrentLayout();
+    if (l.cx <= 0 || l.cy <= 0)
+        return;
+    w.originX = l.x;
+    w.originY = l.y;
+    if (l.cx != Driver().cx || l.cy != Driver().cy) {
+        PMWIN_TRACE("wayland: desktop now %dx%d", l.cx, l.cy);
+        DrvSetDisplay(l.cx, l.cy, 24);
+    }
+}
+
+bool Connect(bool &dockable) {
+    Connection &w = W();
+    if (w.display)
+        return !w.lost;
+    wl_display *d = wl_display_connect(nullptr);
+    if (!d)
+        return false;
+    w.display = d;
+    w.registry = wl_display_get_registry(d);
+    wl_registry_add_listener(w.registry, &registryListener, nullptr);
+    // The globals, then what the outputs and xdg-outputs say of themselves.
+    if (wl_display_roundtrip(d) < 0 || wl_display_roundtrip(d) < 0 || !w.compositor ||
+        !w.shm || !w.wmBase || !w.xrgb) {
+        std::fprintf(stderr, "pmwin: the Wayland compositor lacks %s\n",
+                     !w.compositor ? "wl_compositor"
+                     : !w.shm      ? "wl_shm"
+                     : !w.wmBase   ? "xdg_wm_base"
+                                   : "XRGB8888 shared-memory buffers");
+        Disconnect();
+        return false;
+    }
+    dockable = w.layerShell != nullptr;
+    LiveMakeWakePipe();
+    const Layout l = CurrentLayout();
+    Driver().cx = l.cx;
+    Driver().cy = l.cy;
+    Driver().bitCount = 24;
+    PMWIN_TRACE("wayland: connected, %zu outputs, layer shell v%u, desktop %dx%d",
+                w.outputs.size(), w.layerShellVersion, l.cx, l.cy);
+    return true;
+}
+
+void Disconnect() {
+    Connection &w = W();
+    FreeInput();
+    if (w.display) {
+        FreeGlobals();
+        wl_display_disconnect(w.display);
+    }
+    w = Connection{};
+}
+
+const Backend *Table() {
+    return W().display ? &table : nullptr;
+}
+
+bool Lost() {
+    return W().display && W().lost;
+}
+
+void FlushWindow(HWND hwnd) {
+    if (!W().display || W().lost)
+        return;
+    PresentNow(hwnd);
+}
+
+} // namespace pmwin::wl

@@ -1,0 +1,133 @@
+// wl_input.cpp: the Wayland display's input: the seat's pointer becomes PM mouse messages at
+// desktop coordinates through the same calls as X11's events (DrvPostButton decides
+// double-clicks on the events' own times, DrvPostMouse moves). PM's capture needs nothing here:
+// while a button is held the compositor sends every motion to the surface pressed (an implicit
+// grab). A pointer is released and got anew on every change of the seat's capabilities (an old
+// one stays dead when a device comes back).
+#include "wayland.h"
+
+#include "protocols.h"
+
+#include <linux/input-event-codes.h>
+
+namespace pmwin::wl {
+
+namespace {
+
+// Desktop coordinates of a surface-local point.
+bool ToDesktop(wl_surface *surface, double sx, double sy, LONG &x, LONG &y) {
+    TopSurface *t = TopOf(surface);
+    if (!t)
+        return false;
+    x = t->shown.xLeft + static_cast<LONG>(sx);
+    y = t->shown.yTop - 1 - static_cast<LONG>(sy);
+    return true;
+}
+
+void Enter(void *, wl_pointer *, uint32_t serial, wl_surface *surface, wl_fixed_t sx,
+           wl_fixed_t sy) {
+    Connection &w = W();
+    w.pointerOn = surface;
+    w.enterSerial = serial;
+    w.pointerX = wl_fixed_to_double(sx);
+    w.pointerY = wl_fixed_to_double(sy);
+    LONG x = 0, y = 0;
+    if (ToDesktop(surface, w.pointerX, w.pointerY, x, y))
+        DrvPostMouse(WM_MOUSEMOVE, x, y, w.modifiers);
+}
+
+void Leave(void *, wl_pointer *, uint32_t, wl_surface *surface) {
+    Connection &w = W();
+    if (w.pointerOn != surface || !surface)
+        return; // twice, or for a surface already gone
+    // The pointer went to another program's window, which sends no moves here: PM learns a
+    // place just outside the surface, so that hovering ends (the tooltip hides).
+    if (TopSurface *t = TopOf(surface)) {
+        LONG x = t->shown.xLeft + static_cast<LONG>(w.pointerX);
+        LONG y = t->shown.yTop - 1 - static_cast<LONG>(w.pointerY);
+        const LONG below = y - t->placed.yBottom, above = t->placed.yTop - 1 - y;
+        y = below < above ? t->placed.yBottom - 1 : t->placed.yTop;
+        DrvPostMouse(WM_MOUSEMOVE, x, y, w.modifiers);
+    }
+    w.pointerOn = nullptr;
+}
+
+void Motion(void *, wl_pointer *, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
+    Connection &w = W();
+    w.pointerX = wl_fixed_to_double(sx);
+    w.pointerY = wl_fixed_to_double(sy);
+    LONG x = 0, y = 0;
+    if (ToDesktop(w.pointerOn, w.pointerX, w.pointerY, x, y))
+        DrvPostMouse(WM_MOUSEMOVE, x, y, w.modifiers);
+}
+
+void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t button,
+            uint32_t state) {
+    Connection &w = W();
+    const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (down)
+        w.pressSerial = serial;
+    LONG x = 0, y = 0;
+    if (!ToDesktop(w.pointerOn, w.pointerX, w.pointerY, x, y))
+        return;
+    // Linux's buttons; PM's: 1 left, 2 right, 3 middle.
+    ULONG pm = 0;
+    switch (button) {
+    case BTN_LEFT: pm = 1; break;
+    case BTN_RIGHT: pm = 2; break;
+    case BTN_MIDDLE: pm = 3; break;
+    default: return;
+    }
+    DrvPostButton(pm, down ? TRUE : FALSE, x, y, w.modifiers, time);
+}
+
+void Axis(void *, wl_pointer *, uint32_t time, uint32_t axis, wl_fixed_t value) {
+    Connection &w = W();
+    if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL || value == 0)
+        return;
+    LONG x = 0, y = 0;
+    if (ToDesktop(w.pointerOn, w.pointerX, w.pointerY, x, y))
+        DrvPostButton(value < 0 ? DRV_WHEEL_UP : DRV_WHEEL_DOWN, TRUE, x, y, w.modifiers, time);
+}
+
+void Frame(void *, wl_pointer *) {}
+void AxisSource(void *, wl_pointer *, uint32_t) {}
+void AxisStop(void *, wl_pointer *, uint32_t, uint32_t) {}
+void AxisDiscrete(void *, wl_pointer *, uint32_t, int32_t) {}
+void AxisValue120(void *, wl_pointer *, uint32_t, int32_t) {}
+
+const wl_pointer_listener pointerListener{Enter,      Leave,    Motion,       Button,
+                                          Axis,       Frame,    AxisSource,   AxisStop,
+                                          AxisDiscrete, AxisValue120};
+
+void ReleasePointer() {
+    Connection &w = W();
+    if (!w.pointer)
+        return;
+    if (wl_pointer_get_version(w.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(w.pointer);
+    else
+        wl_pointer_destroy(w.pointer);
+    w.pointer = nullptr;
+    w.pointerOn = nullptr;
+}
+
+} // namespace
+
+void SeatCapabilities(uint32_t caps) {
+    Connection &w = W();
+    w.seatCaps = caps;
+    // Every change: the old objects go, new ones are got for what the seat has now.
+    ReleasePointer();
+    if (caps & WL_SEAT_CAPABILITY_POINTER) {
+        w.pointer = wl_seat_get_pointer(w.seat);
+        wl_pointer_add_listener(w.pointer, &pointerListener, nullptr);
+    }
+    PMWIN_TRACE("wayland: seat capabilities 0x%x", caps);
+}
+
+void FreeInput() {
+    ReleasePointer();
+}
+
+} // namespace pmwin::wl

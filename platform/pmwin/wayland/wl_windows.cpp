@@ -1,0 +1,562 @@
+// wl_windows.cpp: the Wayland display's top-level windows: a wl_surface for each child of the
+// PM desktop while it is visible, with the role its PM role asks for: the bar a layer surface
+// (layer top, anchored to the edge of the output it lies on, exclusive zone its height), a
+// tooltip an xdg_popup without grab and a menu one with a grab on the press that opened it,
+// both placed relative to their parent as PM placed them; dialogs and other windows
+// xdg_toplevels of a fixed size, app_id kymobar. Pels go in wl_shm buffers (XRGB8888), two or
+// more a surface, each reused only once the compositor released it; a commit carries only the
+// damaged rectangle and waits for the frame callback of the one before; nothing is attached
+// before the surface's first configure, and every configure is acknowledged.
+#include "wayland.h"
+
+#include "protocols.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace pmwin::wl {
+
+namespace {
+
+constexpr size_t kMaxBuffers = 3;
+
+RECTL Union(RECTL a, RECTL b) {
+    if (RectEmpty(a))
+        return b;
+    if (RectEmpty(b))
+        return a;
+    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+bool SameRect(const RECTL &a, const RECTL &b) {
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight &&
+           a.yTop == b.yTop;
+}
+
+LONG Cx(const RECTL &r) { return r.xRight - r.xLeft; }
+LONG Cy(const RECTL &r) { return r.yTop - r.yBottom; }
+
+void Present(TopSurface &t);
+
+// ---- buffers -------------------------------------------------------------------------------------
+void BufferRelease(void *data, wl_buffer *) {
+    auto *b = static_cast<Buffer *>(data);
+    b->busy = false;
+    // A surface that waited for a free buffer shows its damage now.
+    for (auto &[hwnd, t] : W().windows)
+        for (auto &own : t->buffers)
+            if (own.get() == b && !t->frame && !RectEmpty(t->damage))
+                Present(*t);
+}
+const wl_buffer_listener bufferListener{BufferRelease};
+
+void FreeBuffer(Buffer &b) {
+    if (b.buffer)
+        wl_buffer_destroy(b.buffer);
+    if (b.pels)
+        munmap(b.pels, b.bytes);
+    b = Buffer{};
+}
+
+std::unique_ptr<Buffer> NewBuffer(int32_t cx, int32_t cy, uint32_t format) {
+    Connection &w = W();
+    const size_t stride = size_t(cx) * 4;
+    const size_t bytes = stride * size_t(cy);
+    const int fd = memfd_create("kymobar-shm", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    void *pels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pels == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    wl_shm_pool *pool = wl_shm_create_pool(w.shm, fd, static_cast<int32_t>(bytes));
+    close(fd);
+    auto b = std::make_unique<Buffer>();
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, cx, cy, static_cast<int32_t>(stride), format);
+    wl_shm_pool_destroy(pool);
+    b->pels = static_cast<uint32_t *>(pels);
+    b->bytes = bytes;
+    b->cx = cx;
+    b->cy = cy;
+    b->format = format;
+    wl_buffer_add_listener(b->buffer, &bufferListener, b.get());
+    return b;
+}
+
+// A buffer of the surface's size that the compositor does not hold; null when all are held.
+Buffer *FreeBufferOf(TopSurface &t) {
+    const int32_t cx = static_cast<int32_t>(Cx(t.shown)), cy = static_cast<int32_t>(Cy(t.shown));
+    const uint32_t format = t.clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888;
+    // Buffers of another size go once released.
+    t.buffers.erase(std::remove_if(t.buffers.begin(), t.buffers.end(),
+                                   [&](std::unique_ptr<Buffer> &b) {
+                                       if (b->busy ||
+                                           (b->cx == cx && b->cy == cy && b->format == format))
+                                           return false;
+                                       FreeBuffer(*b);
+                                       return true;
+                                   }),
+                    t.buffers.end());
+    for (auto &b : t.buffers)
+        if (!b->busy && b->cx == cx && b->cy == cy && b->format == format)
+            return b.get();
+    if (t.buffers.size() >= kMaxBuffers)
+        return nullptr;
+    auto b = NewBuffer(cx, cy, format);
+    if (!b)
+        return nullptr;
+    t.buffers.push_back(std::move(b));
+    return t.buffers.back().get();
+}
+
+// The window's pels from the screen surface, top row first, the X (or alpha) byte 0xFF; the
+// rest of a wider surface transparent.
+void CopyPels(const TopSurface &t, Buffer &b) {
+    gpi::Surface *screen = W().surface;
+    const RECTL src = Intersect(t.placed, RECTL{0, 0, gpi::SurfaceWidth(screen),
+                                                gpi::SurfaceHeight(screen)});
+    const uint32_t outside = t.clear ? 0u : 0xFF000000u;
+    for (int32_t row = 0; row < b.cy; ++row) {
+        uint32_t *dst = b.pels + size_t(row) * size_t(b.cx);
+        const LONG y = t.shown.yTop - 1 - row;
+        if (y < src.yBottom || y >= src.yTop) {
+            std::fill(dst, dst + b.cx, outside);
+            continue;
+        }
+        const uint32_t *line = gpi::SurfaceRow(screen, y);
+        for (int32_t col = 0; col < b.cx; ++col) {
+            const LONG x = t.shown.xLeft + col;
+            dst[col] = x >= src.xLeft && x < src.xRight ? line[x] | 0xFF000000u : outside;
+        }
+    }
+}
+
+void FrameDone(void *data, wl_callback *cb, uint32_t) {
+    auto *t = static_cast<TopSurface *>(data);
+    wl_callback_destroy(cb);
+    if (t->frame == cb)
+        t->frame = nullptr;
+    Present(*t);
+}
+const wl_callback_listener frameListener{FrameDone};
+
+// Shows the surface's damage: one commit a frame, on a free buffer.
+void Commit(TopSurface &t, bool askFrame) {
+    Connection &w = W();
+    if (!t.surface || !t.configured || w.lost || !w.surface || RectEmpty(t.damage))
+        return;
+    Buffer *b = FreeBufferOf(t);
+    if (!b)
+        return; // shown when a buffer comes back
+    CopyPels(t, *b);
+    const RECTL d = Intersect(t.damage, t.shown);
+    wl_surface_attach(t.surface, b->buffer, 0, 0);
+    if (!RectEmpty(d)) {
+        const int32_t x = static_cast<int32_t>(d.xLeft - t.shown.xLeft);
+        const int32_t y = static_cast<int32_t>(t.shown.yTop - d.yTop);
+        if (wl_surface_get_version(t.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
+            wl_surface_damage_buffer(t.surface, x, y, static_cast<int32_t>(Cx(d)),
+                                     static_cast<int32_t>(Cy(d)));
+        else
+            wl_surface_damage(t.surface, x, y, static_cast<int32_t>(Cx(d)),
+                              static_cast<int32_t>(Cy(d)));
+    }
+    if (askFrame && !t.frame) {
+        t.frame = wl_surface_frame(t.surface);
+        wl_callback_add_listener(t.frame, &frameListener, &t);
+    }
+    wl_surface_commit(t.surface);
+    b->busy = true;
+    t.damage = RECTL{};
+}
+
+void Present(TopSurface &t) {
+    if (!t.frame)
+        Commit(t, true);
+}
+
+// ---- roles ---------------------------------------------------------------------------------------
+void Configured(TopSurface &t) {
+    const bool first = !t.configured;
+    t.configured = true;
+    if (first)
+        t.damage = t.shown; // all of it, the first time
+    Present(t);
+}
+
+void LayerConfigure(void *data, zwlr_layer_surface_v1 *layer, uint32_t serial, uint32_t cx,
+                    uint32_t cy) {
+    auto *t = static_cast<TopSurface *>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    PMWIN_TRACE("wayland: layer surface of %08lx configured %ux%u",
+                static_cast<unsigned long>(t->hwnd), cx, cy);
+    Configured(*t);
+}
+void LayerClosed(void *data, zwlr_layer_surface_v1 *) {
+    auto *t = static_cast<TopSurface *>(data);
+    PMWIN_TRACE("wayland: the compositor closed the layer surface of %08lx",
+                static_cast<unsigned long>(t->hwnd));
+}
+const zwlr_layer_surface_v1_listener layerListener{LayerConfigure, LayerClosed};
+
+void XdgConfigure(void *data, xdg_surface *xdg, uint32_t serial) {
+    xdg_surface_ack_configure(xdg, serial);
+    Configured(*static_cast<TopSurface *>(data));
+}
+const xdg_surface_listener xdgListener{XdgConfigure};
+
+void PopupConfigure(void *, xdg_popup *, int32_t, int32_t, int32_t, int32_t) {}
+void PopupDone(void *data, xdg_popup *) {
+    auto *t = static_cast<TopSurface *>(data);
+    if (!t->popup)
+        return; // twice
+    // The compositor dismissed the menu (a click elsewhere): PM's menu hears it as the click
+    // outside that its capture would have seen.
+    Window *w = Win(t->hwnd);
+    if (t->pmRole == DRV_ROLE_MENU && w && S().capture == t->hwnd) {
+        const RECTL r = DesktopRect(w);
+        DrvPostMouse(WM_BUTTON1DOWN, r.xLeft - 1, r.yTop, W().modifiers);
+        DrvPostMouse(WM_BUTTON1UP, r.xLeft - 1, r.yTop, W().modifiers);
+    }
+}
+void PopupRepositioned(void *, xdg_popup *, uint32_t) {}
+const xdg_popup_listener popupListener{PopupConfigure, PopupDone, PopupRepositioned};
+
+void ToplevelConfigure(void *, xdg_toplevel *, int32_t, int32_t, wl_array *) {}
+void ToplevelClose(void *data, xdg_toplevel *) {
+    auto *t = static_cast<TopSurface *>(data);
+    if (Window *w = Win(t->hwnd))
+        Post(QueueOf(w->hmq), t->hwnd, WM_CLOSE, MPVOID, MPVOID, S().pointer);
+}
+void ToplevelBounds(void *, xdg_toplevel *, int32_t, int32_t) {}
+void ToplevelCapabilities(void *, xdg_toplevel *, wl_array *) {}
+const xdg_toplevel_listener toplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                             ToplevelCapabilities};
+
+// The output whose monitor holds most of r (the first one when none does).
+wl_output *OutputFor(const RECTL &r, RECTL &monitor) {
+    DRVMONITOR m[16];
+    const ULONG n = std::min<ULONG>(Display().monitors(m, 16), 16);
+    ULONG best = 0;
+    int64_t bestArea = -1;
+    for (ULONG i = 0; i < n; ++i) {
+        const RECTL in = Intersect(r, m[i].rcl);
+        const int64_t area = RectEmpty(in) ? 0 : int64_t(Cx(in)) * Cy(in);
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    if (n == 0)
+        return nullptr;
+    monitor = m[best].rcl;
+    for (auto &o : W().outputs)
+        if (o->connector == m[best].szName || (m[best].szName == std::string("wayland") &&
+                                               o->connector.empty()))
+            return o->output;
+    return nullptr;
+}
+
+void MakeLayer(TopSurface &t) {
+    Connection &w = W();
+    RECTL mon{0, 0, Driver().cx, Driver().cy};
+    wl_output *out = OutputFor(t.placed, mon);
+    t.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, t.surface, out,
+                                                    ZWLR_LAYER_SHELL_V1_LAYER_TOP, "kymobar");
+    // The edge the host put the bar at: the top when it touches the monitor's top and not its
+    // bottom, else the bottom.
+    const bool top = t.placed.yTop >= mon.yTop && t.placed.yBottom > mon.yBottom;
+    uint32_t anchor = top ? ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP : ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
+    // Anchored to both sides as well, so that the exclusive zone holds (a corner reserves
+    // nothing); the surface spans the monitor, the bar's pels where the host put them.
+    anchor |= ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+    zwlr_layer_surface_v1_set_anchor(t.layer, anchor);
+    t.shown = RECTL{mon.xLeft, t.placed.yBottom, mon.xRight, t.placed.yTop};
+    t.clear = t.placed.xLeft > mon.xLeft || t.placed.xRight < mon.xRight;
+    zwlr_layer_surface_v1_set_size(t.layer, static_cast<uint32_t>(Cx(t.shown)),
+                                   static_cast<uint32_t>(Cy(t.shown)));
+    const int32_t vertical = static_cast<int32_t>(top ? mon.yTop - t.placed.yTop
+                                                      : t.placed.yBottom - mon.yBottom);
+    zwlr_layer_surface_v1_set_margin(t.layer, top ? vertical : 0, 0, top ? 0 : vertical, 0);
+    if (t.clear) {
+        // Input and opaque regions: the bar only; clicks beside it go to the windows below.
+        wl_region *region = wl_compositor_create_region(w.compositor);
+        wl_region_add(region, static_cast<int32_t>(t.placed.xLeft - t.shown.xLeft), 0,
+                      static_cast<int32_t>(Cx(t.placed)), static_cast<int32_t>(Cy(t.placed)));
+        wl_surface_set_input_region(t.surface, region);
+        wl_surface_set_opaque_region(t.surface, region);
+        wl_region_destroy(region);
+    }
+    zwlr_layer_surface_v1_set_exclusive_zone(t.layer, static_cast<int32_t>(Cy(t.placed)));
+    // Keys when the user clicks the bar (v4); older layer shells give none.
+    if (w.layerShellVersion >= 4)
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            t.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
+    zwlr_layer_surface_v1_add_listener(t.layer, &layerListener, &t);
+    t.role = Role::Layer;
+}
+
+// The surface a popup of w is placed against: its owner's, else the bar's.
+TopSurface *PopupParent(const Window *w) {
+    for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+        Window *o = Win(w->owner);
+        while (o && Parent(o) && !Parent(o)->isRoot)
+            o = Parent(o);
+        if (!o || o->isRoot)
+            break;
+        if (TopSurface *t = Top(o->hwnd); t && t->surface && t->role != Role::Popup)
+            return t;
+        w = o;
+    }
+    for (auto &[hwnd, t] : W().windows)
+        if (t->role == Role::Layer)
+            return t.get();
+    for (auto &[hwnd, t] : W().windows)
+        if (t->role == Role::Toplevel)
+            return t.get();
+    return nullptr;
+}
+
+bool MakePopup(TopSurface &t, const Window *w) {
+    Connection &wc = W();
+    TopSurface *parent = PopupParent(w);
+    if (!parent)
+        return false;
+    xdg_positioner *pos = xdg_wm_base_create_positioner(wc.wmBase);
+    xdg_positioner_set_size(pos, static_cast<int32_t>(Cx(t.placed)),
+                            static_cast<int32_t>(Cy(t.placed)));
+    // PM's place relative to the parent's top-left corner (Wayland's y runs down).
+    xdg_positioner_set_anchor_rect(pos, 0, 0, 1, 1);
+    xdg_positioner_set_anchor(pos, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+    xdg_positioner_set_gravity(pos, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+    xdg_positioner_set_offset(pos, static_cast<int32_t>(t.placed.xLeft - parent->shown.xLeft),
+                              static_cast<int32_t>(parent->shown.yTop - t.placed.yTop));
+    t.xdg = xdg_wm_base_get_xdg_surface(wc.wmBase, t.surface);
+    xdg_surface_add_listener(t.xdg, &xdgListener, &t);
+    t.popup = xdg_surface_get_popup(t.xdg, parent->role == Role::Layer ? nullptr : parent->xdg,
+                                    pos);
+    xdg_positioner_destroy(pos);
+    if (parent->role == Role::Layer)
+        zwlr_layer_surface_v1_get_popup(parent->layer, t.popup);
+    xdg_popup_add_listener(t.popup, &popupListener, &t);
+    if (t.pmRole == DRV_ROLE_MENU && wc.seat && wc.pressSerial)
+        xdg_popup_grab(t.popup, wc.seat, wc.pressSerial);
+    t.role = Role::Popup;
+    return true;
+}
+
+void MakeToplevel(TopSurface &t, HWND hwnd) {
+    Connection &w = W();
+    t.xdg = xdg_wm_base_get_xdg_surface(w.wmBase, t.surface);
+    xdg_surface_add_listener(t.xdg, &xdgListener, &t);
+    t.toplevel = xdg_surface_get_toplevel(t.xdg);
+    xdg_toplevel_add_listener(t.toplevel, &toplevelListener, &t);
+    char title[256] = "";
+    WinQueryWindowText(hwnd, sizeof title, title);
+    xdg_toplevel_set_title(t.toplevel, *title ? title : "kymobar");
+    xdg_toplevel_set_app_id(t.toplevel, "kymobar");
+    // A fixed size: a compositor floats it (a tiling one would stretch a resizable one).
+    xdg_toplevel_set_min_size(t.toplevel, static_cast<int32_t>(Cx(t.placed)),
+                              static_cast<int32_t>(Cy(t.placed)));
+    xdg_toplevel_set_max_size(t.toplevel, static_cast<int32_t>(Cx(t.placed)),
+                              static_cast<int32_t>(Cy(t.placed)));
+    if (TopSurface *p = PopupParent(Win(hwnd)); p && p->toplevel && Win(hwnd) && Win(hwnd)->owner)
+        xdg_toplevel_set_parent(t.toplevel, p->toplevel);
+    t.role = Role::Toplevel;
+}
+
+void Map(TopSurface &t, HWND hwnd) {
+    Connection &w = W();
+    Window *win = Win(hwnd);
+    t.placed = DesktopRect(win);
+    t.shown = t.placed;
+    t.clear = false;
+    t.configured = false;
+    t.damage = RECTL{};
+    t.surface = wl_compositor_create_surface(w.compositor);
+    bool made = false;
+    if (t.pmRole == DRV_ROLE_DOCK && w.layerShell) {
+        MakeLayer(t);
+        made = true;
+    } else if (t.pmRole == DRV_ROLE_TOOLTIP || t.pmRole == DRV_ROLE_MENU) {
+        made = MakePopup(t, win);
+    }
+    if (!made)
+        MakeToplevel(t, hwnd);
+    // The first commit carries no buffer: the configure it brings allows one.
+    wl_surface_commit(t.surface);
+    PMWIN_TRACE("wayland: window %08lx mapped as %s at %ld,%ld %ldx%ld",
+                static_cast<unsigned long>(hwnd),
+                t.role == Role::Layer ? "layer" : t.role == Role::Popup ? "popup" : "toplevel",
+                static_cast<long>(t.placed.xLeft), static_cast<long>(t.placed.yBottom),
+                static_cast<long>(Cx(t.placed)), static_cast<long>(Cy(t.placed)));
+}
+
+void Unmap(TopSurface &t) {
+    if (t.frame)
+        wl_callback_destroy(t.frame);
+    if (t.popup)
+        xdg_popup_destroy(t.popup);
+    if (t.toplevel)
+        xdg_toplevel_destroy(t.toplevel);
+    if (t.xdg)
+        xdg_surface_destroy(t.xdg);
+    if (t.layer)
+        zwlr_layer_surface_v1_destroy(t.layer);
+    if (t.surface)
+        wl_surface_destroy(t.surface);
+    for (auto &b : t.buffers)
+        FreeBuffer(*b);
+    t.buffers.clear();
+    const HWND hwnd = t.hwnd;
+    const ULONG role = t.pmRole;
+    t = TopSurface{};
+    t.hwnd = hwnd;
+    t.pmRole = role;
+}
+
+void Place(TopSurface &t) {
+    Window *w = Win(t.hwnd);
+    if (!w || W().lost)
+        return;
+    const bool visible = (w->style & WS_VISIBLE) != 0 && w->cx > 0 && w->cy > 0;
+    const RECTL r = DesktopRect(w);
+    if (!visible) {
+        if (t.surface)
+            Unmap(t);
+        return;
+    }
+    if (t.surface && !SameRect(r, t.placed)) {
+        // A popup or the bar lands where its role places it: moved or resized, it is made
+        // anew. A toplevel is where the compositor put it: only its size matters.
+        if (t.role != Role::Toplevel || Cx(r) != Cx(t.placed) || Cy(r) != Cy(t.placed))
+            Unmap(t);
+        else {
+            t.placed = t.shown = r;
+            t.damage = r;
+            Present(t);
+        }
+    }
+    if (!t.surface)
+        Map(t, t.hwnd);
+}
+
+void DestroyChildrenOf(TopSurface &parent) {
+    // A popup cannot outlive its parent: popups of a surface that goes go first.
+    for (auto &[hwnd, t] : W().windows)
+        if (t.get() != &parent && t->role == Role::Popup && t->surface &&
+            PopupParent(Win(hwnd)) == &parent)
+            Unmap(*t);
+}
+
+} // namespace
+
+TopSurface *Top(HWND hwnd) {
+    auto it = W().windows.find(hwnd);
+    return it == W().windows.end() ? nullptr : it->second.get();
+}
+
+TopSurface *TopOf(wl_surface *surface) {
+    if (!surface)
+        return nullptr;
+    for (auto &[hwnd, t] : W().windows)
+        if (t->surface == surface)
+            return t.get();
+    return nullptr;
+}
+
+void TopLevel(HWND hwnd, TopLevelEvent what) {
+    Connection &w = W();
+    if (!w.display || w.lost)
+        return;
+    switch (what) {
+    case TopLevelCreated: {
+        auto t = std::make_unique<TopSurface>();
+        t->hwnd = hwnd;
+        t->pmRole = Win(hwnd) ? Win(hwnd)->role : DRV_ROLE_NORMAL;
+        TopSurface &ref = *t;
+        w.windows[hwnd] = std::move(t);
+        Place(ref);
+        break;
+    }
+    case TopLevelDestroyed:
+        if (TopSurface *t = Top(hwnd)) {
+            DestroyChildrenOf(*t);
+            Unmap(*t);
+            w.windows.erase(hwnd);
+        }
+        break;
+    case TopLevelConfigured:
+        if (TopSurface *t = Top(hwnd)) {
+            if (t->surface && !(Win(hwnd) && (Win(hwnd)->style & WS_VISIBLE)))
+                DestroyChildrenOf(*t);
+            Place(*t);
+        }
+        break;
+    case TopLevelRole:
+        if (TopSurface *t = Top(hwnd)) {
+            const ULONG role = Win(hwnd) ? Win(hwnd)->role : DRV_ROLE_NORMAL;
+            if (role != t->pmRole) {
+                DestroyChildrenOf(*t);
+                Unmap(*t); // a role is given to a surface once: it is made anew
+                t->pmRole = role;
+            }
+            Place(*t);
+        }
+        break;
+    default:
+        if (TopSurface *t = Top(hwnd); t && t->toplevel) {
+            char title[256] = "";
+            WinQueryWindowText(hwnd, sizeof title, title);
+            xdg_toplevel_set_title(t->toplevel, *title ? title : "kymobar");
+        }
+        break;
+    }
+}
+
+void Flush(RECTL area) {
+    if (W().lost || RectEmpty(area))
+        return;
+    for (auto &[hwnd, t] : W().windows) {
+        if (!t->surface)
+            continue;
+        const RECTL in = Intersect(area, t->placed);
+        if (RectEmpty(in))
+            continue;
+        t->damage = Union(t->damage, in);
+        Present(*t);
+    }
+}
+
+void PresentNow(HWND hwnd) {
+    Connection &w = W();
+    TopSurface *t = Top(hwnd);
+    if (!t || !t->surface)
+        return;
+    t->damage = t->shown;
+    Commit(*t, t->frame == nullptr);
+    if (wl_display_roundtrip(w.display) < 0)
+        ConnectionLost("the round trip failed");
+}
+
+void ForgetWindows() {
+    Connection &w = W();
+    if (w.display && !w.lost)
+        for (auto &[hwnd, t] : w.windows)
+            if (t->role == Role::Popup)
+                Unmap(*t);
+    for (auto &[hwnd, t] : w.windows)
+        Unmap(*t);
+    w.windows.clear();
+}
+
+} // namespace pmwin::wl
