@@ -281,6 +281,10 @@ bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
 // after it to the new focus window even when they were all queued at once.
 constexpr ULONG kToFocusWhenTaken = 0x464F4355;
 void PurgeMessages(HWND hwnd);
+// Notes a message that a signal handler posts (DrvPostFromSignal); async-signal-safe. False when
+// no slot is free. The waiting loop posts it (TakeSignalPosts) when its wait returns.
+bool NoteSignalPost(HWND hwnd, ULONG msg);
+bool SignalPostsPending();
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.

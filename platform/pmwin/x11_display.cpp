@@ -1,7 +1,7 @@
 // x11_display.cpp: the live display's connection: opening $DISPLAY and checking its visual, the
 // screen surface, the clock (CLOCK_MONOTONIC), the monitors (RandR, Xinerama as the fallback),
 // and the wait of the message loops: the X connection, the next timer and a self-pipe that a
-// signal handler writes to (DrvWakeUp). The clipboard's selection is x11_clipboard.cpp's.
+// signal handler writes to (DrvWakeUp, DrvPostFromSignal); no periodic timeout. The clipboard's selection is x11_clipboard.cpp's.
 #include "x11.h"
 
 #include "pointer.h"
@@ -348,6 +348,14 @@ bool Wait(uint64_t untilMs) {
             return false;
         if (n == 0)
             return true; // the timer is due
+        if (wakePipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+            // A signal handler posted a message (DrvPostFromSignal): the loop takes it.
+            char drained[64];
+            while (read(wakePipe[0], drained, sizeof drained) > 0) {
+            }
+            if (SignalPostsPending())
+                return true;
+        }
         if (fds[0].revents & (POLLERR | POLLHUP)) {
             // Read what is left, then see the connection's error.
             while (xcb_generic_event_t *ev = xcb_poll_for_event(x.conn))
@@ -573,6 +581,19 @@ OS2_API VOID DrvWakeUp(VOID) {
         (void)ignored;
         errno = saved;
     }
+}
+
+OS2_API BOOL DrvPostFromSignal(HWND hwnd, ULONG msg) {
+    if (hwnd == NULLHANDLE || !pmwin::NoteSignalPost(hwnd, msg))
+        return FALSE;
+    if (pmwin::x11::wakePipe[1] >= 0) {
+        const char byte = 2;
+        const int saved = errno;
+        ssize_t ignored = write(pmwin::x11::wakePipe[1], &byte, 1);
+        (void)ignored;
+        errno = saved;
+    }
+    return TRUE;
 }
 
 OS2_API BOOL DrvFlushWindow(HWND hwnd) {
