@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # idle_wakeups.sh: how often an idle bar wakes up: a bar of one widget whose timer is minutes
-# away (REFRESH=600000), live on a virtual X server of its own and headless in real time, for
+# away (REFRESH=600000 by default), live on a virtual X server of its own and headless in real time, for
 # SECONDS (default 10) each, side by side for each kymobar given (default build/bin/kymobar).
 # A wake-up is a voluntary context switch of any of the bar's threads (a poll, futex or read
 # that slept and returned), summed from /proc/PID/task/*/status; `strace -c -f` gives the
 # system calls behind them when STRACE=1 (needs strace).
 #
-#     bench/idle_wakeups.sh [SECONDS] [KYMOBAR ...]
+#     [REFRESH=MS] bench/idle_wakeups.sh [SECONDS] [KYMOBAR ...]
 #
+# REFRESH sets the widget's timer instead (then each tick's wake-ups count too).
 # Aim: 0 wake-ups in 10 s when nothing is due. Needs Xvfb (tools/setup).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-10}"
+refresh="${REFRESH:-600000}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] || set -- "$here/build/bin/kymobar"
 plugins="${KYMO_PLUGINS:-$here/build/plugins}"
@@ -42,7 +44,7 @@ switches() {
 measure() {
     local bin="$1" mode="$2" pid before after
     local setup="SCRIPT=$(sed 's/%/%25/g; s/;/%3B/g' "$work/idle.rexx" | tr '\n' ' ')"
-    printf 'widget RexxKymr REFRESH=600000;%s;\n' "$setup" >"$work/$mode.bar"
+    printf "widget RexxKymr REFRESH=%s;%s;\n" "$refresh" "$setup" >"$work/$mode.bar"
     if [ "$mode" = live ]; then
         DISPLAY="$display" "$bin" --plugins "$plugins" --bar "$work/$mode.bar" &
     else
