@@ -52,6 +52,7 @@ void OpenSettings(WidgetRec &w) {
     data.pGlobals = &h.globals;
     ULONG result = w.cls->pShowSettingsDlg(&data);
     h.log.Write(Event("settings").Widget(w.index).Num("result", result));
+    NoteInterpreterUsed();
     EnsureSignalHandlers();
 }
 
@@ -66,12 +67,14 @@ void RunLive(const Options &o) {
     }
     if (o.hasDuration)
         WinStartTimer(h.hab, h.hwndBar, LiveTimerId, o.durationMs > 0 ? o.durationMs : 1);
+    PollStatsRequest(); // a SIGUSR1 that came before the loop
     QMSG qmsg;
     while (!StopRequested() && WinGetMsg(h.hab, &qmsg, NULLHANDLE, 0, 0)) {
         if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId)
             break;
         WinDispatchMsg(h.hab, &qmsg);
         EnsureSignalHandlers();
+        PollStatsRequest();
     }
     WinStopTimer(h.hab, h.hwndBar, LiveTimerId);
 }
@@ -335,6 +338,7 @@ int RunBar(void *pv) {
             Complain(error);
             status = 1;
         }
+        NoteInterpreterUsed(); // a module's start may have used the interpreter
         EnsureSignalHandlers();
     }
     if (status == 0) {

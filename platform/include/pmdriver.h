@@ -31,6 +31,11 @@ OS2_API ULONG DrvQueryLiveBackend(VOID);
 /* Live display: ends every waiting message loop at once, as when the driver has nothing more
  * to give, and every later wait too (for a stop signal). Async-signal-safe. */
 OS2_API VOID DrvWakeUp(VOID);
+/* From a signal handler: posts msg (mp1 and mp2 0) to hwnd's queue, which a live loop's wait
+ * takes at once (headless: at its next wait). A second post of the same message before the
+ * loop took the first is the same one. FALSE for a null handle or when 8 others are pending.
+ * Async-signal-safe. */
+OS2_API BOOL DrvPostFromSignal(HWND hwnd, ULONG msg);
 /* TRUE once the live display's connection has broken (the loops have ended then). */
 OS2_API BOOL DrvQueryDisplayLost(VOID);
 /* Live display: sends the pels of hwnd's rectangle as the screen holds them to the display

@@ -76,6 +76,14 @@ void LiveMakeWakePipe() {
         wakePipe[0] = wakePipe[1] = -1;
 }
 
+bool LiveDrainWake() {
+    char drained[64];
+    if (wakePipe[0] >= 0)
+        while (read(wakePipe[0], drained, sizeof drained) > 0) {
+        }
+    return SignalPostsPending();
+}
+
 void LiveResetWake() {
     char drained[64];
     if (wakePipe[0] >= 0)
@@ -127,6 +135,19 @@ OS2_API VOID DrvWakeUp(VOID) {
         (void)ignored;
         errno = saved;
     }
+}
+
+OS2_API BOOL DrvPostFromSignal(HWND hwnd, ULONG msg) {
+    if (hwnd == NULLHANDLE || !NoteSignalPost(hwnd, msg))
+        return FALSE;
+    if (wakePipe[1] >= 0) {
+        const char byte = 2;
+        const int saved = errno;
+        ssize_t ignored = write(wakePipe[1], &byte, 1);
+        (void)ignored;
+        errno = saved;
+    }
+    return TRUE;
 }
 
 OS2_API BOOL DrvFlushWindow(HWND hwnd) {

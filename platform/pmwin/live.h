@@ -11,6 +11,9 @@ namespace pmwin {
 // The read end of the wake-up pipe (-1 when there is none) and whether DrvWakeUp was called.
 int LiveWakeFd();
 bool LiveWokenUp();
+// Empties the wake-up pipe after its wait saw it readable; true when a signal handler posted a
+// message (DrvPostFromSignal) that the loop is to take.
+bool LiveDrainWake();
 // Makes the pipe (once); called by a live kind when it connects.
 void LiveMakeWakePipe();
 // Forgets a wake-up (the display has closed: a later start waits as a new loop does).

@@ -9,6 +9,7 @@
 #include "wm.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pmwin {
 
@@ -148,10 +149,56 @@ bool RunIdle() {
     return cfg.idleProc(cfg.idleCtx) != FALSE;
 }
 
+namespace {
+
+// Messages posted by signal handlers, as hwnd << 32 | msg (0: a free slot). A handler cannot
+// take the queue's lock, so it leaves them here and wakes the wait; the loop posts them.
+constexpr int kSignalPostSlots = 8;
+std::atomic<uint64_t> signalPosts[kSignalPostSlots];
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+bool TakeSignalPosts() {
+    bool any = false;
+    for (std::atomic<uint64_t> &slot : signalPosts) {
+        const uint64_t v = slot.exchange(0);
+        if (v == 0)
+            continue;
+        const HWND hwnd = static_cast<HWND>(v >> 32);
+        if (Window *w = Win(hwnd))
+            if (Queue *q = w->hmq ? QueueOf(w->hmq) : CurrentQueue())
+                any = Post(q, hwnd, static_cast<ULONG>(v), nullptr, nullptr, S().pointer) || any;
+    }
+    return any;
+}
+
+} // namespace
+
+bool NoteSignalPost(HWND hwnd, ULONG msg) {
+    const uint64_t v = uint64_t(hwnd) << 32 | msg;
+    for (std::atomic<uint64_t> &slot : signalPosts) {
+        uint64_t expected = 0;
+        if (slot.load() == v || slot.compare_exchange_strong(expected, v) || expected == v)
+            return true; // one pending post of the same message stands for both
+    }
+    return false;
+}
+
+bool SignalPostsPending() {
+    for (const std::atomic<uint64_t> &slot : signalPosts)
+        if (slot.load() != 0)
+            return true;
+    return false;
+}
+
 bool WaitForInput(Queue *q) {
     const Backend &display = Display();
-    if (display.wait && !Driver().idleProc)
-        return display.wait(NextTimerDue(q));
+    if (TakeSignalPosts())
+        return true;
+    if (display.wait && !Driver().idleProc) {
+        const bool more = display.wait(NextTimerDue(q));
+        TakeSignalPosts();
+        return more;
+    }
     return RunIdle();
 }
 

@@ -164,6 +164,9 @@ RECTL TakeUpdate(Window *w) {
 // False only when no window can be invalid: the search for a window to paint is skipped then.
 // Set whenever a window stays invalid after Invalidate, cleared by a search that finds none.
 bool MayHaveInvalid = true;
+// CS_SYNCPAINT windows left invalid by Invalidate (a SyncPaintHold lasted, or they were in their
+// own paint): FlushSyncPaints paints those still invalid.
+std::vector<HWND> SyncPaintsHeld;
 
 Window *FindInvalid(Window *w, Queue *q, Window *filter) {
     if (!w || !(w->style & WS_VISIBLE))
@@ -197,16 +200,34 @@ void Invalidate(Window *w, const RECTL *rect, bool includeChildren) {
         DispatchPaint(w);
         w = Win(hwnd); // the paint may have destroyed it
     }
+    if (w && w->invalid && (w->style & WS_SYNCPAINT) &&
+        (SyncPaintsHeld.empty() || SyncPaintsHeld.back() != w->hwnd))
+        SyncPaintsHeld.push_back(w->hwnd);
     if (w && w->invalid)
         MayHaveInvalid = true;
 }
 
 void FlushSyncPaints() {
+    // The windows invalidated during the hold, painted in the order of the tree (a parent
+    // before its children, the top child first), as a walk of the whole tree would find them;
+    // one alone needs no walk.
+    std::vector<HWND> held;
+    held.swap(SyncPaintsHeld);
     std::vector<HWND> due;
-    ForSubtree(Win(S().desktop), [&](Window *w) {
-        if (w->invalid && (w->style & WS_SYNCPAINT) && w->paintDepth == 0)
-            due.push_back(w->hwnd);
-    });
+    auto isDue = [](const Window *w) {
+        return w->invalid && (w->style & WS_SYNCPAINT) && w->paintDepth == 0;
+    };
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    if (held.size() == 1) {
+        if (Window *w = Win(held[0]); w && isDue(w))
+            due.push_back(held[0]);
+    } else if (!held.empty()) {
+        ForSubtree(Win(S().desktop), [&](Window *w) {
+            if (isDue(w) && std::binary_search(held.begin(), held.end(), w->hwnd))
+                due.push_back(w->hwnd);
+        });
+    }
     for (HWND h : due)
         if (Window *w = Win(h); w && w->paintDepth == 0)
             DispatchPaint(w);

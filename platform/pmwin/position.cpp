@@ -7,6 +7,8 @@
 #include "wm.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
 
 namespace pmwin {
 
@@ -69,31 +71,64 @@ POINTL KeepDesktopOrigin(const Window *w) {
     return w->origin;
 }
 
-bool ChildrenApart(const Window *w) {
-    const uint64_t gen = S().layoutGen;
-    if (w->apartGen == gen)
-        return w->childrenApart;
-    std::vector<RECTL> rects;
-    rects.reserve(w->children.size());
-    for (HWND h : w->children)
-        if (const Window *c = Win(h)) {
-            const RECTL r = ParentRect(c);
-            if (!RectEmpty(r))
-                rects.push_back(r);
+// The children's non-empty rectangles by left edge. A rectangle can only overlap those whose
+// left edge lies within the widest child's width before its right edge, so a bar's widgets
+// side by side are looked at a few at a time: entering or taking out one is O(log n), and
+// whether all lie apart is a count of overlapping pairs.
+struct SiblingRects {
+    std::multimap<LONG, std::pair<HWND, RECTL>> byLeft;
+    int64_t widest = 0; // never shrinks while the list lives: only a wider search
+    uint64_t overlaps = 0;
+
+    uint64_t Overlapping(HWND self, const RECTL &r) const {
+        uint64_t n = 0;
+        const int64_t from = int64_t(r.xLeft) - widest;
+        auto it = byLeft.lower_bound(static_cast<LONG>(std::max<int64_t>(from, LONG_MIN)));
+        for (; it != byLeft.end() && it->first < r.xRight; ++it)
+            if (it->second.first != self && !RectEmpty(Intersect(it->second.second, r)))
+                ++n;
+        return n;
+    }
+};
+
+void EnterChildRect(Window *w) {
+    RemoveChildRect(w);
+    Window *p = Parent(w);
+    if (!p)
+        return;
+    const RECTL r = ParentRect(w);
+    w->indexedIn = p->hwnd;
+    w->indexedRect = r;
+    if (RectEmpty(r))
+        return;
+    if (!p->childRects)
+        p->childRects = std::make_shared<SiblingRects>();
+    SiblingRects &s = *p->childRects;
+    s.widest = std::max<int64_t>(s.widest, int64_t(r.xRight) - r.xLeft);
+    s.overlaps += s.Overlapping(w->hwnd, r);
+    s.byLeft.emplace(r.xLeft, std::make_pair(w->hwnd, r));
+}
+
+void RemoveChildRect(Window *w) {
+    if (w->indexedIn == 0)
+        return;
+    Window *p = Win(w->indexedIn);
+    const RECTL r = w->indexedRect;
+    w->indexedIn = 0;
+    if (!p || !p->childRects || RectEmpty(r))
+        return;
+    SiblingRects &s = *p->childRects;
+    auto [first, last] = s.byLeft.equal_range(r.xLeft);
+    for (auto it = first; it != last; ++it)
+        if (it->second.first == w->hwnd) {
+            s.byLeft.erase(it);
+            s.overlaps -= s.Overlapping(w->hwnd, r);
+            break;
         }
-    // Left to right: a rectangle can only overlap those that start before it ends.
-    std::sort(rects.begin(), rects.end(),
-              [](const RECTL &a, const RECTL &b) { return a.xLeft < b.xLeft; });
-    bool apart = true;
-    for (size_t i = 0; i < rects.size() && apart; ++i)
-        for (size_t j = i + 1; j < rects.size() && rects[j].xLeft < rects[i].xRight; ++j)
-            if (!RectEmpty(Intersect(rects[i], rects[j]))) {
-                apart = false;
-                break;
-            }
-    w->childrenApart = apart;
-    w->apartGen = gen;
-    return apart;
+}
+
+bool ChildrenApart(const Window *w) {
+    return !w->childRects || w->childRects->overlaps == 0;
 }
 
 void KeepVisibility(const Window *w) {
@@ -179,8 +214,10 @@ bool SetWindowPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULON
         w->x = now.x;
         w->y = now.y;
     }
-    if (now.fl & (SWP_SIZE | SWP_MOVE))
+    if (now.fl & (SWP_SIZE | SWP_MOVE)) {
         LayoutChanged();
+        EnterChildRect(w);
+    }
     if (now.fl & SWP_SHOW)
         w->style |= WS_VISIBLE;
     if (now.fl & SWP_HIDE)

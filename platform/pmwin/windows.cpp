@@ -48,6 +48,7 @@ HWND MakeRoot(const char *className, bool visible) {
 }
 
 void Unlink(Window *w) {
+    RemoveChildRect(w);
     if (Window *p = Parent(w)) {
         auto &c = p->children;
         c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
@@ -60,6 +61,7 @@ void InsertChild(Window *parent, Window *w, HWND behind) {
     auto &c = parent->children;
     c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
     w->parent = parent->hwnd;
+    EnterChildRect(w);
     LayoutChanged(); // also for the new window's place, set just before
     if (behind == HWND_BOTTOM) {
         c.push_back(w->hwnd);
@@ -79,10 +81,15 @@ void Free(Window *w) {
     StopWindowTimers(h);
     PurgeMessages(h);
     ForgetWindowPS(h);
-    s.windows.ForEach([&](ULONG, Window *other) {
-        if (other->owner == h)
-            other->owner = 0;
-    });
+    // The windows it owns lose their owner; only a window that owns some looks at them all.
+    if (w->ownedCount != 0)
+        s.windows.ForEach([&](ULONG, Window *other) {
+            if (other->owner == h)
+                other->owner = 0;
+        });
+    if (Window *o = w->owner ? Win(w->owner) : nullptr; o && o->ownedCount != 0)
+        --o->ownedCount;
+    w->owner = 0;
     Unlink(w);
     s.windows.Remove(h);
 }
@@ -233,6 +240,8 @@ OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszNa
     w->cls = cls;
     w->proc = cls->proc;
     w->owner = owner ? owner->hwnd : 0;
+    if (owner)
+        ++owner->ownedCount;
     const ULONG style = flStyle | (cls->style & kClassStylesCopied);
     const bool visible = (style & WS_VISIBLE) != 0;
     w->style = style & ~WS_VISIBLE; // visible once WM_CREATE has accepted

@@ -61,12 +61,15 @@ struct PresParam {
     std::vector<BYTE> value;
 };
 
+struct SiblingRects; // position.cpp: a window's children's rectangles, ordered by left edge
+
 struct Window {
     HWND hwnd = 0;
     std::shared_ptr<const ClassRec> cls;
     PFNWP proc = nullptr;
     HWND parent = 0;
     HWND owner = 0;
+    ULONG ownedCount = 0; // windows whose owner this one is
     std::vector<HWND> children; // z-order: front is the top child
     ULONG style = 0;
     USHORT id = 0;
@@ -90,8 +93,11 @@ struct Window {
     // its visible rectangle.
     mutable uint64_t originGen = 0;
     mutable POINTL origin{};
-    mutable uint64_t apartGen = 0;
-    mutable bool childrenApart = false;
+    // The children's rectangles, kept as they change, with the count of overlapping pairs
+    // (ChildrenApart); indexedIn/indexedRect: where this window's own rectangle is entered.
+    std::shared_ptr<SiblingRects> childRects;
+    HWND indexedIn = 0;
+    RECTL indexedRect{};
     mutable uint64_t visibleGen = 0;
     mutable bool showing = false;
     mutable RECTL visible{};
@@ -282,6 +288,10 @@ bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
 // after it to the new focus window even when they were all queued at once.
 constexpr ULONG kToFocusWhenTaken = 0x464F4355;
 void PurgeMessages(HWND hwnd);
+// Notes a message that a signal handler posts (DrvPostFromSignal); async-signal-safe. False when
+// no slot is free. The waiting loop posts it (TakeSignalPosts) when its wait returns.
+bool NoteSignalPost(HWND hwnd, ULONG msg);
+bool SignalPostsPending();
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.
@@ -334,6 +344,10 @@ inline RECTL RectAt(LONG x, LONG y, LONG cx, LONG cy) { // {x, y, x + cx, y + cy
 void LayoutChanged();
 // No two of the window's children have overlapping rectangles (hidden ones count too).
 bool ChildrenApart(const Window *w);
+// The window's rectangle in its parent's list of children's rectangles: entered when it is
+// linked, moved or sized, taken out when it is unlinked (windows.cpp, SetWindowPos).
+void EnterChildRect(Window *w);
+void RemoveChildRect(Window *w);
 bool SetWindowPos(Window *w, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 // track.cpp: WM_TRACKFRAME: moves (TF_MOVE) or sizes the top-level window of w by the pointer
 // until button 1 comes up; false for no window or no edge. TrackPointer takes the mouse

@@ -1,7 +1,8 @@
 // x11_display.cpp: the live display's connection: opening $DISPLAY and checking its visual, the
 // screen surface, the clock (CLOCK_MONOTONIC), the monitors (RandR, Xinerama as the fallback),
 // and the wait of the message loops: the X connection, the next timer and a self-pipe that a
-// signal handler writes to (DrvWakeUp). The clipboard's selection is x11_clipboard.cpp's.
+// signal handler writes to (DrvWakeUp, DrvPostFromSignal); no periodic timeout. The clipboard's
+// selection is x11_clipboard.cpp's.
 #include "x11.h"
 
 #include "live.h"
@@ -343,6 +344,8 @@ bool Wait(uint64_t untilMs) {
             return false;
         if (n == 0)
             return true; // the timer is due
+        if (LiveWakeFd() >= 0 && (fds[1].revents & POLLIN) && LiveDrainWake())
+            return true; // a signal handler posted a message (DrvPostFromSignal): the loop takes it
         if (fds[0].revents & (POLLERR | POLLHUP)) {
             // Read what is left, then see the connection's error.
             while (xcb_generic_event_t *ev = xcb_poll_for_event(x.conn))

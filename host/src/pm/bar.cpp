@@ -106,6 +106,9 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         PaintBar(hwnd);
         return 0;
+    case StatsRequestMsg:
+        PollStatsRequest();
+        return 0;
     case BarRedock:
         LayoutBar(); // places the dock on its monitor of the new screen
         return 0;
@@ -166,9 +169,9 @@ bool CreateBarWindows(std::string &error) {
     g.hwndFrame = h.hwndBar;
     g.pvXTimerSet = &h.timers;
     g.hwndTooltip = h.hwndTooltip;
-    // Headless, the clock loops look at the figures request themselves after every step, so
-    // that a bar with nothing due sleeps; exports still need their timer.
-    if (!h.headless || ExportActive())
+    // The loops look at the figures request themselves after every step (a live one is woken
+    // for it), so that a bar with nothing due sleeps; exports still need their timer.
+    if (ExportActive())
         WinStartTimer(h.hab, h.hwndBar, ChoresTimerId, ChoresIntervalMs);
     return true;
 }

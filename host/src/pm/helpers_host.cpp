@@ -60,6 +60,7 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
 // Both timer helpers also take the bar's signal handlers back: a widget calls them right after
 // its script runs, when the interpreter may just have put its own in place (after a fault).
 USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ulTimeout) {
+    host::NoteInterpreterUsed(); // the widget's code may have replaced them: look
     host::EnsureSignalHandlers();
     host::Host &h = TheHost();
     if (pSet != &h.timers || usTimerID == 0)
@@ -75,6 +76,7 @@ USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ul
 }
 
 BOOL EXPENTRY tmrStopXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID) {
+    host::NoteInterpreterUsed(); // the widget's code may have replaced them: look
     host::EnsureSignalHandlers();
     host::Host &h = TheHost();
     if (pSet != &h.timers)

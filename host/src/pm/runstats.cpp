@@ -6,6 +6,9 @@
 
 #include "widgetwatch.h"
 
+#include <os2.h>
+#include <pmdriver.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -62,6 +65,7 @@ void OnEnd(void *, WidgetRec &w, ULONG msg, int, WatchClock::duration elapsed) {
 void OnStatsSignal(int) {
     StatsRequested = 1;
     WakeSignalWait(); // a sleeping real-time bar wakes to print them
+    DrvPostFromSignal(TheHost().hwndBar, StatsRequestMsg); // and a live bar's loop
 }
 
 void InstallStatsHandler() {
@@ -132,9 +136,15 @@ void InstallStatsSignal() {
 }
 
 void PollStatsRequest() {
-    struct sigaction current;
-    if (sigaction(SIGUSR1, nullptr, &current) == 0 && current.sa_handler != OnStatsSignal)
-        InstallStatsHandler(); // someone replaced it (a command run by a script)
+    // Only the interpreter replaces the handler (a command run by a script): looked at once
+    // after each use of it, not at every step of an idle loop.
+    static uint64_t checkedAt = 0;
+    if (checkedAt != InterpreterUses()) {
+        checkedAt = InterpreterUses();
+        struct sigaction current;
+        if (sigaction(SIGUSR1, nullptr, &current) == 0 && current.sa_handler != OnStatsSignal)
+            InstallStatsHandler();
+    }
     if (StatsRequested) {
         StatsRequested = 0;
         PrintRunStats(stderr);

@@ -18,8 +18,10 @@ void PrintRunStats(std::FILE *out);
 // One `stats` event per widget.
 void LogRunStats();
 
-// SIGUSR1 asks for the table while the bar runs: the handler only notes it, PollStatsRequest
-// (called from the bar's chores) prints it on standard error.
+// SIGUSR1 asks for the table while the bar runs: the handler only notes it and posts
+// StatsRequestMsg to the bar (which wakes a live loop); PollStatsRequest (called by the bar for
+// that message and by the loops after each step) prints it on standard error.
+constexpr ULONG StatsRequestMsg = WM_USER + 0x7F1;
 void InstallStatsSignal();
 void PollStatsRequest();
 

@@ -251,6 +251,7 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
             G.wake.notify_one();
         return TRUE;
     }
+    NoteInterpreterUsed(); // its run (or the reset after it) may have replaced the handlers
     Run r;
     bool found = false;
     {

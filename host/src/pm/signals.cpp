@@ -26,6 +26,10 @@ const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
 int WakePipe[2] = {-1, -1};
 
+// Counts the interpreter's uses (every script run's end); the handlers were last checked at
+// CheckedAtUse. Starts apart, so that the first check looks.
+uint64_t InterpreterUseCount = 1, CheckedAtUse = 0;
+
 } // namespace
 
 void WakeSignalWait();
@@ -92,7 +96,18 @@ void ClaimSignalsFromInterpreter() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+void NoteInterpreterUsed() { ++InterpreterUseCount; }
+
+uint64_t InterpreterUses() { return InterpreterUseCount; }
+
 void EnsureSignalHandlers() {
+    // Only the interpreter (its start, its reset, a command a script runs) replaces them: after
+    // none, nothing is asked of the kernel, so an idle loop makes no system call here.
+    if (CheckedAtUse == InterpreterUseCount) {
+        CheckStandardStreams();
+        return;
+    }
+    CheckedAtUse = InterpreterUseCount;
     for (int sig : Signals) {
         struct sigaction current;
         if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != OnSignal)

@@ -6,6 +6,8 @@
 // step that may have used the interpreter.
 #pragma once
 
+#include <cstdint>
+
 namespace host {
 
 // First thing in main: a signal that comes before the bar's loop runs is acted on once it runs.
@@ -14,8 +16,13 @@ void InstallSignalHandlers();
 // puts the interpreter's handlers in place, then the bar's back.
 void ClaimSignalsFromInterpreter();
 // Puts the bar's handlers back where someone replaced them, and looks whether a standard
-// stream lost a write (CheckStandardStreams).
+// stream lost a write (CheckStandardStreams). The handlers are looked at only when the
+// interpreter was used since the last look (NoteInterpreterUsed).
 void EnsureSignalHandlers();
+// Called at the end of every script run (and wherever else the interpreter may have put its
+// own handlers in place); InterpreterUses counts them.
+void NoteInterpreterUsed();
+uint64_t InterpreterUses();
 bool StopRequested();
 // Readable once a signal came (a self-pipe): a wait that polls it ends at the signal; -1 before
 // InstallSignalHandlers. DrainSignalWake empties it.

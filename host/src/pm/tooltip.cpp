@@ -39,6 +39,7 @@ struct Hover {
     POINTL at{-1, -1};           // desktop position of its last move
     bool shownByHover = false;   // the tooltip showing was opened by resting
     bool pressed = false;        // a press hid it: no tooltip until the pointer moves on
+    bool checking = false;       // the leave check's timer runs
 } Hov;
 
 bool Visible(const Host &h) { return h.tooltipWidget != nullptr; }
@@ -170,11 +171,26 @@ void StopTimer(ULONG id) {
     WinStopTimer(h.hab, h.hwndTooltip, id);
 }
 
+// The pointer's leaving is looked for every LeaveCheckMs only while it matters: a rest is being
+// timed or the tooltip that resting opened shows. Otherwise the bar has no timer of its own
+// to wake it; the widget's next move starts the check again.
+void StartLeaveCheck() {
+    if (Hov.checking)
+        return;
+    Host &h = TheHost();
+    Hov.checking = WinStartTimer(h.hab, h.hwndTooltip, LeaveTimerId, LeaveCheckMs) != 0;
+}
+
+void StopLeaveCheck() {
+    StopTimer(LeaveTimerId);
+    Hov.checking = false;
+}
+
 // The pointer is no longer over the hovered widget.
 void Leave() {
     Host &h = TheHost();
     StopTimer(RestTimerId);
-    StopTimer(LeaveTimerId);
+    StopLeaveCheck();
     if (Hov.shownByHover && h.tooltipWidget == Hov.widget)
         HideTooltip();
     Hov = Hover{};
@@ -184,12 +200,18 @@ void OnRest() {
     Host &h = TheHost();
     StopTimer(RestTimerId);
     WidgetRec *w = Hov.widget;
-    if (w == nullptr || Hov.pressed || !PointerOver(*w))
+    if (w == nullptr || Hov.pressed)
         return;
-    if (h.tooltipWidget == w)
+    if (!PointerOver(*w)) {
+        Leave();
         return;
-    ShowTooltip(*w);
-    Hov.shownByHover = h.tooltipWidget == w;
+    }
+    if (h.tooltipWidget != w) {
+        ShowTooltip(*w);
+        Hov.shownByHover = h.tooltipWidget == w;
+    }
+    if (!Hov.shownByHover)
+        StopLeaveCheck(); // nothing pending, nothing of the hover's showing
 }
 
 void OnPointerMove(WidgetRec &w) {
@@ -200,7 +222,7 @@ void OnPointerMove(WidgetRec &w) {
         if (Hov.widget != nullptr)
             Leave();
         Hov.widget = &w;
-        WinStartTimer(h.hab, h.hwndTooltip, LeaveTimerId, LeaveCheckMs);
+        StartLeaveCheck();
     } else if (pt.x == Hov.at.x && pt.y == Hov.at.y) {
         return; // no movement (a repeated message)
     }
@@ -211,8 +233,10 @@ void OnPointerMove(WidgetRec &w) {
         return;
     }
     Hov.pressed = false;
-    if (h.tooltipWidget != &w) // resting starts anew; a tooltip already shown stays
+    if (h.tooltipWidget != &w) { // resting starts anew; a tooltip already shown stays
         WinStartTimer(h.hab, h.hwndTooltip, RestTimerId, RestMs);
+        StartLeaveCheck();
+    }
 }
 
 void OnPress(WidgetRec &w) {
@@ -222,6 +246,7 @@ void OnPress(WidgetRec &w) {
     Hov.pressed = true;
     if (Hov.shownByHover && TheHost().tooltipWidget == &w)
         HideTooltip();
+    StopLeaveCheck(); // nothing pending, and the hover's tooltip has gone
 }
 
 bool IsPress(ULONG msg) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -351,6 +352,66 @@ TEST_F(LiveBar, SigtermEndsABarThatTicksOnceAMinuteWithinASecond) {
     EXPECT_EQ(st, 0);
     EXPECT_LT(ms, 1000);
     EXPECT_NE(ReadFile(dir_.file("live.bar")).find("widget RexxKymr"), std::string::npos);
+}
+
+// Voluntary context switches of every thread of a process: each is a wait (poll, futex, read)
+// that slept and came back, i.e. a wake-up.
+long WakeUps(int pid) {
+    long sum = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto &t : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream in(t.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sum += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return sum;
+}
+
+// Waits until the process has not woken for quietMs (the start's exposures and first runs are
+// over); false when it keeps waking until the deadline.
+bool Settled(int pid, int quietMs, int timeoutMs) {
+    long last = WakeUps(pid);
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            const long now = WakeUps(pid);
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(quietMs);
+        },
+        timeoutMs);
+}
+
+// A bar whose only timer is minutes away sleeps: none of its threads wakes while nothing is due
+// (no periodic timeout in the loop, no chores timer). One wake-up is allowed for what no test
+// controls (the X server's own traffic).
+TEST_F(LiveBar, AnIdleBarDoesNotWakeUp) {
+    ASSERT_TRUE(StartLive(Widget(kSteady, 600000, 100)));
+    ASSERT_TRUE(Settled(pid_, 500, 10000)) << "the bar keeps waking after its start";
+    const long before = WakeUps(pid_);
+    usleep(3000 * 1000); // the span measured: nothing is due in it
+    const long woken = WakeUps(pid_) - before;
+    EXPECT_LE(woken, 1) << "wake-ups in 3 s of an idle bar";
+    EXPECT_EQ(EndBar(SIGTERM), 0);
+}
+
+// SIGUSR1 wakes the sleeping loop, which prints the figures at once and runs on.
+TEST_F(LiveBar, SigusrOneWakesTheIdleBarToPrintItsFigures) {
+    ASSERT_TRUE(StartLive(Widget(kSteady, 600000, 100)));
+    ASSERT_TRUE(Settled(pid_, 300, 10000));
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid_, SIGUSR1);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir_.file("err")).find("run-time figures") != std::string::npos; },
+        5000))
+        << ReadFile(dir_.file("err"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the bar ended";
+    EXPECT_EQ(EndBar(SIGTERM), 0);
 }
 
 TEST_F(LiveBar, AServerThatGoesAwayEndsTheBarWithItsBarFileIntact) {

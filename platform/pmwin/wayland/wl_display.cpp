@@ -315,6 +315,8 @@ bool Wait(uint64_t untilMs) {
                 return false;
             if (n == 0)
                 return true; // the timer is due
+            if (LiveWakeFd() >= 0 && (fds[1].revents & POLLIN) && LiveDrainWake())
+                return true; // a signal handler posted a message (DrvPostFromSignal)
             continue;
         }
         if (wl_display_read_events(w.display) < 0) {
