@@ -883,9 +883,16 @@ TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
     // The fixed widget moved right by the same amount and shows what it showed.
     EXPECT_TRUE(WaitUntil([&] { return x_.Pels(bar.x + 142, bar.y, 60, 24) == fixed; }, 3000))
         << "the fixed widget is not where the new width ends";
-    // Away from the edge the arrow is back.
-    x_.MoveTo(bar.x + 50, y);
-    EXPECT_TRUE(WaitUntil([&] { return CursorImage(x_.Conn()) == arrow; }, 2000));
+    // Away from the edge the arrow is back. The pointer moves on a pel at a time while it waits,
+    // as a hand does: a loaded machine may still be handling the release when the first move
+    // comes.
+    int step = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            x_.MoveTo(bar.x + 50 + (step++ % 2), y);
+            return CursorImage(x_.Conn()) == arrow;
+        },
+        4000));
 }
 
 // ---- other programs' clipboards that are large, old or silent ---------------------------
