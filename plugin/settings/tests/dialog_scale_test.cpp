@@ -48,24 +48,26 @@ int RunFromTop(const Picture &p, int x, int skip, unsigned rgb) {
 
 int Num(const Event &e, const char *key) { return std::stoi(e.at(key)); }
 
+// The scenario at scale 1 and at scale 2, in folders of this test's own (the tests run as
+// processes of their own at once): each run also writes the bar's picture at its end as
+// PART.png, which names its folder.
 class QuavletScale : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        one = new ScenarioRun(RunScenario("dialog_scale"));
-        two = new ScenarioRun(RunScenario("dialog_scale", "--scale 2"));
+    void Run(const std::string &part) {
+        const std::string snapshot = " --snapshot " + part + ".png";
+        one_ = RunScenario("dialog_scale", "--scale 1" + snapshot);
+        two_ = RunScenario("dialog_scale", "--scale 2" + snapshot);
+        ASSERT_EQ(one_.status, 0) << one_.output;
+        ASSERT_EQ(two_.status, 0) << two_.output;
     }
-    static void TearDownTestSuite() {
-        delete one;
-        delete two;
-    }
-    static ScenarioRun *one, *two;
+    ScenarioRun one_, two_;
+    const ScenarioRun *one = &one_, *two = &two_;
 };
-ScenarioRun *QuavletScale::one = nullptr;
-ScenarioRun *QuavletScale::two = nullptr;
 
 TEST_F(QuavletScale, BothRunsEndWell) {
-    ASSERT_EQ(one->status, 0) << one->output;
-    ASSERT_EQ(two->status, 0) << two->output;
+    Run("bothrunsendwell");
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(Events(*one, "scale").empty()) << "nothing said at scale 1";
     const std::vector<Event> said = Events(*two, "scale");
     ASSERT_EQ(said.size(), 1u);
@@ -74,6 +76,9 @@ TEST_F(QuavletScale, BothRunsEndWell) {
 }
 
 TEST_F(QuavletScale, TheDialogIsTwiceAsLargeAndItsTextTwiceAsHigh) {
+    Run("thedialogistwiceaslargeanditstexttwiceashigh");
+    if (HasFatalFailure())
+        return;
     const Picture a = SnapshotPicture(*one, "dialog.png");
     const Picture b = SnapshotPicture(*two, "dialog.png");
     ASSERT_GT(a.cx, 100);
@@ -104,6 +109,9 @@ TEST_F(QuavletScale, TheDialogIsTwiceAsLargeAndItsTextTwiceAsHigh) {
 }
 
 TEST_F(QuavletScale, TheBoxHasATwiceAsHighTitleAndATwiceAsLargeIcon) {
+    Run("theboxhasatwiceashightitleandatwiceaslargeicon");
+    if (HasFatalFailure())
+        return;
     const Picture a = SnapshotPicture(*one, "box.png");
     const Picture b = SnapshotPicture(*two, "box.png");
     ASSERT_GT(a.cx, 100);
@@ -130,6 +138,9 @@ TEST_F(QuavletScale, TheBoxHasATwiceAsHighTitleAndATwiceAsLargeIcon) {
 }
 
 TEST_F(QuavletScale, TheMenuGrowsWithItsFont) {
+    Run("themenugrowswithitsfont");
+    if (HasFatalFailure())
+        return;
     const std::vector<Event> a = Events(*one, "menu"), b = Events(*two, "menu");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
@@ -141,8 +152,11 @@ TEST_F(QuavletScale, TheMenuGrowsWithItsFont) {
 }
 
 TEST_F(QuavletScale, TheWidgetKeepsItsOwnPels) {
-    const Picture a = SnapshotPicture(*one, "bar.png");
-    const Picture b = SnapshotPicture(*two, "bar.png");
+    Run("thewidgetkeepsitsownpels");
+    if (HasFatalFailure())
+        return;
+    const Picture a = SnapshotPicture(*one, "thewidgetkeepsitsownpels.png");
+    const Picture b = SnapshotPicture(*two, "thewidgetkeepsitsownpels.png");
     EXPECT_EQ(a.cx, 120);
     EXPECT_EQ(a.cy, 24);
     EXPECT_EQ(b.cx, 120) << "WIDTH is the widget's pels";
