@@ -3,6 +3,7 @@
 
 #include "memlimit.h"
 #include "safefile.h"
+#include "scale.h"
 #include "textutil.h"
 
 #include <cerrno>
@@ -194,6 +195,14 @@ const SettingRow Settings[] = {
      },
      "fill takes no value",
      [](const BarFileData &data) { return data.fill ? std::string("fill") : std::string(); }},
+    {"scale",
+     [](std::string rest, BarFileData &data) {
+         return ParseScale(NextWord(rest), data.scale) && NextWord(rest).empty();
+     },
+     "scale needs 0 or a number from 0.5 to 4 (2, 1.5)",
+     [](const BarFileData &data) {
+         return data.scale == 0 ? std::string() : "scale " + FormatScale(data.scale);
+     }},
 };
 
 const SettingRow *FindSetting(const std::string &key) {

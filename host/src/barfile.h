@@ -36,6 +36,7 @@ struct BarFileData {
     std::string position = "bottom";
     std::string monitor;
     bool fill = false;
+    double scale = 0; // the bar's scale (1.5, 2); 0: the desktop's
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -50,6 +51,7 @@ struct BarFileData {
 //   position top|bottom         (written when not bottom)
 //   monitor NAME                (written when set)
 //   fill                        (written when set)
+//   scale N                     (0 or 0.5..4, fractions allowed; written when not 0)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" and a NUL byte are refused: a

@@ -7,6 +7,7 @@
 #include "runner.h"
 #include "runstats.h"
 #include "safefile.h"
+#include "scale.h"
 #include "scenario.h"
 #include "scriptguard.h"
 #include "signals.h"
@@ -290,6 +291,17 @@ int RunBar(void *pv) {
                      "; run with --headless to go without one");
         return 1;
     }
+    // The scale before any window or font: the command line's, the bar file's, the desktop's.
+    h.barScale = bar.scale;
+    h.scale = ChooseScale(o.scale, bar.scale, o.headless ? 1.0 : DrvQueryDesktopScale());
+    if (!DrvSetScale(h.scale))
+        h.scale = DrvQueryScale();
+    if (h.scale != 1)
+        h.log.Write(Event("scale")
+                        .Str("scale", FormatScale(h.scale))
+                        .Str("from", o.scale > 0     ? "option"
+                                     : bar.scale > 0 ? "bar"
+                                                     : "desktop"));
     ClaimSignalsFromInterpreter();
     h.hab = WinInitialize(0);
     h.hmq = h.hab ? WinCreateMsgQueue(h.hab, 0) : NULLHANDLE;

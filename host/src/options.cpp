@@ -3,6 +3,7 @@
 
 #include "memlimit.h"
 #include "safefile.h"
+#include "scale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,6 +146,14 @@ const OptionRow OptionTable[] = {
          return true;
      }},
     {"--monitor", Arity::Single, KYMO_TEXT_OPTION(monitor)},
+    {"--scale", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         if (!ParseScale(v, o.scale)) {
+             error = "option --scale needs 0 or a number from 0.5 to 4 (2, 1.5), not '" + v + "'";
+             return false;
+         }
+         return true;
+     }},
     {"--monitors", Arity::Optional,
      [](Options &o, const std::string &v, std::string &) {
          if (v.empty())
@@ -238,6 +247,9 @@ const char *UsageText() {
            "                       (the primary first), and exit\n"
            "  --monitors LIST      take these monitors instead of the display's own:\n"
            "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
+           "  --scale N            size the bar's fonts, menus, boxes and dialogs N times\n"
+           "                       (2 for 192 dpi, 1.5; 0: the bar file's, else Xft.dpi / 96\n"
+           "                       of a live desktop, 1 headless); widgets keep their pels\n"
            "  --settings N         live: open the settings dialog of widget N (from 0) once\n"
            "                       the bar shows\n"
            "\n"

@@ -31,6 +31,7 @@ struct Options {
     uint64_t memoryLimitBytes = uint64_t(256) << 20; // growth of the bar's memory in a run, 0 = none
     std::string position;  // live bar's edge: "top", "bottom"; empty: the bar file's
     std::string monitor;   // live bar's monitor; empty: the bar file's
+    double scale = 0;      // the bar's scale (2: 192 pels per inch); 0: the bar file's
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
     bool listMonitors = false; // --monitors alone: print the display's monitors and exit
     long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none

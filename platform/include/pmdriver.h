@@ -54,6 +54,22 @@ OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
 typedef VOID(EXPENTRY DRVDISPLAYPROC)(PVOID pCtx, LONG cx, LONG cy);
 OS2_API VOID DrvSetDisplayChangeProc(DRVDISPLAYPROC *pfn, PVOID pCtx);
 
+/* ---- Scale ---------------------------------------------------------------------------------- */
+/* The display's scale: 1 is 96 pels per inch, 2 is 192. What the platform sizes itself grows
+ * with it: point sizes become pels at 96 x scale pels per inch (every font, the default ones
+ * of dialogs, boxes and title bars too, and dialog units with them), the system values of
+ * sizes (borders, title bar, scroll bars, icons), message boxes. Pels a program gives stay
+ * pels. DRV_SCALE_MIN..DRV_SCALE_MAX, fractions allowed (1.5); FALSE leaves it as it was.
+ * Default 1. Meant to be set before windows are made: fonts already measured keep their size. */
+#define DRV_SCALE_MIN 0.5
+#define DRV_SCALE_MAX 4.0
+OS2_API BOOL DrvSetScale(double dScale);
+OS2_API double DrvQueryScale(VOID);
+/* The scale the desktop asks for: on the live X11 display Xft.dpi / 96 from the X resources
+ * of the screen (the root window's RESOURCE_MANAGER), held to DRV_SCALE_MIN..DRV_SCALE_MAX;
+ * 1 headless and where the desktop names no dpi. */
+OS2_API double DrvQueryDesktopScale(VOID);
+
 /* ---- Clock (milliseconds) ---------------------------------------------------------------- */
 /* Headless: virtual time since WinInitialize, moved only by DrvAdvanceClock. */
 OS2_API ULONG DrvQueryClock(VOID);

@@ -1,6 +1,10 @@
 // device.cpp: device contexts (the display and memory contexts) and their capabilities.
 #include "gpi.h"
 
+#include "font.h"
+
+#include <cmath>
+
 namespace gpi {
 namespace {
 
@@ -9,8 +13,8 @@ DisplayCaps &Caps() {
     return caps;
 }
 
-// Pels per metre for 96 pels per inch, the resolution text sizes are computed for.
-constexpr LONG kPelsPerMetre = 3780;
+// Pels per metre at the resolution text sizes are computed for (3780 at 96 pels per inch).
+LONG PelsPerMetre() { return LONG(std::lround(FontResolution() / 0.0254)); }
 
 } // namespace
 
@@ -85,7 +89,7 @@ OS2_API BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alAr
             break;
         case CAPS_VERTICAL_RESOLUTION:
         case CAPS_HORIZONTAL_RESOLUTION:
-            v = kPelsPerMetre;
+            v = PelsPerMetre();
             break;
         case CAPS_CHAR_HEIGHT:
             v = 16;
@@ -122,7 +126,7 @@ OS2_API BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alAr
             break;
         case CAPS_HORIZONTAL_FONT_RES:
         case CAPS_VERTICAL_FONT_RES:
-            v = 96;
+            v = LONG(std::lround(FontResolution()));
             break;
         default:
             v = 0;

@@ -21,6 +21,7 @@ namespace {
 // The face name and its attributes: "Helvetica Bold" and "Helv.Bold" are both Helvetica, bold.
 struct FontRequest {
     double points = 0;
+    double pelsPerInch = kPelsPerInch;
     std::string face;
     bool bold = false, italic = false;
 };
@@ -134,7 +135,7 @@ FcPattern *RequestPattern(FcConfig *config, const FontRequest &r) {
     }
     FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * kPelsPerInch / 72.0);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, r.points * r.pelsPerInch / 72.0);
     // The configuration's aliases of the face come first, DejaVu Sans after them.
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcValue fallback;
@@ -181,8 +182,8 @@ Font *Load(const FontRequest &r) {
     FT_Face face = nullptr;
     if (FT_New_Face(Library(), file.c_str(), index, &face) != 0)
         return nullptr;
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(r.points * 64)), FT_UInt(kPelsPerInch),
-                         FT_UInt(kPelsPerInch)) != 0) {
+    const FT_UInt dpi = FT_UInt(std::lround(r.pelsPerInch));
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(r.points * 64)), dpi, dpi) != 0) {
         FT_Done_Face(face);
         return nullptr;
     }
@@ -191,6 +192,7 @@ Font *Load(const FontRequest &r) {
     font->family = face->family_name ? face->family_name : "";
     font->style = face->style_name ? face->style_name : "";
     font->points = r.points;
+    font->pelsPerInch = r.pelsPerInch;
     font->face = face;
     font->embolden = embolden;
     font->requestedFace = r.face;
@@ -240,8 +242,8 @@ int FallbackIndex(Font &font, const std::string &file, int index, bool embolden)
     f.embolden = embolden;
     FT_Face face = nullptr;
     if (FT_New_Face(Library(), file.c_str(), index, &face) == 0) {
-        if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.points * 64)),
-                             FT_UInt(kPelsPerInch), FT_UInt(kPelsPerInch)) == 0)
+        const FT_UInt dpi = FT_UInt(std::lround(font.pelsPerInch));
+        if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.points * 64)), dpi, dpi) == 0)
             f.face = face;
         else
             FT_Done_Face(face);
@@ -266,6 +268,7 @@ const FallbackFace *FallbackFor(Font &font, uint32_t code) {
         font.sortTried = true;
         FontRequest r;
         r.points = font.points;
+        r.pelsPerInch = font.pelsPerInch;
         r.face = font.requestedFace;
         r.bold = font.bold;
         r.italic = font.italic;
@@ -307,9 +310,17 @@ const FallbackFace *FallbackFor(Font &font, uint32_t code) {
 } // namespace
 
 namespace {
-std::map<std::string, std::unique_ptr<Font>, std::less<>> &OpenFonts() {
-    static std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts;
+// Fonts by resolution (whole pels per inch) and name: a font opened before the resolution
+// changed stays valid for the spaces that hold it.
+using FontKey = std::pair<long, std::string>;
+std::map<FontKey, std::unique_ptr<Font>, std::less<>> &OpenFonts() {
+    static std::map<FontKey, std::unique_ptr<Font>, std::less<>> fonts;
     return fonts;
+}
+
+double &Resolution() {
+    static double pelsPerInch = kPelsPerInch;
+    return pelsPerInch;
 }
 
 // The font opened last, asked for again at every paint of a window (a new space each time).
@@ -340,14 +351,16 @@ Font *OpenFontAfresh(std::string_view fontName) {
     LastOpened &last = Last();
     auto &fonts = OpenFonts();
     Font *font = nullptr;
-    if (auto it = fonts.find(fontName); it != fonts.end()) {
+    FontKey key{std::lround(Resolution()), std::string(fontName)};
+    if (auto it = fonts.find(key); it != fonts.end()) {
         font = it->second.get();
     } else {
         FontRequest r;
-        if (!ParseFontName(std::string(fontName), &r))
+        if (!ParseFontName(key.second, &r))
             return fontName == kDefaultFont ? nullptr : OpenFont(kDefaultFont);
+        r.pelsPerInch = Resolution();
         font = Load(r);
-        fonts[std::string(fontName)].reset(font);
+        fonts[std::move(key)].reset(font);
     }
     if (font) {
         last.name.assign(fontName);
@@ -356,6 +369,17 @@ Font *OpenFontAfresh(std::string_view fontName) {
     return font;
 }
 } // namespace
+
+double FontResolution() { return Resolution(); }
+
+void SetFontResolution(double pelsPerInch) {
+    if (!(pelsPerInch >= kMinPelsPerInch && pelsPerInch <= kMaxPelsPerInch))
+        return;
+    if (std::lround(pelsPerInch) != std::lround(Resolution()))
+        Last() = LastOpened{};
+    Resolution() = pelsPerInch;
+    Trace("font resolution %.1f pels per inch", pelsPerInch);
+}
 
 // The font asked for last is found before anything else is set up.
 Font *OpenFont(std::string_view fontName) {

@@ -70,6 +70,7 @@ struct Font {
     std::string family; // its family name
     std::string style;  // its style name
     double points = 0;
+    double pelsPerInch = 96; // the resolution its points were turned into pels at
     int ascender = 0;        // pels above the base line (cell)
     int descender = 0;       // pels below the base line (cell), positive
     int underlineOffset = 1; // pels below the base line
@@ -97,8 +98,10 @@ struct Font {
     size_t lastLine = 0; // the kept line asked for last
 };
 
-// Text sizes: points at 96 pels per inch.
+// Text sizes: points at the display's font resolution, 96 pels per inch unless the display is
+// scaled (SetFontResolution: 192 at scale 2).
 constexpr double kPelsPerInch = 96.0;
+double FontResolution();
 // The font of a space that names none: PM's default.
 constexpr const char *kDefaultFont = "10.System Proportional";
 

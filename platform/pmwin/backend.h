@@ -54,6 +54,9 @@ struct Backend {
     // Where the pointer is now, in desktop coordinates, and whether button 1 is down; false
     // when the display cannot tell. Null: the positions of the mouse messages are taken.
     bool (*pointerAt)(POINTL *pt, bool *button1);
+    // The scale the desktop asks for (its font resolution / 96); 0 when it names none. Null
+    // when the display has no desktop of its own.
+    double (*desktopScale)();
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

@@ -206,7 +206,7 @@ void PaintMarked(HWND hwnd, HPS hps, const RECTL &r, const ButtonRec &b, ULONG k
     Fill(hps, r, Background(hwnd, SYSCLR_DIALOGBACKGROUND));
     const Metrics &m = MetricsOf(hwnd);
     const LONG cy = r.yTop - r.yBottom;
-    const LONG size = std::clamp<LONG>(std::min<LONG>(m.height - 2, cy - 2), 8, 14);
+    const LONG size = std::clamp<LONG>(std::min<LONG>(m.height - 2, cy - 2), Scaled(8), Scaled(14));
     const LONG x = r.xLeft + 1;
     const LONG y = r.yBottom + (cy - size) / 2;
     if (IsRadio(kind)) {
@@ -226,7 +226,7 @@ void PaintMarked(HWND hwnd, HPS hps, const RECTL &r, const ButtonRec &b, ULONG k
             Fill(hps, RECTL{in.xLeft + 1, in.yBottom + 1, in.xRight - 1, in.yTop - 1},
                  SysColor(SYSCLR_BUTTONDARK));
     }
-    const RECTL text{x + size + 4, r.yBottom, r.xRight, r.yTop};
+    const RECTL text{x + size + Scaled(4), r.yBottom, r.xRight, r.yTop};
     Text(hps, b.text, text, TextColor(hwnd), TextFlags() | DT_LEFT);
     if (b.focused) {
         const LONG mid = (r.yBottom + r.yTop) / 2;

@@ -2,6 +2,8 @@
 // painting helpers, presentation colours, font metrics, notifications and window text.
 #include "ctl_common.h"
 
+#include <tuple>
+
 #include <internal/codepage.h>
 
 #include <algorithm>
@@ -187,12 +189,13 @@ LONG Metrics::Width(std::string_view text) const {
 }
 
 const Metrics &MetricsOf(HWND hwnd) {
-    static std::map<std::pair<std::string, ULONG>, Metrics> cache;
+    // By font, code page and scale: a scale set later measures the font anew.
+    static std::map<std::tuple<std::string, ULONG, double>, Metrics> cache;
     std::string font = WindowFont(Win(hwnd));
     const ULONG cp = gpi::ProcessCodePage();
     // A byte that is not part of a character is drawn through the 850 table under UTF-8.
     const ULONG single = cp == gpi::kCodePageUtf8 ? 850 : cp;
-    auto it = cache.find({font, cp});
+    auto it = cache.find({font, cp, Scale()});
     if (it != cache.end())
         return it->second;
     Metrics m;
@@ -219,9 +222,9 @@ const Metrics &MetricsOf(HWND hwnd) {
         WinReleasePS(hps);
     if (!ok) {
         // No screen to measure on: a fixed cell, so that layouts stay sane.
-        m.advance.fill(8);
-        m.ascender = 12;
-        m.descender = 4;
+        m.advance.fill(Scaled(8));
+        m.ascender = Scaled(12);
+        m.descender = Scaled(4);
     }
     m.height = std::max<LONG>(m.ascender + m.descender, 1);
     LONG sum = 0;
@@ -236,7 +239,7 @@ const Metrics &MetricsOf(HWND hwnd) {
         return fallback;
     }
     m.measured = true;
-    return cache.emplace(std::make_pair(font, cp), m).first->second;
+    return cache.emplace(std::make_tuple(font, cp, Scale()), m).first->second;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

@@ -59,7 +59,7 @@ ULONG DefaultButton(ULONG style) {
 }
 
 ULONG ButtonLabelWidth(ULONG id) {
-    return id == MBID_IGNORE || id == MBID_CANCEL ? 60 : 50;
+    return static_cast<ULONG>(Scaled(id == MBID_IGNORE || id == MBID_CANCEL ? 60 : 50));
 }
 
 const char *ButtonLabel(ULONG id) {
@@ -111,12 +111,13 @@ void Resolve(MsgBox *box, ULONG answer) {
 
 // ---- Layout ---------------------------------------------------------------------------------
 // The box: a 1-pel frame, a 20-pel title bar, the icon (32 x 32) at the left of the text, the
-// text wrapped to the box's width, the buttons in a row along the bottom.
-constexpr LONG kTitleHeight = 20;
-constexpr LONG kMargin = 10;
-constexpr LONG kIconSize = 32;
-constexpr LONG kButtonArea = 36; // from the inner bottom edge to the text's bottom
-constexpr LONG kTextGap = 8;     // between the title bar and the text
+// text wrapped to the box's width, the buttons in a row along the bottom; every size but the
+// frame's line grows with the display's scale, as the text's font does.
+LONG TitleHeight() { return Scaled(20); }
+LONG Margin() { return Scaled(10); }
+LONG IconSize() { return Scaled(32); }
+LONG ButtonArea() { return Scaled(36); } // from the inner bottom edge to the text's bottom
+LONG TextGap() { return Scaled(8); }     // between the title bar and the text
 
 enum class Icon { None, Question, Warning, Information, Error };
 
@@ -137,19 +138,20 @@ RECTL InnerRect(HWND hwnd) {
 }
 
 RECTL TitleRect(const RECTL &inner) {
-    return RECTL{inner.xLeft, inner.yTop - kTitleHeight, inner.xRight, inner.yTop};
+    return RECTL{inner.xLeft, inner.yTop - TitleHeight(), inner.xRight, inner.yTop};
 }
 
 RECTL IconRect(const RECTL &inner) {
-    const LONG top = inner.yTop - kTitleHeight - kTextGap;
-    return RECTL{inner.xLeft + kMargin, top - kIconSize, inner.xLeft + kMargin + kIconSize, top};
+    const LONG top = inner.yTop - TitleHeight() - TextGap();
+    return RECTL{inner.xLeft + Margin(), top - IconSize(), inner.xLeft + Margin() + IconSize(),
+                 top};
 }
 
 // Where the text goes: right of the icon (if any), above the buttons.
 RECTL TextRect(const RECTL &inner, Icon icon) {
-    const LONG left = inner.xLeft + kMargin + (icon == Icon::None ? 0 : kIconSize + kMargin);
-    return RECTL{left, inner.yBottom + kButtonArea, inner.xRight - kMargin,
-                 inner.yTop - kTitleHeight - kTextGap};
+    const LONG left = inner.xLeft + Margin() + (icon == Icon::None ? 0 : IconSize() + Margin());
+    return RECTL{left, inner.yBottom + ButtonArea(), inner.xRight - Margin(),
+                 inner.yTop - TitleHeight() - TextGap()};
 }
 
 // The height of one line of text in the PS's font.
@@ -209,9 +211,9 @@ std::vector<ULONG> ButtonIds(const MsgBox *box) {
 
 // Width of the button row, the margins at both sides included.
 LONG ButtonRowWidth(const std::vector<ULONG> &ids) {
-    LONG w = 11 * 2 - 8;
+    LONG w = Scaled(11) * 2 - Scaled(8);
     for (ULONG id : ids)
-        w += static_cast<LONG>(ButtonLabelWidth(id)) + 8;
+        w += static_cast<LONG>(ButtonLabelWidth(id)) + Scaled(8);
     return w;
 }
 
@@ -220,11 +222,12 @@ std::vector<std::pair<ULONG, RECTL>> ButtonRects(HWND hwnd, const MsgBox *box) {
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
     std::vector<std::pair<ULONG, RECTL>> rects;
-    LONG x = r.xLeft + 11;
+    LONG x = r.xLeft + Scaled(11);
     for (ULONG id : ButtonIds(box)) {
-        RECTL b{x, r.yBottom + 7, x + static_cast<LONG>(ButtonLabelWidth(id)), r.yBottom + 29};
+        RECTL b{x, r.yBottom + Scaled(7), x + static_cast<LONG>(ButtonLabelWidth(id)),
+                r.yBottom + Scaled(29)};
         rects.emplace_back(id, b);
-        x = b.xRight + 8;
+        x = b.xRight + Scaled(8);
     }
     return rects;
 }
@@ -263,28 +266,37 @@ void Disc(HPS hps, const RECTL &r, LONG color) {
     }
 }
 
-// The box's icon in r (32 x 32), drawn with lines and boxes: a blue disc with "i" or "?", a
-// yellow triangle with "!", a red disc with a white cross.
+// A block of the icon's drawing: the corners are offsets in pels of the 32 x 32 icon (from
+// the icon's centre column, top or bottom), grown with the display's scale; the far corner is
+// inclusive, so a block one pel wide at scale 1 is as many pels wide as the scale.
+void IconBlock(HPS hps, LONG x0, LONG dx0, LONG y0, LONG dy0, LONG x1, LONG dx1, LONG y1,
+               LONG dy1) {
+    Block(hps, x0 + Scaled(dx0), y0 + Scaled(dy0), x1 + Scaled(dx1 + 1) - 1,
+          y1 + Scaled(dy1 + 1) - 1);
+}
+
+// The box's icon in r (32 x 32 at scale 1), drawn with lines and boxes: a blue disc with "i"
+// or "?", a yellow triangle with "!", a red disc with a white cross.
 void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
     const LONG cx = (r.xLeft + r.xRight) / 2;
+    const LONG top = r.yTop, bottom = r.yBottom;
     switch (icon) {
     case Icon::Information:
         Disc(hps, r, 0x1050C0);
         GpiSetColor(hps, 0xFFFFFF);
-        Block(hps, cx - 2, r.yTop - 10, cx + 1, r.yTop - 7);   // the dot
-        Block(hps, cx - 2, r.yBottom + 6, cx + 1, r.yTop - 13); // the stem
-        Block(hps, cx - 4, r.yBottom + 6, cx + 3, r.yBottom + 7);
+        IconBlock(hps, cx, -2, top, -10, cx, 1, top, -7);     // the dot
+        IconBlock(hps, cx, -2, bottom, 6, cx, 1, top, -13);   // the stem
+        IconBlock(hps, cx, -4, bottom, 6, cx, 3, bottom, 7);
         break;
     case Icon::Question: {
         Disc(hps, r, 0x1050C0);
         GpiSetColor(hps, 0xFFFFFF);
-        const LONG top = r.yTop;
-        Block(hps, cx - 6, top - 12, cx - 4, top - 8); // the hook's left side
-        Block(hps, cx - 4, top - 8, cx + 3, top - 6);  // its top
-        Block(hps, cx + 3, top - 15, cx + 5, top - 8); // its right side
-        Block(hps, cx - 1, top - 17, cx + 3, top - 15);
-        Block(hps, cx - 1, top - 22, cx + 1, top - 17); // the stem
-        Block(hps, cx - 1, r.yBottom + 5, cx + 1, r.yBottom + 7); // the dot
+        IconBlock(hps, cx, -6, top, -12, cx, -4, top, -8); // the hook's left side
+        IconBlock(hps, cx, -4, top, -8, cx, 3, top, -6);   // its top
+        IconBlock(hps, cx, 3, top, -15, cx, 5, top, -8);   // its right side
+        IconBlock(hps, cx, -1, top, -17, cx, 3, top, -15);
+        IconBlock(hps, cx, -1, top, -22, cx, 1, top, -17); // the stem
+        IconBlock(hps, cx, -1, bottom, 5, cx, 1, bottom, 7); // the dot
         break;
     }
     case Icon::Warning: {
@@ -300,16 +312,19 @@ void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
             }
         }
         GpiSetColor(hps, 0x000000);
-        Block(hps, cx - 2, r.yBottom + 4, cx + 1, r.yBottom + 6);   // the dot
-        Block(hps, cx - 2, r.yBottom + 9, cx + 1, r.yBottom + 21); // the bar
+        IconBlock(hps, cx, -2, bottom, 4, cx, 1, bottom, 6);  // the dot
+        IconBlock(hps, cx, -2, bottom, 9, cx, 1, bottom, 21); // the bar
         break;
     }
     case Icon::Error: {
         Disc(hps, r, 0xD01010);
         GpiSetColor(hps, 0xFFFFFF);
-        for (LONG i = 9; i <= 22; ++i) { // two diagonals, three pels thick
-            Span(hps, r.xLeft + i - 1, r.xLeft + i + 1, r.yBottom + i);
-            Span(hps, r.xLeft + 31 - i - 1, r.xLeft + 31 - i + 1, r.yBottom + i);
+        // Two diagonals, three pels thick at scale 1.
+        const LONG side = r.xRight - r.xLeft, half = Scaled(1);
+        for (LONG i = Scaled(9); i < Scaled(23); ++i) {
+            Span(hps, r.xLeft + i - half, r.xLeft + i + half, r.yBottom + i);
+            Span(hps, r.xLeft + side - 1 - i - half, r.xLeft + side - 1 - i + half,
+                 r.yBottom + i);
         }
         break;
     }
@@ -371,17 +386,17 @@ void SizeBox(HWND hwndBox, MsgBox *box, const RECTL &area) {
         return;
     const Icon icon = IconOf(box->info.flStyle);
     const LONG areaCx = area.xRight - area.xLeft, areaCy = area.yTop - area.yBottom;
-    const LONG besideText = 2 + 2 * kMargin + (icon == Icon::None ? 0 : kIconSize + kMargin);
-    const LONG least = std::max<LONG>(240, ButtonRowWidth(ButtonIds(box)));
+    const LONG besideText = 2 + 2 * Margin() + (icon == Icon::None ? 0 : IconSize() + Margin());
+    const LONG least = std::max<LONG>(Scaled(240), ButtonRowWidth(ButtonIds(box)));
     const LONG most = std::max(least, areaCx / 2);
     const LONG cx = std::clamp(NaturalWidth(hps, box->text) + besideText, least, most);
     const LONG lineHeight = LineHeight(hps);
     RECTL text{0, 0, cx - besideText, 1 << 30};
     const LONG lines = WrapText(hps, box->text, text, lineHeight, 0, DT_QUERYEXTENT);
     WinReleasePS(hps);
-    const LONG textCy = std::max(lines * lineHeight, icon == Icon::None ? 0 : kIconSize);
-    const LONG cy = std::min(2 + kTitleHeight + kTextGap + textCy + kButtonArea + 4,
-                             std::max<LONG>(areaCy, 100));
+    const LONG textCy = std::max(lines * lineHeight, icon == Icon::None ? 0 : IconSize());
+    const LONG cy = std::min(2 + TitleHeight() + TextGap() + textCy + ButtonArea() + Scaled(4),
+                             std::max<LONG>(areaCy, Scaled(100)));
     const LONG x = std::max<LONG>(area.xLeft + (areaCx - cx) / 2, area.xLeft);
     const LONG y = std::max<LONG>(area.yBottom + (areaCy - cy) / 2, area.yBottom);
     WinSetWindowPos(hwndBox, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);

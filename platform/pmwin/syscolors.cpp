@@ -161,10 +161,10 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
         return 500;
     case SV_CXDBLCLK:
     case SV_CYDBLCLK:
-        return 4;
+        return Scaled(4);
     case SV_CXSIZEBORDER:
     case SV_CYSIZEBORDER:
-        return 4;
+        return Scaled(4);
     case SV_ALARM:
         return 1;
     case SV_CURSORRATE:
@@ -187,36 +187,37 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
         return d.cx;
     case SV_CYSCREEN:
         return d.cy;
+    // Sizes of the window manager's own parts grow with the display's scale.
     case SV_CXVSCROLL:
     case SV_CYHSCROLL:
     case SV_CYVSCROLLARROW:
     case SV_CXHSCROLLARROW:
-        return 16;
+        return Scaled(16);
     case SV_CXBORDER:
     case SV_CYBORDER:
-        return 1;
+        return Scaled(1);
     case SV_CXDLGFRAME:
     case SV_CYDLGFRAME:
-        return 3;
+        return Scaled(3);
     case SV_CYTITLEBAR:
-        return 20;
+        return Scaled(20);
     case SV_CYVSLIDER:
     case SV_CXHSLIDER:
-        return 16;
+        return Scaled(16);
     case SV_CXMINMAXBUTTON:
     case SV_CYMINMAXBUTTON:
-        return 20;
+        return Scaled(20);
     case SV_CYMENU:
-        return 20;
+        return Scaled(20);
     case SV_CXFULLSCREEN:
         return d.cx;
     case SV_CYFULLSCREEN:
-        return d.cy - 20;
+        return d.cy - Scaled(20);
     case SV_CXICON:
     case SV_CYICON:
     case SV_CXPOINTER:
     case SV_CYPOINTER:
-        return 32;
+        return Scaled(32);
     default:
         Fail(PMERR_PARAMETER_OUT_OF_RANGE);
         return 0;

@@ -227,6 +227,12 @@ inline DriverConfig &Driver() {
 }
 const Backend &Display();
 
+// ---- Scale (scale.cpp) -----------------------------------------------------------------------
+// The display's scale (DrvSetScale), 1 by default.
+double Scale();
+// A size in pels at scale 1 as it is at the display's scale (rounded; at least 1 for v > 0).
+LONG Scaled(LONG v);
+
 // ---- Anchor blocks, queues, errors (anchor.cpp) ----------------------------------------------
 Anchor *CurrentAnchor();
 Queue *CurrentQueue();

@@ -7,6 +7,7 @@
 
 #include "live.h"
 #include "pointer.h"
+#include "x11_resources.h"
 
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
@@ -380,8 +381,29 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
     return static_cast<ULONG>(monitorCache.size());
 }
 
-const Backend liveBackend{"x11",   Open, Close, Screen,   Resize,   Now,  nullptr,
-                          Wait,    Flush, TopLevel, Monitors, Track, PointerAt};
+// Xft.dpi / 96 of the screen's X resources (RESOURCE_MANAGER on the root, as xrdb sets it),
+// read when asked; 0 when it names none.
+double DesktopScale() {
+    Connection &x = X();
+    if (!x.conn || x.lost)
+        return 0;
+    // At most 1 MiB of resources, in 4-byte units.
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        x.conn,
+        xcb_get_property(x.conn, 0, x.screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
+                         0, 1 << 18),
+        nullptr);
+    double dpi = 0;
+    if (r && r->format == 8)
+        dpi = XftDpiOf(std::string_view(static_cast<const char *>(xcb_get_property_value(r)),
+                                        size_t(xcb_get_property_value_length(r))));
+    std::free(r);
+    PMWIN_TRACE("desktop Xft.dpi %.1f", dpi);
+    return dpi / 96.0;
+}
+
+const Backend liveBackend{"x11",   Open,  Close,    Screen,   Resize, Now,       nullptr,
+                          Wait,    Flush, TopLevel, Monitors, Track,  PointerAt, DesktopScale};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};

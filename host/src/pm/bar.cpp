@@ -11,6 +11,7 @@
 #include <pmdriver.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace host {
@@ -129,6 +130,14 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 Host &TheHost() {
     static Host host;
     return host;
+}
+
+LONG ScaledPels(LONG v) {
+    const double scale = TheHost().scale;
+    if (scale == 1 || v == 0)
+        return v;
+    const LONG r = static_cast<LONG>(std::lround(static_cast<double>(v) * scale));
+    return v > 0 ? std::max<LONG>(r, 1) : r;
 }
 
 void Complain(const std::string &text) { std::fprintf(stderr, "kymobar: %s\n", text.c_str()); }
@@ -386,6 +395,7 @@ bool SaveBarFile() {
     data.position = h.dock.position;
     data.monitor = h.dock.monitor;
     data.fill = h.dock.fill;
+    data.scale = h.barScale;
     data.layout = h.barLayout;
     data.scriptLimitMs = h.barScriptLimitMs;
     data.dblClkLimitMs = h.barDblClkLimitMs;

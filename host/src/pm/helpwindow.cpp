@@ -21,8 +21,13 @@ namespace {
 
 const char HelpClass[] = "KymoHelp";
 const ULONG HelpWindowId = 4;
-const LONG DefaultCx = 440, DefaultCy = 300, MinCx = 120, MinCy = 60;
-const LONG Margin = 8, Gap = 8;
+// Sizes in pels at scale 1, grown with the bar's scale as the text's font is.
+LONG DefaultCx() { return ScaledPels(440); }
+LONG DefaultCy() { return ScaledPels(300); }
+LONG MinCx() { return ScaledPels(120); }
+LONG MinCy() { return ScaledPels(60); }
+LONG Margin() { return ScaledPels(8); }
+LONG Gap() { return ScaledPels(8); }
 const LONG TextColor = 0x000000, BackColor = 0xFFFFFF, LinkColor = 0x0000C0;
 const LONG HeaderBack = 0xC0C0C0;
 const size_t MaxHistory = 64;
@@ -53,14 +58,14 @@ RECTL ClientRect() {
     return r;
 }
 
-LONG HeaderHeight() { return HS.lineHeight + 8; }
+LONG HeaderHeight() { return HS.lineHeight + ScaledPels(8); }
 
 LONG BarWidth() { return WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL); }
 
 // Lines that fit below the header.
 LONG VisibleLines() {
     const RECTL r = ClientRect();
-    return std::max<LONG>((r.yTop - r.yBottom - HeaderHeight() - 2 * Margin) / HS.lineHeight, 1);
+    return std::max<LONG>((r.yTop - r.yBottom - HeaderHeight() - 2 * Margin()) / HS.lineHeight, 1);
 }
 
 LONG MaxTop();
@@ -138,9 +143,9 @@ LONG MaxTop() { return std::max<LONG>(static_cast<LONG>(HS.lines.size()) - Visib
 
 void Rewrap() {
     const RECTL r = ClientRect();
-    const LONG width = std::max<LONG>(r.xRight - r.xLeft - 2 * Margin - BarWidth(), 1);
+    const LONG width = std::max<LONG>(r.xRight - r.xLeft - 2 * Margin() - BarWidth(), 1);
     HPS hps = WinGetPS(HS.hwnd);
-    HS.lineHeight = std::max<LONG>(MeasureText(hps, "").cy, 8);
+    HS.lineHeight = std::max<LONG>(MeasureText(hps, "").cy, ScaledPels(8));
     HS.lines = WrapHelp(HS.panel, width, [hps](std::string_view s) {
         return static_cast<long>(MeasureText(hps, s).cx);
     });
@@ -292,18 +297,18 @@ void Paint(HWND hwnd) {
     WinFillRect(hps, &all, BackColor);
     RECTL header{all.xLeft, all.yTop - HeaderHeight(), all.xRight, all.yTop};
     WinFillRect(hps, &header, HeaderBack);
-    RECTL title{header.xLeft + Margin, header.yBottom, header.xRight - Margin, header.yTop};
+    RECTL title{header.xLeft + Margin(), header.yBottom, header.xRight - Margin(), header.yTop};
     WinDrawText(hps, -1, HS.panel.title.c_str(), &title, TextColor, HeaderBack,
                 DT_LEFT | DT_VCENTER);
     RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
     gpihDraw3DFrame(hps, &frame, 1, 0x808080, 0x808080);
-    const LONG bodyTop = header.yBottom - Margin;
+    const LONG bodyTop = header.yBottom - Margin();
     const LONG visible = VisibleLines();
     for (LONG i = 0; i < visible && HS.top + i < static_cast<LONG>(HS.lines.size()); ++i) {
         const HelpLine &line = HS.lines[static_cast<size_t>(HS.top + i)];
         const LONG yTop = bodyTop - i * HS.lineHeight;
         for (const HelpPiece &p : line.pieces) {
-            const LONG x = all.xLeft + Margin + static_cast<LONG>(p.x);
+            const LONG x = all.xLeft + Margin() + static_cast<LONG>(p.x);
             RECTL r{x, yTop - HS.lineHeight, x + static_cast<LONG>(p.cx), yTop};
             LONG fg = TextColor, bg = BackColor;
             ULONG fl = DT_LEFT | DT_TOP;
@@ -326,14 +331,14 @@ void Paint(HWND hwnd) {
 // The link under a point of the window; -1 when none is there.
 int LinkAt(LONG x, LONG y) {
     const RECTL all = ClientRect();
-    const LONG bodyTop = all.yTop - HeaderHeight() - Margin;
-    if (y >= bodyTop || y < all.yBottom + Margin)
+    const LONG bodyTop = all.yTop - HeaderHeight() - Margin();
+    if (y >= bodyTop || y < all.yBottom + Margin())
         return -1;
     const LONG line = HS.top + (bodyTop - 1 - y) / HS.lineHeight;
     if (line < 0 || line >= static_cast<LONG>(HS.lines.size()))
         return -1;
     for (const HelpPiece &p : HS.lines[static_cast<size_t>(line)].pieces)
-        if (p.link >= 0 && x >= all.xLeft + Margin + p.x && x < all.xLeft + Margin + p.x + p.cx)
+        if (p.link >= 0 && x >= all.xLeft + Margin() + p.x && x < all.xLeft + Margin() + p.x + p.cx)
             return p.link;
     return -1;
 }
@@ -492,7 +497,7 @@ MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         auto *ti = static_cast<PTRACKINFO>(PVOIDFROMMP(mp2));
         if (ti == nullptr)
             return MRFROMLONG(FALSE);
-        ti->ptlMinTrackSize = POINTL{MinCx, MinCy};
+        ti->ptlMinTrackSize = POINTL{MinCx(), MinCy()};
         ti->ptlMaxTrackSize = POINTL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
                                      WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
         return MRFROMLONG(TRUE);
@@ -569,17 +574,17 @@ void Place(HWND dialog) {
     else
         area.yBottom = std::min(mon.yTop, std::max<LONG>(mon.yBottom, bar.y + bar.cy));
     const LONG areaCx = area.xRight - area.xLeft, areaCy = area.yTop - area.yBottom;
-    const LONG cx = std::clamp<LONG>(DefaultCx, std::min(MinCx, areaCx), areaCx);
-    const LONG cy = std::clamp<LONG>(DefaultCy, std::min(MinCy, areaCy), areaCy);
+    const LONG cx = std::clamp<LONG>(DefaultCx(), std::min(MinCx(), areaCx), areaCx);
+    const LONG cy = std::clamp<LONG>(DefaultCy(), std::min(MinCy(), areaCy), areaCy);
     LONG x = area.xLeft + (areaCx - cx) / 2, y = area.yBottom + (areaCy - cy) / 2;
     HWND behind = HWND_TOP;
     if (dialog != NULLHANDLE) {
         SWP d{};
         WinQueryWindowPos(dialog, &d);
-        if (d.x + d.cx + Gap + cx <= area.xRight)
-            x = d.x + d.cx + Gap;
-        else if (d.x - Gap - cx >= area.xLeft)
-            x = d.x - Gap - cx;
+        if (d.x + d.cx + Gap() + cx <= area.xRight)
+            x = d.x + d.cx + Gap();
+        else if (d.x - Gap() - cx >= area.xLeft)
+            x = d.x - Gap() - cx;
         behind = dialog; // never over the window the user is working in
     }
     WinSetWindowPos(HS.hwnd, behind, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER);

@@ -77,6 +77,8 @@ struct Host {
     std::string barFileNotice;           // what to report about it
     uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
     uint64_t barMemoryLimitBytes = uint64_t(256) << 20;         // and its memory part
+    double barScale = 0; // the bar file's scale (0: none, the desktop's)
+    double scale = 1;    // the scale the bar runs at (DrvSetScale)
     std::vector<std::unique_ptr<WidgetRec>> widgets;
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.
@@ -92,6 +94,10 @@ struct Host {
 };
 
 Host &TheHost();
+
+// A size in pels of the bar's own windows (menu, tooltip, help) at scale 1, as it is at the
+// bar's scale; widgets' pels are their own and never go through it.
+LONG ScaledPels(LONG v);
 
 // ---- bar.cpp ---------------------------------------------------------------------------
 bool CreateBarWindows(std::string &error);

@@ -24,12 +24,14 @@ namespace host {
 namespace {
 
 const char TooltipClass[] = "KymoTooltip";
-const LONG Margin = 3;
+// Room left and right of the text, grown with the bar's scale as its font is.
+LONG Margin() { return ScaledPels(3); }
 const ULONG RestTimerId = 1, LeaveTimerId = 2;
 const ULONG RestMs = 750, LeaveCheckMs = 100;
 const LONG TextColor = 0x000000, BackColor = 0xFFFFE1;
-// A longer text is wrapped to lines of at most this many pels; its line breaks are kept.
-const LONG MaxTextWidth = 400;
+// A longer text is wrapped to lines of at most this many pels (at scale 1); its line breaks
+// are kept.
+LONG MaxTextWidth() { return ScaledPels(400); }
 
 std::vector<HelpLine> TipLines; // the text as laid out for the window
 LONG TipLineHeight = 16;
@@ -111,7 +113,7 @@ RECTL PlaceWindow(Host &h) {
     WidgetRec &w = *h.tooltipWidget;
     HPS hps = WinGetPS(h.hwndTooltip);
     TipLineHeight = std::max<LONG>(MeasureText(hps, "").cy, 1);
-    TipLines = WrapHelp(PlainTextPanel(ShownText(h)), MaxTextWidth, [hps](std::string_view t) {
+    TipLines = WrapHelp(PlainTextPanel(ShownText(h)), MaxTextWidth(), [hps](std::string_view t) {
         return static_cast<long>(MeasureText(hps, t).cx);
     });
     WinReleasePS(hps);
@@ -130,7 +132,7 @@ RECTL PlaceWindow(Host &h) {
     in.monitor = MonitorOf(widget);
     in.pointerX = pt.x;
     in.pointerY = pt.y;
-    in.cx = ext.cx + 2 * Margin;
+    in.cx = ext.cx + 2 * Margin();
     in.cy = ext.cy + 2;
     const PlaceRect r = PlaceTooltip(in);
     const RECTL rcl{static_cast<LONG>(r.x0), static_cast<LONG>(r.y0), static_cast<LONG>(r.x1),
@@ -156,7 +158,7 @@ void PaintTooltip(HWND hwnd) {
     LONG yTop = all.yTop - 1;
     for (const HelpLine &line : TipLines) {
         for (const HelpPiece &p : line.pieces) {
-            const LONG x = all.xLeft + Margin + static_cast<LONG>(p.x);
+            const LONG x = all.xLeft + Margin() + static_cast<LONG>(p.x);
             RECTL r{x, yTop - TipLineHeight, std::min(all.xRight - 1, x + static_cast<LONG>(p.cx)), yTop};
             WinDrawText(hps, static_cast<LONG>(p.text.size()), p.text.c_str(), &r, TextColor,
                         BackColor, DT_LEFT | DT_TOP);

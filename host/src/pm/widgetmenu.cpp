@@ -24,7 +24,9 @@ namespace {
 
 const char MenuClass[] = "KymoMenu";
 const ULONG MenuWindowId = 3;
-const LONG PadX = 10, PadY = 3;
+// Room beside the item texts and above and below the items, grown with the bar's scale.
+LONG PadX() { return ScaledPels(10); }
+LONG PadY() { return ScaledPels(3); }
 const int ItemCount = 3;
 // '~' marks the mnemonic, as in PM's menu texts.
 const std::array<const char *, ItemCount> ItemText = {"~Properties", "~Help", "~Remove"};
@@ -89,9 +91,9 @@ void LogMenu(const char *action, const char *item = nullptr) {
 int ItemAt(LONG x, LONG y) {
     SWP swp{};
     WinQueryWindowPos(M.hwnd, &swp);
-    if (x < 0 || x >= swp.cx || y < PadY || y >= swp.cy - PadY)
+    if (x < 0 || x >= swp.cx || y < PadY() || y >= swp.cy - PadY())
         return -1;
-    int fromTop = static_cast<int>((swp.cy - PadY - 1 - y) / M.itemHeight);
+    int fromTop = static_cast<int>((swp.cy - PadY() - 1 - y) / M.itemHeight);
     return fromTop >= 0 && fromTop < ItemCount ? fromTop : -1;
 }
 
@@ -184,8 +186,8 @@ void Paint(HWND hwnd) {
     gpihDraw3DFrame(hps, &frame, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0),
                     WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
     for (int i = 0; i < ItemCount; ++i) {
-        RECTL item{all.xLeft + 1, all.yTop - PadY - (i + 1) * M.itemHeight, all.xRight - 1,
-                   all.yTop - PadY - i * M.itemHeight};
+        RECTL item{all.xLeft + 1, all.yTop - PadY() - (i + 1) * M.itemHeight, all.xRight - 1,
+                   all.yTop - PadY() - i * M.itemHeight};
         LONG fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUTEXT, 0), bg = back;
         if (!M.enabled[static_cast<size_t>(i)]) {
             fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUDISABLEDTEXT, 0);
@@ -194,7 +196,7 @@ void Paint(HWND hwnd) {
             bg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0);
             WinFillRect(hps, &item, bg);
         }
-        RECTL text{item.xLeft + PadX, item.yBottom, item.xRight - PadX, item.yTop};
+        RECTL text{item.xLeft + PadX(), item.yBottom, item.xRight - PadX(), item.yTop};
         WinDrawText(hps, -1, ItemText[static_cast<size_t>(i)], &text, fg, bg,
                     DT_LEFT | DT_VCENTER | DT_MNEMONIC);
     }
@@ -347,8 +349,8 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at) {
         textCx = std::max(textCx, ext.cx);
     }
     WinReleasePS(hps);
-    M.itemHeight = std::max<LONG>(ext.cy + 4, 12);
-    const LONG cx = textCx + 2 * PadX + 2, cy = ItemCount * M.itemHeight + 2 * PadY;
+    M.itemHeight = std::max<LONG>(ext.cy + ScaledPels(4), ScaledPels(12));
+    const LONG cx = textCx + 2 * PadX() + 2, cy = ItemCount * M.itemHeight + 2 * PadY();
     // Upward from the pointer (a bar sits at a screen edge), inside the monitor.
     const RECTL mon = MonitorAt(at);
     LONG x = std::clamp<LONG>(at.x, mon.xLeft, std::max(mon.xLeft, mon.xRight - cx));
@@ -403,7 +405,7 @@ bool WidgetMenuItemRect(MenuItem item, RECTL &rcl) {
     SWP swp{};
     WinQueryWindowPos(M.hwnd, &swp);
     const int i = static_cast<int>(item);
-    rcl = RECTL{1, swp.cy - PadY - (i + 1) * M.itemHeight, swp.cx - 1, swp.cy - PadY - i * M.itemHeight};
+    rcl = RECTL{1, swp.cy - PadY() - (i + 1) * M.itemHeight, swp.cx - 1, swp.cy - PadY() - i * M.itemHeight};
     return true;
 }
 

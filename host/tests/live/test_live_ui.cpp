@@ -992,4 +992,72 @@ TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
     EXPECT_EQ(silent.Requests(), 1) << "a press while one waited asked again";
 }
 
+// ---- the desktop's scale ------------------------------------------------------------------
+
+// Sets the screen's X resources as a desktop does, through xrdb; false when it cannot run.
+bool MergeResources(const std::string &display, const std::string &text, const TempDir &dir) {
+    dir.write("resources", text);
+    const std::string file = dir.file("resources");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        execlp("xrdb", "xrdb", "-merge", file.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+class LiveScale : public LiveUi {
+protected:
+    // The menu's height after a press of button 3 on the bar's first widget; 0 when none
+    // opened.
+    int MenuHeight() {
+        const XWin bar = Bar()[0];
+        Press(3, bar.x + 20, bar.y + 12);
+        if (!WaitUntil([&] { return !Popups().empty(); }, 3000))
+            return 0;
+        return Popups()[0].cy;
+    }
+};
+
+TEST_F(LiveScale, AtXftDpi192TheBarRunsAtScaleTwo) {
+    ASSERT_TRUE(MergeResources(x_.Name(), "Xft.dpi: 192\nXft.antialias: 1\n", dir_))
+        << "xrdb cannot set the screen's resources";
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(WaitUntil([&] { return !Log("scale").empty(); }, 3000)) << "no scale told";
+    const LogEvent said = Log("scale")[0];
+    EXPECT_EQ(said["scale"], "2");
+    EXPECT_EQ(said["from"], "desktop");
+    const XWin bar = Bar()[0];
+    EXPECT_EQ(bar.cy, 24) << "the widget's HEIGHT is its own pels";
+    const int cy = MenuHeight();
+    // 60 pels at scale 1 (three items of the 96-dpi font and the paddings).
+    EXPECT_GE(cy, 110) << "the menu's font and paddings at 192 dpi";
+    EXPECT_LE(cy, 130);
+}
+
+TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
+    ASSERT_TRUE(MergeResources(x_.Name(), "Xft.dpi: 192\n", dir_));
+    ASSERT_TRUE(StartLive("scale 1\n" + Widget("kymr.1 = 40\n", 60000, 100)));
+    const int one = MenuHeight();
+    EXPECT_GE(one, 50);
+    EXPECT_LE(one, 70) << "scale 1 of the bar file";
+    EXPECT_TRUE(Log("scale").empty()) << "nothing said at scale 1";
+    kill(pid_, SIGTERM);
+    WaitBar(pid_);
+    pid_ = -1;
+    ASSERT_TRUE(StartLive("scale 1\n" + Widget("kymr.1 = 40\n", 60000, 100), true,
+                          {"--scale", "1.5"}));
+    ASSERT_TRUE(WaitUntil([&] { return !Log("scale").empty(); }, 3000));
+    EXPECT_EQ(Log("scale")[0]["scale"], "1.5");
+    EXPECT_EQ(Log("scale")[0]["from"], "option");
+    const int half = MenuHeight();
+    EXPECT_GE(half, 80);
+    EXPECT_LE(half, 100);
+    EXPECT_NE(ReadFile(dir_.file("live.bar")).find("scale 1\n"), std::string::npos)
+        << "the run's scale is not written into the bar file";
+}
+
 } // namespace

@@ -114,6 +114,12 @@ OS2_API void UseSteppedLines(bool on);
 // font); 0 when no font can be opened.
 OS2_API LONG CharAdvance(PCSZ fontNameSize, uint32_t code);
 
+// The resolution point sizes are turned into pels at: 96 pels per inch, 192 on a display
+// scaled 2 times. Fonts opened from then on have that size; a value outside
+// kMinPelsPerInch..kMaxPelsPerInch is ignored. DevQueryCaps reports it as the font resolution.
+constexpr double kReferencePelsPerInch = 96, kMinPelsPerInch = 24, kMaxPelsPerInch = 960;
+OS2_API void SetFontResolution(double pelsPerInch);
+
 // Display capabilities reported by DevQueryCaps for the display device.
 OS2_API void SetDisplayCaps(LONG cx, LONG cy, LONG bitCount);
 
