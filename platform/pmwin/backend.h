@@ -54,6 +54,9 @@ struct Backend {
     // Where the pointer is now, in desktop coordinates, and whether button 1 is down; false
     // when the display cannot tell. Null: the positions of the mouse messages are taken.
     bool (*pointerAt)(POINTL *pt, bool *button1);
+    // Handles every event the display has sent until now (a round trip to its server), so
+    // that all input made before the call is queued. Null: input comes only from the driver.
+    void (*takeSentInput)();
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

@@ -282,6 +282,9 @@ bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
 // after it to the new focus window even when they were all queued at once.
 constexpr ULONG kToFocusWhenTaken = 0x464F4355;
 void PurgeMessages(HWND hwnd);
+// Drops the button messages (presses, releases, double-clicks, PM's click and drag messages,
+// WM_CONTEXTMENU) posted to hwnd or its descendants; moves and keys stay. Returns how many.
+size_t DiscardButtons(HWND hwnd);
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.
