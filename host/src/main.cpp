@@ -18,6 +18,7 @@
 
 #include <pmdriver.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -80,6 +81,27 @@ void RunLive(const Options &o) {
     WinStopTimer(h.hab, h.hwndBar, LiveTimerId);
 }
 
+// The example bar's widgets are this high, and the bar with them.
+const LONG DefaultScriptWidgetHeight = 24;
+// Size answers are held to 0..32767, as the layout holds them.
+const LONG MaxSizeAnswer = 32767;
+
+// The height a script file's widget asks for: that of the bar as its widgets so far make it
+// (the tallest answer to the size query), else the example bar's. Without it the widget would
+// take the module's own default, 10 pels, too low for its text.
+LONG UsualBarHeight() {
+    LONG cy = 0;
+    for (const auto &w : TheHost().widgets) {
+        if (!w->alive)
+            continue;
+        SIZEL szl{0, 0};
+        if (LONGFROMMR(WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSIZE),
+                                  MPFROMP(&szl))) != FALSE)
+            cy = std::max(cy, std::clamp<LONG>(szl.cy, 0, MaxSizeAnswer));
+    }
+    return cy > 0 ? cy : DefaultScriptWidgetHeight;
+}
+
 // Widgets of the bar file, then one for each script file.
 bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
     for (const BarFileWidget &bw : bar.widgets) {
@@ -98,13 +120,15 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
                                      : "no widget class " + o.className + " is loaded");
         return false;
     }
+    const std::string height = "HEIGHT=" + std::to_string(UsualBarHeight()) + ";";
     for (const std::string &path : o.scripts) {
         std::string content, error;
         if (!ReadWholeFile(path, content, error)) {
             Complain(error);
             return false;
         }
-        CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "", "SCRIPT=" + EscapeSetupValue(content) + ";");
+        CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "",
+                     "SCRIPT=" + EscapeSetupValue(content) + ";" + height);
         EnsureSignalHandlers();
     }
     return true;

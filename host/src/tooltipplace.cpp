@@ -1,4 +1,4 @@
-// tooltipplace.cpp: the tooltip window's placement, a pure function of the geometry.
+// tooltipplace.cpp: the tooltip window's size and placement, pure functions of the geometry.
 #include "tooltipplace.h"
 
 #include <algorithm>
@@ -14,6 +14,11 @@ bool Contains(const PlaceRect &r, int64_t x, int64_t y, int64_t margin) {
 }
 
 } // namespace
+
+TooltipSize TooltipSizeFor(int64_t textCx, int64_t textCy) {
+    const int64_t frame = 2 * (TooltipBorder + TooltipPadding);
+    return TooltipSize{std::max<int64_t>(textCx, 0) + frame, std::max<int64_t>(textCy, 0) + frame};
+}
 
 PlaceRect PlaceTooltip(const TooltipPlaceInput &in) {
     const PlaceRect &m = in.monitor;

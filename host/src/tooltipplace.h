@@ -1,5 +1,6 @@
-// tooltipplace.h: where the bar's tooltip window goes: beside its widget, on the far side of
-// the bar from the screen edge it is docked at, inside the monitor, never under the pointer.
+// tooltipplace.h: how large the bar's tooltip window is for its text, and where it goes: beside
+// its widget, on the far side of the bar from the screen edge it is docked at, inside the
+// monitor, never under the pointer.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,20 @@ struct TooltipPlaceInput {
     PlaceRect bar;      // the bar window
     PlaceRect widget;   // the widget the tooltip is for
     int64_t pointerX = 0, pointerY = 0;
-    int64_t cx = 0, cy = 0; // the tooltip's wanted size
+    int64_t cx = 0, cy = 0; // the tooltip's wanted size, its frame included (TooltipSizeFor)
 };
+
+// The tooltip's frame: a 1-pel border, and inside it this many pels on every side of the text.
+constexpr int64_t TooltipBorder = 1;
+constexpr int64_t TooltipPadding = 3;
+
+// The tooltip window's size for its text of textCx x textCy pels: the text, its padding and
+// its border (an empty text gives a window of border and padding alone).
+struct TooltipSize {
+    int64_t cx = 0, cy = 0;
+    bool operator==(const TooltipSize &) const = default;
+};
+TooltipSize TooltipSizeFor(int64_t textCx, int64_t textCy);
 
 // Pels between the bar and the tooltip, and at least between the pointer and the tooltip.
 constexpr int64_t TooltipGap = 2;

@@ -477,17 +477,54 @@ TEST(HostBarFile, ScriptFilesBecomeWidgetsAndDisplaySettingsAreKept) {
     std::string bar = ReadFile(dir.file("bar"));
     EXPECT_NE(bar.find("barflags 2\n"), std::string::npos) << bar;
     EXPECT_NE(bar.find("framecolors FF0000 00FF00\n"), std::string::npos) << bar;
-    EXPECT_NE(bar.find("widget HostTest SCRIPT=say 1%3B x %3D 50%25%0D%0A;\n"), std::string::npos)
+    EXPECT_NE(bar.find("widget HostTest SCRIPT=say 1%3B x %3D 50%25%0D%0A;HEIGHT=24;\n"),
+              std::string::npos)
         << bar;
     Picture pic;
     ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic));
     ASSERT_EQ(pic.cx, 40);
-    ASSERT_EQ(pic.cy, 12);
+    ASSERT_EQ(pic.cy, 24) << "the bar's usual height";
     EXPECT_EQ(pic.at(0, 5), 0xFF0000u) << "left edge in the first frame colour";
-    EXPECT_EQ(pic.at(10, 11), 0xFF0000u) << "top edge in the first frame colour";
+    EXPECT_EQ(pic.at(10, 23), 0xFF0000u) << "top edge in the first frame colour";
     EXPECT_EQ(pic.at(39, 5), 0x00FF00u) << "right edge in the second frame colour";
     EXPECT_EQ(pic.at(10, 0), 0x00FF00u) << "bottom edge in the second frame colour";
     EXPECT_EQ(pic.at(10, 5), 0x0000FFu) << "inside the widget's own colour";
+}
+
+// A script file's widget of the module is as high as the bar's widgets so far, 24 pels (the
+// example bar's height) when it has none, and keeps that height in the bar file.
+TEST(HostBarFile, ScriptFileWidgetsTakeTheBarsUsualHeight) {
+    struct Case {
+        const char *name;
+        const char *barWidgets; // the bar file's widget lines
+        int height;             // the script widget's
+    };
+    const Case cases[] = {
+        {"no other widget", "", 24},
+        {"widgets of 30 and 16 pels", "widget RexxKymr HEIGHT=30;WIDTH=20;\nwidget RexxKymr HEIGHT=16;\n", 30},
+        {"widgets of 16 pels", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        dir.write("my.rexx", "kymr.text = 'Hello'\nkymr.1 = 50\n");
+        dir.write("bar", c.barWidgets);
+        dir.write("s.txt", "snapshot " + dir.file("bar.png") + "\n");
+        Result r = RunBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
+                           "--log", dir.file("log"), "--scenario", dir.file("s.txt"),
+                           dir.file("my.rexx")});
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        std::vector<LogEvent> sizes = Events(ReadLog(dir.file("log")), "size");
+        ASSERT_FALSE(sizes.empty()) << c.name;
+        const LogEvent &last = sizes.back(); // the script's widget comes last
+        EXPECT_EQ(last["cy"], std::to_string(c.height)) << c.name;
+        EXPECT_EQ(last["cx"], "100") << c.name << ": the module's default width";
+        Picture pic;
+        ASSERT_TRUE(ReadPng(dir.file("bar.png"), pic)) << c.name;
+        EXPECT_EQ(pic.cy, c.height) << c.name << ": the bar is as high as the script widget";
+        const std::string bar = ReadFile(dir.file("bar"));
+        EXPECT_NE(bar.find("HEIGHT=" + std::to_string(c.height) + ";"), std::string::npos)
+            << c.name << ": " << bar;
+    }
 }
 
 TEST(HostBarLog, EveryByteOfASetupStringSurvivesTheLog) {

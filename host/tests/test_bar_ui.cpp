@@ -141,7 +141,7 @@ TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
     ASSERT_GE(win.size(), 3u) << DumpLog(r.log);
     const int oneLine = Num(win[0], "cy");
     EXPECT_EQ(win[2]["action"], "show");
-    EXPECT_LE(Num(win[2], "cx"), 400 + 6) << "wrapped at 400 pels of text";
+    EXPECT_LE(Num(win[2], "cx"), 400 + 2 * (1 + 3)) << "wrapped at 400 pels of text";
     EXPECT_GE(Num(win[2], "cy"), 2 * oneLine - 2) << "two lines or more";
     Picture pic;
     ASSERT_TRUE(ReadPng(dir.file("long.png"), pic));
@@ -153,6 +153,56 @@ TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
         inkRows += ink;
     }
     EXPECT_GT(inkRows, 0);
+}
+
+// The tooltip's frame, by pels of its snapshot: a black 1-pel border, 3 pels of background inside
+// it on every side, the text beginning right below that padding; one more line makes it one
+// line height higher, so a one-line tooltip is its line height and 8 pels high.
+TEST(HostBarUiTooltip, TheTextHasABorderAndPaddingAroundIt) {
+    TempDir dir;
+    BarRun r = RunScenario(dir, QUAVLET_PLUGIN_DIR,
+                           "widget TITLE=Tip gjpq;HEIGHT=20;WIDTH=60;\n"
+                           "widget TITLE=Tip gjpq%0ATwo lines;HEIGHT=20;WIDTH=60;\n"
+                           "@0 tooltip show\n"
+                           "snapshot " + dir.file("one.png") + " tooltip\n"
+                           "@1 tooltip show\n"
+                           "snapshot " + dir.file("two.png") + " tooltip\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    auto win = Events(r.log, "tooltip-window");
+    ASSERT_GE(win.size(), 3u) << DumpLog(r.log);
+    ASSERT_EQ(win[2]["shown"], "Tip gjpq\nTwo lines");
+    const int lineHeight = Num(win[2], "cy") - Num(win[0], "cy");
+    EXPECT_GT(lineHeight, 8);
+    EXPECT_EQ(Num(win[0], "cy"), lineHeight + 2 * (1 + 3));
+    EXPECT_EQ(Num(win[0], "y"), 22) << "above the bottom bar, 2 pels apart, as before";
+    const uint32_t back = 0xFFFFE1;
+    for (const char *name : {"one.png", "two.png"}) {
+        SCOPED_TRACE(name);
+        Picture pic;
+        ASSERT_TRUE(ReadPng(dir.file(name), pic));
+        int border = 0, padding = 0, firstInk = -1, inkRows = 0;
+        for (int y = 0; y < pic.cy; ++y) {
+            bool ink = false;
+            for (int x = 0; x < pic.cx; ++x) {
+                const uint32_t pel = pic.atTop(x, y);
+                const int edge = std::min({x, y, pic.cx - 1 - x, pic.cy - 1 - y});
+                if (edge == 0)
+                    border += pel != 0x000000u;
+                else if (edge <= 3)
+                    padding += pel != back;
+                else
+                    ink = ink || pel != back;
+            }
+            if (ink && firstInk < 0)
+                firstInk = y;
+            inkRows += ink;
+        }
+        EXPECT_EQ(border, 0) << "pels of the border that are not black";
+        EXPECT_EQ(padding, 0) << "pels of the padding that are not background";
+        EXPECT_GE(firstInk, 4) << "the text starts below the padding";
+        EXPECT_LE(firstInk, 4 + lineHeight / 3) << "right below it";
+        EXPECT_GT(inkRows, lineHeight / 2) << "the text is drawn";
+    }
 }
 
 // The tooltip is as wide as its text is drawn: a two-byte UTF-8 character as wide as the same

@@ -1,4 +1,5 @@
-// test_tooltipplace.cpp: the tooltip's placement by a table of bars, monitors and pointers.
+// test_tooltipplace.cpp: the tooltip's size for its text, and its placement by a table of bars,
+// monitors and pointers.
 #include "tooltipplace.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 using host::PlaceRect;
 using host::PlaceTooltip;
 using host::TooltipPlaceInput;
+using host::TooltipSize;
+using host::TooltipSizeFor;
 
 namespace {
 
@@ -17,6 +20,23 @@ struct PlaceCase {
 
 bool Overlaps(const PlaceRect &r, int64_t x, int64_t y) {
     return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+}
+
+// A 1-pel border and 3 pels of padding on each side of the text.
+TEST(HostTooltipPlace, SizeIsTheTextWithItsPaddingAndBorder) {
+    struct Case {
+        const char *name;
+        int64_t textCx, textCy;
+        TooltipSize expected;
+    };
+    const Case cases[] = {
+        {"one line", 120, 16, {128, 24}},
+        {"three lines", 400, 48, {408, 56}},
+        {"no text", 0, 0, {8, 8}},
+        {"a negative extent counts as none", -5, -1, {8, 8}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TooltipSizeFor(c.textCx, c.textCy), c.expected) << c.name;
 }
 
 TEST(HostTooltipPlace, TableOfBarsMonitorsAndPointers) {

@@ -127,6 +127,14 @@ OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsK
  * returns the focus window (0 when none has the focus). usChar is a byte of the process code
  * page (DosQueryCp) under 850 and 437, a Unicode value (up to U+FFFF) under 1208. */
 OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags);
+/* Input that queued up for a window while it was busy (a long double-click): the events the
+ * live display has sent until now are taken in first (so that every click made before the
+ * call is queued), then the button messages posted to hwnd and its descendants are dropped
+ * (presses, releases, double-clicks, WM_BUTTONnCLICK and the other extended mouse messages,
+ * WM_CONTEXTMENU); pointer moves and keys stay. A press on the window that could have begun a
+ * double-click is forgotten, so the next press there is a WM_BUTTON1DOWN. Returns how many
+ * messages were dropped (0 for an invalid window). */
+OS2_API ULONG DrvDiscardQueuedButtons(HWND hwnd);
 
 /* ---- Message boxes ------------------------------------------------------------------------ */
 typedef struct _DRVMSGBOXINFO {

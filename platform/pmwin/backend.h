@@ -57,6 +57,9 @@ struct Backend {
     // The scale the desktop asks for (its font resolution / 96); 0 when it names none. Null
     // when the display has no desktop of its own.
     double (*desktopScale)();
+    // Handles every event the display has sent until now (a round trip to its server), so
+    // that all input made before the call is queued. Null: input comes only from the driver.
+    void (*takeSentInput)();
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

@@ -1,5 +1,6 @@
 // driver.cpp: how a host and tests drive the display (pmdriver.h): backend choice, display
-// size, pending work, the idle proc, mouse and keyboard input, and PNG snapshots.
+// size, pending work, the idle proc, mouse and keyboard input (and dropping clicks that queued
+// up while a window was busy), and PNG snapshots.
 #include "wm.h"
 
 #include <cerrno>
@@ -224,6 +225,24 @@ OS2_API HWND DrvPostChar(USHORT usChar, USHORT usVKey, ULONG fsFlags) {
     return target->hwnd;
 }
 
+OS2_API ULONG DrvDiscardQueuedButtons(HWND hwnd) {
+    if (!Initialized() || !Win(hwnd))
+        return 0;
+    if (const auto take = Display().takeSentInput)
+        take();
+    State &s = S();
+    Window *target = Win(hwnd); // the display's events may have destroyed it
+    if (!target)
+        return 0;
+    // A press on the window that could begin a double-click goes with the others; one on
+    // another window still may.
+    if (s.clickOpen) {
+        Window *pressed = WindowFromPoint(Win(HWND_DESKTOP), s.clickAt, true);
+        if (pressed && IsDescendant(pressed, target))
+            s.clickOpen = false;
+    }
+    return static_cast<ULONG>(DiscardButtons(hwnd));
+}
 
 OS2_API BOOL DrvSnapshotWindow(HWND hwnd, PCSZ pszPngFile) {
     gpi::Surface *screen = nullptr;

@@ -83,6 +83,32 @@ void PurgeMessages(HWND hwnd) {
     });
 }
 
+size_t DiscardButtons(HWND hwnd) {
+    Window *target = Win(hwnd);
+    if (!target)
+        return 0;
+    auto isButton = [](ULONG msg) {
+        return (msg > WM_MOUSEMOVE && msg <= WM_MOUSELAST) ||
+               (msg >= WM_EXTMOUSEFIRST && msg <= WM_EXTMOUSELAST);
+    };
+    size_t dropped = 0;
+    S().queues.ForEach([&](ULONG, Queue *q) {
+        std::lock_guard<std::mutex> hold(q->lock);
+        auto &p = q->posted;
+        const size_t before = p.size();
+        p.erase(std::remove_if(p.begin(), p.end(),
+                               [&](const QMSG &m) {
+                                   if (m.reserved == kToFocusWhenTaken || !isButton(m.msg))
+                                       return false;
+                                   Window *w = Win(m.hwnd);
+                                   return w && IsDescendant(w, target);
+                               }),
+                p.end());
+        dropped += before - p.size();
+    });
+    return dropped;
+}
+
 namespace {
 
 // Peek; with keepQuit a WM_QUIT is handed out but stays queued, whatever `remove` says.

@@ -298,6 +298,9 @@ void PurgeMessages(HWND hwnd);
 // no slot is free. The waiting loop posts it (TakeSignalPosts) when its wait returns.
 bool NoteSignalPost(HWND hwnd, ULONG msg);
 bool SignalPostsPending();
+// Drops the button messages (presses, releases, double-clicks, PM's click and drag messages,
+// WM_CONTEXTMENU) posted to hwnd or its descendants; moves and keys stay. Returns how many.
+size_t DiscardButtons(HWND hwnd);
 bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.

@@ -371,6 +371,17 @@ bool Wait(uint64_t untilMs) {
     }
 }
 
+// A reply comes after every event the server sent before it: waiting for one puts those
+// events into libxcb's queue, where HandleQueued finds them.
+void TakeSentInput() {
+    Connection &x = X();
+    if (!x.conn || ConnectionBroken())
+        return;
+    std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
+    HandleQueued();
+    xcb_flush(x.conn);
+}
+
 ULONG Monitors(DRVMONITOR *out, ULONG max) {
     if (!monitorsKnown) {
         monitorCache = QueryMonitors();
@@ -403,7 +414,8 @@ double DesktopScale() {
 }
 
 const Backend liveBackend{"x11",   Open,  Close,    Screen,   Resize, Now,       nullptr,
-                          Wait,    Flush, TopLevel, Monitors, Track,  PointerAt, DesktopScale};
+                          Wait,    Flush, TopLevel, Monitors, Track,  PointerAt, DesktopScale,
+                          TakeSentInput};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};

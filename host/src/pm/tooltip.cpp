@@ -24,8 +24,8 @@ namespace host {
 namespace {
 
 const char TooltipClass[] = "KymoTooltip";
-// Room left and right of the text, grown with the bar's scale as its font is.
-LONG Margin() { return ScaledPels(3); }
+// The text's inset from the window's edges: the border, then the padding.
+const LONG Inset = static_cast<LONG>(TooltipBorder + TooltipPadding);
 const ULONG RestTimerId = 1, LeaveTimerId = 2;
 const ULONG RestMs = 750, LeaveCheckMs = 100;
 const LONG TextColor = 0x000000, BackColor = 0xFFFFE1;
@@ -132,8 +132,9 @@ RECTL PlaceWindow(Host &h) {
     in.monitor = MonitorOf(widget);
     in.pointerX = pt.x;
     in.pointerY = pt.y;
-    in.cx = ext.cx + 2 * Margin();
-    in.cy = ext.cy + 2;
+    const TooltipSize size = TooltipSizeFor(ext.cx, ext.cy);
+    in.cx = size.cx;
+    in.cy = size.cy;
     const PlaceRect r = PlaceTooltip(in);
     const RECTL rcl{static_cast<LONG>(r.x0), static_cast<LONG>(r.y0), static_cast<LONG>(r.x1),
                     static_cast<LONG>(r.y1)};
@@ -153,13 +154,16 @@ void PaintTooltip(HWND hwnd) {
     WinQueryWindowRect(hwnd, &all);
     WinFillRect(hps, &all, BackColor);
     RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
-    gpihDraw3DFrame(hps, &frame, 1, TextColor, TextColor);
-    // The lines from the top, one pel below the frame.
-    LONG yTop = all.yTop - 1;
+    gpihDraw3DFrame(hps, &frame, static_cast<USHORT>(TooltipBorder), TextColor, TextColor);
+    // The lines from the top, inside the border and the padding, and cut there too.
+    const LONG xRight = all.xRight - Inset, yBottom = all.yBottom + Inset;
+    LONG yTop = all.yTop - Inset;
     for (const HelpLine &line : TipLines) {
+        if (yTop - TipLineHeight < yBottom)
+            break; // a tooltip cut to its monitor shows the lines that fit
         for (const HelpPiece &p : line.pieces) {
-            const LONG x = all.xLeft + Margin() + static_cast<LONG>(p.x);
-            RECTL r{x, yTop - TipLineHeight, std::min(all.xRight - 1, x + static_cast<LONG>(p.cx)), yTop};
+            const LONG x = all.xLeft + Inset + static_cast<LONG>(p.x);
+            RECTL r{x, yTop - TipLineHeight, std::min(xRight, x + static_cast<LONG>(p.cx)), yTop};
             WinDrawText(hps, static_cast<LONG>(p.text.size()), p.text.c_str(), &r, TextColor,
                         BackColor, DT_LEFT | DT_TOP);
         }

@@ -1,5 +1,8 @@
-// widgetwatch.cpp: the host's subclass procedure of widget windows and its observers.
+// widgetwatch.cpp: the host's subclass procedure of widget windows and its observers, and the
+// clicks a widget missed while it handled a double-click.
 #include "widgetwatch.h"
+
+#include <pmdriver.h>
 
 #include <vector>
 
@@ -9,6 +12,16 @@ namespace {
 
 std::vector<WatchObserver> Observers;
 int Depth = 0;
+
+// The window thread does not take input while a widget handles a double-click (its script
+// runs there): clicks on the widget made meanwhile would each come after it, one handling
+// after another, although the module refuses a double-click that comes during its own run.
+// They are dropped; another widget's clicks stay.
+void DropClicksMadeMeanwhile(WidgetRec &w) {
+    const ULONG dropped = DrvDiscardQueuedButtons(w.hwnd);
+    if (dropped > 0)
+        TheHost().log.Write(Event("clicks-dropped").Widget(w.index).Num("messages", dropped));
+}
 
 MRESULT EXPENTRY WatchedWidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WidgetRec *w = WidgetFromWindow(hwnd);
@@ -23,6 +36,8 @@ MRESULT EXPENTRY WatchedWidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     MRESULT mr = proc(hwnd, msg, mp1, mp2);
     const WatchClock::duration elapsed = WatchClock::now() - start;
     --Depth;
+    if (msg == WM_BUTTON1DBLCLK && w->alive)
+        DropClicksMadeMeanwhile(*w);
     for (const WatchObserver &o : Observers)
         if (o.end)
             o.end(o.ctx, *w, msg, depth, elapsed);

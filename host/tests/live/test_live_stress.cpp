@@ -1,11 +1,14 @@
 // test_live_stress.cpp: kymobar live under conditions a careless user or another program makes:
-// a display it cannot use, monitor names it does not know and the list of those it does.
+// a display it cannot use, monitor names it does not know and the list of those it does, clicks
+// made while a double-click script runs.
 #include "../barrun.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
@@ -88,6 +91,78 @@ TEST(LiveStress, MonitorsAreListedAndAnUnknownNameShowsTheKnownOnes) {
     WaitBar(pid);
     ASSERT_TRUE(said) << "no complaint: " << err;
     EXPECT_NE(err.find("XINERAMA-0, XINERAMA-1"), std::string::npos) << err;
+}
+
+// The lines of a file that may not exist yet.
+std::vector<std::string> FileLines(const std::string &path) { return LinesOf(ReadFile(path)); }
+
+// Twenty clicks in a second on a widget whose double-click script takes 2 s: the first two
+// make the one run, the eighteen made during it are dropped when it ends (no run after run),
+// and a double-click on another widget made meanwhile still runs that widget's script once.
+// Afterwards a double-click runs at once.
+TEST(LiveStress, ClicksMadeDuringADoubleClickRunCostNoMoreRuns) {
+    VirtualDisplay x;
+    std::string why;
+    if (!x.Start({"-screen", "0", "1024x768x24"}, why))
+        GTEST_SKIP() << "no virtual X server: " << why;
+    setenv("DISPLAY", x.Name().c_str(), 1);
+    TempDir dir;
+    const std::string slowRuns = dir.file("slow"), otherRuns = dir.file("other");
+    const std::string slow = "call lineout '" + slowRuns + "', 'start'\ncall lineout '" + slowRuns +
+                             "'\n'sleep 2'\ncall lineout '" + slowRuns + "', 'end'\ncall lineout '" +
+                             slowRuns + "'\n";
+    const std::string other = "call lineout '" + otherRuns + "', 'ran'\ncall lineout '" +
+                              otherRuns + "'\n";
+    dir.write("c.bar", Widget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
+                           Widget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
+    const int pid = StartBar({"--bar", dir.file("c.bar"), "--log", dir.file("log")}, dir);
+    std::vector<XWin> bar;
+    ASSERT_TRUE(WaitUntil([&] { return !(bar = x.BarWindows()).empty(); }, 10000)) << ReadFile(dir.file("err"));
+    const int y = bar[0].y + 12;
+    x.MoveTo(bar[0].x + 50, y);
+    for (int i = 0; i < 20; ++i) { // 50 ms a click: 1 s
+        x.Button(1, true, 25);
+        x.Button(1, false, 25);
+    }
+    x.MoveTo(bar[0].x + 150, y); // the other widget, still within the slow run
+    for (int i = 0; i < 2; ++i) {
+        x.Button(1, true, 40);
+        x.Button(1, false, 20);
+    }
+    const bool ended = WaitUntil([&] { return FileLines(slowRuns).size() >= 2; }, 10000);
+    // Long enough for a queued double-click to have begun its run.
+    const bool otherRan = WaitUntil([&] { return !FileLines(otherRuns).empty(); }, 3000);
+    usleep(500 * 1000);
+    EXPECT_EQ(FileLines(slowRuns), (std::vector<std::string>{"start", "end"}));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(otherRan) << "the other widget's double-click is kept";
+    EXPECT_EQ(FileLines(otherRuns).size(), 1u);
+
+    // A double-click now runs the script again, at once.
+    x.MoveTo(bar[0].x + 50, y);
+    const auto sent = std::chrono::steady_clock::now();
+    x.Button(1, true);
+    x.Button(1, false, 20);
+    x.Button(1, true, 80);
+    x.Button(1, false, 20);
+    EXPECT_TRUE(WaitUntil([&] { return FileLines(slowRuns).size() >= 3; }, 5000));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - sent)
+                        .count();
+    EXPECT_LT(ms, 1500) << "the bar took " << ms << " ms to run a new double-click";
+    EXPECT_TRUE(WaitUntil([&] { return FileLines(slowRuns).size() >= 4; }, 5000));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
+    EXPECT_EQ(FileLines(slowRuns), (std::vector<std::string>{"start", "end", "start", "end"}));
+
+    // The log tells what was dropped: presses and releases of the eighteen clicks and the
+    // release of the second, all of the slow widget (0).
+    const std::vector<LogEvent> dropped = Events(ReadLog(dir.file("log")), "clicks-dropped");
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_EQ(dropped[0]["widget"], "0");
+    EXPECT_EQ(dropped[0]["messages"], "37");
+    std::printf("20 clicks: %zu runs; a new double-click ran after %lld ms\n",
+                FileLines(slowRuns).size() / 2 - 1, static_cast<long long>(ms));
 }
 
 // The headless display has one monitor of the display's size.

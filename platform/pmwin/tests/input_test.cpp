@@ -68,6 +68,68 @@ TEST_F(PmwinInput, TargetOfAClick) {
     EXPECT_EQ(DrvPostMouse(WM_BUTTON1DOWN, 110, 5, 0), NULLHANDLE) << "disabled: dropped";
 }
 
+// Clicks that queued up for a busy window are dropped with DrvDiscardQueuedButtons: its own
+// and its children's button messages go, its moves and keys stay, another window's clicks stay.
+// The press that may begin a double-click is forgotten only when it was on that window.
+struct DiscardCase {
+    const char *name;
+    bool lastPressOnOther; // the last press before the discard was on the other window
+    ULONG nextPress;       // what a press on the same window 100 ms later gives
+};
+const DiscardCase kDiscards[] = {
+    {"last press on the busy window", false, WM_BUTTON1DOWN},
+    {"last press on another window", true, WM_BUTTON1DBLCLK},
+};
+
+TEST_F(PmwinInput, QueuedButtonsOfABusyWindowAreDiscarded) {
+    for (const DiscardCase &c : kDiscards) {
+        SCOPED_TRACE(c.name);
+        HWND bar = Make(0, 0, 200, 20);
+        HWND busy = Make(0, 0, 100, 20, bar);
+        HWND child = Make(50, 0, 20, 20, busy);
+        HWND other = Make(100, 0, 100, 20, bar);
+        ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, busy));
+        DrvProcessPending();
+        TheLog().Clear();
+        TheLog().Only({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON2DOWN,
+                       WM_BUTTON2UP, WM_CONTEXTMENU, WM_MOUSEMOVE, WM_CHAR});
+        const ULONG t0 = 10000;
+        DrvPostButton(1, TRUE, 10, 5, 0, t0); // a double-click: down, up, dblclk, up
+        DrvPostButton(1, FALSE, 10, 5, 0, t0 + 20);
+        DrvPostButton(1, TRUE, 10, 5, 0, t0 + 100);
+        DrvPostButton(1, FALSE, 10, 5, 0, t0 + 120);
+        DrvPostMouse(WM_MOUSEMOVE, 20, 5, 0);
+        DrvPostButton(2, TRUE, 20, 5, 0, t0 + 200); // down, up and the context menu
+        DrvPostButton(2, FALSE, 20, 5, 0, t0 + 220);
+        DrvPostChar('k', 0, 0);
+        DrvPostButton(1, TRUE, 55, 5, 0, t0 + 1000); // on the child
+        DrvPostButton(1, FALSE, 55, 5, 0, t0 + 1020);
+        const LONG lastX = c.lastPressOnOther ? 150 : 10;
+        DrvPostButton(1, TRUE, lastX, 5, 0, t0 + 2000);
+        DrvPostButton(1, FALSE, lastX, 5, 0, t0 + 2020);
+        const ULONG dropped = c.lastPressOnOther ? 9 : 11;
+        EXPECT_EQ(DrvDiscardQueuedButtons(busy), dropped);
+        EXPECT_EQ(DrvDiscardQueuedButtons(busy), 0u) << "nothing left to drop";
+        DrvPostButton(1, TRUE, lastX, 5, 0, t0 + 2100);
+        DrvProcessPending();
+        const HWND wins[] = {busy, other, child};
+        std::vector<Step> expected = {
+            {0, WM_MOUSEMOVE, kMp1, Shorts(20, 5), 0},
+            {0, WM_CHAR, kMp2, 0, Shorts('k', 0)},
+        };
+        if (c.lastPressOnOther) {
+            expected.push_back({1, WM_BUTTON1DOWN, kMp1, Shorts(50, 5), 0});
+            expected.push_back({1, WM_BUTTON1UP, kMp1, Shorts(50, 5), 0});
+            expected.push_back({1, c.nextPress, kMp1, Shorts(50, 5), 0});
+        } else {
+            expected.push_back({0, c.nextPress, kMp1, Shorts(10, 5), 0});
+        }
+        EXPECT_TRUE(SequenceIs(expected, wins));
+        EXPECT_EQ(DrvDiscardQueuedButtons(0x80007777), 0u) << "no such window";
+        WinDestroyWindow(bar);
+    }
+}
+
 TEST_F(PmwinInput, CaptureTakesEveryMouseMessage) {
     HWND a = Make(0, 0, 50, 50);
     HWND b = Make(100, 100, 50, 50);

@@ -353,6 +353,17 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
     return static_cast<ULONG>(list.size());
 }
 
+// A round trip reads and handles every event the compositor sent before it (input among them).
+void TakeSentInput() {
+    Connection &w = W();
+    if (w.lost || CheckError())
+        return;
+    if (wl_display_roundtrip(w.display) < 0 || CheckError())
+        return;
+    wl_display_dispatch_pending(w.display);
+    FlushOut();
+}
+
 Backend MakeTable() {
     Backend b{};
     b.name = "wayland";
@@ -366,6 +377,7 @@ Backend MakeTable() {
     b.flush = Flush;
     b.topLevel = TopLevel;
     b.monitors = Monitors;
+    b.takeSentInput = TakeSentInput;
     return b;
 }
 const Backend table = MakeTable();
