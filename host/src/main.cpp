@@ -81,14 +81,13 @@ void RunLive(const Options &o) {
     WinStopTimer(h.hab, h.hwndBar, LiveTimerId);
 }
 
-// The example bar's widgets are this high, and the bar with them.
-const LONG DefaultScriptWidgetHeight = 24;
 // Size answers are held to 0..32767, as the layout holds them.
 const LONG MaxSizeAnswer = 32767;
 
 // The height a script file's widget asks for: that of the bar as its widgets so far make it
-// (the tallest answer to the size query), else the example bar's. Without it the widget would
-// take the module's own default, 10 pels, too low for its text.
+// (the tallest answer to the size query), else the example bar's (24 pels, grown with the
+// bar's scale as its text is). Without it the widget would take the module's own default, 10
+// pels, too low for its text.
 LONG UsualBarHeight() {
     LONG cy = 0;
     for (const auto &w : TheHost().widgets) {
@@ -99,7 +98,7 @@ LONG UsualBarHeight() {
                                   MPFROMP(&szl))) != FALSE)
             cy = std::max(cy, std::clamp<LONG>(szl.cy, 0, MaxSizeAnswer));
     }
-    return cy > 0 ? cy : DefaultScriptWidgetHeight;
+    return cy > 0 ? cy : static_cast<LONG>(UsualWidgetHeight(TheHost().scale));
 }
 
 // Widgets of the bar file, then one for each script file.

@@ -492,26 +492,33 @@ TEST(HostBarFile, ScriptFilesBecomeWidgetsAndDisplaySettingsAreKept) {
 }
 
 // A script file's widget of the module is as high as the bar's widgets so far, 24 pels (the
-// example bar's height) when it has none, and keeps that height in the bar file.
+// example bar's height, grown with the bar's scale) when it has none, and keeps that height in
+// the bar file.
 TEST(HostBarFile, ScriptFileWidgetsTakeTheBarsUsualHeight) {
     struct Case {
         const char *name;
         const char *barWidgets; // the bar file's widget lines
         int height;             // the script widget's
+        const char *scale;      // --scale ("" for none)
     };
     const Case cases[] = {
-        {"no other widget", "", 24},
-        {"widgets of 30 and 16 pels", "widget RexxKymr HEIGHT=30;WIDTH=20;\nwidget RexxKymr HEIGHT=16;\n", 30},
-        {"widgets of 16 pels", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16},
+        {"no other widget", "", 24, ""},
+        {"no other widget, at scale 2", "", 48, "2"},
+        {"widgets of 30 and 16 pels", "widget RexxKymr HEIGHT=30;WIDTH=20;\nwidget RexxKymr HEIGHT=16;\n", 30, ""},
+        {"widgets of 16 pels", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16, ""},
+        {"widgets of 16 pels, at scale 2: theirs", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16, "2"},
     };
     for (const Case &c : cases) {
         TempDir dir;
         dir.write("my.rexx", "kymr.text = 'Hello'\nkymr.1 = 50\n");
         dir.write("bar", c.barWidgets);
         dir.write("s.txt", "snapshot " + dir.file("bar.png") + "\n");
-        Result r = RunBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"),
-                           "--log", dir.file("log"), "--scenario", dir.file("s.txt"),
-                           dir.file("my.rexx")});
+        std::vector<std::string> args{"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar",
+                                      dir.file("bar"), "--log", dir.file("log"), "--scenario",
+                                      dir.file("s.txt"), dir.file("my.rexx")};
+        if (*c.scale)
+            args.insert(args.begin(), {"--scale", c.scale});
+        Result r = RunBar(args);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         std::vector<LogEvent> sizes = Events(ReadLog(dir.file("log")), "size");
         ASSERT_FALSE(sizes.empty()) << c.name;
