@@ -162,6 +162,7 @@ void AdvanceClockInRealTime(unsigned long ms) {
         }
         WaitForTimeOrSignal(timed ? &until : nullptr);
         PollStatsRequest();
+        PollBarReread();
     }
 }
 
