@@ -386,7 +386,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return M.open ? Key(mp1, mp2) : MRFROMLONG(TRUE);
     case WM_COMMAND:
-        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(LONGFROMMP(mp2)));
+        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(static_cast<LONG>(LONGFROMMP(mp2))));
         return 0;
     case WM_SETFOCUS:
         // Losing the keyboard to another window (not to a box the menu opened) closes it.
