@@ -1,6 +1,7 @@
 // barwatch.cpp: the bar file followed while the bar runs. A thread watches the folder of the
 // file's final target with inotify (editors replace a file by renaming another over it) and
-// asks the bar's thread to read it again; so does SIGUSR2. What changed is applied: the bar's
+// asks the bar's thread to read it again once a writer has closed it or renamed it in place (a
+// file half written in place is not read); so does SIGUSR2. What changed is applied: the bar's
 // settings, widgets added and removed, setup strings changed. Widgets are matched to the file's
 // lines by class and setup string (same place first, then anywhere), then by place and class
 // (a changed setup string). A file that holds a mistake is reported once for each version of
@@ -168,7 +169,7 @@ void StartBarWatch() {
     W.inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (W.inotifyFd < 0 || pipe2(W.stopPipe, O_CLOEXEC) != 0 ||
         inotify_add_watch(W.inotifyFd, folder.c_str(),
-                          IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0) {
+                          IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         Complain("cannot watch the bar file " + h.barFile + " for changes: " +
                  std::strerror(errno) + " (SIGUSR2 reads it again)");
         StopBarWatch();
