@@ -170,6 +170,21 @@ TEST(HostBarMenu, OutsideEditsAreAppliedKeptAndABrokenOneReportedOnce) {
                                "widget RexxKymr TITLE=B;WIDTH=40;HEIGHT=20;\n";
     EditByRename(dir, edited);
     EXPECT_TRUE(WaitUntil([&] { return has("reread", 1); }, 10000)) << "the edit was not read";
+    // The widgets may then save their full setup strings (the bar writes the merged file):
+    // the next edit comes once the file has stayed the same for half a second.
+    std::string seen = ReadFile(dir.file("bar"));
+    auto since = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string now = ReadFile(dir.file("bar"));
+            if (now != seen) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+        },
+        10000));
+    EXPECT_NE(ReadFile(dir.file("bar")).find("background 112233"), std::string::npos);
     EditByRename(dir, "widget\n");
     EXPECT_TRUE(WaitUntil([&] { return has("error", 1); }, 10000));
     kill(pid, SIGUSR2); // the same broken file: not reported again
