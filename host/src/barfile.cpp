@@ -203,6 +203,19 @@ const SettingRow Settings[] = {
      [](const BarFileData &data) {
          return data.scale == 0 ? std::string() : "scale " + FormatScale(data.scale);
      }},
+    {"background",
+     [](std::string rest, BarFileData &data) {
+         std::string rgb = NextWord(rest);
+         return ParseRgb(rgb, data.background) && NextWord(rest).empty();
+     },
+     "background needs one colour RRGGBB",
+     [](const BarFileData &data) {
+         if (data.background == BarFileData().background)
+             return std::string();
+         char line[32];
+         std::snprintf(line, sizeof line, "background %06X", data.background & 0xFFFFFFu);
+         return std::string(line);
+     }},
 };
 
 const SettingRow *FindSetting(const std::string &key) {
@@ -222,6 +235,12 @@ bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error)
         return true;
     if (!ReadRegularFile(path, content, error))
         return false;
+    return ParseBarFileText(path, content, data, error);
+}
+
+bool ParseBarFileText(const std::string &path, const std::string &content, BarFileData &data,
+                      std::string &error) {
+    data = BarFileData();
     size_t pos = 0;
     int lineNo = 0;
     while (pos < content.size()) {

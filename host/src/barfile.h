@@ -37,6 +37,7 @@ struct BarFileData {
     std::string monitor;
     bool fill = false;
     double scale = 0; // the bar's scale (1.5, 2); 0: the desktop's
+    uint32_t background = 0xC0C0C0; // the bar's free part (and a `fill` bar's rest), RRGGBB
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -52,6 +53,7 @@ struct BarFileData {
 //   monitor NAME                (written when set)
 //   fill                        (written when set)
 //   scale N                     (0 or 0.5..4, fractions allowed; written when not 0)
+//   background RRGGBB           (the bar's free part; written when not C0C0C0)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" and a NUL byte are refused: a
@@ -61,6 +63,9 @@ bool DecodeBarSetup(const std::string &text, std::string &setup);
 
 // A missing file reads as an empty bar. A malformed line is an error naming the line.
 bool ReadBarFile(const std::string &path, BarFileData &data, std::string &error);
+// The same for the file's text as read (`path` names it in messages).
+bool ParseBarFileText(const std::string &path, const std::string &content, BarFileData &data,
+                      std::string &error);
 // The file's text for `data`: the layout's comment lines where they were, every setting once
 // (those the layout lacks after its last setting line, else above its first widget and the
 // comment lines right above that), the widgets in order in the layout's widget lines (widgets

@@ -77,6 +77,7 @@ void RunLive(const Options &o) {
         WinDispatchMsg(h.hab, &qmsg);
         EnsureSignalHandlers();
         PollStatsRequest();
+        PollBarReread();
     }
     WinStopTimer(h.hab, h.hwndBar, LiveTimerId);
 }
@@ -360,6 +361,7 @@ int RunBar(void *pv) {
     h.globals.flDisplayStyle = bar.displayFlags;
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
+    h.background = bar.background;
     int status = 0;
     if (!CreateBarWindows(error)) {
         Complain(error);
@@ -385,10 +387,17 @@ int RunBar(void *pv) {
         if (!CreateStartWidgets(o, bar))
             status = 1;
         h.startingUp = false;
+        // The bar file's widgets are its lines as read (the first ones made).
+        for (size_t i = 0; i < bar.widgets.size() && i < h.order.size(); ++i) {
+            h.order[i]->inFile = true;
+            h.order[i]->fileSetup = h.order[i]->setup;
+        }
         LayoutBar();
         // Written once, with the whole bar; a kill before this leaves the old file as it was.
         h.barFileReady = true;
         SaveBarFile();
+        StartBarWatch();
+        PollBarReread(); // a SIGUSR2 before the bar existed
     }
     if (status == 0 && !commands.empty()) {
         Runner runner(std::move(commands));
@@ -437,6 +446,7 @@ int RunBar(void *pv) {
     LogRunStats();
 
     // Clean end: setup strings saved, widgets destroyed, modules told, window system closed.
+    StopBarWatch();
     if (!SaveBarFile())
         status = 1; // the bar's last changes are not in its file
     DestroyAllWidgets();

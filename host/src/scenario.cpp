@@ -64,6 +64,7 @@ const Syntax Syntaxes[] = {
     {"show", Cmd::Show, true},        {"pointer", Cmd::Pointer, false},
     {"press", Cmd::Press, false},     {"contextmenu", Cmd::ContextMenu, false},
     {"menu", Cmd::Menu, false},       {"drag", Cmd::Drag, false},
+    {"barmenu", Cmd::BarMenu, false},
     {"wheel", Cmd::Wheel, false},     {"focused", Cmd::Focused, true},
 };
 
@@ -374,28 +375,44 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         case Cmd::Pointer:
         case Cmd::Press:
         case Cmd::ContextMenu:
+        case Cmd::BarMenu:
             ok = numbers(2, -maxCoord, maxCoord) && noMore();
             break;
         case Cmd::Drag:
             ok = numbers(2, -maxCoord, maxCoord) && noMore();
             break;
         case Cmd::Menu: {
+            static const struct {
+                const char *word;
+                MenuItemKind kind;
+            } items[] = {{"properties", MenuItemKind::Properties}, {"help", MenuItemKind::Help},
+                         {"remove", MenuItemKind::Remove},         {"add", MenuItemKind::Add},
+                         {"left", MenuItemKind::MoveLeft},         {"right", MenuItemKind::MoveRight},
+                         {"bar", MenuItemKind::BarProperties},     {"close", MenuItemKind::CloseBar},
+                         {"hidden", MenuItemKind::ShowHidden}};
             std::string w = c.Word();
-            if (w == "properties")
-                cmd.kind = static_cast<int>(MenuItemKind::Properties);
-            else if (w == "help")
-                cmd.kind = static_cast<int>(MenuItemKind::Help);
-            else if (w == "remove")
-                cmd.kind = static_cast<int>(MenuItemKind::Remove);
-            else {
-                ok = fail("'menu' needs properties, help or remove");
+            bool known = false;
+            for (const auto &item : items)
+                if (w == item.word) {
+                    cmd.kind = static_cast<int>(item.kind);
+                    known = true;
+                }
+            if (!known) {
+                ok = fail("'menu' needs properties, help, remove, add, left, right, bar, close "
+                          "or hidden N");
                 break;
             }
-            ok = noMore();
-            // Properties opens the settings dialog: the lines up to end run in its loop.
-            if (ok && cmd.kind == static_cast<int>(MenuItemKind::Properties)) {
+            if (cmd.kind == static_cast<int>(MenuItemKind::ShowHidden))
+                ok = numbers(1, 0, 1000000) && noMore();
+            else
+                ok = noMore();
+            // Properties, Add and Bar properties open a dialog: the lines up to end run in it.
+            const bool dialog = cmd.kind == static_cast<int>(MenuItemKind::Properties) ||
+                                cmd.kind == static_cast<int>(MenuItemKind::Add) ||
+                                cmd.kind == static_cast<int>(MenuItemKind::BarProperties);
+            if (ok && dialog) {
                 if (settingsLine != 0)
-                    ok = fail("menu properties inside settings (line " +
+                    ok = fail("menu " + w + " inside settings (line " +
                               std::to_string(settingsLine) + " is not ended)");
                 else
                     settingsLine = lineNo;

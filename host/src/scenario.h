@@ -12,15 +12,18 @@ enum class Cmd {
     Widget, Class, Setup, Resize, Move, Tick, Advance, DblClick, PresParam, Tooltip, Answer,
     Box, Settings, End, Display, BarFlags, FrameColors, Snapshot, Destroy,
     // pointer and keyboard input on the bar, its menu and the help window
-    Pointer, Press, ContextMenu, Menu, Drag, Wheel,
+    Pointer, Press, ContextMenu, BarMenu, Menu, Drag, Wheel,
     // commands inside settings ... end, acting on the open dialog
     Text, Type, Click, Focus, Cursor, Wait, Color, Key, Close, Show, Focused,
 };
 
 enum class PresParamKind { Font, Background, Foreground };
 enum class AnswerKind { Ok, Help, Hold, Yes, No };
-// The items of the widget menu (`menu ITEM`), in menu order.
-enum class MenuItemKind { Properties, Help, Remove };
+// The items of the widget menu (`menu ITEM`), in menu order; `menu hidden N` is the Nth "Show
+// hidden" item (num[0]).
+enum class MenuItemKind {
+    Properties, Help, Remove, Add, MoveLeft, MoveRight, BarProperties, CloseBar, ShowHidden
+};
 // What `snapshot FILE [WINDOW]` pictures: the bar (inside settings: the dialog) or a host window.
 enum class SnapWindow { Default, Bar, Help, Menu, Tooltip, Box };
 

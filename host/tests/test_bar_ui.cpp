@@ -271,16 +271,19 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
 // The menu's keys as PM's menus take them: the arrows wrap, Home and End, Enter chooses the
 // highlighted item (nothing without one), the mnemonic letter of "~Properties", "~Help",
 // "~Remove" chooses its item with or without Alt, in either case; Ctrl+letter and other letters
-// do nothing.
+// do nothing. Below the widget's items come the bar's: Add and Move left/right are greyed here
+// (no REXX Kymo class is loaded, one widget), Bar properties and Close bar are not.
 TEST(HostBarUiMenu, ArrowsHomeEndEnterAndMnemonicsChoose) {
     const struct {
         const char *keys;
         const char *chosen; // "" none: the menu stays open and the closing Escape ends it
     } cases[] = {
         {"down enter", "properties"},    {"down down enter", "help"},
-        {"up enter", "remove"},          {"down up enter", "remove"},
-        {"end down enter", "properties"}, {"home up enter", "remove"},
-        {"end up enter", "help"},        {"home enter", "properties"},
+        {"up enter", "close"},           {"down up enter", "close"},
+        {"end down enter", "properties"}, {"home up enter", "close"},
+        {"end up enter", "bar"},         {"home enter", "properties"},
+        {"down down down down enter", "bar"}, {"c", "close"},
+        {"a", ""},                       {"b", "bar"},
         {"p", "properties"},             {"H", "help"},
         {"alt+r", "remove"},             {"alt+P", "properties"},
         {"enter", ""},                   {"ctrl+p", ""},
@@ -309,7 +312,11 @@ TEST(HostBarUiMenu, ArrowsHomeEndEnterAndMnemonicsChoose) {
             EXPECT_EQ(menus[1]["item"], c.chosen);
         }
         // What the chosen item did: the settings entry, the widget's help panel, the question.
-        EXPECT_EQ(Events(r.log, "settings").size(), std::string(c.chosen) == "properties" ? 1u : 0u);
+        const std::string chosen = c.chosen;
+        EXPECT_EQ(Events(r.log, "settings").size(),
+                  chosen == "properties" || chosen == "bar" ? 1u : 0u);
+        EXPECT_EQ(Events(r.log, "signal").size(), chosen == "close" ? 1u : 0u)
+            << "Close bar ends the bar as SIGTERM does";
         size_t widgetHelp = 0;
         for (const LogEvent &e : Events(r.log, "help"))
             widgetHelp += e["panel"] == "1001";
@@ -335,17 +342,17 @@ TEST(HostBarUiMenu, TheHighlightFollowsTheKeys) {
     ASSERT_TRUE(ReadPng(dir.file("none.png"), none));
     ASSERT_TRUE(ReadPng(dir.file("first.png"), first));
     ASSERT_TRUE(ReadPng(dir.file("last.png"), last));
-    // Three rows of items between 3-pel pads: the left end of each row's middle line, inside
-    // the frame.
-    const int rowCy = (none.cy - 6) / 3;
+    // Eight rows of items between 3-pel pads, a 6-pel separator above the bar's five: the left
+    // end of each row's middle line, inside the frame.
+    const int rowCy = (none.cy - 6 - 6) / 8;
     auto rowShown = [&](const Picture &p, int item) {
-        return p.atTop(2, 3 + item * rowCy + rowCy / 2) == highlight;
+        return p.atTop(2, 3 + item * rowCy + (item >= 3 ? 6 : 0) + rowCy / 2) == highlight;
     };
-    for (int item = 0; item < 3; ++item) {
+    for (int item = 0; item < 8; ++item) {
         SCOPED_TRACE(item);
         EXPECT_FALSE(rowShown(none, item));
         EXPECT_EQ(rowShown(first, item), item == 0);
-        EXPECT_EQ(rowShown(last, item), item == 2);
+        EXPECT_EQ(rowShown(last, item), item == 7);
     }
 }
 

@@ -437,17 +437,23 @@ TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
 
 // This class has no settings entry and no help library: Properties and Help are greyed, and
 // every movement key lands on Remove, the one item left.
+// The widget of a class without settings or help: of its own items only Remove is enabled; of
+// the bar's, Bar properties and Close bar (Add is greyed: no REXX Kymo class; Move left and right
+// at the ends). The keys pass over the greyed ones.
 TEST_F(HostPm, WidgetMenuKeysPassOverGreyedItems) {
-    const USHORT keys[] = {VK_DOWN, VK_UP, VK_HOME, VK_END};
-    for (USHORT vk : keys) {
-        SCOPED_TRACE(vk);
+    const std::vector<std::vector<USHORT>> cases = {
+        {VK_DOWN}, {VK_HOME}, {VK_UP, VK_UP, VK_UP}, {VK_END, VK_UP, VK_UP},
+        {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, // Remove, Bar properties, Close bar, Remove
+    };
+    for (const auto &keys : cases) {
+        SCOPED_TRACE(keys.size());
         WidgetRec *w = CreateWidget(&RecordClass, "Record", "");
         ASSERT_NE(w, nullptr);
         OpenWidgetMenu(*w, POINTL{5, 5});
         BoxTexts.clear();
         DrvSetMsgBoxProc(AnswerYes, nullptr);
-        DrvPostChar(0, vk, 0);
-        DrvPostChar(0, vk, 0); // twice: from Remove the wrap comes back to it
+        for (USHORT vk : keys)
+            DrvPostChar(0, vk, 0);
         DrvPostChar('\r', VK_NEWLINE, 0);
         DrvProcessPending();
         InstallDriverProcs(nullptr);

@@ -6,6 +6,7 @@
 #include "hostui.h"
 #include "panelexport.h"
 #include "runstats.h"
+#include "signals.h"
 #include "widgetwatch.h"
 
 #include <pmdriver.h>
@@ -21,12 +22,36 @@ namespace {
 const char BarClass[] = "KymoBar";
 // The bar's own chores every 100 ms: a SIGUSR1 request for the figures, due exports.
 const ULONG ChoresTimerId = 0x7F01, ChoresIntervalMs = 100;
+// Posted to the bar when its file changed outside it or SIGUSR2 asked to read it again.
+const ULONG BarRereadMsg = BarRereadMessage;
 // Posted to the bar when the live display's screen changed size: the bar docks anew.
 const ULONG BarRedock = WM_USER + 0x7F0;
 const ULONG WidgetIdBase = 100;
 // Largest extent of a widget (a size query answering more is cut to it) and of the bar.
 const LONG MaxWidgetExtent = 32767, MaxBarExtent = 0x7FFFFFFF;
 WidgetRec *Creating = nullptr; // the widget whose WM_CREATE is running
+// Width and height of the handle that a bar without widgets shows.
+const LONG EmptyBarExtent = 24;
+
+// After each layout: a bar wider than its monitor is said once, with how many widgets lie
+// beyond its edge (the bar's menu lists them).
+void NoteOverflow() {
+    Host &h = TheHost();
+    if (h.overflowNoted)
+        return;
+    const std::vector<WidgetRec *> hidden = HiddenWidgets();
+    if (hidden.empty())
+        return;
+    SWP bar{};
+    WinQueryWindowPos(h.hwndBar, &bar);
+    DRVMONITOR mons[16];
+    LONG cxMonitor = 0;
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
+    for (ULONG i = 0; i < n; ++i)
+        if (bar.x >= mons[i].rcl.xLeft && bar.x < mons[i].rcl.xRight)
+            cxMonitor = mons[i].rcl.xRight - bar.x;
+    NoteBarOverflow(static_cast<LONG>(h.globals.cxBar), cxMonitor, hidden.size());
+}
 
 // The bar's own use of a widget's pointer input: the widget menu, edge dragging.
 bool HostWidgetInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT &mr) {
@@ -70,9 +95,10 @@ void PaintBar(HWND hwnd) {
     if (hps == NULLHANDLE)
         return;
     gpihSwitchToRGB(hps);
-    WinFillRect(hps, &rcl, WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0));
     Host &h = TheHost();
-    if (!h.headless) {
+    WinFillRect(hps, &rcl, static_cast<LONG>(h.background));
+    // The live bar's free part, and the handle of a bar without widgets, headless too.
+    if (!h.headless || h.globals.cxBar == 0) {
         // The live bar's free part is framed in the frame colours: light above, dark below.
         RECTL r;
         WinQueryWindowRect(hwnd, &r);
@@ -80,6 +106,12 @@ void PaintBar(HWND hwnd) {
         RECTL bottom{r.xLeft, r.yBottom, r.xRight, r.yBottom + 1};
         WinFillRect(hps, &top, h.globals.lcol3DLight);
         WinFillRect(hps, &bottom, h.globals.lcol3DDark);
+        if (h.globals.cxBar == 0) { // the handle of a bar without widgets: framed all round
+            RECTL left{r.xLeft, r.yBottom, r.xLeft + 1, r.yTop};
+            RECTL right{r.xRight - 1, r.yBottom, r.xRight, r.yTop};
+            WinFillRect(hps, &left, h.globals.lcol3DLight);
+            WinFillRect(hps, &right, h.globals.lcol3DDark);
+        }
     }
     WinEndPaint(hps);
 }
@@ -106,6 +138,21 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_PAINT:
         PaintBar(hwnd);
+        return 0;
+    case WM_CONTEXTMENU: {
+        // The bar's free part or its frame (from the keyboard: the bar's middle).
+        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+        if (!SHORT2FROMMP(mp2)) {
+            SWP swp{};
+            WinQueryWindowPos(hwnd, &swp);
+            pt = POINTL{swp.cx / 2, swp.cy / 2};
+        }
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        OpenBarMenu(pt);
+        return MRFROMLONG(TRUE);
+    }
+    case BarRereadMsg:
+        ReloadBarFile();
         return 0;
     case StatsRequestMsg:
         PollStatsRequest();
@@ -242,6 +289,7 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     w->setup = setup.substr(0, setup.find('\0')); // what the widget reads of it: a C string
     w->cls = cls;
     h.widgets.push_back(std::move(rec));
+    h.order.push_back(w);
     if (cls == nullptr)
         return w; // kept for the bar file until its class is there again
 
@@ -326,9 +374,10 @@ void LayoutBar() {
     do {
         h.layoutAgain = false;
         LONG x = 0, cyMax = 0;
+        bool any = false;
         // By index: a modal loop inside a widget's answer may create widgets meanwhile.
-        for (size_t i = 0; i < h.widgets.size(); ++i) {
-            WidgetRec &w = *h.widgets[i];
+        for (size_t i = 0; i < h.order.size(); ++i) {
+            WidgetRec &w = *h.order[i];
             if (!w.alive)
                 continue;
             SIZEL szl{w.size.cx, w.size.cy};
@@ -352,15 +401,24 @@ void LayoutBar() {
             if (!w.alive) // destroyed itself meanwhile
                 continue;
             x += cx;
+            any = true;
             if (szl.cy > cyMax)
                 cyMax = szl.cy;
         }
         h.globals.cxBar = static_cast<ULONG>(x);
         h.globals.cyBar = static_cast<ULONG>(cyMax);
+        // A bar without widgets (or only empty ones) stays a small handle that has the menu.
+        LONG cxBar = x, cyBar = cyMax;
+        if (!any || x == 0 || cyMax == 0) {
+            cxBar = std::max(x, EmptyBarExtent);
+            cyBar = std::max(cyMax, EmptyBarExtent);
+        }
         if (h.headless)
-            WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, x, cyMax, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+            WinSetWindowPos(h.hwndBar, NULLHANDLE, 0, 0, cxBar, cyBar,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW);
         else
-            PlaceDock(x, cyMax);
+            PlaceDock(cxBar, cyBar);
+        NoteOverflow();
     } while (h.layoutAgain);
     h.inLayout = false;
 }
@@ -387,25 +445,31 @@ bool SaveBarFile() {
         h.barFileDirty = true;
         return true;
     }
+    // An edit made outside since the bar last read or wrote the file is taken first (never
+    // inside a widget's own handling, which a removed widget would pull away: later, from the
+    // bar's queue), and a file that holds a mistake is not written over.
+    if (BarFileChangedOutside()) {
+        if (WatchDepth() > 0) {
+            h.barFileDirty = true;
+            RequestBarReread();
+            return true;
+        }
+        if (!ReloadBarFile()) {
+            h.barFileDirty = true;
+            return true;
+        }
+    }
     h.barFileDirty = false;
-    BarFileData data;
-    data.displayFlags = h.globals.flDisplayStyle;
-    data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
-    data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
-    data.position = h.dock.position;
-    data.monitor = h.dock.monitor;
-    data.fill = h.dock.fill;
-    data.scale = h.barScale;
-    data.layout = h.barLayout;
-    data.scriptLimitMs = h.barScriptLimitMs;
-    data.dblClkLimitMs = h.barDblClkLimitMs;
-    data.memoryLimitBytes = h.barMemoryLimitBytes;
-    for (auto &w : h.widgets)
-        if (!w->className.empty())
-            data.widgets.push_back({w->className, w->setup});
+    BarFileData data = CurrentBarData();
     std::string text = ComposeBarFile(data);
-    if (text == h.barWritten && !h.barFileFailing)
+    if (text == h.barWritten && !h.barFileFailing) {
+        for (WidgetRec *w : h.order)
+            if (!w->className.empty()) {
+                w->inFile = true;
+                w->fileSetup = w->setup;
+            }
         return true;
+    }
     std::string error;
     if (!WriteBarFileText(h.barFile, text, error)) {
         if (!h.barFileFailing) {
@@ -419,7 +483,33 @@ bool SaveBarFile() {
         Complain("the bar file " + h.barFile + " is written again");
     h.barFileFailing = false;
     h.barWritten = std::move(text);
+    for (WidgetRec *w : h.order)
+        if (!w->className.empty()) {
+            w->inFile = true;
+            w->fileSetup = w->setup;
+        }
     return true;
+}
+
+BarFileData CurrentBarData() {
+    Host &h = TheHost();
+    BarFileData data;
+    data.displayFlags = h.globals.flDisplayStyle;
+    data.frameColor1 = static_cast<uint32_t>(h.globals.lcol3DDark);
+    data.frameColor2 = static_cast<uint32_t>(h.globals.lcol3DLight);
+    data.position = h.dock.position;
+    data.monitor = h.dock.monitor;
+    data.fill = h.dock.fill;
+    data.scale = h.barScale;
+    data.layout = h.barLayout;
+    data.scriptLimitMs = h.barScriptLimitMs;
+    data.dblClkLimitMs = h.barDblClkLimitMs;
+    data.memoryLimitBytes = h.barMemoryLimitBytes;
+    data.background = h.background;
+    for (WidgetRec *w : h.order)
+        if (!w->className.empty())
+            data.widgets.push_back({w->className, w->setup});
+    return data;
 }
 
 void RefreshBar() {

@@ -24,6 +24,8 @@ struct WidgetRec {
     HostWidget hw{};
     std::string className;
     std::string setup;                   // the widget's current setup string
+    bool inFile = false;                 // the bar file holds the widget (read or written)
+    std::string fileSetup;               // its setup string as the file holds it
     const HostWidgetClass *cls = nullptr; // null: class not loaded (kept for the bar file)
     HWND hwnd = NULLHANDLE;
     bool alive = false;                  // window exists
@@ -79,7 +81,10 @@ struct Host {
     uint64_t barMemoryLimitBytes = uint64_t(256) << 20;         // and its memory part
     double barScale = 0; // the bar file's scale (0: none, the desktop's)
     double scale = 1;    // the scale the bar runs at (DrvSetScale)
-    std::vector<std::unique_ptr<WidgetRec>> widgets;
+    std::vector<std::unique_ptr<WidgetRec>> widgets; // by creation index
+    std::vector<WidgetRec *> order;      // the same records in the bar's order, left to right
+    uint32_t background = 0xC0C0C0;      // the bar's free part, RRGGBB (`background`)
+    bool overflowNoted = false;          // "wider than its monitor" said once
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.
     std::unordered_map<HWND, WidgetRec *> widgetByWindow;
@@ -126,11 +131,28 @@ void StoreSetup(WidgetRec &w, const std::string &setup);
 // first failure of a run of failures is reported on standard error and in the log; the setup
 // strings stay in memory and the next call tries again. False when the file is not up to date.
 bool SaveBarFile();
+// Posted to the bar (from the file watcher's thread or SIGUSR2's handler): read the file again.
+constexpr ULONG BarRereadMessage = WM_USER + 0x7F2;
+// Reads the bar file again and applies what changed in it outside the bar (barwatch.cpp).
+// False when it cannot be read or holds a mistake (reported once per version of the file).
+bool ReloadBarFile();
+// Whether the bar file's text differs from what the bar last read or wrote.
+bool BarFileChangedOutside();
+// The bar's picture as the bar file keeps it.
+BarFileData CurrentBarData();
 // Repaints every widget (display flags or frame colours changed).
 void RefreshBar();
 // Settings handles of ctrSetSetupString.
 LHANDLE SettingsHandleOf(const WidgetRec &w);
 WidgetRec *WidgetFromSettingsHandle(LHANDLE h);
+
+// ---- barwatch.cpp ---------------------------------------------------------------------
+// Starts watching the bar file's folder (inotify, for the file's final target: editors
+// replace the file by rename); an outside change posts BarRereadMessage to the bar.
+void StartBarWatch();
+void StopBarWatch();
+// SIGUSR2 that came before the bar existed, or while nothing posted it: read the file now.
+void PollBarReread();
 
 // ---- dock.cpp --------------------------------------------------------------------------
 // Live bar: puts the bar of cx x cy pels (its widgets' extent) at its edge of its monitor, as

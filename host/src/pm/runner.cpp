@@ -162,6 +162,7 @@ void AdvanceClockInRealTime(unsigned long ms) {
         }
         WaitForTimeOrSignal(timed ? &until : nullptr);
         PollStatsRequest();
+        PollBarReread();
     }
 }
 
@@ -314,15 +315,15 @@ bool Runner::ExecSettings(const Command &c) {
         return false;
     if (w->cls->pShowSettingsDlg == nullptr)
         return Fail(c, "the class of widget " + std::to_string(w->index) + " has no settings dialog");
-    return RunSettingsBlock(c, *w, [w] { return OpenWidgetSettings(*w); });
+    return RunSettingsBlock(c, w, [w] { return OpenWidgetSettings(*w); });
 }
 
 // Runs the lines of a settings block (up to its end) in the modal loop of the dialog that
 // `open` shows; `open` returns the dialog's result.
-bool Runner::RunSettingsBlock(const Command &c, WidgetRec &w, const std::function<ULONG()> &open) {
+bool Runner::RunSettingsBlock(const Command &c, WidgetRec *w, const std::function<ULONG()> &open) {
     Context ctx{Context::Settings};
     ctx.line = c.line;
-    ctx.widget = &w;
+    ctx.widget = w;
     contexts_.push_back(ctx);
     size_t depth = contexts_.size();
     ULONG result = open();
@@ -518,7 +519,7 @@ bool Runner::Exec(const Command &c) {
         h.log.Write(Event("snapshot").Str("file", c.text));
         return true;
     }
-    case Cmd::Pointer: case Cmd::Press: case Cmd::ContextMenu: case Cmd::Menu: case Cmd::Drag:
+    case Cmd::Pointer: case Cmd::Press: case Cmd::ContextMenu: case Cmd::BarMenu: case Cmd::Menu: case Cmd::Drag:
     case Cmd::Wheel: case Cmd::Key:
         return ExecInput(c);
     case Cmd::Destroy: {

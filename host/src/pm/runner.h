@@ -32,7 +32,7 @@ private:
         HWND hwndBox = NULLHANDLE;  // Box: the box held open
         bool help = false;          // Box: answered with Help
         int line = 0;               // Settings: the settings line
-        WidgetRec *widget = nullptr; // Settings: whose dialog
+        WidgetRec *widget = nullptr; // Settings: whose dialog (null: the bar's own)
         HWND hwndDlg = NULLHANDLE;  // Settings: the dialog once found
         bool ended = false;         // Settings: its end line has run
     };
@@ -45,7 +45,7 @@ private:
     Context *InnermostSettings();
     HWND DialogOf(Context &ctx);
     bool ExecSettings(const Command &c);
-    bool RunSettingsBlock(const Command &c, WidgetRec &w, const std::function<ULONG()> &open);
+    bool RunSettingsBlock(const Command &c, WidgetRec *w, const std::function<ULONG()> &open);
     bool ExecInput(const Command &c);
     bool ExecDialog(const Command &c);
     bool ExecTick(const Command &c, WidgetRec &w);

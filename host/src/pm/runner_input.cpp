@@ -69,12 +69,24 @@ bool Runner::ExecInput(const Command &c) {
         DrvProcessPending();
         return true;
     }
+    case Cmd::BarMenu: {
+        // The right button's menu request at a bar point, to whichever window is there.
+        const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
+        if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) == NULLHANDLE)
+            return Fail(c, "no window at " + std::to_string(c.num[0]) + " " +
+                               std::to_string(c.num[1]));
+        DrvProcessPending();
+        return true;
+    }
     case Cmd::Menu: {
         const MenuItem item = static_cast<MenuItem>(c.kind);
         RECTL r;
         WidgetRec *w = WidgetMenuTarget();
-        if (w == nullptr || !WidgetMenuItemRect(item, r))
+        const int nth = item == MenuItem::ShowHidden ? static_cast<int>(c.num[0]) : 0;
+        if (!WidgetMenuOpen())
             return Fail(c, "no widget menu is open");
+        if (!WidgetMenuItemRect(item, r, nth))
+            return Fail(c, std::string("the open menu has no item ") + MenuItemName(item));
         POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
         WinMapWindowPoints(WidgetMenuWindow(), HWND_DESKTOP, &pt, 1);
         auto click = [&] {
@@ -83,8 +95,9 @@ bool Runner::ExecInput(const Command &c) {
             Mouse(WM_BUTTON1UP, pt);
             return 0ul;
         };
-        if (item == MenuItem::Properties)
-            return RunSettingsBlock(c, *w, click);
+        if (item == MenuItem::Properties || item == MenuItem::Add ||
+            item == MenuItem::BarProperties)
+            return RunSettingsBlock(c, w, click);
         click();
         return true;
     }

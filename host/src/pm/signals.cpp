@@ -1,4 +1,5 @@
-// signals.cpp: the bar's handlers for SIGTERM, SIGINT and SIGHUP, and SIGPIPE caught and dropped.
+// signals.cpp: the bar's handlers for SIGTERM, SIGINT and SIGHUP, SIGUSR2 (read the bar file
+// again), and SIGPIPE caught and dropped.
 #define INCL_RXSYSEXIT
 #include "signals.h"
 
@@ -8,6 +9,7 @@
 #include <pmdriver.h>
 #include <rexxsaa.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -22,6 +24,12 @@ namespace {
 
 volatile sig_atomic_t Stop = 0;
 const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Read the bar file again (SIGUSR2, the file watcher's thread), and the window told of it.
+std::atomic<int> RereadRequested{0};
+std::atomic<unsigned long> RereadWindow{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned long>::is_always_lock_free,
+              "used from a signal handler");
 
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
 int WakePipe[2] = {-1, -1};
@@ -64,6 +72,21 @@ void Install(int sig) {
 // scripts start, an ignored one would be ignored there too.
 void OnBrokenPipe(int) {}
 
+void OnReread(int) {
+    const int saved = errno;
+    RequestBarReread();
+    errno = saved;
+}
+
+void InstallReread() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnReread;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &sa, nullptr);
+}
+
 void InstallBrokenPipe() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -81,6 +104,7 @@ void InstallSignalHandlers() {
     for (int sig : Signals)
         Install(sig);
     InstallBrokenPipe();
+    InstallReread();
 }
 
 void ClaimSignalsFromInterpreter() {
@@ -116,6 +140,8 @@ void EnsureSignalHandlers() {
     struct sigaction current;
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler != OnBrokenPipe)
         InstallBrokenPipe(); // a command run through the interpreter's shell put the default back
+    if (sigaction(SIGUSR2, nullptr, &current) == 0 && current.sa_handler != OnReread)
+        InstallReread();
     CheckStandardStreams(); // a step that wrote (a script's SAY, a message) may have lost it
 }
 
@@ -140,6 +166,17 @@ void DrainSignalWake() {
         while (read(WakePipe[0], buffer, sizeof buffer) > 0) {
         }
 }
+
+void RequestBarReread() {
+    RereadRequested.store(1);
+    WakeSignalWait();
+    if (const unsigned long hwnd = RereadWindow.load())
+        DrvPostFromSignal(static_cast<HWND>(hwnd), WM_USER + 0x7F2); // BarRereadMessage
+}
+
+void SetBarRereadWindow(unsigned long hwnd) { RereadWindow.store(hwnd); }
+
+bool TakeBarRereadRequest() { return RereadRequested.exchange(0) != 0; }
 
 int StopSignal() { return Stop; }
 

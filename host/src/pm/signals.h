@@ -1,4 +1,4 @@
-// signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly. The handlers only note the
+// signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly; SIGUSR2 reads the bar file again. The handlers only note the
 // signal; the bar checks the note between steps. SIGPIPE is caught and dropped, so a write to a
 // standard stream whose reader has gone fails instead of ending the bar. The REXX interpreter
 // installs handlers of its own for the three at its first use in a thread (and puts SIGPIPE
@@ -31,6 +31,12 @@ void DrainSignalWake();
 // Ends such a wait at once; safe inside a signal handler (another handler of the bar's calls it
 // for its own signal).
 void WakeSignalWait();
+// SIGUSR2, and the bar file's watcher: read the bar file again. Async-signal-safe: notes the
+// request, wakes the waits and posts BarRereadMessage to the window set here (0: none yet).
+void RequestBarReread();
+void SetBarRereadWindow(unsigned long hwnd);
+// Whether a request came since the last call (and forgets it).
+bool TakeBarRereadRequest();
 // The signal that asked the bar to stop (0: none).
 int StopSignal();
 const char *SignalName(int sig);

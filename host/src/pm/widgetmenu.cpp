@@ -1,5 +1,7 @@
-// widgetmenu.cpp: the widget menu of the bar (Properties, Help, Remove), a popup window of its
-// own. It takes the keyboard (up and down wrap and pass over greyed items, Home, End, Enter,
+// widgetmenu.cpp: the menu of the bar, a popup window of its own: on a widget its own items
+// (Properties, Help, Remove), a separator and the bar's items (Add REXX Kymo widget, Move left,
+// Move right, Bar properties, Close bar); on the bar's free part the bar's items alone; below
+// them one "Show hidden" item for each widget beyond the monitor's edge. It takes the keyboard (up and down wrap and pass over greyed items, Home, End, Enter,
 // Escape, an item's mnemonic letter, underlined in its text) and captures the pointer while
 // open: moving over an item selects it, a press and release on an item chooses it, and a
 // press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
@@ -17,111 +19,9 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace host {
-
-namespace {
-
-const char MenuClass[] = "KymoMenu";
-const ULONG MenuWindowId = 3;
-// Room beside the item texts and above and below the items, grown with the bar's scale.
-LONG PadX() { return ScaledPels(10); }
-LONG PadY() { return ScaledPels(3); }
-const int ItemCount = 3;
-// '~' marks the mnemonic, as in PM's menu texts.
-const std::array<const char *, ItemCount> ItemText = {"~Properties", "~Help", "~Remove"};
-const std::array<const char *, ItemCount> ItemNames = {"properties", "help", "remove"};
-const char RemoveTitle[] = "Remove widget";
-
-struct MenuState {
-    HWND hwnd = NULLHANDLE;
-    WidgetRec *widget = nullptr; // null: closed
-    int selected = -1;
-    bool pressedInside = false;  // a press on the menu came before the release that chooses
-    HWND previousFocus = NULLHANDLE;
-    LONG itemHeight = 16;
-    std::array<bool, ItemCount> enabled{};
-} M;
-
-bool Enabled(const WidgetRec &w, int item) {
-    switch (static_cast<MenuItem>(item)) {
-    case MenuItem::Properties:
-        return w.cls != nullptr && w.cls->pShowSettingsDlg != nullptr;
-    case MenuItem::Help:
-        return w.hw.pcszHelpLibrary != nullptr && w.hw.pcszHelpLibrary[0] != '\0';
-    case MenuItem::Remove:
-        return true;
-    }
-    return false;
-}
-
-// The item's text as shown, without its '~' mark.
-std::string Shown(const char *text) {
-    std::string shown;
-    for (const char *p = text; *p != '\0'; ++p)
-        if (*p != '~')
-            shown += *p;
-    return shown;
-}
-
-// The item whose mnemonic is ch (either case); -1 when none is.
-int ItemOfMnemonic(int ch) {
-    if (ch <= ' ' || ch >= 0x7F)
-        return -1;
-    for (int i = 0; i < ItemCount; ++i) {
-        const char *mark = std::strchr(ItemText[static_cast<size_t>(i)], '~');
-        if (mark != nullptr && mark[1] != '\0' &&
-            std::tolower(static_cast<unsigned char>(mark[1])) == std::tolower(ch))
-            return i;
-    }
-    return -1;
-}
-
-void LogMenu(const char *action, const char *item = nullptr) {
-    Event ev("menu");
-    if (M.widget != nullptr)
-        ev.Widget(M.widget->index);
-    ev.Str("action", action);
-    if (item != nullptr)
-        ev.Str("item", item);
-    TheHost().log.Write(ev);
-}
-
-// The item at a point of the menu window; -1 outside the items.
-int ItemAt(LONG x, LONG y) {
-    SWP swp{};
-    WinQueryWindowPos(M.hwnd, &swp);
-    if (x < 0 || x >= swp.cx || y < PadY() || y >= swp.cy - PadY())
-        return -1;
-    int fromTop = static_cast<int>((swp.cy - PadY() - 1 - y) / M.itemHeight);
-    return fromTop >= 0 && fromTop < ItemCount ? fromTop : -1;
-}
-
-void Select(int item) {
-    if (item == M.selected)
-        return;
-    M.selected = item;
-    WinInvalidateRect(M.hwnd, nullptr, FALSE);
-}
-
-// The next enabled item from `from` in direction `step` (wrapping); -1 when none is.
-int NextEnabled(int from, int step) {
-    for (int i = 1; i <= ItemCount; ++i) {
-        int item = ((from + step * i) % ItemCount + ItemCount) % ItemCount;
-        if (M.enabled[static_cast<size_t>(item)])
-            return item;
-    }
-    return -1;
-}
-
-void Choose(int item) {
-    if (M.widget == nullptr || item < 0 || !M.enabled[static_cast<size_t>(item)])
-        return;
-    WidgetRec *w = M.widget;
-    LogMenu("choose", ItemNames[static_cast<size_t>(item)]);
-    CloseWidgetMenu();
-    WinPostMsg(M.hwnd, WM_COMMAND, MPFROMLONG(item), MPFROMLONG(w->index));
-}
 
 // The widget as the user knows it: its title (the setup string's TITLE, escapes undone), else
 // its class's title, else the class name.
@@ -136,6 +36,171 @@ std::string WidgetName(const WidgetRec &w) {
     return title;
 }
 
+namespace {
+
+const char MenuClass[] = "KymoMenu";
+const ULONG MenuWindowId = 3;
+// Room beside the item texts, above and below the items and for a separator, grown with the
+// bar's scale.
+LONG PadX() { return ScaledPels(10); }
+LONG PadY() { return ScaledPels(3); }
+LONG SeparatorCy() { return ScaledPels(6); }
+const char RemoveTitle[] = "Remove widget";
+
+// One item of the open menu. '~' marks the mnemonic, as in PM's menu texts.
+struct Entry {
+    MenuItem item;
+    std::string text;
+    bool enabled = true;
+    bool separatorAbove = false;
+    long widget = -1; // ShowHidden: the hidden widget; else the menu's widget (-1: the bar)
+};
+
+struct MenuState {
+    HWND hwnd = NULLHANDLE;
+    bool open = false;
+    WidgetRec *widget = nullptr; // the widget whose menu is open; null for the bar's menu
+    std::vector<Entry> entries;
+    int selected = -1;
+    bool pressedInside = false;  // a press on the menu came before the release that chooses
+    HWND previousFocus = NULLHANDLE;
+    LONG itemHeight = 16;
+} M;
+
+const char *const ItemNames[] = {"properties", "help", "remove", "add",   "left",
+                                 "right",      "bar",  "close",  "hidden"};
+
+int Count() { return static_cast<int>(M.entries.size()); }
+
+bool Enabled(int i) { return i >= 0 && i < Count() && M.entries[static_cast<size_t>(i)].enabled; }
+
+// The items of a widget's menu (w not null) or of the bar's.
+std::vector<Entry> EntriesFor(WidgetRec *w) {
+    std::vector<Entry> e;
+    const long index = w ? w->index : -1;
+    if (w != nullptr) {
+        e.push_back({MenuItem::Properties, "~Properties",
+                     w->cls != nullptr && w->cls->pShowSettingsDlg != nullptr, false, index});
+        e.push_back({MenuItem::Help, "~Help",
+                     w->hw.pcszHelpLibrary != nullptr && w->hw.pcszHelpLibrary[0] != '\0', false,
+                     index});
+        e.push_back({MenuItem::Remove, "~Remove", true, false, index});
+    }
+    e.push_back({MenuItem::Add, "~Add REXX Kymo widget", KymoClass() != nullptr, w != nullptr,
+                 index});
+    if (w != nullptr) {
+        e.push_back({MenuItem::MoveLeft, "Move ~left", NeighbourWidget(*w, -1) != nullptr, false,
+                     index});
+        e.push_back({MenuItem::MoveRight, "Move r~ight", NeighbourWidget(*w, 1) != nullptr, false,
+                     index});
+    }
+    e.push_back({MenuItem::BarProperties, "~Bar properties", true, false, index});
+    e.push_back({MenuItem::CloseBar, "~Close bar", true, false, index});
+    bool first = true;
+    for (WidgetRec *hidden : HiddenWidgets()) {
+        e.push_back({MenuItem::ShowHidden, "Show hidden: " + WidgetName(*hidden), true, first,
+                     hidden->index});
+        first = false;
+    }
+    return e;
+}
+
+// The item's text as shown, without its '~' mark.
+std::string Shown(const std::string &text) {
+    std::string shown;
+    for (char c : text)
+        if (c != '~')
+            shown += c;
+    return shown;
+}
+
+// The item whose mnemonic is ch (either case); -1 when none is.
+int ItemOfMnemonic(int ch) {
+    if (ch <= ' ' || ch >= 0x7F)
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const std::string &t = M.entries[static_cast<size_t>(i)].text;
+        const size_t mark = t.find('~');
+        if (mark != std::string::npos && mark + 1 < t.size() &&
+            std::tolower(static_cast<unsigned char>(t[mark + 1])) == std::tolower(ch))
+            return i;
+    }
+    return -1;
+}
+
+void LogMenu(const char *action, const char *item = nullptr) {
+    Event ev("menu");
+    if (M.widget != nullptr)
+        ev.Widget(M.widget->index);
+    else
+        ev.Str("window", "bar");
+    ev.Str("action", action);
+    if (item != nullptr)
+        ev.Str("item", item);
+    TheHost().log.Write(ev);
+}
+
+// The item's rows from the top of the menu: its top edge below the menu's top (pels).
+LONG TopOf(int item) {
+    LONG y = PadY();
+    for (int i = 0; i < item; ++i)
+        y += M.itemHeight + (M.entries[static_cast<size_t>(i)].separatorAbove ? SeparatorCy() : 0);
+    return y + (M.entries[static_cast<size_t>(item)].separatorAbove ? SeparatorCy() : 0);
+}
+
+LONG MenuCy() {
+    LONG cy = 2 * PadY();
+    for (const Entry &e : M.entries)
+        cy += M.itemHeight + (e.separatorAbove ? SeparatorCy() : 0);
+    return cy;
+}
+
+RECTL ItemRect(int item, LONG cx, LONG cy) {
+    const LONG top = cy - TopOf(item);
+    return RECTL{1, top - M.itemHeight, cx - 1, top};
+}
+
+// The item at a point of the menu window; -1 outside the items.
+int ItemAt(LONG x, LONG y) {
+    SWP swp{};
+    WinQueryWindowPos(M.hwnd, &swp);
+    if (x < 0 || x >= swp.cx)
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const RECTL r = ItemRect(i, swp.cx, swp.cy);
+        if (y >= r.yBottom && y < r.yTop)
+            return i;
+    }
+    return -1;
+}
+
+void Select(int item) {
+    if (item == M.selected)
+        return;
+    M.selected = item;
+    WinInvalidateRect(M.hwnd, nullptr, FALSE);
+}
+
+// The next enabled item from `from` in direction `step` (wrapping); -1 when none is.
+int NextEnabled(int from, int step) {
+    const int n = Count();
+    for (int i = 1; i <= n; ++i) {
+        int item = ((from + step * i) % n + n) % n;
+        if (Enabled(item))
+            return item;
+    }
+    return -1;
+}
+
+void Choose(int item) {
+    if (!M.open || !Enabled(item))
+        return;
+    const Entry e = M.entries[static_cast<size_t>(item)];
+    LogMenu("choose", ItemNames[static_cast<size_t>(e.item)]);
+    CloseWidgetMenu();
+    WinPostMsg(M.hwnd, WM_COMMAND, MPFROMLONG(static_cast<LONG>(e.item)), MPFROMLONG(e.widget));
+}
+
 void Remove(WidgetRec &w) {
     Host &h = TheHost();
     const std::string title = WidgetName(w);
@@ -147,9 +212,22 @@ void Remove(WidgetRec &w) {
     DestroyWidget(w);
 }
 
+// The menu of a hidden widget opens where the bar's menu was asked for: at the right end of
+// the bar's part on its monitor.
+void OpenHiddenWidgetMenu(WidgetRec &w) {
+    SWP bar{};
+    WinQueryWindowPos(TheHost().hwndBar, &bar);
+    POINTL at{bar.x, bar.y + bar.cy / 2};
+    RECTL mon{};
+    if (DRVMONITOR mons[16]; DrvQueryMonitors(mons, 16) > 0)
+        mon = mons[0].rcl;
+    at.x = std::max<LONG>(bar.x, mon.xRight - 1);
+    OpenWidgetMenu(w, at);
+}
+
 void Act(int item, long index) {
-    WidgetRec *w = WidgetFromIndex(index);
-    if (w == nullptr || !w->alive)
+    WidgetRec *w = index >= 0 ? WidgetFromIndex(index) : nullptr;
+    if (index >= 0 && (w == nullptr || !w->alive))
         return;
     switch (static_cast<MenuItem>(item)) {
     case MenuItem::Properties:
@@ -169,6 +247,22 @@ void Act(int item, long index) {
         }
         Remove(*w);
         break;
+    case MenuItem::Add:
+        AddKymoWidget();
+        break;
+    case MenuItem::MoveLeft:
+    case MenuItem::MoveRight:
+        MoveWidget(*w, item == static_cast<int>(MenuItem::MoveLeft) ? -1 : 1);
+        break;
+    case MenuItem::BarProperties:
+        OpenBarProperties();
+        break;
+    case MenuItem::CloseBar:
+        CloseBarFromMenu();
+        break;
+    case MenuItem::ShowHidden:
+        OpenHiddenWidgetMenu(*w);
+        break;
     }
 }
 
@@ -185,11 +279,21 @@ void Paint(HWND hwnd) {
     RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
     gpihDraw3DFrame(hps, &frame, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0),
                     WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
-    for (int i = 0; i < ItemCount; ++i) {
-        RECTL item{all.xLeft + 1, all.yTop - PadY() - (i + 1) * M.itemHeight, all.xRight - 1,
-                   all.yTop - PadY() - i * M.itemHeight};
+    const LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0),
+               light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    for (int i = 0; i < Count(); ++i) {
+        const Entry &e = M.entries[static_cast<size_t>(i)];
+        RECTL item = ItemRect(i, all.xRight, all.yTop);
+        if (e.separatorAbove) { // a groove in the middle of the gap above the item
+            const LONG y = item.yTop + SeparatorCy() / 2;
+            RECTL groove{item.xLeft + 2, y, item.xRight - 2, y + 1};
+            WinFillRect(hps, &groove, dark);
+            groove.yBottom -= 1;
+            groove.yTop -= 1;
+            WinFillRect(hps, &groove, light);
+        }
         LONG fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUTEXT, 0), bg = back;
-        if (!M.enabled[static_cast<size_t>(i)]) {
+        if (!e.enabled) {
             fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUDISABLEDTEXT, 0);
         } else if (i == M.selected) {
             fg = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITE, 0);
@@ -197,8 +301,7 @@ void Paint(HWND hwnd) {
             WinFillRect(hps, &item, bg);
         }
         RECTL text{item.xLeft + PadX(), item.yBottom, item.xRight - PadX(), item.yTop};
-        WinDrawText(hps, -1, ItemText[static_cast<size_t>(i)], &text, fg, bg,
-                    DT_LEFT | DT_VCENTER | DT_MNEMONIC);
+        WinDrawText(hps, -1, e.text.c_str(), &text, fg, bg, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
     }
     WinEndPaint(hps);
 }
@@ -222,10 +325,10 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
         Select(NextEnabled(M.selected < 0 ? 0 : M.selected, -1));
         break;
     case VK_DOWN:
-        Select(NextEnabled(M.selected < 0 ? ItemCount - 1 : M.selected, 1));
+        Select(NextEnabled(M.selected < 0 ? Count() - 1 : M.selected, 1));
         break;
     case VK_HOME:
-        Select(NextEnabled(ItemCount - 1, 1));
+        Select(NextEnabled(Count() - 1, 1));
         break;
     case VK_END:
         Select(NextEnabled(0, -1));
@@ -252,7 +355,7 @@ MRESULT Mouse(ULONG msg, MPARAM mp1) {
     const bool inside = x >= 0 && y >= 0 && x < swp.cx && y < swp.cy;
     switch (msg) {
     case WM_MOUSEMOVE:
-        if (item >= 0 && M.enabled[static_cast<size_t>(item)])
+        if (Enabled(item))
             Select(item);
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         break;
@@ -264,7 +367,7 @@ MRESULT Mouse(ULONG msg, MPARAM mp1) {
             CloseWidgetMenu();
         } else {
             M.pressedInside = true;
-            if (item >= 0 && M.enabled[static_cast<size_t>(item)])
+            if (Enabled(item))
                 Select(item);
         }
         break;
@@ -280,18 +383,18 @@ MRESULT Mouse(ULONG msg, MPARAM mp1) {
 
 MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_CHAR)
-        return M.widget ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
+        return M.open ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
     switch (msg) {
     case WM_CONTEXTMENU:
-        return M.widget ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
+        return M.open ? Mouse(msg, mp1) : MRFROMLONG(TRUE);
     case WM_CHAR:
-        return M.widget ? Key(mp1, mp2) : MRFROMLONG(TRUE);
+        return M.open ? Key(mp1, mp2) : MRFROMLONG(TRUE);
     case WM_COMMAND:
-        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(LONGFROMMP(mp2)));
+        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(static_cast<LONG>(LONGFROMMP(mp2))));
         return 0;
     case WM_SETFOCUS:
         // Losing the keyboard to another window (not to a box the menu opened) closes it.
-        if (!SHORT1FROMMP(mp2) && M.widget != nullptr && HWNDFROMMP(mp1) != hwnd) {
+        if (!SHORT1FROMMP(mp2) && M.open && HWNDFROMMP(mp1) != hwnd) {
             LogMenu("close", "focus");
             M.previousFocus = NULLHANDLE;
             CloseWidgetMenu();
@@ -336,21 +439,24 @@ RECTL MonitorAt(POINTL pt) {
 
 } // namespace
 
-void OpenWidgetMenu(WidgetRec &w, POINTL at) {
-    if (!w.alive || !EnsureWindow())
+namespace {
+
+void OpenMenu(WidgetRec *w, POINTL at) {
+    if ((w != nullptr && !w->alive) || !EnsureWindow())
         return;
-    if (M.widget != nullptr)
+    if (M.open)
         CloseWidgetMenu();
+    M.entries = EntriesFor(w);
     HPS hps = WinGetPS(M.hwnd);
     LONG textCx = 0;
     TextExtent ext{};
-    for (const char *t : ItemText) {
-        ext = MeasureText(hps, Shown(t));
+    for (const Entry &e : M.entries) {
+        ext = MeasureText(hps, Shown(e.text));
         textCx = std::max(textCx, ext.cx);
     }
     WinReleasePS(hps);
     M.itemHeight = std::max<LONG>(ext.cy + ScaledPels(4), ScaledPels(12));
-    const LONG cx = textCx + 2 * PadX() + 2, cy = ItemCount * M.itemHeight + 2 * PadY();
+    const LONG cx = textCx + 2 * PadX() + 2, cy = MenuCy();
     // Upward from the pointer (a bar sits at a screen edge), inside the monitor.
     const RECTL mon = MonitorAt(at);
     LONG x = std::clamp<LONG>(at.x, mon.xLeft, std::max(mon.xLeft, mon.xRight - cx));
@@ -358,9 +464,8 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at) {
     if (y + cy > mon.yTop)
         y = at.y - cy;
     y = std::clamp<LONG>(y, mon.yBottom, std::max(mon.yBottom, mon.yTop - cy));
-    M.widget = &w;
-    for (int i = 0; i < ItemCount; ++i)
-        M.enabled[static_cast<size_t>(i)] = Enabled(w, i);
+    M.open = true;
+    M.widget = w;
     M.selected = -1;
     M.pressedInside = false;
     M.previousFocus = WinQueryFocus(HWND_DESKTOP);
@@ -370,18 +475,25 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at) {
     WinSetWindowPos(M.hwnd, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
     WinInvalidateRect(M.hwnd, nullptr, FALSE);
     WinSetFocus(HWND_DESKTOP, M.hwnd);
-    TheHost().log.Write(Event("menu")
-                            .Widget(w.index)
-                            .Str("action", "open")
-                            .Num("x", x)
-                            .Num("y", y)
-                            .Num("cx", cx)
-                            .Num("cy", cy));
+    Event ev("menu");
+    if (w != nullptr)
+        ev.Widget(w->index);
+    else
+        ev.Str("window", "bar");
+    TheHost().log.Write(
+        ev.Str("action", "open").Num("x", x).Num("y", y).Num("cx", cx).Num("cy", cy));
 }
 
+} // namespace
+
+void OpenWidgetMenu(WidgetRec &w, POINTL at) { OpenMenu(&w, at); }
+
+void OpenBarMenu(POINTL at) { OpenMenu(nullptr, at); }
+
 void CloseWidgetMenu() {
-    if (M.widget == nullptr)
+    if (!M.open)
         return;
+    M.open = false;
     M.widget = nullptr;
     if (WinQueryCapture(HWND_DESKTOP) == M.hwnd)
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
@@ -395,18 +507,21 @@ void CloseWidgetMenu() {
 
 HWND WidgetMenuWindow() { return M.hwnd; }
 
-bool WidgetMenuOpen() { return M.widget != nullptr; }
+bool WidgetMenuOpen() { return M.open; }
 
 WidgetRec *WidgetMenuTarget() { return M.widget; }
 
-bool WidgetMenuItemRect(MenuItem item, RECTL &rcl) {
-    if (M.widget == nullptr)
+bool WidgetMenuItemRect(MenuItem item, RECTL &rcl, int nth) {
+    if (!M.open)
         return false;
     SWP swp{};
     WinQueryWindowPos(M.hwnd, &swp);
-    const int i = static_cast<int>(item);
-    rcl = RECTL{1, swp.cy - PadY() - (i + 1) * M.itemHeight, swp.cx - 1, swp.cy - PadY() - i * M.itemHeight};
-    return true;
+    for (int i = 0; i < Count(); ++i)
+        if (M.entries[static_cast<size_t>(i)].item == item && nth-- == 0) {
+            rcl = ItemRect(i, swp.cx, swp.cy);
+            return true;
+        }
+    return false;
 }
 
 const char *MenuItemName(MenuItem item) { return ItemNames[static_cast<size_t>(item)]; }

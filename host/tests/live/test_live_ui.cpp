@@ -461,8 +461,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuKeys,
                          ::testing::Values(KeyChooseCase{"DownAndReturn",
                                                          {XKB_KEY_Down, XKB_KEY_Return},
                                                          "properties"},
-                                           KeyChooseCase{"EndUpAndReturn",
-                                                         {XKB_KEY_End, XKB_KEY_Up, XKB_KEY_Return},
+                                           KeyChooseCase{"HomeDownAndReturn",
+                                                         {XKB_KEY_Home, XKB_KEY_Down, XKB_KEY_Return},
                                                          "help"},
                                            KeyChooseCase{"Mnemonic", {XKB_KEY_p}, "properties"},
                                            KeyChooseCase{"MnemonicOfHelp", {XKB_KEY_h}, "help"}),
@@ -1033,17 +1033,18 @@ TEST_F(LiveScale, AtXftDpi192TheBarRunsAtScaleTwo) {
     const XWin bar = Bar()[0];
     EXPECT_EQ(bar.cy, 24) << "the widget's HEIGHT is its own pels";
     const int cy = MenuHeight();
-    // 60 pels at scale 1 (three items of the 96-dpi font and the paddings).
-    EXPECT_GE(cy, 110) << "the menu's font and paddings at 192 dpi";
-    EXPECT_LE(cy, 130);
+    // About 156 pels at scale 1 (the widget's three items, a separator and the bar's five
+    // items of the 96-dpi font, and the paddings).
+    EXPECT_GE(cy, 290) << "the menu's font and paddings at 192 dpi";
+    EXPECT_LE(cy, 330);
 }
 
 TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
     ASSERT_TRUE(MergeResources(x_.Name(), "Xft.dpi: 192\n", dir_));
     ASSERT_TRUE(StartLive("scale 1\n" + Widget("kymr.1 = 40\n", 60000, 100)));
     const int one = MenuHeight();
-    EXPECT_GE(one, 50);
-    EXPECT_LE(one, 70) << "scale 1 of the bar file";
+    EXPECT_GE(one, 140);
+    EXPECT_LE(one, 170) << "scale 1 of the bar file";
     EXPECT_TRUE(Log("scale").empty()) << "nothing said at scale 1";
     kill(pid_, SIGTERM);
     WaitBar(pid_);
@@ -1054,8 +1055,8 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
     EXPECT_EQ(Log("scale")[0]["scale"], "1.5");
     EXPECT_EQ(Log("scale")[0]["from"], "option");
     const int half = MenuHeight();
-    EXPECT_GE(half, 80);
-    EXPECT_LE(half, 100);
+    EXPECT_GE(half, 215);
+    EXPECT_LE(half, 255);
     EXPECT_NE(ReadFile(dir_.file("live.bar")).find("scale 1\n"), std::string::npos)
         << "the run's scale is not written into the bar file";
 }
