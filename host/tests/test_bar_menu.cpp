@@ -205,3 +205,47 @@ TEST(HostBarMenu, OutsideEditsAreAppliedKeptAndABrokenOneReportedOnce) {
     EXPECT_NE(file.find("background 112233"), std::string::npos) << "the edit is kept: " << file;
     EXPECT_NE(file.find("WIDTH=35"), std::string::npos) << file;
 }
+
+// A bar wider than its monitor says so once, and every widget stays reachable: the bar's menu
+// lists those beyond the monitor's edge, and choosing one opens that widget's menu inside the
+// monitor, from which its settings open.
+TEST(HostBarMenu, WidgetsBeyondTheMonitorsEdgeAreReachableFromTheMenu) {
+    struct Case {
+        const char *name;
+        int nth;    // the nth hidden widget
+        int widget; // its index
+    };
+    const Case cases[] = {{"the first hidden widget", 0, 10}, {"the last one", 19, 29}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string bar;
+        for (int i = 0; i < 30; ++i) // 3000 pels on the 1024 of the headless monitor
+            bar += "widget RexxKymr TITLE=W" + std::to_string(i) + ";WIDTH=100;HEIGHT=20;" +
+                   (i == 0 ? "SIZEABLE=1;" : "") + "\n";
+        dir.write("bar", bar);
+        ScenarioRun r = Kymo(dir, "@0 resize 101 20\nbarmenu 5 5\nmenu hidden " +
+                                      std::to_string(c.nth) + "\nmenu properties\nend\n");
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        const std::vector<LogEvent> overflow = Events(r.log, "overflow");
+        ASSERT_EQ(overflow.size(), 1u) << "said once, though the bar was laid out again";
+        EXPECT_EQ(overflow[0]["hidden"], "20");
+        EXPECT_EQ(overflow[0]["monitor_cx"], "1024");
+        size_t said = 0;
+        for (size_t at = r.result.err.find("wider than its monitor"); at != std::string::npos;
+             at = r.result.err.find("wider than its monitor", at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << r.result.err;
+        bool opened = false, settings = false;
+        for (const LogEvent &e : r.log) {
+            if (e["ev"] == "menu" && e["action"] == "open" && e["widget"] == std::to_string(c.widget)) {
+                opened = true;
+                EXPECT_LE(std::stol(e["x"]) + std::stol(e["cx"]), 1024) << "inside the monitor";
+                EXPECT_GE(std::stol(e["x"]), 0);
+            }
+            settings = settings || (e["ev"] == "settings" && e["widget"] == std::to_string(c.widget));
+        }
+        EXPECT_TRUE(opened) << DumpLog(r.log);
+        EXPECT_TRUE(settings) << "the hidden widget's settings opened\n" << DumpLog(r.log);
+    }
+}
