@@ -1,0 +1,21 @@
+# CTest labels by folder, so that a part of the suite runs alone (`tools/test live`,
+# `ctest -L fuzz`): unit (a component through its interface, kymobar run headless), live (a
+# virtual X server or a headless compositor), install (installed trees and packages), fuzz.
+function(kymo_label_tests dir label)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        get_property(known DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY SOURCE_DIR SET)
+        set_property(DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} APPEND PROPERTY LABELS ${label})
+    endif()
+endfunction()
+
+if(BUILD_TESTING)
+    foreach(dir platform/doscalls/tests platform/pmgpi/tests platform/pmwin/tests platform/rc/tests
+                plugin/exchange/tests plugin/module/tests plugin/settings/tests plugin/widget/tests
+                tests/interpreter)
+        kymo_label_tests(${dir} unit)
+    endforeach()
+    kymo_label_tests(host/tests/live live)
+    kymo_label_tests(host/tests/wayland live)
+    kymo_label_tests(tests/install install)
+    kymo_label_tests(plugin/fuzz fuzz)
+endif()
