@@ -25,6 +25,9 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct wl_surface;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
 struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -108,6 +111,16 @@ struct Connection {
     uint32_t pressSerial = 0;          // of the last button press (a menu's grab)
     uint32_t enterSerial = 0;
     ULONG modifiers = 0; // KC_SHIFT, KC_CTRL, KC_ALT from the keyboard
+    // Keyboard (xkbcommon, from the keymap the compositor sends with every keyboard)
+    xkb_context *xkbContext = nullptr;
+    xkb_keymap *keymap = nullptr;
+    xkb_state *keyState = nullptr;
+    wl_surface *keyboardOn = nullptr; // the surface that has the keyboard focus
+    uint32_t keySerial = 0;           // of the last key press
+    // Client-side repeat (repeat_info): keys a second, the delay before the first in ms.
+    int32_t repeatRate = 0, repeatDelay = 0;
+    uint32_t repeatKey = 0;   // the key code (xkb) repeating; 0: none
+    uint64_t repeatDue = 0;   // when its next repeat is due (the display's clock)
 };
 
 Connection &W();
@@ -133,5 +146,14 @@ void ForgetWindows();
 // The seat's capabilities changed: pointer and keyboard are released and got anew.
 void SeatCapabilities(uint32_t caps);
 void FreeInput();
+
+// ---- wl_keyboard.cpp -------------------------------------------------------------------------
+// The seat's keyboard got (with its listener) and released; the keymap and repeat go with it.
+void GetKeyboard();
+void ReleaseKeyboard();
+// The next key repeat's time (the display's clock, kNoTimeout when no key repeats); RepeatKey
+// posts the repeat that is due and times the next.
+uint64_t RepeatDue();
+void RepeatKey(uint64_t now);
 
 } // namespace pmwin::wl

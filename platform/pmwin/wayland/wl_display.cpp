@@ -1,8 +1,9 @@
 // wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
 // globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
 // xdg-output, the seat, the outputs), the desktop as the outputs' layout, the monitors, the
-// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer
-// and the wake-up pipe. A connection that breaks ends the loops as a broken X connection does.
+// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
+// a held key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a
+// broken X connection does.
 #include "wayland.h"
 
 #include "live.h"
@@ -296,6 +297,12 @@ bool Wait(uint64_t untilMs) {
         const uint64_t now = Now();
         if (untilMs != kNoTimeout && now >= untilMs)
             return true;
+        // A held key repeats from here: its WM_CHAR is a message for the loop.
+        if (now >= RepeatDue()) {
+            RepeatKey(now);
+            return FlushOut();
+        }
+        const uint64_t until = std::min(untilMs, RepeatDue());
         if (wl_display_prepare_read(w.display) != 0)
             continue; // more events queued meanwhile
         if (!FlushOut()) {
@@ -303,8 +310,8 @@ bool Wait(uint64_t untilMs) {
             return false;
         }
         int timeout = -1;
-        if (untilMs != kNoTimeout)
-            timeout = static_cast<int>(std::min<uint64_t>(untilMs - now, 24 * 3600 * 1000));
+        if (until != kNoTimeout)
+            timeout = static_cast<int>(std::min<uint64_t>(until - now, 24 * 3600 * 1000));
         pollfd fds[2] = {{wl_display_get_fd(w.display), POLLIN, 0}, {LiveWakeFd(), POLLIN, 0}};
         const int n = poll(fds, LiveWakeFd() >= 0 ? 2 : 1, timeout);
         if (n <= 0 || !(fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
@@ -313,8 +320,10 @@ bool Wait(uint64_t untilMs) {
                 return false;
             if (LiveWokenUp())
                 return false;
-            if (n == 0)
+            if (n == 0 && until == untilMs)
                 return true; // the timer is due
+            if (n == 0)
+                continue; // a key repeat is due
             if (LiveWakeFd() >= 0 && (fds[1].revents & POLLIN) && LiveDrainWake())
                 return true; // a signal handler posted a message (DrvPostFromSignal)
             continue;
