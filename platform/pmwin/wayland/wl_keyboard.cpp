@@ -102,6 +102,7 @@ void Enter(void *, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
     // follows says which count), not presses of ours.
     W().keyboardOn = surface;
     StopRepeat();
+    PMWIN_TRACE("wayland: keyboard focus on %p", static_cast<void *>(surface));
 }
 
 void Leave(void *, wl_keyboard *, uint32_t, wl_surface *surface) {
@@ -120,6 +121,7 @@ void Key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t key, uint32_
         return;
     }
     w.keySerial = serial;
+    PMWIN_TRACE("wayland: key %u pressed", code);
     // The controls act on presses; releases are not passed on.
     const bool posted = PostKey(code, 0);
     if (posted && w.keymap && w.repeatRate > 0 && xkb_keymap_key_repeats(w.keymap, code)) {
