@@ -287,7 +287,7 @@ TEST_P(WaylandDoubleClick, RunsTheScriptByPmsRule) {
     int px = -1, py = -1, flags = -1;
     ASSERT_EQ(std::sscanf(ReadFile(clicks).c_str(), "%d %d %d", &px, &py, &flags), 3);
     EXPECT_EQ(px, 25 + c.secondDx);
-    EXPECT_NEAR(py, 11, 1);
+    EXPECT_NEAR(py, 46, 1); // 11 of 24 rows, in hundredths of the height
     EXPECT_EQ(flags, 0);
 }
 
