@@ -252,6 +252,27 @@ TEST_F(WaylandUi, HoverShowsTheTooltipPopupWhereTheHostPlacesIt) {
         << "leaving left it open";
 }
 
+TEST_F(WaylandUi, AHeldKeyRepeatsAtTheCompositorsRateAndStopsWhenReleased) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
+    Rect d;
+    ASSERT_TRUE(WaitUntil([&] { return (d = Dialog()).cx > 0; }, 5000)) << "no settings dialog";
+    ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(d) < size_t(d.cx) * d.cy / 20; }, 3000));
+    ClickInDialog(d, 120, 100);
+    // sway repeats 25 keys a second after 600 ms: held 1.2 s, about 15 more; released, no
+    // more come (the repeat is the client's own).
+    ASSERT_TRUE(Wtype("-k End -s 100 -k Return -s 100 -P x -s 1200 -p x -s 600"));
+    ClickInDialog(d, 69, 11);
+    std::string script;
+    ASSERT_TRUE(WaitUntil([&] { return (script = Saved("SCRIPT")).find("xx") != std::string::npos; },
+                          5000))
+        << script;
+    const size_t first = script.find('x'), last = script.rfind('x');
+    const size_t held = last - first + 1;
+    EXPECT_EQ(script.substr(first, held), std::string(held, 'x'));
+    EXPECT_GE(held, 6u) << script;
+    EXPECT_LE(held, 26u) << script; // never stopped: 30 and more
+}
+
 struct ClickCase {
     const char *what;
     uint32_t secondDelayMs; // before the second press
