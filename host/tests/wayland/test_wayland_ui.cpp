@@ -1,7 +1,8 @@
 // test_wayland_ui.cpp: the bar's own user interface under a headless sway, driven by a virtual
 // pointer and by wtype's keys: the widget menu (a popup with a grab) by click and by key, its
 // Properties whose typed script Apply stores in the bar file, the tooltip where the host's rule
-// places it, PM's double-click rule on the events' own times.
+// places it, PM's double-click rule on the events' own times, a held key's repeat, copy and
+// paste with other programs (wl-copy, wl-paste).
 #include "../barrun.h"
 #include "sway.h"
 #include "vpointer.h"
@@ -271,6 +272,52 @@ TEST_F(WaylandUi, AHeldKeyRepeatsAtTheCompositorsRateAndStopsWhenReleased) {
     EXPECT_EQ(script.substr(first, held), std::string(held, 'x'));
     EXPECT_GE(held, 6u) << script;
     EXPECT_LE(held, 26u) << script; // never stopped: 30 and more
+}
+
+// What another program pastes (wl-paste -n); empty when it gets nothing.
+std::string Paste() {
+    std::string out;
+    if (FILE *p = popen("timeout 3 wl-paste -n 2>/dev/null", "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(WaylandUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
+    if (std::system("command -v wl-copy >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
+    Rect d;
+    ASSERT_TRUE(WaitUntil([&] { return (d = Dialog()).cx > 0; }, 5000)) << "no settings dialog";
+    ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(d) < size_t(d.cx) * d.cy / 20; }, 3000));
+    // The refresh interval's entry field: all of it selected and copied with Ctrl+C.
+    ClickInDialog(d, 269, 161);
+    ASSERT_TRUE(Wtype("-k End -s 100 -M shift -k Home -m shift -s 100 -M ctrl -k c -m ctrl"));
+    std::string copied;
+    EXPECT_TRUE(WaitUntil([&] { return (copied = Paste()) == "60000"; }, 3000))
+        << "another program pasted '" << copied << "'";
+
+    // Another program copies; Ctrl+V in the script editor and Apply store its text.
+    const int copier = fork();
+    if (copier == 0) {
+        execlp("wl-copy", "wl-copy", "--foreground", "kymr.3 = 12", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(copier, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Paste() == "kymr.3 = 12"; }, 3000)) << "wl-copy failed";
+    ClickInDialog(d, 120, 100);
+    ASSERT_TRUE(Wtype("-k End -s 100 -k Return -s 100 -M ctrl -k v -m ctrl -s 300"));
+    ClickInDialog(d, 69, 11); // Apply
+    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
+                          3000))
+        << Saved("SCRIPT");
+    EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
+    kill(copier, SIGTERM);
+    WaitBar(copier);
 }
 
 struct ClickCase {

@@ -66,7 +66,7 @@ void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t butto
     Connection &w = W();
     const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (down)
-        w.pressSerial = serial;
+        w.pressSerial = w.inputSerial = serial;
     LONG x = 0, y = 0;
     if (!ToDesktop(w.pointerOn, w.pointerX, w.pointerY, x, y))
         return;

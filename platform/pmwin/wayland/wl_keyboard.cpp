@@ -120,7 +120,7 @@ void Key(void *, wl_keyboard *, uint32_t serial, uint32_t, uint32_t key, uint32_
             StopRepeat();
         return;
     }
-    w.keySerial = serial;
+    w.keySerial = w.inputSerial = serial;
     PMWIN_TRACE("wayland: key %u pressed", code);
     // The controls act on presses; releases are not passed on.
     const bool posted = PostKey(code, 0);
