@@ -5,6 +5,8 @@
 // for a menu, the keyboard).
 #include "x11.h"
 
+#include "keymap.h"
+
 // xcb/xkb.h names a field `explicit`, a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -13,10 +15,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <internal/codepage.h>
-
 #include <cstdlib>
-#include <string>
 
 namespace pmwin::x11 {
 
@@ -45,48 +44,6 @@ bool ToDesktop(xcb_window_t xid, int16_t ex, int16_t ey, LONG &x, LONG &y) {
     return true;
 }
 
-// PM's virtual key for a keysym; 0 when it is none.
-USHORT VirtualKey(xkb_keysym_t sym, bool shift) {
-    switch (sym) {
-    case XKB_KEY_Tab: return shift ? VK_BACKTAB : VK_TAB;
-    case XKB_KEY_ISO_Left_Tab: return VK_BACKTAB;
-    case XKB_KEY_Return: return VK_NEWLINE;
-    case XKB_KEY_KP_Enter: return VK_ENTER;
-    case XKB_KEY_Escape: return VK_ESC;
-    case XKB_KEY_BackSpace: return VK_BACKSPACE;
-    case XKB_KEY_Delete: case XKB_KEY_KP_Delete: return VK_DELETE;
-    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: return VK_INSERT;
-    case XKB_KEY_Home: case XKB_KEY_KP_Home: return VK_HOME;
-    case XKB_KEY_End: case XKB_KEY_KP_End: return VK_END;
-    case XKB_KEY_Left: case XKB_KEY_KP_Left: return VK_LEFT;
-    case XKB_KEY_Right: case XKB_KEY_KP_Right: return VK_RIGHT;
-    case XKB_KEY_Up: case XKB_KEY_KP_Up: return VK_UP;
-    case XKB_KEY_Down: case XKB_KEY_KP_Down: return VK_DOWN;
-    case XKB_KEY_Page_Up: case XKB_KEY_KP_Page_Up: return VK_PAGEUP;
-    case XKB_KEY_Page_Down: case XKB_KEY_KP_Page_Down: return VK_PAGEDOWN;
-    case XKB_KEY_space: return VK_SPACE;
-    case XKB_KEY_Shift_L: case XKB_KEY_Shift_R: return VK_SHIFT;
-    case XKB_KEY_Control_L: case XKB_KEY_Control_R: return VK_CTRL;
-    case XKB_KEY_Alt_L: case XKB_KEY_Alt_R: return VK_ALT;
-    default: break;
-    }
-    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
-        return static_cast<USHORT>(VK_F1 + (sym - XKB_KEY_F1));
-    return 0;
-}
-
-USHORT TypedCharacter(uint32_t code) {
-    const ULONG cp = gpi::ProcessCodePage();
-    if (cp == gpi::kCodePageUtf8)
-        return code <= 0xFFFF ? static_cast<USHORT>(code) : 0;
-    std::string utf8;
-    gpi::AppendUtf8(utf8, code);
-    const std::string bytes = gpi::FromUtf8(utf8, cp);
-    if (bytes.size() != 1 || (bytes[0] == '?' && code != '?'))
-        return 0;
-    return static_cast<unsigned char>(bytes[0]);
-}
-
 void Key(const xcb_key_press_event_t *e, bool down) {
     Connection &x = X();
     if (!x.keyState || !x.keymap)
@@ -95,27 +52,11 @@ void Key(const xcb_key_press_event_t *e, bool down) {
     xkb_state_update_mask(x.keyState, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(x.keyState, e->detail);
     const uint32_t code = xkb_state_key_get_utf32(x.keyState, e->detail);
-    ULONG fs = KeyFlags(e->state);
-    const USHORT vk = VirtualKey(sym, (fs & KC_SHIFT) != 0);
-    // Characters as the controls take them: the Unicode value under UTF-8, else the byte of
-    // the process code page (none for a character it lacks); a control key gives its letter,
-    // as PM does.
-    USHORT ch = (code >= 0x20 && code != 0x7F) ? TypedCharacter(code) : 0;
-    if (ch == 0) {
-        if ((fs & KC_CTRL) && sym >= XKB_KEY_a && sym <= XKB_KEY_z)
-            ch = static_cast<USHORT>(sym);
-        else if (vk == VK_NEWLINE || vk == VK_ENTER)
-            ch = '\r';
-        else if (vk == VK_ESC)
-            ch = 0x1B;
-        else if (vk == VK_BACKSPACE)
-            ch = 0x08;
-        else if (vk == VK_TAB)
-            ch = '\t';
-    }
+    const ULONG fs = KeyFlags(e->state);
+    const KeyStroke k = TranslateKey(sym, code, fs);
     // The controls act on presses; releases are not passed on.
-    if (down && (vk || ch))
-        DrvPostChar(ch, vk, fs);
+    if (down && k.Posted())
+        DrvPostChar(k.ch, k.vk, fs);
 }
 
 xcb_cursor_t CursorFor(HPOINTER sptr) {

@@ -17,6 +17,8 @@
 struct wl_buffer;
 struct wl_callback;
 struct wl_compositor;
+struct wl_data_device;
+struct wl_data_device_manager;
 struct wl_display;
 struct wl_keyboard;
 struct wl_output;
@@ -25,6 +27,10 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct wl_surface;
+struct pollfd;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
 struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -93,6 +99,8 @@ struct Connection {
     zxdg_output_manager_v1 *outputManager = nullptr;
     wl_seat *seat = nullptr;
     uint32_t seatCaps = 0;
+    wl_data_device_manager *dataDeviceManager = nullptr;
+    wl_data_device *dataDevice = nullptr;
     wl_pointer *pointer = nullptr;
     wl_keyboard *keyboard = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -107,7 +115,18 @@ struct Connection {
     double pointerX = 0, pointerY = 0; // surface-local
     uint32_t pressSerial = 0;          // of the last button press (a menu's grab)
     uint32_t enterSerial = 0;
+    uint32_t inputSerial = 0;          // of the last press of a button or key (the clipboard)
     ULONG modifiers = 0; // KC_SHIFT, KC_CTRL, KC_ALT from the keyboard
+    // Keyboard (xkbcommon, from the keymap the compositor sends with every keyboard)
+    xkb_context *xkbContext = nullptr;
+    xkb_keymap *keymap = nullptr;
+    xkb_state *keyState = nullptr;
+    wl_surface *keyboardOn = nullptr; // the surface that has the keyboard focus
+    uint32_t keySerial = 0;           // of the last key press
+    // Client-side repeat (repeat_info): keys a second, the delay before the first in ms.
+    int32_t repeatRate = 0, repeatDelay = 0;
+    uint32_t repeatKey = 0;   // the key code (xkb) repeating; 0: none
+    uint64_t repeatDue = 0;   // when its next repeat is due (the display's clock)
 };
 
 Connection &W();
@@ -133,5 +152,27 @@ void ForgetWindows();
 // The seat's capabilities changed: pointer and keyboard are released and got anew.
 void SeatCapabilities(uint32_t caps);
 void FreeInput();
+
+// ---- wl_keyboard.cpp -------------------------------------------------------------------------
+// The seat's keyboard got (with its listener) and released; the keymap and repeat go with it.
+void GetKeyboard();
+void ReleaseKeyboard();
+// The next key repeat's time (the display's clock, kNoTimeout when no key repeats); RepeatKey
+// posts the repeat that is due and times the next.
+uint64_t RepeatDue();
+void RepeatKey(uint64_t now);
+
+// ---- wl_clipboard.cpp ------------------------------------------------------------------------
+// The seat's data device got (once the seat and the manager are both bound), and the bridge of
+// the in-process clipboard set; ClipboardFree gives both up.
+void ClipboardSetUp();
+void ClipboardFree();
+// The pipes of a paste being read and a copy being written, for the wait's poll; the earliest
+// time a paste is given up (kNoTimeout when none is read). ClipboardPolled takes what poll said
+// of those descriptors (in the same order) and gives up a paste past its time; true when a
+// paste ended (ClipboardTextArrived was called).
+void ClipboardFds(std::vector<pollfd> &fds);
+uint64_t ClipboardDue();
+bool ClipboardPolled(const pollfd *fds, size_t count, uint64_t now);
 
 } // namespace pmwin::wl

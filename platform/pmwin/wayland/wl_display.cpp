@@ -1,8 +1,9 @@
 // wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
 // globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
 // xdg-output, the seat, the outputs), the desktop as the outputs' layout, the monitors, the
-// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer
-// and the wake-up pipe. A connection that breaks ends the loops as a broken X connection does.
+// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
+// a held key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a
+// broken X connection does.
 #include "wayland.h"
 
 #include "live.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <vector>
 
 namespace pmwin::wl {
 
@@ -119,6 +121,11 @@ void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t
         w.seat = static_cast<wl_seat *>(
             wl_registry_bind(reg, name, &wl_seat_interface, std::min(version, 5u)));
         wl_seat_add_listener(w.seat, &seatListener, nullptr);
+        ClipboardSetUp();
+    } else if (i == wl_data_device_manager_interface.name && !w.dataDeviceManager) {
+        w.dataDeviceManager = static_cast<wl_data_device_manager *>(wl_registry_bind(
+            reg, name, &wl_data_device_manager_interface, std::min(version, 3u)));
+        ClipboardSetUp();
     } else if (i == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
         o->name = name;
@@ -215,6 +222,8 @@ void FreeGlobals() {
         zwlr_layer_shell_v1_destroy(w.layerShell);
     if (w.wmBase)
         xdg_wm_base_destroy(w.wmBase);
+    if (w.dataDeviceManager)
+        wl_data_device_manager_destroy(w.dataDeviceManager);
     if (w.seat)
         wl_seat_destroy(w.seat);
     if (w.shm)
@@ -228,6 +237,7 @@ void FreeGlobals() {
 void Close() {
     Connection &w = W();
     ForgetWindows();
+    ClipboardFree();
     FreeInput();
     if (w.surface)
         gpi::DestroySurface(w.surface);
@@ -296,6 +306,12 @@ bool Wait(uint64_t untilMs) {
         const uint64_t now = Now();
         if (untilMs != kNoTimeout && now >= untilMs)
             return true;
+        // A held key repeats from here: its WM_CHAR is a message for the loop.
+        if (now >= RepeatDue()) {
+            RepeatKey(now);
+            return FlushOut();
+        }
+        const uint64_t until = std::min({untilMs, RepeatDue(), ClipboardDue()});
         if (wl_display_prepare_read(w.display) != 0)
             continue; // more events queued meanwhile
         if (!FlushOut()) {
@@ -303,18 +319,29 @@ bool Wait(uint64_t untilMs) {
             return false;
         }
         int timeout = -1;
-        if (untilMs != kNoTimeout)
-            timeout = static_cast<int>(std::min<uint64_t>(untilMs - now, 24 * 3600 * 1000));
-        pollfd fds[2] = {{wl_display_get_fd(w.display), POLLIN, 0}, {LiveWakeFd(), POLLIN, 0}};
-        const int n = poll(fds, LiveWakeFd() >= 0 ? 2 : 1, timeout);
+        if (until != kNoTimeout)
+            timeout = static_cast<int>(std::min<uint64_t>(until - now, 24 * 3600 * 1000));
+        // The connection, the wake-up pipe (or a place-holder that poll skips), then the
+        // clipboard's pipes.
+        std::vector<pollfd> fds{{wl_display_get_fd(w.display), POLLIN, 0},
+                                {LiveWakeFd(), POLLIN, 0}};
+        ClipboardFds(fds);
+        const int n = poll(fds.data(), fds.size(), timeout);
+        // A paste that ended (its text or its failure) posted a message for the loop.
+        const bool pasted =
+            fds.size() > 2 && n >= 0 && ClipboardPolled(fds.data() + 2, fds.size() - 2, Now());
         if (n <= 0 || !(fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             wl_display_cancel_read(w.display);
             if (n < 0 && errno != EINTR)
                 return false;
             if (LiveWokenUp())
                 return false;
-            if (n == 0)
+            if (pasted)
+                return true;
+            if (n == 0 && until == untilMs)
                 return true; // the timer is due
+            if (n == 0)
+                continue; // a key repeat or the clipboard's time is due
             if (LiveWakeFd() >= 0 && (fds[1].revents & POLLIN) && LiveDrainWake())
                 return true; // a signal handler posted a message (DrvPostFromSignal)
             continue;
@@ -327,6 +354,8 @@ bool Wait(uint64_t untilMs) {
             ConnectionLost("the compositor hung up");
             return false;
         }
+        if (pasted)
+            return FlushOut();
     }
 }
 
@@ -452,6 +481,7 @@ bool Connect(bool &dockable) {
 
 void Disconnect() {
     Connection &w = W();
+    ClipboardFree();
     FreeInput();
     if (w.display) {
         FreeGlobals();

@@ -2,7 +2,7 @@
 // desktop coordinates through the same calls as X11's events (DrvPostButton decides
 // double-clicks on the events' own times, DrvPostMouse moves). PM's capture needs nothing here:
 // while a button is held the compositor sends every motion to the surface pressed (an implicit
-// grab). A pointer is released and got anew on every change of the seat's capabilities (an old
+// grab); the keyboard is wl_keyboard.cpp's. A pointer is released and got anew on every change of the seat's capabilities (an old
 // one stays dead when a device comes back).
 #include "wayland.h"
 
@@ -66,7 +66,7 @@ void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t butto
     Connection &w = W();
     const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (down)
-        w.pressSerial = serial;
+        w.pressSerial = w.inputSerial = serial;
     LONG x = 0, y = 0;
     if (!ToDesktop(w.pointerOn, w.pointerX, w.pointerY, x, y))
         return;
@@ -119,6 +119,9 @@ void SeatCapabilities(uint32_t caps) {
     w.seatCaps = caps;
     // Every change: the old objects go, new ones are got for what the seat has now.
     ReleasePointer();
+    ReleaseKeyboard();
+    if (caps & WL_SEAT_CAPABILITY_KEYBOARD)
+        GetKeyboard();
     if (caps & WL_SEAT_CAPABILITY_POINTER) {
         w.pointer = wl_seat_get_pointer(w.seat);
         wl_pointer_add_listener(w.pointer, &pointerListener, nullptr);
@@ -128,6 +131,7 @@ void SeatCapabilities(uint32_t caps) {
 
 void FreeInput() {
     ReleasePointer();
+    ReleaseKeyboard();
 }
 
 } // namespace pmwin::wl
