@@ -835,6 +835,8 @@ TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
                           3000))
         << "from " << before.x << "," << before.y << " to " << help.x << "," << help.y;
     x_.Button(1, false);
+    // The move has ended once the bar lets the pointer go; a press before that is the move's.
+    EXPECT_TRUE(WaitUntil([&] { return !x_.PointerHeldByAnother(); }, 3000));
     // A drag of the size grip in the corner below the scroll bar sizes it: wider and higher.
     const XWin moved = help;
     x_.MoveTo(moved.x + moved.cx - 1 - 8, moved.y + moved.cy - 1 - 8);
