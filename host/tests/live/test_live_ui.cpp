@@ -1063,4 +1063,193 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
         << "the run's scale is not written into the bar file";
 }
 
+// ---- the bar managed from its own menu, under a window manager ----------------------------
+
+// The widget lines of the bar file, as their TITLE values, in the bar's order.
+std::vector<std::string> Titles(const std::string &file) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = file.find("widget RexxKymr ", at)) != std::string::npos) {
+        const size_t end = file.find('\n', at);
+        const std::string line = file.substr(at, end - at);
+        const size_t t = line.find("TITLE=");
+        out.push_back(t == std::string::npos ? "" : line.substr(t + 6, line.find(';', t) - t - 6));
+        at = end;
+    }
+    return out;
+}
+
+class LiveBarMenuUnderWm : public LiveUi {
+protected:
+    void TearDown() override {
+        LiveUi::TearDown();
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+        }
+    }
+    // Starts jwm on the display (without its own tray); false when it does not come up.
+    bool StartWindowManager() {
+        dir_.write("jwmrc", "<?xml version=\"1.0\"?>\n<JWM></JWM>\n");
+        const std::string config = dir_.file("jwmrc");
+        std::vector<char *> argv{const_cast<char *>("jwm"), const_cast<char *>("-f"),
+                                 const_cast<char *>(config.c_str()), nullptr};
+        wm_ = fork();
+        if (wm_ == 0) {
+            execvp("jwm", argv.data());
+            _exit(127);
+        }
+        return WaitUntil([&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
+                         5000);
+    }
+    std::vector<std::string> FileTitles() { return Titles(ReadFile(dir_.file("live.bar"))); }
+    // Whether the bar's size on the screen comes to cx x cy.
+    bool BarIs(int cx, int cy) {
+        return WaitUntil(
+            [&] {
+                const std::vector<XWin> b = Bar();
+                return b.size() == 1 && b[0].cx == cx && b[0].cy == cy;
+            },
+            5000);
+    }
+    int BarCx() {
+        const std::vector<XWin> b = Bar();
+        return b.size() == 1 ? b[0].cx : -1;
+    }
+    // Button 3 at a point of the bar (from its left edge, in the middle of its height); the
+    // menu window that opens, which holds the keyboard.
+    bool OpenMenuAt(int dx, XWin &menu) {
+        const XWin bar = Bar().at(0);
+        Press(3, bar.x + dx, bar.y + bar.cy / 2);
+        if (!WaitUntil([&] { return Popups().size() == 1; }, 3000))
+            return false;
+        menu = Popups()[0];
+        return WaitUntil([&] { return x_.InputFocus() == menu.xid || x_.KeyboardHeldByAnother(); },
+                         3000);
+    }
+    // A click in the middle of the menu's nth row (0 the first), `separators` of them above it;
+    // the row's height follows from the menu's height and its number of rows.
+    void ClickRow(const XWin &menu, int rows, int nth, int separators) {
+        const int pad = 3, separator = 6;
+        const int row = (menu.cy - 2 * pad - separators * separator) / rows;
+        Press(1, menu.x + menu.cx / 2, menu.y + pad + nth * row + separators * separator + row / 2);
+    }
+    // The one top-level window named `name` once it shows and has the keyboard.
+    bool Focused(const std::string &name, XWin &w) {
+        return WaitUntil(
+            [&] {
+                for (const XWin &t : Tops())
+                    if (t.name == name) {
+                        w = t;
+                        return x_.InputFocus() == t.xid;
+                    }
+                return false;
+            },
+            5000);
+    }
+    // The settings dialog's title field has the focus when it opens: all of it replaced.
+    void TypeTitle(const std::vector<uint32_t> &letters) {
+        Type({XKB_KEY_End});
+        x_.Key(XKB_KEY_Shift_L, true);
+        Type({XKB_KEY_Home});
+        x_.Key(XKB_KEY_Shift_L, false);
+        x_.Key(XKB_KEY_Shift_L, true);
+        Type({letters[0]});
+        x_.Key(XKB_KEY_Shift_L, false);
+        Type(std::vector<uint32_t>(letters.begin() + 1, letters.end()));
+    }
+    std::vector<std::string> Chosen() {
+        std::vector<std::string> items;
+        for (const LogEvent &e : Log("menu"))
+            if (e["action"] == "choose")
+                items.push_back(e["item"] + "@" + (e["window"] == "bar" ? "bar" : e["widget"]));
+        return items;
+    }
+
+    int wm_ = -1;
+};
+
+// From an empty bar (its 24 x 24 handle) two widgets are added from the menu, each through its
+// settings dialog; the second is moved left by the keyboard; both are removed through the Yes
+// of their boxes; the bar file follows each step and the bar is the handle again.
+TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileFollowing) {
+    if (!StartWindowManager())
+        GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
+    ASSERT_TRUE(StartLive(""));
+    ASSERT_TRUE(BarIs(24, 24)) << "no handle: " << BarCx();
+    const xcb_window_t bar = Bar()[0].xid;
+
+    // The handle's menu (the bar's three items): Add by a click on it.
+    XWin menu;
+    ASSERT_TRUE(OpenMenuAt(12, menu)) << "no menu with the keyboard on the handle";
+    ClickRow(menu, 3, 0, 0);
+    XWin dialog;
+    ASSERT_TRUE(Focused("REXX Kymo - Settings", dialog)) << "no settings dialog with the keyboard";
+    EXPECT_TRUE(Popups().empty()) << "the menu stayed open";
+    EXPECT_EQ(x_.Cardinals(dialog.xid, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{bar});
+    TypeTitle({XKB_KEY_f, XKB_KEY_i, XKB_KEY_r, XKB_KEY_s, XKB_KEY_t});
+    ClickInDialog(dialog, 26, 11); // OK
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "OK left the dialog open";
+    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First"}; }, 5000))
+        << ReadFile(dir_.file("live.bar"));
+    ASSERT_TRUE(WaitUntil([&] { return BarCx() > 24; }, 3000)) << "the bar did not grow";
+    const int one = BarCx();
+
+    // The widget's menu: Add (below the separator, its fourth row) by a click.
+    ASSERT_TRUE(OpenMenuAt(5, menu)) << "no menu on the widget";
+    ClickRow(menu, 8, 3, 1);
+    ASSERT_TRUE(Focused("REXX Kymo - Settings", dialog)) << "no second settings dialog";
+    TypeTitle({XKB_KEY_s, XKB_KEY_e, XKB_KEY_c, XKB_KEY_o, XKB_KEY_n, XKB_KEY_d});
+    // Tab passes the two buttons on to the refresh field, where Return presses OK.
+    Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the dialog open";
+    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First", "Second"}; },
+                          5000))
+        << ReadFile(dir_.file("live.bar"));
+    ASSERT_TRUE(WaitUntil([&] { return BarCx() == 2 * one; }, 3000))
+        << "the bar is " << BarCx() << " wide with two widgets of " << one;
+    const int two = BarCx();
+
+    // The second widget's menu: End (Close bar), Up (Bar properties), Up passes the greyed Move
+    // right to Move left, Return.
+    ASSERT_TRUE(OpenMenuAt(one + 5, menu)) << "no menu on the second widget";
+    Type({XKB_KEY_End, XKB_KEY_Up, XKB_KEY_Up, XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"Second", "First"}; },
+                          5000))
+        << ReadFile(dir_.file("live.bar"));
+    EXPECT_EQ(BarCx(), two);
+
+    // Remove by its mnemonic; the box's default is No: Left moves to Yes, Return answers.
+    ASSERT_TRUE(OpenMenuAt(5, menu)) << "no menu on the moved widget";
+    Type({XKB_KEY_r});
+    XWin box;
+    ASSERT_TRUE(Focused("Remove widget", box)) << "no box with the keyboard";
+    Type({XKB_KEY_Left, XKB_KEY_Return});
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the box open";
+    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First"}; }, 5000))
+        << ReadFile(dir_.file("live.bar"));
+    EXPECT_TRUE(WaitUntil([&] { return BarCx() == one; }, 3000)) << BarCx() << " not " << one;
+
+    // Remove by a click on its row; Yes by a click (the first button, 11 pels in, rows 7..28
+    // from the box's bottom).
+    ASSERT_TRUE(OpenMenuAt(5, menu)) << "no menu on the last widget";
+    ClickRow(menu, 8, 2, 0);
+    ASSERT_TRUE(Focused("Remove widget", box)) << "no second box";
+    Press(1, box.x + 11 + 25, box.y + box.cy - 18);
+    EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "the click left the box open";
+    EXPECT_TRUE(WaitUntil([&] { return FileTitles().empty(); }, 5000))
+        << ReadFile(dir_.file("live.bar"));
+    EXPECT_TRUE(BarIs(24, 24)) << "not the handle again: " << BarCx();
+
+    EXPECT_EQ(Chosen(), (std::vector<std::string>{"add@bar", "add@0", "left@1", "remove@1",
+                                                  "remove@0"}));
+    std::vector<std::string> answers;
+    for (const LogEvent &e : Log("msgbox"))
+        answers.push_back(e["answer"]);
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "yes"}));
+    EXPECT_EQ(Log("settings").size(), 2u);
+    EXPECT_EQ(Log("move").size(), 1u);
+    EXPECT_EQ(Log("destroy").size(), 2u);
+}
+
 } // namespace
