@@ -103,6 +103,8 @@ TEST(HostBarMenu, TheBarFileFollowsEachStep) {
     ScenarioRun r = Kymo(dir, "barmenu 5 5\nmenu add\ntext 1004 \"A\"\nclick 1\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Titles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A"}));
+    EXPECT_NE(ReadFile(dir.file("bar")).find("HEIGHT=24;"), std::string::npos)
+        << "the first widget of an empty bar is as high as its handle\n" << ReadFile(dir.file("bar"));
     r = Kymo(dir, "barmenu 5 5\nmenu add\ntext 1004 \"B\"\nclick 1\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Titles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A", "B"}));

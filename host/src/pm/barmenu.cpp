@@ -3,6 +3,7 @@
 // monitor's edge (listed in the menu, said once).
 #include "hostui.h"
 
+#include "scale.h"
 #include "textutil.h"
 
 #include <pmdriver.h>
@@ -15,8 +16,6 @@ namespace host {
 namespace {
 
 const char KymoClassName[] = "RexxKymr";
-// The height a new widget asks for when the bar has no widget to take it from.
-const LONG DefaultWidgetHeight = 20;
 // The example a new widget runs: a value that wanders, and the time as its text.
 const char ExampleScript[] =
     "/* an example: replace it with your own */\r\n"
@@ -41,7 +40,11 @@ ULONG AddKymoWidget() {
     const HostWidgetClass *cls = KymoClass();
     if (cls == nullptr)
         return 0;
-    const LONG height = h.globals.cyBar > 0 ? static_cast<LONG>(h.globals.cyBar) : DefaultWidgetHeight;
+    // As high as the bar, or on an empty bar as its handle and the example bar's widgets (24
+    // pels, grown with the scale).
+    const LONG height = h.globals.cyBar > 0 && !LivingInOrder().empty()
+                            ? static_cast<LONG>(h.globals.cyBar)
+                            : static_cast<LONG>(UsualWidgetHeight(h.scale));
     const std::string setup = "TITLE=New Kymo;HEIGHT=" + std::to_string(height) +
                               ";REFRESH=1000;SCRIPT=" + EscapeSetupValue(ExampleScript) + ";";
     WidgetRec *w = CreateWidget(cls, KymoClassName, setup);
