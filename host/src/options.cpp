@@ -172,6 +172,16 @@ const OptionRow OptionTable[] = {
          o.settingsWidget = static_cast<long>(n);
          return true;
      }},
+    {"--click", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         unsigned long n = 0;
+         if (!ParseMs(v.c_str(), n) || n > 0x7FFFFFFF) {
+             error = "option --click needs a widget number, not '" + v + "'";
+             return false;
+         }
+         o.clickWidget = static_cast<long>(n);
+         return true;
+     }},
     {"--hide-helper", Arity::Repeated,
      [](Options &o, const std::string &v, std::string &) {
          o.hiddenHelpers.push_back(v);
@@ -224,6 +234,8 @@ const char *UsageText() {
            "                       (SIGUSR1 prints them while it runs)\n"
            "  --export DIR         after each repaint of a widget N write DIR/N.png, N.json and\n"
            "                       N.genmon (at most 10 times a second), and DIR/bar.png\n"
+           "  --click N            with --export DIR: double-click widget N of the bar that\n"
+           "                       exports into DIR (its double-click script runs), and exit\n"
            "  --bar FILE           read the widgets from the bar file FILE and keep every change\n"
            "                       in it at once (created when missing)\n"
            "  --scenario FILE      run the scenario FILE (needs --headless; - reads it from\n"
