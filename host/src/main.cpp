@@ -204,7 +204,14 @@ int main(int argc, char **argv) {
     if (o.help)
         return WriteStandardOutput(UsageText()) ? 0 : 1;
     if (o.version)
-        return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n") ? 0 : 1;
+        return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n"
+                                   "Copyright (c) 2026 The Kymo developers\n"
+                                   "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                   "This is free software: you are free to change and "
+                                   "redistribute it.\n"
+                                   "There is NO WARRANTY, to the extent permitted by law.\n")
+                   ? 0
+                   : 1;
     if (o.clickWidget >= 0) {
         if (o.exportDir.empty()) {
             Complain("option --click needs --export DIR, the folder the bar exports into");
