@@ -82,7 +82,13 @@ TEST_F(KymoPackage, LintianFindsNothingButThePlaceholderMaintainer) {
 TEST_F(KymoPackage, EveryBinaryHasDebiansHardening) {
     if (!HaveProgram("hardening-check"))
         GTEST_SKIP() << "hardening-check is not installed (tools/setup installs devscripts)";
+    if (KYMO_BUILD_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build packs the sanitizer variant of the interpreter, built "
+                        "without hardening: not a package to ship";
     std::vector<std::string> argv = {"hardening-check", "--nocfprotection"};
+    if (!KYMO_BUILD_FORTIFIED) // a Debug or sanitizer build: no optimisation to fortify with
+        argv.push_back("--nofortify");
+    const size_t first = argv.size();
     for (const std::string &file : ListTree(Root())) {
         const std::string path = Root() + "/" + file;
         Result kind = RunProgram({"file", "-b", path});
@@ -90,14 +96,17 @@ TEST_F(KymoPackage, EveryBinaryHasDebiansHardening) {
             argv.push_back(path);
     }
     // kymobar, the three platform libraries, the module, the interpreter and RexxUtil.
-    ASSERT_GE(argv.size(), 2u + 7u) << Describe(argv);
+    ASSERT_GE(argv.size(), first + 7u) << Describe(argv);
     Result r = RunProgram(argv);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char *feature : {"Stack protected: no", "Fortify Source functions: no",
-                                "Read-only relocations: no", "Immediate binding: no"})
+    for (const char *feature : {"Stack protected: no", "Read-only relocations: no",
+                                "Immediate binding: no"})
         EXPECT_EQ(r.out.find(feature), std::string::npos) << feature << "\n" << r.out;
+    if (KYMO_BUILD_FORTIFIED) {
+        EXPECT_EQ(r.out.find("Fortify Source functions: no"), std::string::npos) << r.out;
+    }
     // Shared libraries are not executable, and all are stripped.
-    for (size_t i = 2; i < argv.size(); ++i) {
+    for (size_t i = first; i < argv.size(); ++i) {
         Result kind = RunProgram({"file", "-b", argv[i]});
         EXPECT_NE(kind.out.find(", stripped"), std::string::npos) << argv[i] << ": " << kind.out;
         if (argv[i].find("/lib/kymo/") != std::string::npos) {
