@@ -3,8 +3,8 @@
 # from the binaries by dpkg-shlibdeps (package dpkg-dev), which finds the private libraries
 # through their $ORIGIN RUNPATHs inside the package; the font the text falls back to is named.
 
-set(KYMO_PACKAGE_MAINTAINER "Kymo developers <kymo@localhost>" CACHE STRING
-    "Maintainer field of the Debian package: Name <address>")
+# A packager sets the maintainer at configure time (-DKYMO_PACKAGE_MAINTAINER="Name <address>");
+# it also signs the changelog. The default is a placeholder that lintian calls bogus.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kymo)
@@ -33,5 +33,8 @@ The bar runs on an X display or headless (virtual clock, PNG snapshots).
 Example scripts for CPU, memory, network and load are included.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Without the postinst and postrm scripts that CPack writes to run ldconfig for our private
+# libraries (lib/kymo): see KymoDebNoLdconfig.cmake.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/KymoDebNoLdconfig.cmake)
 
 include(CPack)

@@ -51,10 +51,18 @@ message(STATUS "Regina: the private ${KYMO_REGINA_VARIANT} interpreter from ${pr
 # Installed beside the platform libraries; RexxUtil keeps the name that RxFuncAdd's module
 # name 'regutil' becomes (libregutil.so). Regina's licence (LGPL), RexxUtil's (MPL) and the
 # patches go with them.
+# Shared libraries are not executables (0644, as Debian's policy asks); built apart from CMake's
+# targets, they are stripped here when the install strips (cpack, cmake --install --strip).
 install(FILES ${CMAKE_BINARY_DIR}/lib/libregina.so.3 ${CMAKE_BINARY_DIR}/lib/libregutil.so
-        DESTINATION ${KYMO_INSTALL_LIBDIR}
-        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                    WORLD_READ WORLD_EXECUTE)
+        DESTINATION ${KYMO_INSTALL_LIBDIR})
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(lib libregina.so.3 libregutil.so)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KYMO_INSTALL_LIBDIR}/\${lib}\")
+    endforeach()
+endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/third_party/regina/README.md
               ${PROJECT_SOURCE_DIR}/third_party/regina/COPYING-LIB
               ${PROJECT_SOURCE_DIR}/third_party/regina/MPL-1.0.txt

@@ -22,6 +22,31 @@ OS2_EXTERN_C_BEGIN
 #define HOSTM_TOOLTIPUPDATE (WM_USER + 1009) /* sent to the tooltip window: mp1 text, mp2 0 */
 #define HOST_TOOLTIP_FORMAT_TEXT 1
 
+/* ---- Extension of this host (not part of the original protocol) ------------------------
+ * HOSTN_QUERYSAMPLES: WM_CONTROL from HOST_ID_HOST, mp2 a PHostWidgetSamples whose cb the host
+ * has set to its size, plHistory/cHistoryMax to a buffer of its own (or null/0). A widget that
+ * knows the query fills the record from its instance data and answers TRUE; one that does not
+ * answers 0 (as for any code it does not handle), and the host goes without sample values.
+ * The host asks only for what it shows elsewhere (its export for other panels); a widget never
+ * depends on being asked. */
+#define HOSTN_QUERYSAMPLES 0x7E01
+#define HOST_SAMPLE_SERIES 3
+#define HOST_SAMPLE_TEXT 100      /* bytes of szText, terminator included */
+typedef struct _HostWidgetSamples {
+    ULONG cb;                     /* in: sizeof(HostWidgetSamples) as the host knows it */
+    ULONG cSeries;                /* out: series the widget draws (0..HOST_SAMPLE_SERIES) */
+    LONG alNewest[HOST_SAMPLE_SERIES];      /* out: newest sample of each series, as drawn */
+    LONG lScale;                  /* out: what a full-height graph stands for: 100, or the
+                                   * autoscale maximum (0 while every shown sample is 0) */
+    CHAR szText[HOST_SAMPLE_TEXT];/* out: the text drawn on the graph (may be empty) */
+    LONG lTextColor;              /* out: RGB of the text */
+    LONG lBackgroundColor;        /* out: RGB of the background */
+    LONG alSeriesColor[HOST_SAMPLE_SERIES]; /* out: RGB of each series */
+    PLONG plHistory;              /* in: buffer for series 1, oldest first, or null */
+    ULONG cHistoryMax;            /* in: entries plHistory holds */
+    ULONG cHistory;               /* out: entries written, the newest last */
+} HostWidgetSamples, *PHostWidgetSamples;
+
 #define HOST_DISPLAY_3DFRAME 0x0002 /* display flag: widgets frame themselves in the frame colours */
 
 /* Class flags the host knows. */

@@ -216,6 +216,29 @@ const SettingRow Settings[] = {
          std::snprintf(line, sizeof line, "background %06X", data.background & 0xFFFFFFu);
          return std::string(line);
      }},
+    // The export for other panels (paneltext.h): each line left out while it has its default.
+    {"sparkline",
+     [](std::string rest, BarFileData &data) {
+         return ParseSparklineWidth(NextWord(rest), data.panel.sparklineWidth) &&
+                NextWord(rest).empty();
+     },
+     "sparkline needs a width of 1 to 100 characters",
+     [](const BarFileData &data) {
+         return data.panel.sparklineWidth == PanelSettings().sparklineWidth
+                    ? std::string()
+                    : "sparkline " + std::to_string(data.panel.sparklineWidth);
+     }},
+    {"thresholds",
+     [](std::string rest, BarFileData &data) {
+         return ParseThresholds(rest, data.panel.thresholds);
+     },
+     "thresholds needs items N:WARNING:CRITICAL (widget number, percentages 0 to 100, one "
+     "of them may be empty)",
+     [](const BarFileData &data) {
+         return data.panel.thresholds.empty()
+                    ? std::string()
+                    : "thresholds " + FormatThresholds(data.panel.thresholds);
+     }},
 };
 
 const SettingRow *FindSetting(const std::string &key) {

@@ -3,6 +3,8 @@
 // lines kept where they were.
 #pragma once
 
+#include "paneltext.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ struct BarFileData {
     bool fill = false;
     double scale = 0; // the bar's scale (1.5, 2); 0: the desktop's
     uint32_t background = 0xC0C0C0; // the bar's free part (and a `fill` bar's rest), RRGGBB
+    PanelSettings panel; // the export for other panels: sparkline width, thresholds
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).
@@ -54,6 +57,8 @@ struct BarFileData {
 //   fill                        (written when set)
 //   scale N                     (0 or 0.5..4, fractions allowed; written when not 0)
 //   background RRGGBB           (the bar's free part; written when not C0C0C0)
+//   sparkline WIDTH             (the export's N.txt: 1..100 characters; written when not 8)
+//   thresholds N:WARN:CRIT ...  (the export's states per widget N; written when set)
 //   widget CLASS SETUP
 // SETUP is the setup string with '\' written as "\\" and control characters and 127 as "\xHH";
 // everything else (bytes 128-255 included) is kept as it is. "\x00" and a NUL byte are refused: a

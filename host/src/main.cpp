@@ -2,6 +2,7 @@
 // from the bar file and script files, scenario or timed run, snapshot, clean termination.
 #include "barfile.h"
 #include "barlock.h"
+#include "clickclient.h"
 #include "options.h"
 #include "panelexport.h"
 #include "runner.h"
@@ -203,7 +204,21 @@ int main(int argc, char **argv) {
     if (o.help)
         return WriteStandardOutput(UsageText()) ? 0 : 1;
     if (o.version)
-        return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n") ? 0 : 1;
+        return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n"
+                                   "Copyright (c) 2026 The Kymo developers\n"
+                                   "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                   "This is free software: you are free to change and "
+                                   "redistribute it.\n"
+                                   "There is NO WARRANTY, to the extent permitted by law.\n")
+                   ? 0
+                   : 1;
+    if (o.clickWidget >= 0) {
+        if (o.exportDir.empty()) {
+            Complain("option --click needs --export DIR, the folder the bar exports into");
+            return 2;
+        }
+        return RunClickClient(o.exportDir, o.clickWidget);
+    }
     if (o.listMonitors) {
         std::string lines;
         const int status = ListMonitors(o.headless, lines);
@@ -337,6 +352,7 @@ int RunBar(void *pv) {
     h.barScriptLimitMs = bar.scriptLimitMs;
     h.barDblClkLimitMs = bar.dblClkLimitMs;
     h.barMemoryLimitBytes = bar.memoryLimitBytes;
+    h.barPanel = bar.panel;
     if (o.hasScriptLimit) // for this run; the bar file keeps its own
         StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs,
                           o.hasMemoryLimit ? o.memoryLimitBytes : bar.memoryLimitBytes});
@@ -440,6 +456,7 @@ int RunBar(void *pv) {
     if (ExportActive()) {
         DrvProcessPending();
         FlushExports();
+        StopExport();
     }
     if (o.stats)
         PrintRunStats(stderr);

@@ -172,6 +172,16 @@ const OptionRow OptionTable[] = {
          o.settingsWidget = static_cast<long>(n);
          return true;
      }},
+    {"--click", Arity::Single,
+     [](Options &o, const std::string &v, std::string &error) {
+         unsigned long n = 0;
+         if (!ParseMs(v.c_str(), n) || n > 0x7FFFFFFF) {
+             error = "option --click needs a widget number, not '" + v + "'";
+             return false;
+         }
+         o.clickWidget = static_cast<long>(n);
+         return true;
+     }},
     {"--hide-helper", Arity::Repeated,
      [](Options &o, const std::string &v, std::string &) {
          o.hiddenHelpers.push_back(v);
@@ -202,19 +212,21 @@ void MakePathsAbsolute(Options &o) {
 const char *UsageText() {
     return "usage: kymobar [options] [SCRIPT.rexx ...]\n"
            "\n"
-           "A widget bar: loads the plug-in modules of its plug-in folder and shows their widgets\n"
-           "side by side. Each SCRIPT.rexx becomes a widget whose setup string holds the file's\n"
-           "text as SCRIPT (of the first widget class loaded, or of --class). Without --bar,\n"
-           "scripts and --scenario the bar is the user's bar file $XDG_CONFIG_HOME/kymo/kymo.bar\n"
-           "(~/.config/kymo/kymo.bar), made from the example bar at the first start.\n"
+           "A widget bar: loads the plug-in modules of its plug-in folder and shows their\n"
+           "widgets side by side. Each SCRIPT.rexx becomes a widget whose setup string\n"
+           "holds the file's text as SCRIPT (of the first widget class loaded, or of\n"
+           "--class).\n"
+           "Without --bar, scripts and --scenario the bar is the user's bar file\n"
+           "$XDG_CONFIG_HOME/kymo/kymo.bar (~/.config/kymo/kymo.bar), made from the example\n"
+           "bar at the first start.\n"
            "\n"
            "options (a value also as --name=VALUE):\n"
            "  --help               print this text and exit\n"
            "  --version            print the name and version and exit\n"
-           "  --headless           run without a display (virtual clock, no windows on screen)\n"
+           "  --headless           run without a display (virtual clock, no windows)\n"
            "  --backend KIND       x11, wayland or headless (default: Wayland when\n"
            "                       WAYLAND_DISPLAY is set, else X11)\n"
-           "  --duration MS        run for MS milliseconds (headless: of virtual time), then end\n"
+           "  --duration MS        run for MS milliseconds (headless: of virtual time)\n"
            "  --realtime           headless: let the virtual clock keep pace with the wall\n"
            "                       clock (without --duration: until a signal ends the bar)\n"
            "  --snapshot FILE.png  write a picture of the bar at the end\n"
@@ -222,10 +234,14 @@ const char *UsageText() {
            "  --log-runs           the event log also records every timer tick of a widget\n"
            "  --stats              print each widget's run-time figures when the bar ends\n"
            "                       (SIGUSR1 prints them while it runs)\n"
-           "  --export DIR         after each repaint of a widget N write DIR/N.png, N.json and\n"
-           "                       N.genmon (at most 10 times a second), and DIR/bar.png\n"
-           "  --bar FILE           read the widgets from the bar file FILE and keep every change\n"
-           "                       in it at once (created when missing)\n"
+           "  --export DIR         after each repaint of a widget N write DIR/N.png,\n"
+           "                       N.json, N.txt and N.genmon (at most 10 times a\n"
+           "                       second), and DIR/bar.png\n"
+           "  --click N            with --export DIR: double-click widget N of the bar that\n"
+           "                       exports into DIR (its double-click script runs), and\n"
+           "                       exit\n"
+           "  --bar FILE           read the widgets from the bar file FILE and keep every\n"
+           "                       change in it at once (created when missing)\n"
            "  --scenario FILE      run the scenario FILE (needs --headless; - reads it from\n"
            "                       standard input)\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"
@@ -233,29 +249,32 @@ const char *UsageText() {
            "                       plugins/ folder beside bin/ in a build tree\n"
            "  --class NAME         widget class of the script widgets\n"
            "  --hide-helper NAME   do not export the helper NAME to plug-ins (repeatable)\n"
-           "  --codepage N         code page of the texts: 850 or 437 (single bytes) or 1208\n"
-           "                       (UTF-8); without it 1208 under a UTF-8 locale, else 850\n"
+           "  --codepage N         code page of the texts: 850 or 437 (single bytes) or\n"
+           "                       1208 (UTF-8); without it 1208 under a UTF-8 locale,\n"
+           "                       else 850\n"
            "  --script-limit MS[,MS[,SIZE]]  longest run of a sampling script (default\n"
            "                       2000) and of a double-click script (default 10000) in\n"
            "                       milliseconds of wall-clock time, and how much a run may\n"
-           "                       grow the bar's memory (default 256M; K, M, G); a run past\n"
-           "                       a limit is halted; 0 = no limit\n"
-           "  --position EDGE      live: dock the bar at the top or bottom (default: the bar\n"
-           "                       file's, else bottom)\n"
-           "  --monitor NAME       live: dock the bar on monitor NAME (default: the primary)\n"
+           "                       grow the bar's memory (default 256M; K, M, G); a run\n"
+           "                       past a limit is halted; 0 = no limit\n"
+           "  --position EDGE      live: dock the bar at the top or bottom (default: the\n"
+           "                       bar file's, else bottom)\n"
+           "  --monitor NAME       live: dock the bar on monitor NAME (default: the\n"
+           "                       primary)\n"
            "  --monitors           print the display's monitors, one a line as NAME WxH+X+Y\n"
            "                       (the primary first), and exit\n"
            "  --monitors LIST      take these monitors instead of the display's own:\n"
            "                       NAME:WxH+X+Y,... (X's coordinates, the first is primary)\n"
            "  --scale N            size the bar's fonts, menus, boxes and dialogs N times\n"
-           "                       (2 for 192 dpi, 1.5; 0: the bar file's, else Xft.dpi / 96\n"
-           "                       of a live desktop, 1 headless); widgets keep their pels\n"
+           "                       (2 for 192 dpi, 1.5; 0: the bar file's, else Xft.dpi /\n"
+           "                       96 of a live desktop, 1 headless); widgets keep their\n"
+           "                       pels\n"
            "  --settings N         live: open the settings dialog of widget N (from 0) once\n"
            "                       the bar shows\n"
            "\n"
-           "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on success,\n"
-           "1 when the run failed (scenario error, module or file trouble, the bar file's last\n"
-           "write failed), 2 for a bad command line.\n";
+           "Signals SIGTERM, SIGINT and SIGHUP end the bar cleanly. Exit status: 0 on\n"
+           "success, 1 when the run failed (scenario error, module or file trouble, the bar\n"
+           "file's last write failed), 2 for a bad command line.\n";
 }
 
 bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {

@@ -35,6 +35,8 @@ struct Options {
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
     bool listMonitors = false; // --monitors alone: print the display's monitors and exit
     long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none
+    long clickWidget = -1;    // --click N: double-click widget N of the bar exporting into
+                              // --export DIR, then exit; -1 none
     unsigned long codePage = 0; // 437, 850 or 1208; 0: from the locale (LC_CTYPE)
     std::vector<std::string> hiddenHelpers;
     std::vector<std::string> scripts;

@@ -414,15 +414,19 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
     ASSERT_TRUE(ParseJsonFile(exp + "/0.json", json)) << ReadFile(exp + "/0.json");
     EXPECT_EQ(json["tooltip"], Tooltip);
     EXPECT_EQ(json["text"], Tooltip);
-    EXPECT_EQ(json["class"], "Load 50%");
+    EXPECT_EQ(json["class"], "[\"load-50\"]") << "a CSS-safe name of the title";
+    // A widget that does not answer the host's query of its samples: the tooltip's first
+    // line as text, no percentage and no line of blocks.
     EXPECT_EQ(
         ReadFile(exp + "/0.json"),
         "{\"text\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\",\"tooltip\":\"a<b&c\\\"d \xc3\xa4 \\u00e4\","
-        "\"class\":\"Load 50%\"}\n");
+        "\"class\":[\"load-50\"]}\n");
+    EXPECT_NE(access((exp + "/0.txt").c_str(), F_OK), 0);
     EXPECT_EQ(ReadFile(exp + "/0.genmon"),
-              "<img>" + exp + "/0.png</img><tool>a&lt;b&amp;c&quot;d \xc3\xa4 &#xE4;</tool>\n");
+              "<img>" + exp + "/0.png</img><tool>a&lt;b&amp;c&quot;d \xc3\xa4 &#xE4;</tool><click>'" +
+                  KYMOBAR_PATH + "' --export '" + exp + "' --click 0</click>\n");
     ASSERT_TRUE(ParseJsonFile(exp + "/1.json", json)) << ReadFile(exp + "/1.json");
-    EXPECT_EQ(json["class"], "HostTest") << "without a title: the widget's class";
+    EXPECT_EQ(json["class"], "[\"hosttest\"]") << "without a title: the widget's class";
     EXPECT_EQ(json["tooltip"], "");
 
     Picture whole, bar, w0, w1;

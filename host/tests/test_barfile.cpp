@@ -129,6 +129,34 @@ TEST(HostBarFile, ScriptLimitReadAndWrittenBack) {
     rmdir(dir.c_str());
 }
 
+// The export's settings: read, kept through a rewrite, left out at their defaults; a bar file
+// without them reads as before.
+TEST(HostBarFile, ExportSettingsReadAndWrittenBack) {
+    std::string dir = TempDir();
+    std::string path = dir + "/bar";
+    std::ofstream(path) << "# mine\nsparkline 20\nthresholds 0:70:90  1::95\nwidget A X=1;\n";
+    host::BarFileData data;
+    std::string error;
+    ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+    EXPECT_EQ(data.panel.sparklineWidth, 20u);
+    ASSERT_EQ(data.panel.thresholds.size(), 2u);
+    EXPECT_EQ(data.panel.thresholds[1].widget, 1);
+    EXPECT_EQ(data.panel.thresholds[1].warning, -1);
+    EXPECT_EQ(data.panel.thresholds[1].critical, 95);
+    EXPECT_EQ(host::ComposeBarFile(data),
+              "# mine\nsparkline 20\nthresholds 0:70:90 1::95\nbarflags 0\n"
+              "framecolors 808080 FFFFFF\nwidget A X=1;\n");
+    std::ofstream(path) << "sparkline 8\nwidget A X=1;\n";
+    ASSERT_TRUE(host::ReadBarFile(path, data, error)) << error;
+    EXPECT_EQ(data.panel.sparklineWidth, 8u);
+    EXPECT_TRUE(data.panel.thresholds.empty());
+    const std::string text = host::ComposeBarFile(data);
+    EXPECT_EQ(text.find("sparkline"), std::string::npos) << text;
+    EXPECT_EQ(text.find("thresholds"), std::string::npos) << text;
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(HostBarFile, MalformedLinesNamed) {
     const char *cases[][2] = {
         {"barflags x\n", ":1: barflags"},
@@ -148,6 +176,10 @@ TEST(HostBarFile, MalformedLinesNamed) {
         {"monitor DP-1 HDMI-1\n", ":1: monitor needs one name"},
         {"\nmonitor \x01\r  \n", ":2: monitor needs one name"}, // written, its CR would go
         {"monitor DP\t1\n", ":1: monitor needs one name"},
+        {"sparkline 0\n", ":1: sparkline needs"},
+        {"sparkline 8 9\n", ":1: sparkline needs"},
+        {"thresholds\n", ":1: thresholds needs"},
+        {"thresholds 0:70:101\n", ":1: thresholds needs"},
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 struct Case {
@@ -41,6 +44,95 @@ TEST(HostPanelText, SetupValuesDecodedAsTheWidgetReadsThem) {
     };
     for (auto &c : cases)
         EXPECT_EQ(host::DecodeSetupValue(c.first), c.second) << c.first;
+}
+
+TEST(HostPanelText, CssNames) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"cpu", "cpu"},           {"CPU load", "cpu-load"},  {"Load 50%", "load-50"},
+        {"  a -- b  ", "a-b"},    {"50%", "kymo-50"},        {"", "kymo"},
+        {"%%%", "kymo"},          {"\xc3\xa4rger", "rger"},   {"Net\tIn/Out", "net-in-out"},
+        {"RexxKymr", "rexxkymr"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(host::CssName(c.first), c.second) << c.first;
+}
+
+TEST(HostPanelText, PercentageOfTheScale) {
+    struct Row {
+        int64_t value, scale;
+        int pct;
+    };
+    const Row rows[] = {{0, 100, 0},     {37, 100, 37},  {100, 100, 100}, {150, 100, 100},
+                        {-5, 100, 0},    {1, 3, 33},     {2, 3, 67},      {450, 900, 50},
+                        {5, 0, 0},       {5, -1, 0},     {INT64_MAX - 1, INT64_MAX, 100},
+                        {1, 1000, 0},    {5, 1000, 1}};
+    for (const Row &r : rows)
+        EXPECT_EQ(host::ScalePercentage(r.value, r.scale), r.pct) << r.value << " of " << r.scale;
+}
+
+// A known history as the line of blocks: each sample's height in eighths of the scale.
+TEST(HostPanelText, SparklineOfAKnownHistory) {
+    const std::vector<int32_t> history = {0, 14, 29, 43, 57, 71, 86, 100, 120, -20};
+    EXPECT_EQ(host::Sparkline(history, 100, 10),
+              "\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588\u2588\u2581");
+    EXPECT_EQ(host::Sparkline(history, 100, 3), "\u2588\u2588\u2581") << "the newest three";
+    EXPECT_EQ(host::Sparkline(std::vector<int32_t>{100, 50}, 100, 4),
+              "\u2581\u2581\u2588\u2585")
+        << "fewer samples than asked: the lowest block on the left";
+    EXPECT_EQ(host::Sparkline(std::vector<int32_t>{450, 900}, 900, 2), "\u2585\u2588")
+        << "autoscale";
+    EXPECT_EQ(host::Sparkline(std::vector<int32_t>{5, 9}, 0, 2), "\u2581\u2581") << "scale 0";
+    EXPECT_EQ(host::Sparkline({}, 100, 0), "");
+}
+
+TEST(HostPanelText, ThresholdsParseFormatAndState) {
+    struct Row {
+        const char *text;
+        bool ok;
+        const char *formatted;
+    };
+    const Row rows[] = {
+        {"0:70:90", true, "0:70:90"},
+        {"  0:70:90   2::95 ", true, "0:70:90 2::95"},
+        {"1:50:", true, "1:50:"},
+        {"0:0:100", true, "0:0:100"},
+        {"0::", false, ""},
+        {"0:101:", false, ""},
+        {"0:70", false, ""},
+        {"0:70:90:1", false, ""},
+        {"x:70:90", false, ""},
+        {"-1:70:90", false, ""},
+        {"0:7a:90", false, ""},
+        {"0:70:90 0:1:2", false, ""},
+        {"", false, ""},
+    };
+    for (const Row &r : rows) {
+        std::vector<host::PanelThreshold> t;
+        EXPECT_EQ(host::ParseThresholds(r.text, t), r.ok) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(host::FormatThresholds(t), r.formatted) << r.text;
+            std::vector<host::PanelThreshold> again;
+            ASSERT_TRUE(host::ParseThresholds(host::FormatThresholds(t), again));
+            EXPECT_EQ(host::FormatThresholds(again), r.formatted);
+        }
+    }
+    std::vector<host::PanelThreshold> t;
+    ASSERT_TRUE(host::ParseThresholds("0:70:90 2::95 3:40:", t));
+    const struct {
+        int widget, pct;
+        const char *state;
+    } states[] = {{0, 69, ""},   {0, 70, "warning"}, {0, 89, "warning"}, {0, 90, "critical"},
+                  {0, 100, "critical"}, {1, 100, ""}, {2, 94, ""},       {2, 95, "critical"},
+                  {3, 40, "warning"},   {3, 100, "warning"}};
+    for (auto &s : states)
+        EXPECT_STREQ(host::PanelState(t, s.widget, s.pct), s.state) << s.widget << " " << s.pct;
+    unsigned w = 0;
+    EXPECT_TRUE(host::ParseSparklineWidth("1", w));
+    EXPECT_EQ(w, 1u);
+    EXPECT_TRUE(host::ParseSparklineWidth("100", w));
+    for (const char *bad : {"0", "101", "", "8x", "-3"})
+        EXPECT_FALSE(host::ParseSparklineWidth(bad, w)) << bad;
+    EXPECT_EQ(w, 100u) << "a bad width leaves the old one";
 }
 
 } // namespace

@@ -44,7 +44,7 @@ static VOID DrawGraphBackground(HPS hps, const RwgtPrivate *pPrivate, LONG cx, L
 }
 
 /* Largest magnitude in the shown arrays over the first cScan entries; 0 when all are 0. */
-static int64_t ScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan)
+int64_t RwgtScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan)
 {
     int64_t llMax = 0;
     for (int k = 0; k < RWGT_SERIES; k++) {
@@ -233,7 +233,7 @@ static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
     if (pPrivate->historyLength != 0) {
         params.cDraw =
             pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
-        params.llMax = pPrivate->setup.autoscale ? ScaleMaximum(pPrivate, params.cDraw) : 100;
+        params.llMax = pPrivate->setup.autoscale ? RwgtScaleMaximum(pPrivate, params.cDraw) : 100;
         params.b = pPrivate->setup.blMode ? cy / 2 : 0;
         for (int k = 0; k < RWGT_SERIES; k++)
             params.alSeries[k] = RwgtSeriesColor(pPrivate, k);

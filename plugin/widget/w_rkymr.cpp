@@ -159,6 +159,8 @@ MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2)
         }
         if (usCode == HOSTN_SETUPCHANGED)
             SetupChanged(hwnd, pPrivate, (PCSZ)PVOIDFROMMP(mp2));
+        if (usCode == HOSTN_QUERYSAMPLES)
+            return RwgtQuerySamples(hwnd, pPrivate, (PHostWidgetSamples)PVOIDFROMMP(mp2));
         return (MRESULT)0;
     }
 

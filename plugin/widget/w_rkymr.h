@@ -49,6 +49,9 @@ MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2);
 BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget);
 VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2);
 
+/* The host's query of the newest samples, the scale and the text (samples.cpp). */
+MRESULT RwgtQuerySamples(HWND hwnd, PRwgtPrivate pPrivate, PHostWidgetSamples pSamples);
+
 /* Sample history. */
 VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate);
 VOID RwgtFreeHistory(PRwgtPrivate pPrivate);
@@ -97,6 +100,8 @@ PCSZ RwgtTooltipSource(const RwgtPrivate *pPrivate);
 LONG RwgtBackgroundColor(const RwgtPrivate *pPrivate);
 LONG RwgtTextColor(const RwgtPrivate *pPrivate);
 LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int iSeries);
+/* Largest magnitude in the shown arrays over their first cScan entries; 0 when all are 0. */
+int64_t RwgtScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan);
 
 OS2_EXTERN_C_END
 

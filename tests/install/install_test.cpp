@@ -119,6 +119,9 @@ TEST(KymoInstall, WithoutTestingOnlyTheBarIsBuilt) {
 
     Result tests = RunProgram({KYMO_CTEST, "--test-dir", tree, "-N"});
     EXPECT_NE(tests.out.find("Total Tests: 0"), std::string::npos) << tests.out;
+    // Without a build type the build is the optimised one a package ships.
+    EXPECT_NE(ReadFile(tree + "/CMakeCache.txt").find("\nCMAKE_BUILD_TYPE:STRING=RelWithDebInfo\n"),
+              std::string::npos);
 }
 
 TEST(KymoInstall, BuildTreeKymobarFindsItsPluginsBesideBin) {

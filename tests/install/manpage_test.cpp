@@ -75,9 +75,18 @@ TEST(KymoManPage, DocumentsEveryOptionAndSetupKey) {
 TEST(KymoVersion, GnuFormOnStandardOutput) {
     Result r = RunProgram({KYMOBAR_PATH, "--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kymobar (Kymo) " KYMO_VERSION "\n");
+    // As GNU programs: name and version, then the copyright and the licence.
+    EXPECT_EQ(r.out, "kymobar (Kymo) " KYMO_VERSION "\n"
+                     "Copyright (c) 2026 The Kymo developers\n"
+                     "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                     "This is free software: you are free to change and redistribute it.\n"
+                     "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(r.err, "");
     // Named in --help too.
     Result help = RunProgram({KYMOBAR_PATH, "--help"});
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    // --help fits a terminal of 80 columns.
+    size_t start = 0, lineNo = 1;
+    for (size_t nl; (nl = help.out.find('\n', start)) != std::string::npos; start = nl + 1, ++lineNo)
+        EXPECT_LE(nl - start, 79u) << "line " << lineNo << ": " << help.out.substr(start, nl - start);
 }

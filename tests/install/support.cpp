@@ -258,7 +258,7 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
                                           "HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config"};
     Result version = RunProgram({bin, "--version"}, env);
     EXPECT_EQ(version.status, 0) << version.err;
-    EXPECT_EQ(version.out, "kymobar (Kymo) " KYMO_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("kymobar (Kymo) " KYMO_VERSION "\n", 0), 0u) << version.out;
 
     CheckLoadsItsOwnInterpreter(bin, libs, scratch, env);
 

@@ -506,6 +506,7 @@ BarFileData CurrentBarData() {
     data.dblClkLimitMs = h.barDblClkLimitMs;
     data.memoryLimitBytes = h.barMemoryLimitBytes;
     data.background = h.background;
+    data.panel = h.barPanel;
     for (WidgetRec *w : h.order)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});

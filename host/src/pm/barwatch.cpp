@@ -87,6 +87,7 @@ void ApplySettings(const BarFileData &data) {
     h.barScriptLimitMs = data.scriptLimitMs;
     h.barDblClkLimitMs = data.dblClkLimitMs;
     h.barMemoryLimitBytes = data.memoryLimitBytes;
+    h.barPanel = data.panel; // the export reads it at each export
 }
 
 void ApplyWidgets(const BarFileData &data) {

@@ -71,6 +71,7 @@ struct Host {
     EventLog log;
     std::string barFile;                 // empty: no bar file
     std::vector<BarFileLine> barLayout;  // the bar file's lines as read (comments kept)
+    PanelSettings barPanel;              // the bar file's export settings, written back as read
     std::string barWritten;              // the file's text as last read or written
     bool barFileReady = false;           // every start widget exists: changes are saved
     bool startingUp = false;             // the start widgets are being made: one layout after

@@ -1,6 +1,7 @@
 // panelexport.cpp: the widgets' pictures, JSON and generic-monitor texts for other panels.
 #include "panelexport.h"
 
+#include "clicksocket.h"
 #include "paneltext.h"
 #include "safefile.h"
 #include "snapshotfile.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct ExportState {
 };
 
 std::string Dir;                 // absolute; empty: no export
+std::string ClickCommand;        // the shell words before the widget number of a click
 std::vector<ExportState> States; // by widget index
 bool Exporting = false;          // paints caused by the export itself do not count
 bool Failing = false;            // the last write failed (reported once)
@@ -99,21 +102,87 @@ std::string FirstLine(const std::string &text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
+// A word for the shell (and for GLib's parser of command lines, which genmon uses).
+std::string ShellWord(const std::string &text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// What the widget shows, when it answers the query of this host (kymohost.h); false for a
+// widget without it, which the export then goes without.
+struct WidgetView {
+    HostWidgetSamples samples{};
+    std::vector<int32_t> history; // series 1, oldest first
+};
+bool QueryView(WidgetRec &w, WidgetView &view) {
+    std::vector<LONG> buffer(TheHost().barPanel.sparklineWidth);
+    view.samples = HostWidgetSamples{};
+    view.samples.cb = sizeof view.samples;
+    view.samples.plHistory = buffer.data();
+    view.samples.cHistoryMax = static_cast<ULONG>(buffer.size());
+    if (!LONGFROMMR(WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSAMPLES),
+                               MPFROMP(&view.samples))))
+        return false;
+    const ULONG n = std::min<ULONG>(view.samples.cHistory, view.samples.cHistoryMax);
+    view.history.assign(buffer.begin(), buffer.begin() + n);
+    view.samples.szText[sizeof view.samples.szText - 1] = '\0';
+    return true;
+}
+
+// N.json: Waybar's custom module's fields. Without sample values (a widget that does not
+// answer the query) `text` is the tooltip's first line and there is no percentage.
+std::string JsonText(long index, const std::string &title, const std::string &tooltip,
+                     const WidgetView *view) {
+    std::string out = "{\"text\":";
+    const char *state = "";
+    int percentage = 0;
+    if (view != nullptr) {
+        percentage = ScalePercentage(view->samples.alNewest[0], view->samples.lScale);
+        state = PanelState(TheHost().barPanel.thresholds, static_cast<int>(index), percentage);
+        out += JsonString(view->samples.szText);
+    } else {
+        out += JsonString(FirstLine(tooltip));
+    }
+    out += ",\"tooltip\":" + JsonString(tooltip) + ",\"class\":[" + JsonString(CssName(title));
+    if (*state)
+        out += "," + JsonString(state);
+    out += "]";
+    if (view != nullptr)
+        out += ",\"percentage\":" + std::to_string(percentage) + ",\"alt\":" +
+               JsonString(*state ? state : "normal");
+    return out + "}\n";
+}
+
 bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     const std::string n = std::to_string(w.index);
     std::string tooltip = TooltipOf(w);
+    if (!w.alive)
+        return false;
+    WidgetView view;
+    const bool known = QueryView(w, view);
     if (!w.alive)
         return false;
     std::string title = DecodeSetupValue(SetupValue(w.setup, "TITLE"));
     if (title.empty())
         title = w.className;
     bool ok = ExportPicture(w.hwnd, n + ".png");
-    ok = ExportText(n + ".json", "{\"text\":" + JsonString(FirstLine(tooltip)) +
-                                     ",\"tooltip\":" + JsonString(tooltip) +
-                                     ",\"class\":" + JsonString(title) + "}\n") &&
-         ok;
+    ok = ExportText(n + ".json", JsonText(w.index, title, tooltip, known ? &view : nullptr)) && ok;
+    if (known)
+        ok = ExportText(n + ".txt", Sparkline(view.history, view.samples.lScale,
+                                              TheHost().barPanel.sparklineWidth) +
+                                        "\n") &&
+             ok;
+    // genmon takes <click> as written, without undoing XML's entities: a command that would
+    // need one (a folder named with '<' or '&') is left out.
+    const std::string click = ClickCommand + " " + n;
     ok = ExportText(n + ".genmon", "<img>" + XmlText(Dir + "/" + n + ".png") + "</img><tool>" +
-                                       XmlText(tooltip) + "</tool>\n") &&
+                                       XmlText(tooltip) + "</tool>" +
+                                       (click.find_first_of("<&") == std::string::npos
+                                            ? "<click>" + click + "</click>"
+                                            : std::string()) +
+                                       "\n") &&
          ok;
     Event ev("export");
     ev.Widget(w.index).Num("clock", now);
@@ -123,10 +192,27 @@ bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     return ok;
 }
 
+// The folder deleted while the bar runs (a clean-up of ~/.cache, a reboot's tmpfs) is made
+// again, with every widget due, so that the panels get their files back.
+void KeepFolder() {
+    struct stat st;
+    if (stat(Dir.c_str(), &st) == 0 || errno != ENOENT)
+        return;
+    if (mkdir(Dir.c_str(), 0755) != 0 && errno != EEXIST)
+        return; // the next write reports why
+    Host &h = TheHost();
+    if (States.size() < h.widgets.size())
+        States.resize(h.widgets.size());
+    for (ExportState &s : States)
+        s.due = true;
+}
+
 void Export(bool force) {
     Host &h = TheHost();
     if (Dir.empty() || Exporting)
         return;
+    KeepFolder();
+    KeepClickSocket();
     Exporting = true;
     const ULONG now = WinGetCurrentTime(h.hab);
     bool any = false, ok = true;
@@ -185,11 +271,21 @@ bool StartExport(const std::string &dir, std::string &error) {
     }
     close(fd);
     unlink(probe.c_str());
+    if (!StartClickSocket(real, error))
+        return false;
     Dir = real;
+    char exe[PATH_MAX];
+    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ClickCommand = ShellWord(len > 0 ? std::string(exe, static_cast<size_t>(len)) : "kymobar") +
+                   " --export " + ShellWord(Dir) + " --click";
     WatchObserver o;
     o.end = OnEnd;
     AddWatchObserver(o);
     return true;
+}
+
+void StopExport() {
+    StopClickSocket();
 }
 
 bool ExportActive() {
@@ -198,6 +294,7 @@ bool ExportActive() {
 
 void ExportDue() {
     Export(false);
+    PollClickSocket();
 }
 
 void FlushExports() {
@@ -208,7 +305,7 @@ void ForgetExport(const WidgetRec &w) {
     if (Dir.empty() || w.index < 0)
         return;
     const std::string n = Dir + "/" + std::to_string(w.index);
-    for (const char *ext : {".png", ".json", ".genmon"})
+    for (const char *ext : {".png", ".json", ".txt", ".genmon"})
         unlink((n + ext).c_str());
     if (static_cast<size_t>(w.index) < States.size())
         States[static_cast<size_t>(w.index)] = ExportState();

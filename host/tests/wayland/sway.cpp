@@ -112,8 +112,9 @@ bool HeadlessSway::Start(std::string &why) {
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("DISPLAY");
         unsetenv("SWAYSOCK");
-        std::freopen(log.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
+        // In the child before exec: nothing to do when either fails, sway then logs nowhere.
+        (void)!std::freopen(log.c_str(), "w", stderr);
+        (void)!std::freopen("/dev/null", "w", stdout);
         if (root)
             execlp("timeout", "timeout", "300", "setpriv", "--reuid=65534", "--regid=65534",
                    "--clear-groups", "sway", "-c", config.c_str(), static_cast<char *>(nullptr));
