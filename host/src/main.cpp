@@ -1,5 +1,6 @@
 // main.cpp: kymobar's start and end: command line, window system, plug-in modules, widgets
 // from the bar file and script files, scenario or timed run, snapshot, clean termination.
+#include "barcheck.h"
 #include "barfile.h"
 #include "barlock.h"
 #include "clickclient.h"
@@ -218,6 +219,14 @@ int main(int argc, char **argv) {
             return 2;
         }
         return RunClickClient(o.exportDir, o.clickWidget);
+    }
+    if (o.check) {
+        std::string path = o.bar;
+        if (path.empty() && !UserBarPath(path, error)) {
+            Complain(error);
+            return 1;
+        }
+        return CheckBarFile(path, o.plugins.empty() ? DefaultPluginFolder() : o.plugins);
     }
     if (o.listMonitors) {
         std::string lines;

@@ -112,6 +112,18 @@ const OptionRow OptionTable[] = {
     {"--snapshot", Arity::Single, KYMO_TEXT_OPTION(snapshot)},
     {"--log", Arity::Single, KYMO_TEXT_OPTION(log)},
     {"--bar", Arity::Single, KYMO_TEXT_OPTION(bar)},
+    {"-c", Arity::Single, KYMO_TEXT_OPTION(bar)}, // as conky, polybar and Waybar take it
+    {"--check", Arity::Optional,
+     [](Options &o, const std::string &v, std::string &error) {
+         o.check = true;
+         if (!v.empty() && !o.bar.empty() && o.bar != v) {
+             error = "option --check names another bar file than --bar";
+             return false;
+         }
+         if (!v.empty())
+             o.bar = v;
+         return true;
+     }},
     {"--scenario", Arity::Single, KYMO_TEXT_OPTION(scenario)},
     {"--plugins", Arity::Single, KYMO_TEXT_OPTION(plugins)},
     {"--class", Arity::Single, KYMO_TEXT_OPTION(className)},
@@ -240,8 +252,11 @@ const char *UsageText() {
            "  --click N            with --export DIR: double-click widget N of the bar that\n"
            "                       exports into DIR (its double-click script runs), and\n"
            "                       exit\n"
-           "  --bar FILE           read the widgets from the bar file FILE and keep every\n"
+           "  --bar FILE, -c FILE  read the widgets from the bar file FILE and keep every\n"
            "                       change in it at once (created when missing)\n"
+           "  --check [FILE]       say what is wrong in the bar file FILE (else --bar's,\n"
+           "                       else the user's) with line numbers; runs nothing, writes\n"
+           "                       nothing; exit 0 when it is good\n"
            "  --scenario FILE      run the scenario FILE (needs --headless; - reads it from\n"
            "                       standard input)\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"

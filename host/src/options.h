@@ -34,6 +34,8 @@ struct Options {
     double scale = 0;      // the bar's scale (2: 192 pels per inch); 0: the bar file's
     std::string monitors;  // NAME:WxH+X+Y,... in place of the display's own monitors
     bool listMonitors = false; // --monitors alone: print the display's monitors and exit
+    bool check = false;        // --check [FILE]: check the bar file (FILE, else --bar's, else
+                               // the user's) and exit
     long settingsWidget = -1; // live: the widget whose settings dialog opens at start; -1 none
     long clickWidget = -1;    // --click N: double-click widget N of the bar exporting into
                               // --export DIR, then exit; -1 none

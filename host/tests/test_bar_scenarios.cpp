@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <thread>
 #include <sys/wait.h>
@@ -730,3 +732,59 @@ TEST(HostBarFile, UnknownClassKeptInTheBarFile) {
 }
 
 } // namespace
+
+// --check reads a bar file as a start would and says what is wrong with its line number: a
+// malformed line, a widget whose class no module has; a good file exits 0. No script runs and
+// the file stays as it was; -c names the bar file as --bar does.
+TEST(HostBarFile, CheckSaysWhatIsWrongWithLineNumbersAndChangesNothing) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> args; // FILE stands for the bar file's path
+        int status;
+        std::vector<std::string> said; // on standard error (FILE replaced), or standard output
+    };
+    // A script that would leave a file behind if it ran (RAN: its path).
+    const std::string script = "SCRIPT=" + EscapeSetupText("call lineout 'RAN', 'x'") + ";";
+    const Case cases[] = {
+        {"good", "barflags 0\nwidget RexxKymr TITLE=a;" + script + "\n", {"--check", "FILE"}, 0,
+         {"FILE: good, 1 widget"}},
+        {"good, named by -c", "widget RexxKymr TITLE=a;" + script + "\n", {"-c", "FILE", "--check"},
+         0, {"FILE: good, 1 widget"}},
+        {"a malformed line", "framecolors 808080 FFFFFF\nbarflags x\n", {"--check", "FILE"}, 1,
+         {"FILE:2: barflags needs one number"}},
+        {"unknown classes", "widget RexxKymr TITLE=a;\n\n  widget NoSuch TITLE=b;\nwidget Other\n",
+         {"--check", "FILE"}, 1,
+         {"FILE:3: no module of " QUAVLET_PLUGIN_DIR " has the widget class NoSuch",
+          "FILE:4: no module of " QUAVLET_PLUGIN_DIR " has the widget class Other"}},
+        {"missing", "", {"--check", "FILE.missing"}, 1, {"cannot read 'FILE.missing'"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("bar");
+        std::string text = c.text;
+        if (const size_t at = text.find("RAN"); at != std::string::npos)
+            text.replace(at, 3, dir.file("ran"));
+        if (!text.empty())
+            dir.write("bar", text);
+        std::vector<std::string> args{"--plugins", QUAVLET_PLUGIN_DIR};
+        for (std::string a : c.args) {
+            if (a.rfind("FILE", 0) == 0)
+                a.replace(0, 4, path);
+            args.push_back(a);
+        }
+        Result r = RunBar(args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        for (std::string said : c.said) {
+            said.replace(said.find("FILE"), 4, path);
+            EXPECT_NE((r.out + r.err).find(said), std::string::npos)
+                << "expected: " << said << "\ngot: " << r.out << r.err;
+        }
+        if (!text.empty()) {
+            EXPECT_EQ(ReadFile(path), text) << "the bar file is not written";
+        }
+        struct stat st;
+        EXPECT_NE(stat(dir.file("ran").c_str(), &st), 0) << "a script ran";
+    }
+}
