@@ -170,16 +170,13 @@ protected:
 
 constexpr int kScreenCx = 400, kScreenCy = 200;
 
-// conky's recipe as written (its folder our export's), under a conky.config of its own that
-// adds nothing but the window kind: with no window manager an override window is on top.
+// conky's recipe as written, its folder our export's.
 TEST_F(PanelsTest, ConkyShowsThePngPelForPel) {
     if (!InPath("conky"))
         GTEST_SKIP() << "conky is not installed (tools/setup installs conky-std)";
     const std::string recipe = Recipe("conky", "${image");
     ASSERT_NE(recipe, "") << "docs/panels.md has no conky block";
-    dir_.write("conky.conf", ReplaceAll(recipe, "~/.cache/kymo", exp_) +
-                                 "conky.config.own_window_type = 'override'\n"
-                                 "conky.config.out_to_console = false\n");
+    dir_.write("conky.conf", ReplaceAll(recipe, "~/.cache/kymo", exp_));
     livetest::VirtualDisplay x;
     std::string why;
     if (!x.Start({"-screen", "0", std::to_string(kScreenCx) + "x" + std::to_string(kScreenCy) + "x24"},
