@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,17 +20,18 @@ template <typename T, ULONG Tag> class Table {
   public:
     constexpr Table() = default;
     ULONG Add(std::unique_ptr<T> object) {
-        // The lowest free slot; every slot below firstFree_ is taken.
-        size_t slot = firstFree_;
-        while (slot < entries_.size() && entries_[slot].object)
-            ++slot;
-        if (slot == entries_.size()) {
+        // The lowest free slot, else a new one at the end.
+        size_t slot = entries_.size();
+        if (!free_.empty()) {
+            std::pop_heap(free_.begin(), free_.end(), std::greater<>());
+            slot = free_.back();
+            free_.pop_back();
+        } else {
             if (entries_.size() >= kMaxSlots)
                 return 0;
             entries_.emplace_back();
         }
         Entry &e = entries_[slot];
-        firstFree_ = slot + 1;
         e.object = std::move(object);
         e.generation = (e.generation + 1) & 0xFF;
         e.handle = (Tag << 28) | (ULONG(e.generation) << kSlotBits) | ULONG(slot + 1);
@@ -51,7 +53,8 @@ template <typename T, ULONG Tag> class Table {
         Entry &e = entries_[slot];
         e.object.reset();
         e.handle = 0;
-        firstFree_ = std::min(firstFree_, slot);
+        free_.push_back(slot);
+        std::push_heap(free_.begin(), free_.end(), std::greater<>());
     }
 
   private:
@@ -61,7 +64,7 @@ template <typename T, ULONG Tag> class Table {
         ULONG handle = 0; // while the slot holds an object; 0 when it is free
     };
     std::vector<Entry> entries_;
-    size_t firstFree_ = 0;
+    std::vector<size_t> free_; // the free slots below entries_.size(), a heap by lowest slot
 };
 
 // The tables are built before any code runs and never torn down: an object released by

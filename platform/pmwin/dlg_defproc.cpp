@@ -71,7 +71,7 @@ bool Mnemonic(HWND dlg, USHORT ch) {
     Window *d = Win(dlg);
     if (!d || ch == 0)
         return false;
-    std::vector<HWND> items = d->children;
+    std::vector<HWND> items = d->children.TopFirst();
     for (HWND h : items) {
         if (!UsableHwnd(h) || !WinSendMsg(h, WM_MATCHMNEMONIC, MPFROMSHORT(ch), MPVOID))
             continue;
@@ -105,7 +105,8 @@ MRESULT DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
         case VK_TAB:
         case VK_BACKTAB: {
             const bool back = k.vk == VK_BACKTAB || k.shift();
-            Focus(Step(d->children, current, back ? -1 : 1, [](HWND x) { return TabItem(x); }),
+            Focus(Step(d->children.TopFirst(), current, back ? -1 : 1,
+                       [](HWND x) { return TabItem(x); }),
                   false);
             return MRFROMLONG(TRUE);
         }
@@ -204,7 +205,7 @@ OS2_API HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
         Fail(PMERR_INVALID_HWND);
         return NULLHANDLE;
     }
-    const std::vector<HWND> items = d->children;
+    const std::vector<HWND> items = d->children.TopFirst();
     const HWND item = hwnd ? ctl::ControlOf(hwndDlg, hwnd) : NULLHANDLE;
     auto tab = [](HWND x) { return TabItem(x); };
     switch (code) {

@@ -18,9 +18,8 @@ HWND Above(const Window *w) {
     Window *p = Parent(w);
     if (!p)
         return HWND_TOP;
-    auto &c = p->children;
-    auto it = std::find(c.begin(), c.end(), w->hwnd);
-    return it == c.end() || it == c.begin() ? HWND_TOP : *(it - 1);
+    const Window *above = p->children.Above(w);
+    return above ? above->hwnd : HWND_TOP;
 }
 
 SWP Current(const Window *w, ULONG fl) {
@@ -41,17 +40,15 @@ bool Restack(Window *w, HWND behind) {
     if (!p)
         return false;
     auto &c = p->children;
-    std::vector<HWND> before = c;
-    c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+    // Only w moves: the order stays the same when w has the same neighbours.
+    const Window *above = c.Above(w), *below = c.Below(w);
+    c.Remove(w);
     LayoutChanged();
-    auto it = std::find(c.begin(), c.end(), behind);
     if (behind == HWND_BOTTOM)
-        c.push_back(w->hwnd);
-    else if (behind != HWND_TOP && it != c.end())
-        c.insert(it + 1, w->hwnd);
-    else
-        c.insert(c.begin(), w->hwnd);
-    return c != before;
+        c.AddBottom(w);
+    else if (behind == HWND_TOP || !c.AddBelow(Win(behind), w))
+        c.AddTop(w);
+    return c.Above(w) != above || c.Below(w) != below;
 }
 
 } // namespace

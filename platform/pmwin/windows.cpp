@@ -50,8 +50,7 @@ HWND MakeRoot(const char *className, bool visible) {
 void Unlink(Window *w) {
     RemoveChildRect(w);
     if (Window *p = Parent(w)) {
-        auto &c = p->children;
-        c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+        p->children.Remove(w);
     }
     w->parent = 0;
     LayoutChanged();
@@ -59,19 +58,14 @@ void Unlink(Window *w) {
 
 void InsertChild(Window *parent, Window *w, HWND behind) {
     auto &c = parent->children;
-    c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
+    c.Remove(w);
     w->parent = parent->hwnd;
     EnterChildRect(w);
     LayoutChanged(); // also for the new window's place, set just before
-    if (behind == HWND_BOTTOM) {
-        c.push_back(w->hwnd);
-        return;
-    }
-    auto it = std::find(c.begin(), c.end(), behind);
-    if (behind != HWND_TOP && behind != 0 && it != c.end())
-        c.insert(it + 1, w->hwnd); // just below the sibling named
-    else
-        c.insert(c.begin(), w->hwnd);
+    if (behind == HWND_BOTTOM)
+        c.AddBottom(w);
+    else if (behind == HWND_TOP || behind == 0 || !c.AddBelow(Win(behind), w))
+        c.AddTop(w); // else just below the sibling named
 }
 
 // Frees a window whose WM_DESTROY has been sent: timers, queued messages, relations, handle.
@@ -134,7 +128,7 @@ void DestroyAllWindows() {
         while (r && !r->children.empty()) {
             Window *c = Win(r->children.front());
             if (!c) {
-                r->children.erase(r->children.begin());
+                r->children.Remove(r->children.TopNode());
                 LayoutChanged();
                 continue;
             }
@@ -178,7 +172,7 @@ bool DestroyWindow(Window *w) {
         while (!x->children.empty()) {
             Window *late = Win(x->children.front());
             if (!late) {
-                x->children.erase(x->children.begin());
+                x->children.Remove(x->children.TopNode());
                 LayoutChanged();
                 continue;
             }
@@ -284,7 +278,7 @@ OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszNa
         while (!w->children.empty()) {
             Window *c = Win(w->children.front());
             if (!c) {
-                w->children.erase(w->children.begin());
+                w->children.Remove(w->children.TopNode());
                 LayoutChanged();
                 continue;
             }
@@ -327,14 +321,8 @@ OS2_API HWND APIENTRY WinQueryWindow(HWND hwnd, LONG lCode) {
     }
     auto sibling = [](Window *x, int step) -> HWND {
         Window *p = Parent(x);
-        if (!p)
-            return NULLHANDLE;
-        auto &c = p->children;
-        auto it = std::find(c.begin(), c.end(), x->hwnd);
-        if (it == c.end())
-            return NULLHANDLE;
-        long i = (it - c.begin()) + step;
-        return i >= 0 && i < static_cast<long>(c.size()) ? c[static_cast<size_t>(i)] : 0;
+        const Window *n = !p ? nullptr : step > 0 ? p->children.Below(x) : p->children.Above(x);
+        return n ? n->hwnd : NULLHANDLE;
     };
     auto topLevel = [](Window *x) {
         while (Parent(x) && !Parent(x)->isRoot)

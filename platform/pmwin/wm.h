@@ -7,6 +7,7 @@
 #include <pmdriver.h>
 
 #include "backend.h"
+#include "childlist.h"
 #include "handles.h"
 
 #include <array>
@@ -69,8 +70,9 @@ struct Window {
     PFNWP proc = nullptr;
     HWND parent = 0;
     HWND owner = 0;
-    ULONG ownedCount = 0; // windows whose owner this one is
-    std::vector<HWND> children; // z-order: front is the top child
+    ULONG ownedCount = 0;        // windows whose owner this one is
+    ChildList<Window> children;  // z-order: front is the top child
+    ChildLinks<Window> siblings; // this window's place in its parent's children
     ULONG style = 0;
     USHORT id = 0;
     LONG x = 0, y = 0, cx = 0, cy = 0; // in the parent's coordinates
