@@ -112,7 +112,9 @@ struct DirectRun {
     PVOID image = nullptr;
     ULONG cbImage = 0;
 
-    LONG Run(PRXSTRING pArg, PRXSYSEXIT pExits)
+    // pResult, when given, receives the run's result string. More than one argument takes a
+    // call as a subroutine (a command has one argument string).
+    LONG Run(ULONG cArgs, PRXSTRING pArgs, PRXSYSEXIT pExits, std::string *pResult = nullptr)
     {
         RXSTRING instore[2];
         CHAR achResult[250];
@@ -124,14 +126,84 @@ struct DirectRun {
         instore[1].strlength = image ? cbImage : 0;
         result.strptr = achResult;
         result.strlength = sizeof achResult;
-        LONG rc = (LONG)(REXXLONG)RexxStart(1, pArg, "RexxKymrTimer", instore, "CMD", RXCOMMAND,
-                                           pExits, &sRc, &result);
+        LONG rc = (LONG)(REXXLONG)RexxStart((LONG)cArgs, pArgs, "RexxKymrTimer", instore, "CMD",
+                                           cArgs > 1 ? RXSUBROUTINE : RXCOMMAND, pExits, &sRc,
+                                           &result);
         if (image && image != instore[1].strptr)
             DosFreeMem(image);
         image = instore[1].strptr;
         cbImage = image ? (ULONG)instore[1].strlength : 0;
+        if (pResult)
+            pResult->assign(result.strptr ? result.strptr : "",
+                            result.strptr ? result.strlength : 0);
         if (result.strptr && result.strptr != achResult)
             DosFreeMem(result.strptr);
+        return rc;
+    }
+};
+
+// Without the exits nothing gives the script KYMR.USER, nor takes it back after the run. So
+// that the interpreter alone takes the same path as the widget's run, with the same history of
+// states (network.rexx and cpu.rexx compute rates from the state of the run before), the state
+// goes in as the second argument and comes back as the run's result: one assignment in front
+// of the text, every bare EXIT made `exit kymr.user`, and a bare RETURN ending the text too (a
+// script's last line is its main level). The state a run hands back is the next run's.
+std::string AloneText(const std::string &script)
+{
+    std::string out = "kymr.user = arg(2)\n";
+    std::istringstream in(script);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    while (!lines.empty() && lines.back().find_first_not_of(" \t\r") == std::string::npos)
+        lines.pop_back();
+    auto bare = [](const std::string &line, size_t at, size_t len) {
+        // The word stands alone and ends its clause (the line's end, a ';' or a comment).
+        if (at > 0 && (isalnum((unsigned char)line[at - 1]) || line[at - 1] == '.' ||
+                       line[at - 1] == '_'))
+            return false;
+        size_t end = line.find_first_not_of(" \t\r", at + len);
+        return end == std::string::npos || line[end] == ';' || line.compare(end, 2, "/*") == 0;
+    };
+    for (size_t n = 0; n < lines.size(); n++) {
+        std::string line = lines[n];
+        std::string lower = line;
+        for (char &c : lower)
+            c = (char)tolower((unsigned char)c);
+        for (const char *word : {"exit", "return"}) {
+            if (strcmp(word, "return") == 0 && n + 1 != lines.size())
+                continue;
+            const size_t len = strlen(word);
+            for (size_t at = lower.find(word); at != std::string::npos;
+                 at = lower.find(word, at + len)) {
+                if (!bare(lower, at, len))
+                    continue;
+                line.replace(at, len, "exit kymr.user");
+                lower.replace(at, len, "exit kymr.user");
+                at += 9;
+            }
+        }
+        out += line + "\n";
+    }
+    return out + "exit kymr.user\n";
+}
+
+// The interpreter alone, with KYMR.USER carried from one run to the next (AloneText).
+struct AloneRun {
+    DirectRun run;
+    std::string user;
+    char handle[9] = "00000000";
+
+    LONG Run()
+    {
+        RXSTRING args[2];
+        args[0].strptr = handle;
+        args[0].strlength = 8;
+        args[1].strptr = user.data();
+        args[1].strlength = user.size();
+        std::string next;
+        LONG rc = run.Run(2, args, nullptr, &next);
+        user.swap(next);
         return rc;
     }
 };
@@ -142,7 +214,7 @@ struct ScriptCase {
     std::string path;
     Widget hidden; // its runs are not followed by a paint
     Widget shown;  // shown: each run paints it, with a render
-    DirectRun alone;
+    AloneRun alone;
     DirectRun withExits;
 };
 
@@ -153,18 +225,6 @@ std::vector<std::unique_ptr<ScriptCase>> &Cases()
 }
 
 Widget g_painted; // the paint benchmarks' widget: a full history of changing values, a text
-
-// A REXX string literal of `s`.
-std::string Quoted(const char *s, size_t n)
-{
-    std::string q = "'";
-    for (size_t i = 0; i < n; i++) {
-        q += s[i];
-        if (s[i] == '\'')
-            q += '\'';
-    }
-    return q + "'";
-}
 
 void AddCase(const std::string &path, const std::string &extra)
 {
@@ -180,10 +240,16 @@ void AddCase(const std::string &path, const std::string &extra)
         RwgtTimer(c->hidden.hwnd, &c->hidden.host);
         RwgtTimer(c->shown.hwnd, &c->shown.host);
     }
-    // Without the exits nothing gives the script KYMR.USER: one assignment in front of the text
-    // gives it what the exits would, so that both runs take the same path through the script.
+    // The interpreter alone starts from the state the widgets' runs have reached and carries it
+    // on from run to run, as they do.
     PRwgtPrivate p = c->hidden.Private();
-    c->alone.text = "kymr.user = " + Quoted(p->userValue, p->userValueLength) + "\n" + script;
+    c->alone.run.text = AloneText(script);
+    c->alone.user.assign(p->userValue, p->userValueLength);
+    memcpy(c->alone.handle, p->windowIdText, 8);
+    if (c->alone.Run() != 0) {
+        std::fprintf(stderr, "kymo_bench: %s does not run alone\n", c->name.c_str());
+        std::exit(1);
+    }
     c->withExits.text = script;
     Cases().push_back(std::move(c));
 }
@@ -238,9 +304,8 @@ RXSTRING HandleArg(const Widget &w)
 
 void InterpreterAlone(benchmark::State &state, ScriptCase *c)
 {
-    RXSTRING arg = HandleArg(c->hidden);
     for (auto _ : state)
-        if (c->alone.Run(&arg, nullptr) < 0) {
+        if (c->alone.Run() < 0) {
             state.SkipWithError("the script failed");
             break;
         }
@@ -250,7 +315,7 @@ void InterpreterWithExits(benchmark::State &state, ScriptCase *c)
 {
     RXSTRING arg = HandleArg(c->hidden);
     for (auto _ : state)
-        if (c->withExits.Run(&arg, ScriptExitList) < 0) {
+        if (c->withExits.Run(1, &arg, ScriptExitList) < 0) {
             state.SkipWithError("the script failed");
             break;
         }
@@ -473,17 +538,13 @@ int AloneRuns(const char *spec)
     if (!ParseBursts(spec, n, ms, seconds))
         return 2;
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
-    const std::string script = "kymr.user = 1\n" + ReadFile(KYMO_BENCH_SCRIPT);
-    std::vector<DirectRun> runs(n);
-    for (DirectRun &r : runs)
-        r.text = script;
-    char handle[] = "00000000";
-    RXSTRING arg;
-    arg.strptr = handle;
-    arg.strlength = 8;
-    for (DirectRun &r : runs) // tokenised once, as the widgets' first runs do
-        r.Run(&arg, nullptr);
-    Bursts(n, ms, seconds, [&](unsigned k) { runs[k].Run(&arg, nullptr); });
+    const std::string text = AloneText(ReadFile(KYMO_BENCH_SCRIPT));
+    std::vector<AloneRun> runs(n);
+    for (AloneRun &r : runs) {
+        r.run.text = text;
+        r.Run(); // tokenised once, as the widgets' first runs do
+    }
+    Bursts(n, ms, seconds, [&](unsigned k) { runs[k].Run(); });
     return 0;
 }
 
@@ -494,7 +555,12 @@ int WidgetRuns(const char *spec)
 {
     unsigned n = 0, ms = 0;
     double seconds = 0;
-    if (!ParseBursts(spec, n, ms, seconds) || n > 380) // 380 widgets fill the desktop
+    if (!ParseBursts(spec, n, ms, seconds))
+        return 2;
+    // Ten widgets to a row: beyond 38 rows the desktop grows upwards to hold them all, so that
+    // every widget still lies wholly on it and paints every pel.
+    const LONG rows = (LONG)(n + 9) / 10;
+    if (rows * 20 > 768 && !DrvSetDisplay(1024, rows * 20, 24))
         return 2;
     SetUpHost();
     const std::string script = ReadFile(KYMO_BENCH_SCRIPT);
@@ -515,6 +581,10 @@ int main(int argc, char **argv)
         return AloneRuns(argv[1] + 13);
     if (argc == 2 && strncmp(argv[1], "--widget-runs=", 14) == 0)
         return WidgetRuns(argv[1] + 14);
+    if (argc == 2 && strncmp(argv[1], "--alone-text=", 13) == 0) {
+        std::fputs(AloneText(ReadFile(argv[1] + 13)).c_str(), stdout);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
