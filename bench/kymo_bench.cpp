@@ -498,10 +498,11 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
-// --alone-runs=N,MS,SECONDS: the interpreter alone as a bar of N widgets of sample60.rexx at
-// an interval of MS would run it for SECONDS: N kept images, each run once every MS, in a
-// burst, with sleeps in between; prints the process's CPU time for those runs and their
-// number (bench/hundred_widgets.py compares them with a bar's).
+// --alone-runs=N,MS,SECONDS[,SCRIPT]: the interpreter alone as a bar of N widgets of SCRIPT
+// (default sample60.rexx) at an interval of MS would run it for SECONDS: N kept images, each
+// run once every MS, in a burst, with sleeps in between; prints the process's CPU time for
+// those runs and their number (bench/hundred_widgets.py and bench/paced.py compare them with a
+// bar's).
 // Runs `one(k)` for k = 0..n-1 in a burst every `ms` for `seconds`, with sleeps in between;
 // prints the process's CPU time for those bursts and the number of runs.
 template <typename F> void Bursts(unsigned n, unsigned ms, double seconds, F one)
@@ -538,7 +539,14 @@ int AloneRuns(const char *spec)
     if (!ParseBursts(spec, n, ms, seconds))
         return 2;
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
-    const std::string text = AloneText(ReadFile(KYMO_BENCH_SCRIPT));
+    const char *script = KYMO_BENCH_SCRIPT;
+    int fields = 0;
+    for (const char *c = spec; *c; c++)
+        if (*c == ',' && ++fields == 3)
+            script = c + 1;
+    if (!std::filesystem::is_regular_file(script))
+        return 2;
+    const std::string text = AloneText(ReadFile(script));
     std::vector<AloneRun> runs(n);
     for (AloneRun &r : runs) {
         r.run.text = text;
