@@ -14,13 +14,13 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,13 +71,17 @@ struct Run {
     Clock::time_point repeatAt; // when the halt is asked for again
 };
 
+// The watchdog sleeps in a read of a timer (CLOCK_MONOTONIC, the clock of WatchClock) that
+// whoever changes when it must look next sets: a run that begins sets it and a run that ends
+// clears it, on the window thread, without waking the watchdog (two system calls, no switch to
+// another thread); the watchdog itself sets it for its next look while runs go on.
 struct Guard {
     ScriptLimits limits;
     std::mutex mutex;
-    std::condition_variable wake;
+    int timer = -1;        // timerfd
     std::vector<Run> runs; // runs in progress on the window thread, innermost last
-    // When the watchdog looks next (max: it sleeps until woken). A run that begins needs to
-    // wake it only when its limit passes before that: bursts of short runs cost no wake-ups.
+    // When the watchdog looks next (max: it sleeps until the timer is set). A run that begins
+    // sets the timer only when its first look comes before that.
     Clock::time_point wakeAt = Clock::time_point::max();
     bool quit = false;
     std::thread watchdog;
@@ -86,6 +90,20 @@ struct Guard {
     bool started = false;
 };
 Guard G;
+
+// Sets the watchdog's timer to `at` (max: cleared; at or before now: at once). With G.mutex.
+void SetWakeAt(Clock::time_point at) {
+    G.wakeAt = at;
+    itimerspec spec{};
+    if (at != Clock::time_point::max()) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch())
+                            .count();
+        // 0 would clear the timer: a time already passed is 1 ns after the clock's start.
+        spec.it_value.tv_sec = ns > 0 ? static_cast<time_t>(ns / 1000000000) : 0;
+        spec.it_value.tv_nsec = ns > 0 ? static_cast<long>(ns % 1000000000) : 1;
+    }
+    timerfd_settime(G.timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
 
 // The run that the halt signal is meant for, and whether it is halted because the bar ends.
 std::atomic<ULONG> HaltTarget{0};
@@ -237,18 +255,19 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         if (G.limits.memoryBytes != 0)
             r.rssStart = ResidentBytes();
         r.start = Clock::now();
-        bool wake = false;
         {
             std::lock_guard lock(G.mutex);
             G.runs.push_back(r);
             RunDepth = RunDepth + 1;
-            // An idle watchdog starts looking (for the limit, and for a signal every Poll);
-            // a looking one is woken only for a limit that passes before it looks again.
-            wake = G.wakeAt == Clock::time_point::max() ||
-                   (r.limitMs != 0 && r.start + milliseconds(r.limitMs) < G.wakeAt);
+            // The watchdog's first look at this run: at its limit, or sooner for the memory
+            // and for a signal that asks the bar to end; set only when it comes before the
+            // look already set (bursts of short runs move the timer once a run at most).
+            milliseconds first = G.limits.memoryBytes != 0 ? MemoryPoll : Poll;
+            if (r.limitMs != 0)
+                first = std::min(first, milliseconds(r.limitMs));
+            if (r.start + first < G.wakeAt)
+                SetWakeAt(r.start + first);
         }
-        if (wake)
-            G.wake.notify_one();
         return TRUE;
     }
     NoteInterpreterUsed(); // its run (or the reset after it) may have replaced the handlers
@@ -264,6 +283,9 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
                 RunDepth = RunDepth - 1;
                 break;
             }
+        // No run left: the watchdog has nothing to look at until the next one begins.
+        if (G.runs.empty() && G.wakeAt != Clock::time_point::max())
+            SetWakeAt(Clock::time_point::max());
     }
     if (RunDepth == 0)
         ReapAdoptedChildren();
@@ -432,13 +454,18 @@ void Watch() {
             lock.lock();
             continue;
         }
-        if (G.runs.empty()) {
-            G.wakeAt = Clock::time_point::max();
-            G.wake.wait(lock);
-        } else {
-            G.wakeAt = std::min(due, Clock::now() + (watchMemory ? MemoryPoll : Poll));
-            G.wake.wait_until(lock, G.wakeAt);
+        if (G.runs.empty())
+            SetWakeAt(Clock::time_point::max());
+        else
+            SetWakeAt(std::min(due, Clock::now() + (watchMemory ? MemoryPoll : Poll)));
+        lock.unlock();
+        uint64_t expired = 0;
+        ssize_t got;
+        while ((got = read(G.timer, &expired, sizeof expired)) < 0 && errno == EINTR) {
         }
+        if (got < 0) // no timer (timerfd_create failed): looks every MemoryPoll instead
+            std::this_thread::sleep_for(MemoryPoll);
+        lock.lock();
     }
 }
 
@@ -504,6 +531,8 @@ void StartScriptGuard(const ScriptLimits &limits) {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     G.quit = false;
+    if (G.timer < 0)
+        G.timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     G.wakeAt = Clock::time_point::max();
     G.watchdog = std::thread(Watch);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -516,8 +545,8 @@ void StopScriptGuard() {
     {
         std::lock_guard lock(G.mutex);
         G.quit = true;
+        SetWakeAt(Clock::time_point::min()); // at once
     }
-    G.wake.notify_one();
     G.watchdog.join();
     DrvSetScriptRunProc(nullptr, nullptr);
     DrvSetCommandOutputProc(nullptr, nullptr);
