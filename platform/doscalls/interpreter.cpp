@@ -311,13 +311,12 @@ OS2_API REXXULONG APIENTRY RexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ 
         return RX_START_BADP;
     ThreadState &ts = t_state;
     const bool outermost = ts.depth == 0;
-    // A command of the interpreter's own shell environments puts SIGPIPE back at its default;
-    // the caller's setting is in force again when the run returns.
-    struct sigaction pipeBefore {};
-    if (outermost) {
+    // No signal handler is saved and restored around a run: the interpreter puts its own in
+    // place only when it starts in a thread (ResetThreadInterpreter keeps the caller's around
+    // that), and the one carried here gives SIGPIPE back as the caller had it after a command
+    // of its own shell environments.
+    if (outermost)
         ArmScriptStackGuard();
-        sigaction(SIGPIPE, nullptr, &pipeBefore);
-    }
     ++ts.depth;
     t_inInterpreter = 1;
     REXXULONG rc = real.start(ArgCount, ArgList, ProgramName, Instore, EnvName, CallType, Exits,
@@ -326,7 +325,6 @@ OS2_API REXXULONG APIENTRY RexxStart(REXXLONG ArgCount, PRXSTRING ArgList, PCSZ 
     t_inInterpreter = ts.depth > 0;
     if (!outermost)
         return rc;
-    sigaction(SIGPIPE, &pipeBefore, nullptr);
     const bool tooDeep = ScriptStackGuardFired();
     if (tooDeep && static_cast<REXXLONG>(rc) == kHaltedResult)
         rc = static_cast<REXXULONG>(kStackFullResult);

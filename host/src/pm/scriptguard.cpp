@@ -136,6 +136,8 @@ std::string MiB(uint64_t bytes) {
 // read by the SIGCHLD handler.
 volatile sig_atomic_t RunDepth = 0;
 thread_local bool OnWindowThread = false;
+// Set by every SIGCHLD: the end of a run reaps only when a child ended meanwhile.
+volatile sig_atomic_t ChildEnded = 0;
 
 // The bar is a child subreaper: what a command leaves behind when its parent ends becomes the
 // bar's child (so that a halt can end it) instead of init's. Those children are reaped here,
@@ -148,6 +150,7 @@ void ReapAdoptedChildren() {
 }
 
 void OnChildSignal(int) {
+    ChildEnded = 1;
     if (!OnWindowThread || RunDepth != 0)
         return; // the end of the run reaps
     const int saved = errno;
@@ -270,7 +273,7 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         }
         return TRUE;
     }
-    NoteInterpreterUsed(); // its run (or the reset after it) may have replaced the handlers
+    NoteScriptRunEnded(); // the reset after it, if any, replaced the handlers
     Run r;
     bool found = false;
     {
@@ -287,8 +290,10 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         if (G.runs.empty() && G.wakeAt != Clock::time_point::max())
             SetWakeAt(Clock::time_point::max());
     }
-    if (RunDepth == 0)
+    if (RunDepth == 0 && ChildEnded != 0) {
+        ChildEnded = 0; // before the reaping: a child that ends during it is reaped next time
         ReapAdoptedChildren();
+    }
     // A halt that reached the run before it ended: for a limit, or because the bar ends (asked
     // by the watchdog or by the signal handler itself).
     if (found && run->fHalted && (r.overLimit || r.overMemory || StopRequested()))

@@ -34,9 +34,11 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned long
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
 int WakePipe[2] = {-1, -1};
 
-// Counts the interpreter's uses (every script run's end); the handlers were last checked at
-// CheckedAtUse. Starts apart, so that the first check looks.
+// Counts the interpreter's uses that may have replaced the handlers; the handlers were last
+// checked at CheckedAtUse. Starts apart, so that the first check looks.
 uint64_t InterpreterUseCount = 1, CheckedAtUse = 0;
+// The window thread's interpreter resets when a script run's end was last noted.
+ULONG ResetsSeen = 0;
 
 } // namespace
 
@@ -121,6 +123,17 @@ void ClaimSignalsFromInterpreter() {
 }
 
 void NoteInterpreterUsed() { ++InterpreterUseCount; }
+
+void NoteScriptRunEnded() {
+    // The interpreter puts its handlers for SIGTERM, SIGINT and SIGHUP in place only when it
+    // starts in a thread (the first use, and the first after a reset), and gives SIGPIPE back
+    // as it was after a command of its shell: a run's end looks only after a reset.
+    const ULONG resets = DrvQueryInterpreterResets();
+    if (resets != ResetsSeen) {
+        ResetsSeen = resets;
+        ++InterpreterUseCount;
+    }
+}
 
 uint64_t InterpreterUses() { return InterpreterUseCount; }
 

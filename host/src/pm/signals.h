@@ -1,9 +1,9 @@
 // signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly; SIGUSR2 reads the bar file again. The handlers only note the
 // signal; the bar checks the note between steps. SIGPIPE is caught and dropped, so a write to a
 // standard stream whose reader has gone fails instead of ending the bar. The REXX interpreter
-// installs handlers of its own for the three at its first use in a thread (and puts SIGPIPE
-// back at its default after a command of its shell), so the bar puts its own back after every
-// step that may have used the interpreter.
+// installs handlers of its own for the three at its first use in a thread and again after a
+// reset, so the bar puts its own back after every step that may have started it. (The
+// interpreter the bar carries gives SIGPIPE back as it was after a command of its shell.)
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,12 @@ void ClaimSignalsFromInterpreter();
 // stream lost a write (CheckStandardStreams). The handlers are looked at only when the
 // interpreter was used since the last look (NoteInterpreterUsed).
 void EnsureSignalHandlers();
-// Called at the end of every script run (and wherever else the interpreter may have put its
-// own handlers in place); InterpreterUses counts them.
+// Called wherever the interpreter, or a widget's code, may have put other handlers in place;
+// InterpreterUses counts them.
 void NoteInterpreterUsed();
+// Called at the end of every script run: counts as a use when the interpreter was reset since
+// (DrvQueryInterpreterResets), the one way a run replaces the handlers.
+void NoteScriptRunEnded();
 uint64_t InterpreterUses();
 bool StopRequested();
 // Readable once a signal came (a self-pipe): a wait that polls it ends at the signal; -1 before
