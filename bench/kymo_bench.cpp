@@ -532,6 +532,18 @@ bool ParseBursts(const char *spec, unsigned &n, unsigned &ms, double &seconds)
     return std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) == 3 && n > 0 && ms > 0;
 }
 
+// The script after the third comma of N,MS,SECONDS,SCRIPT, else sample60.rexx; null when that
+// is no file.
+const char *BurstScript(const char *spec)
+{
+    const char *script = KYMO_BENCH_SCRIPT;
+    int fields = 0;
+    for (const char *c = spec; *c; c++)
+        if (*c == ',' && ++fields == 3)
+            script = c + 1;
+    return std::filesystem::is_regular_file(script) ? script : nullptr;
+}
+
 int AloneRuns(const char *spec)
 {
     unsigned n = 0, ms = 0;
@@ -539,12 +551,8 @@ int AloneRuns(const char *spec)
     if (!ParseBursts(spec, n, ms, seconds))
         return 2;
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
-    const char *script = KYMO_BENCH_SCRIPT;
-    int fields = 0;
-    for (const char *c = spec; *c; c++)
-        if (*c == ',' && ++fields == 3)
-            script = c + 1;
-    if (!std::filesystem::is_regular_file(script))
+    const char *script = BurstScript(spec);
+    if (!script)
         return 2;
     const std::string text = AloneText(ReadFile(script));
     std::vector<AloneRun> runs(n);
@@ -556,7 +564,7 @@ int AloneRuns(const char *spec)
     return 0;
 }
 
-// --widget-runs=N,MS,SECONDS: the same bursts as --alone-runs, but as the whole ticks of N
+// --widget-runs=N,MS,SECONDS[,SCRIPT]: the same bursts as --alone-runs, but as the whole ticks of N
 // shown widgets (script, exits, history, paint with its render) in this process, without the
 // bar around them: what the module and the platform add, apart from the host's own loop.
 int WidgetRuns(const char *spec)
@@ -571,7 +579,10 @@ int WidgetRuns(const char *spec)
     if (rows * 20 > 768 && !DrvSetDisplay(1024, rows * 20, 24))
         return 2;
     SetUpHost();
-    const std::string script = ReadFile(KYMO_BENCH_SCRIPT);
+    const char *path = BurstScript(spec);
+    if (!path)
+        return 2;
+    const std::string script = ReadFile(path);
     std::vector<Widget> widgets(n);
     for (Widget &w : widgets) {
         CreateWidget(w, script, "", true);

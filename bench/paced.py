@@ -6,6 +6,8 @@ This runs, side by side for SECONDS (default 20), for each number of widgets (de
 
   - the interpreter alone, `kymo_bench --alone-runs=N,REFRESH,SECONDS,SCRIPT`: N kept images
     of the script, each run once every REFRESH in one burst, asleep in between;
+  - the whole ticks of N shown widgets of the script in the same bursts, in one process without
+    the bar (`kymo_bench --widget-runs`): the module's exits and paint, the window system;
   - a headless real-time bar of N widgets of the same script (`kymobar --headless --realtime`);
   - a live bar of N widgets on a virtual X server of its own (Xvfb), when one can start;
 
@@ -160,13 +162,20 @@ def one_round(work, n, display):
     alone = subprocess.Popen(
         [bench, f"--alone-runs={n},{args.refresh},{args.seconds},{os.path.abspath(args.script)}"],
         stdout=subprocess.PIPE, text=True)
+    ticks = subprocess.Popen(
+        [bench, f"--widget-runs={n},{args.refresh},{args.seconds},{os.path.abspath(args.script)}"],
+        stdout=subprocess.PIPE, text=True)
     start = time.monotonic()
     out, _ = alone.communicate()
     if alone.returncode != 0:
         sys.exit("kymo_bench --alone-runs failed")
     alone_cpu, alone_runs = float(out.split()[0]), int(out.split()[1])
+    out, _ = ticks.communicate()
+    if ticks.returncode != 0:
+        sys.exit("kymo_bench --widget-runs failed")
+    ticks_cpu, ticks_runs = float(out.split()[0]), int(out.split()[1])
     time.sleep(max(0.0, start + args.seconds - time.monotonic()))
-    result = {"alone": alone_cpu / alone_runs}
+    result = {"alone": alone_cpu / alone_runs, "ticks": ticks_cpu / ticks_runs}
     for b in bars:
         # The CPU time first, then the ticks: a tick falls between the two only when it is due
         # within the moment the figures take.
@@ -180,6 +189,8 @@ def one_round(work, n, display):
     print(f"{n} widget{'s' if n != 1 else ''} of {os.path.basename(args.script)} at "
           f"{args.refresh} ms, {args.seconds:g} s: CPU per sample")
     print(f"  {'interpreter alone':22} {1e6 * result['alone']:8.1f} us  ({alone_runs} runs)")
+    print(f"  {'widgets ticks, no bar':22} {1e6 * result['ticks']:8.1f} us  "
+          f"({ticks_runs} runs), / alone {result['ticks'] / result['alone']:5.2f}")
     for b in bars:
         key = f"{b['name']} {b['mode']}"
         print(f"  {key:22} {1e6 * result[key]:8.1f} us  ({result[key + ' samples']} samples), "
@@ -197,6 +208,7 @@ with tempfile.TemporaryDirectory() as work:
             rounds = [one_round(work, n, x[1] if x else None) for _ in range(args.repeat)]
             if args.repeat > 1:
                 keys = [k for k in rounds[0] if k != "alone" and not k.endswith("samples")]
+                # "ticks": the widgets' ticks without the bar
                 print(f"  medians of {args.repeat} rounds: alone "
                       f"{1e6 * statistics.median(r['alone'] for r in rounds):.1f} us; " +
                       ", ".join(f"{k} / alone "
