@@ -1,16 +1,20 @@
 // test_realtime.cpp: kymobar's real-time headless run with the real module: the clock after a
 // script that blocks longer than its interval, the duration in wall-clock time, an idle bar that
-// sleeps until a signal.
+// sleeps until a signal, short runs that wake no thread but the window thread.
 #include "barrun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace bartest;
 
@@ -142,6 +146,62 @@ TEST(HostBarRealTime, IdleBarSleepsUntilASignal) {
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
     EXPECT_LT(MsSince(start), 500) << "the signal did not end the wait at once";
     EXPECT_EQ(Events(ReadLog(dir.file("log")), "signal").size(), 1u);
+}
+
+// The voluntary context switches (sleeps that ended) of each thread of the process, by id.
+std::map<std::string, long> ThreadWakeUps(int pid) {
+    std::map<std::string, long> wakeUps;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR *dir = opendir(tasks.c_str())) {
+        while (dirent *e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + e->d_name + "/status");
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    wakeUps[e->d_name] = std::stol(line.substr(line.find(':') + 1));
+        }
+        closedir(dir);
+    }
+    return wakeUps;
+}
+
+// A run far shorter than the script guard's first look (10 ms, for the memory limit) wakes no
+// thread of the bar but the window thread, which its timer woke: the watchdog is not woken at
+// the run's begin, nor after its end.
+TEST(HostBarRealTime, ShortRunsWakeNoThreadButTheWindowThread) {
+    TempDir dir;
+    dir.write("bar", WidgetLine("kymr.1 = 10; kymr.2 = 20", 500));
+    int pid = StartBar({"--headless", "--realtime", "--log-runs", "--plugins", QUAVLET_PLUGIN_DIR,
+                        "--bar", dir.file("bar"), "--log", dir.file("log")},
+                       dir);
+    ASSERT_GT(pid, 0);
+    bool started = false;
+    for (int i = 0; i < 400 && !started; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        started = !Events(ReadLog(dir.file("log")), "tick").empty();
+    }
+    ASSERT_TRUE(started) << ReadFile(dir.file("err"));
+    const std::map<std::string, long> before = ThreadWakeUps(pid);
+    const size_t ticksBefore = Events(ReadLog(dir.file("log")), "tick").size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    const std::map<std::string, long> after = ThreadWakeUps(pid);
+    const size_t ticks = Events(ReadLog(dir.file("log")), "tick").size() - ticksBefore;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
+    ASSERT_GE(ticks, 4u) << "runs in 2.6 s at REFRESH=500";
+    std::vector<long> woken; // per thread that lived through both looks
+    for (const auto &[tid, n] : after)
+        if (auto it = before.find(tid); it != before.end())
+            woken.push_back(n - it->second);
+    ASSERT_GE(woken.size(), 2u) << "the window thread and the watchdog";
+    std::sort(woken.rbegin(), woken.rend());
+    long others = 0;
+    for (size_t i = 1; i < woken.size(); ++i)
+        others += woken[i];
+    EXPECT_GE(woken[0], static_cast<long>(ticks)) << "the window thread wakes for every tick";
+    EXPECT_LE(others, 2) << "wake-ups of the other threads in " << ticks << " short runs";
 }
 
 } // namespace
