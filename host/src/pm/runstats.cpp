@@ -68,14 +68,7 @@ void OnStatsSignal(int) {
     DrvPostFromSignal(TheHost().hwndBar, StatsRequestMsg); // and a live bar's loop
 }
 
-void InstallStatsHandler() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnStatsSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
-}
+void InstallStatsHandler() { InstallHandler(SIGUSR1, OnStatsSignal); }
 
 const char *ClassOf(const WidgetRec &w) {
     return w.hw.pcszWidgetClass ? w.hw.pcszWidgetClass

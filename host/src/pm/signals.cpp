@@ -60,14 +60,7 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-void Install(int sig) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(sig, &sa, nullptr);
-}
+void Install(int sig) { InstallHandler(sig, OnSignal); }
 
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending the bar. Caught
 // rather than ignored: a caught signal is back at its default in every program the bar's
@@ -80,25 +73,20 @@ void OnReread(int) {
     errno = saved;
 }
 
-void InstallReread() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnReread;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR2, &sa, nullptr);
-}
+void InstallReread() { InstallHandler(SIGUSR2, OnReread); }
 
-void InstallBrokenPipe() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnBrokenPipe;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &sa, nullptr);
-}
+void InstallBrokenPipe() { InstallHandler(SIGPIPE, OnBrokenPipe); }
 
 } // namespace
+
+void InstallHandler(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART; // an interrupted read or wait goes on; the loop looks at the flags
+    sigaction(sig, &sa, nullptr);
+}
 
 void InstallSignalHandlers() {
     if (WakePipe[0] < 0 && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0)

@@ -10,6 +10,8 @@
 
 namespace host {
 
+// Puts `handler` in place for `sig`, restarting interrupted calls.
+void InstallHandler(int sig, void (*handler)(int));
 // First thing in main: a signal that comes before the bar's loop runs is acted on once it runs.
 void InstallSignalHandlers();
 // On the window thread before anything else there uses the interpreter: its first use, which
