@@ -53,6 +53,19 @@ void NoteOverflow() {
     NoteBarOverflow(static_cast<LONG>(h.globals.cxBar), cxMonitor, hidden.size());
 }
 
+// Where a WM_CONTEXTMENU of hwnd opens its menu, in desktop coordinates: the pointer's place
+// (mp1), or hwnd's middle when it came from the keyboard (mp2's high word FALSE).
+POINTL ContextMenuPoint(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+    if (!SHORT2FROMMP(mp2)) {
+        SWP swp{};
+        WinQueryWindowPos(hwnd, &swp);
+        pt = POINTL{swp.cx / 2, swp.cy / 2};
+    }
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+    return pt;
+}
+
 // The bar's own use of a widget's pointer input: the widget menu, edge dragging.
 bool HostWidgetInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT &mr) {
     WidgetRec *w = WidgetFromWindow(hwnd);
@@ -60,15 +73,7 @@ bool HostWidgetInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT &mr) 
         return false;
     mr = MRFROMLONG(TRUE);
     if (msg == WM_CONTEXTMENU) {
-        // From the keyboard (no pointer): at the widget's middle.
-        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-        if (!SHORT2FROMMP(mp2)) {
-            SWP swp{};
-            WinQueryWindowPos(hwnd, &swp);
-            pt = POINTL{swp.cx / 2, swp.cy / 2};
-        }
-        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
-        OpenWidgetMenu(*w, pt);
+        OpenWidgetMenu(*w, ContextMenuPoint(hwnd, mp1, mp2));
         return true;
     }
     if (msg == WM_MOUSEMOVE || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP)
@@ -140,15 +145,8 @@ MRESULT EXPENTRY BarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         PaintBar(hwnd);
         return 0;
     case WM_CONTEXTMENU: {
-        // The bar's free part or its frame (from the keyboard: the bar's middle).
-        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-        if (!SHORT2FROMMP(mp2)) {
-            SWP swp{};
-            WinQueryWindowPos(hwnd, &swp);
-            pt = POINTL{swp.cx / 2, swp.cy / 2};
-        }
-        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
-        OpenBarMenu(pt);
+        // The bar's free part or its frame.
+        OpenBarMenu(ContextMenuPoint(hwnd, mp1, mp2));
         return MRFROMLONG(TRUE);
     }
     case BarRereadMsg:

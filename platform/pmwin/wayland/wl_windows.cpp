@@ -23,15 +23,6 @@ namespace {
 
 constexpr size_t kMaxBuffers = 3;
 
-RECTL Union(RECTL a, RECTL b) {
-    if (RectEmpty(a))
-        return b;
-    if (RectEmpty(b))
-        return a;
-    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
-                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
 bool SameRect(const RECTL &a, const RECTL &b) {
     return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight &&
            a.yTop == b.yTop;
