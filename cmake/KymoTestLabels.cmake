@@ -2,10 +2,8 @@
 # `ctest -L fuzz`): unit (a component through its interface, kymobar run headless), live (a
 # virtual X server or a headless compositor), install (installed trees and packages), fuzz.
 function(kymo_label_tests dir label)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-        get_property(known DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY SOURCE_DIR SET)
-        set_property(DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} APPEND PROPERTY LABELS ${label})
-    endif()
+    # A folder that is not part of the build is an error here, not a silently unlabelled part.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} APPEND PROPERTY LABELS ${label})
 endfunction()
 
 if(BUILD_TESTING)
@@ -17,5 +15,5 @@ if(BUILD_TESTING)
     kymo_label_tests(host/tests/live live)
     kymo_label_tests(host/tests/wayland live)
     kymo_label_tests(tests/install install)
-    kymo_label_tests(plugin/fuzz fuzz)
+    kymo_label_tests(fuzz fuzz)
 endif()
