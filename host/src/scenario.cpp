@@ -1,4 +1,5 @@
-// scenario.cpp: the scenario parser: words, numbers, quoted texts, block structure.
+// scenario.cpp: the scenario parser and help, read from the table of commands: words, numbers,
+// colours, quoted texts, keys, choices and the settings blocks.
 #include "scenario.h"
 
 #include "textutil.h"
@@ -8,9 +9,9 @@ namespace host {
 namespace {
 
 // Key names of `key NAME`; the runner maps them to PM's virtual keys.
-const char *const KeyNames[] = {"esc",  "enter", "newline", "tab",  "backtab", "backspace",
-                                "delete", "left", "right", "up",    "down",    "home",
-                                "end",   "pageup", "pagedown", "space"};
+const char *const KeyNames[] = {"esc",    "enter",  "newline",  "tab",  "backtab", "backspace",
+                                "delete", "left",   "right",    "up",   "down",    "home",
+                                "end",    "pageup", "pagedown", "space"};
 
 struct Cursor {
     const std::string &s;
@@ -40,46 +41,216 @@ struct Cursor {
     }
 };
 
-struct Syntax {
-    const char *name;
-    Cmd cmd;
-    bool dialog; // only inside settings ... end
-};
+#define KYMO_SCENARIO_ROW(Enum, name, scope, block, args, help)                                    \
+    CommandSyntax{Cmd::Enum, name, scope, block, args, help},
+constexpr CommandSyntax Table[] = {KYMO_SCENARIO_COMMANDS(KYMO_SCENARIO_ROW)};
+#undef KYMO_SCENARIO_ROW
 
-const Syntax Syntaxes[] = {
-    {"widget", Cmd::Widget, false},   {"class", Cmd::Class, false},
-    {"setup", Cmd::Setup, false},     {"resize", Cmd::Resize, false},
-    {"move", Cmd::Move, false},       {"tick", Cmd::Tick, false},
-    {"advance", Cmd::Advance, false}, {"dblclick", Cmd::DblClick, false},
-    {"presparam", Cmd::PresParam, false}, {"tooltip", Cmd::Tooltip, false},
-    {"answer", Cmd::Answer, false},   {"box", Cmd::Box, false},
-    {"settings", Cmd::Settings, false}, {"end", Cmd::End, true},
-    {"display", Cmd::Display, false}, {"barflags", Cmd::BarFlags, false},
-    {"framecolors", Cmd::FrameColors, false}, {"snapshot", Cmd::Snapshot, false},
-    {"destroy", Cmd::Destroy, false}, {"text", Cmd::Text, true},
-    {"type", Cmd::Type, true},        {"click", Cmd::Click, true},
-    {"focus", Cmd::Focus, true},      {"cursor", Cmd::Cursor, true},
-    {"wait", Cmd::Wait, true},        {"color", Cmd::Color, true},
-    {"key", Cmd::Key, false},         {"close", Cmd::Close, true},
-    {"show", Cmd::Show, true},        {"pointer", Cmd::Pointer, false},
-    {"press", Cmd::Press, false},     {"contextmenu", Cmd::ContextMenu, false},
-    {"menu", Cmd::Menu, false},       {"drag", Cmd::Drag, false},
-    {"barmenu", Cmd::BarMenu, false},
-    {"wheel", Cmd::Wheel, false},     {"focused", Cmd::Focused, true},
-};
-
-// Commands that act on a widget and so accept @N.
-bool TakesWidget(Cmd c) {
-    switch (c) {
-    case Cmd::Setup: case Cmd::Resize: case Cmd::Move: case Cmd::Tick: case Cmd::DblClick:
-    case Cmd::PresParam: case Cmd::Tooltip: case Cmd::Settings: case Cmd::Destroy:
-    case Cmd::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
+const CommandSyntax *FindCommand(const std::string &word) {
+    for (const CommandSyntax &s : Table)
+        if (word == s.name)
+            return &s;
+    return nullptr;
 }
 
+// The modifier words of dblclick and their KC_ flags.
+const struct {
+    const char *word;
+    uint32_t flag;
+} ModifierWords[] = {{"shift", 0x08}, {"ctrl", 0x10}, {"alt", 0x20}};
+
+std::string KeyError(const std::string &spec) {
+    std::string names;
+    for (const char *k : KeyNames)
+        names += std::string(k) + ", ";
+    names.resize(names.size() - 2);
+    return "unknown key '" + spec + "' (" + names + " or one character, after shift+, ctrl+, alt+)";
+}
+
+// The pattern with its first {} replaced by `word`.
+std::string WithWord(const char *pattern, const std::string &word) {
+    std::string s = pattern;
+    if (size_t at = s.find("{}"); at != std::string::npos)
+        s.replace(at, 2, word);
+    return s;
+}
+
+// Parses one command line (not blank, not a comment) into `cmd`, tracking the settings block
+// that `settingsLine` (0: none) holds open. Every mistake ends it with false and `error`.
+class LineParser {
+  public:
+    LineParser(const std::string &line, int lineNo, std::string &error)
+        : c_{line}, lineNo_(lineNo), error_(error) {}
+
+    bool Parse(Command &cmd, int &settingsLine) {
+        cmd.line = lineNo_;
+        const CommandSyntax *row = nullptr;
+        if (!Head(cmd, row) || !Placed(cmd, *row, settingsLine))
+            return false;
+        for (int i = 0; i < row->args.count; ++i)
+            if (!Argument(row->args.items[i], cmd))
+                return false;
+        if (!c_.AtEnd())
+            return Fail("unexpected '" + c_.Word() + "' after '" + word_ + "'");
+        if (opensDialog_ && settingsLine != 0)
+            return Fail(phrase_ + " inside settings (line " + std::to_string(settingsLine) +
+                        " is not ended)");
+        if (row->block == Block::Ends)
+            settingsLine = 0;
+        if (row->block == Block::Opens || opensDialog_)
+            settingsLine = lineNo_;
+        return true;
+    }
+
+  private:
+    bool Fail(const std::string &what) {
+        error_ = "line " + std::to_string(lineNo_) + ": " + what;
+        return false;
+    }
+
+    // [@N] NAME: the widget index and the command's row.
+    bool Head(Command &cmd, const CommandSyntax *&row) {
+        word_ = c_.Word();
+        if (word_[0] == '@') {
+            long long n;
+            if (!ParseLong(word_.substr(1), n) || n < 0 || n > 100000)
+                return Fail("bad widget index '" + word_ + "'");
+            cmd.target = static_cast<long>(n);
+            word_ = c_.Word();
+            if (word_.empty())
+                return Fail("a command must follow @" + std::to_string(n));
+        }
+        row = FindCommand(word_);
+        if (row == nullptr)
+            return Fail("unknown command '" + word_ + "'");
+        cmd.cmd = row->cmd;
+        phrase_ = word_;
+        return true;
+    }
+
+    // Whether the command may stand here: @N only for a widget, dialog commands in a block.
+    bool Placed(Command &cmd, const CommandSyntax &row, int settingsLine) {
+        if (cmd.target >= 0 && row.scope != Scope::Widget)
+            return Fail("'" + word_ + "' does not act on a widget and takes no @N");
+        if (row.scope == Scope::Dialog && settingsLine == 0)
+            return Fail("'" + word_ + "' is allowed only between settings and end");
+        cmd.inSettings = settingsLine != 0;
+        if (row.block == Block::Opens && settingsLine != 0)
+            return Fail(phrase_ + " inside settings (line " + std::to_string(settingsLine) +
+                        " is not ended)");
+        return true;
+    }
+
+    bool Argument(const Arg &a, Command &cmd) {
+        switch (a.kind) {
+        case ArgKind::Numbers:
+            return ParseNumbers(a.count, a.lo, a.hi, cmd);
+        case ArgKind::OptionalNumber:
+            if (!c_.AtEnd())
+                return ParseNumbers(1, a.lo, a.hi, cmd);
+            cmd.num.push_back(a.fallback);
+            return true;
+        case ArgKind::Rest:
+            cmd.text = c_.Rest();
+            return true;
+        case ArgKind::Word:
+            cmd.text = c_.Word();
+            return !cmd.text.empty() || Fail("'" + phrase_ + "' needs " + a.needs);
+        case ArgKind::Line:
+            c_.SkipBlanks();
+            cmd.text = c_.Rest();
+            return !cmd.text.empty() || Fail("'" + phrase_ + "' needs " + a.needs);
+        case ArgKind::Quoted:
+            return ParseQuoted(cmd);
+        case ArgKind::Colours:
+            return ParseColours(a.count, cmd);
+        case ArgKind::Choice:
+            return ParseChoice(a, cmd);
+        case ArgKind::KeySpec: {
+            const std::string spec = c_.Word();
+            return ParseKeySpec(spec, cmd.text, cmd.keys) || Fail(KeyError(spec));
+        }
+        case ArgKind::Modifiers:
+            return ParseModifiers(cmd);
+        }
+        return Fail("'" + word_ + "' has an argument of no known kind");
+    }
+
+    // Exactly `count` numbers, each within [lo, hi].
+    bool ParseNumbers(int count, long long lo, long long hi, Command &cmd) {
+        for (int i = 0; i < count; ++i) {
+            const std::string w = c_.Word();
+            long long v;
+            if (w.empty())
+                return Fail("'" + word_ + "' needs " + std::to_string(count) + " number(s)");
+            if (!ParseLong(w, v) || v < lo || v > hi)
+                return Fail("bad number '" + w + "' for '" + word_ + "'");
+            cmd.num.push_back(v);
+        }
+        return true;
+    }
+
+    bool ParseColours(int count, Command &cmd) {
+        for (int i = 0; i < count; ++i) {
+            const std::string w = c_.Word();
+            uint32_t rgb;
+            if (!ParseRgb(w, rgb))
+                return Fail("'" + phrase_ + "' needs " + (count == 1 ? "a colour" : "two colours") +
+                            " RRGGBB, not '" + w + "'");
+            cmd.num.push_back(rgb);
+        }
+        return true;
+    }
+
+    // The rest of the line, blanks around it dropped, as one quoted text.
+    bool ParseQuoted(Command &cmd) {
+        c_.SkipBlanks();
+        std::string q = c_.Rest();
+        while (!q.empty() && (q.back() == ' ' || q.back() == '\t'))
+            q.pop_back();
+        if (!UnquoteText(q, cmd.text))
+            return Fail("'" + word_ +
+                        "' needs a text in double quotes (escapes \\n \\t \\\" \\\\)");
+        return true;
+    }
+
+    bool ParseChoice(const Arg &a, Command &cmd) {
+        const std::string w = c_.Word();
+        if (w.empty() && a.count == 0)
+            return true; // left out
+        for (const Option &o : a.options) {
+            if (w != o.word)
+                continue;
+            cmd.kind = o.value;
+            phrase_ += " " + w;
+            opensDialog_ = opensDialog_ || o.opensDialog;
+            return o.then == nullptr || Argument(*o.then, cmd);
+        }
+        return Fail(WithWord(a.needs, w));
+    }
+
+    bool ParseModifiers(Command &cmd) {
+        while (!c_.AtEnd()) {
+            const std::string k = c_.Word();
+            bool known = false;
+            for (const auto &m : ModifierWords)
+                if (k == m.word) {
+                    cmd.keys |= m.flag;
+                    known = true;
+                }
+            if (!known)
+                return Fail("unknown key '" + k + "' for " + word_ + " (shift, ctrl, alt)");
+        }
+        return true;
+    }
+
+    Cursor c_;
+    int lineNo_;
+    std::string &error_;
+    std::string word_;   // the command's name
+    std::string phrase_; // the name with the choices made after it: "presparam font"
+    bool opensDialog_ = false;
+};
 } // namespace
 
 bool IsKeyName(const std::string &name) {
@@ -130,350 +301,47 @@ bool UnquoteText(const std::string &quoted, std::string &text) {
             return false; // a backslash escaping the closing quote
         char e = quoted[++i];
         switch (e) {
-        case 'n': text += '\n'; break;
-        case 't': text += '\t'; break;
-        case '"': text += '"'; break;
-        case '\\': text += '\\'; break;
-        default: return false;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case '"':
+            text += '"';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        default:
+            return false;
         }
     }
     return true;
+}
+
+std::span<const CommandSyntax> ScenarioCommands() {
+    return Table;
 }
 
 bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error) {
     commands.clear();
     size_t pos = 0;
     int lineNo = 0;
-    int settingsLine = 0; // line of the open settings command; 0: none
+    int settingsLine = 0; // line of the open settings block; 0: none
     while (pos < content.size()) {
-        size_t nl = content.find('\n', pos);
-        std::string line = content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        const size_t nl = content.find('\n', pos);
+        std::string line =
+            content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? content.size() : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        auto fail = [&](const std::string &what) {
-            error = "line " + std::to_string(lineNo) + ": " + what;
-            return false;
-        };
         Cursor c{line};
         if (c.AtEnd() || line[c.pos] == '#')
             continue;
         Command cmd;
-        cmd.line = lineNo;
-        std::string word = c.Word();
-        if (word[0] == '@') {
-            long long n;
-            if (!ParseLong(word.substr(1), n) || n < 0 || n > 100000)
-                return fail("bad widget index '" + word + "'");
-            cmd.target = static_cast<long>(n);
-            word = c.Word();
-            if (word.empty())
-                return fail("a command must follow " + std::string("@") + std::to_string(n));
-        }
-        const Syntax *syntax = nullptr;
-        for (const Syntax &s : Syntaxes)
-            if (word == s.name)
-                syntax = &s;
-        if (syntax == nullptr)
-            return fail("unknown command '" + word + "'");
-        cmd.cmd = syntax->cmd;
-        if (cmd.target >= 0 && !TakesWidget(cmd.cmd))
-            return fail("'" + word + "' does not act on a widget and takes no @N");
-        if (syntax->dialog && settingsLine == 0)
-            return fail("'" + word + "' is allowed only between settings and end");
-        cmd.inSettings = settingsLine != 0;
-
-        // Numeric arguments: exactly `count` of them, each within [lo, hi].
-        auto numbers = [&](int count, long long lo, long long hi) -> bool {
-            for (int i = 0; i < count; ++i) {
-                std::string w = c.Word();
-                long long v;
-                if (w.empty())
-                    return fail("'" + word + "' needs " + std::to_string(count) + " number(s)");
-                if (!ParseLong(w, v) || v < lo || v > hi)
-                    return fail("bad number '" + w + "' for '" + word + "'");
-                cmd.num.push_back(v);
-            }
-            return true;
-        };
-        auto noMore = [&]() -> bool {
-            if (!c.AtEnd())
-                return fail("unexpected '" + c.Word() + "' after '" + word + "'");
-            return true;
-        };
-        auto quoted = [&]() -> bool {
-            c.SkipBlanks();
-            std::string q = line.substr(c.pos);
-            c.pos = line.size();
-            while (!q.empty() && (q.back() == ' ' || q.back() == '\t'))
-                q.pop_back();
-            if (!UnquoteText(q, cmd.text))
-                return fail("'" + word + "' needs a text in double quotes (escapes \\n \\t \\\" \\\\)");
-            return true;
-        };
-        const long long maxCoord = 32767, maxMs = 0xFFFFFFFFll;
-        bool ok = true;
-        switch (cmd.cmd) {
-        case Cmd::Widget:
-        case Cmd::Setup:
-            cmd.text = c.Rest();
-            break;
-        case Cmd::Class:
-            cmd.text = c.Word();
-            ok = cmd.text.empty() ? fail("'class' needs a widget class name") : noMore();
-            break;
-        case Cmd::Resize:
-            ok = numbers(2, 0, maxCoord) && noMore();
-            break;
-        case Cmd::Move:
-            ok = numbers(2, -maxCoord, maxCoord) && noMore();
-            break;
-        case Cmd::Tick:
-            if (c.AtEnd())
-                cmd.num.push_back(1);
-            else
-                ok = numbers(1, 0, 1000000) && noMore();
-            break;
-        case Cmd::Advance:
-        case Cmd::Wait:
-            ok = numbers(1, 0, maxMs) && noMore();
-            break;
-        case Cmd::DblClick:
-            ok = numbers(2, -maxCoord, maxCoord);
-            while (ok && !c.AtEnd()) {
-                std::string k = c.Word();
-                if (k == "shift")
-                    cmd.keys |= 0x08;
-                else if (k == "ctrl")
-                    cmd.keys |= 0x10;
-                else if (k == "alt")
-                    cmd.keys |= 0x20;
-                else
-                    ok = fail("unknown key '" + k + "' for dblclick (shift, ctrl, alt)");
-            }
-            break;
-        case Cmd::PresParam: {
-            std::string what = c.Word();
-            if (what == "font") {
-                cmd.kind = static_cast<int>(PresParamKind::Font);
-                c.SkipBlanks();
-                cmd.text = line.substr(c.pos);
-                if (cmd.text.empty())
-                    ok = fail("'presparam font' needs a font name");
-            } else if (what == "background" || what == "foreground") {
-                cmd.kind = static_cast<int>(what == "background" ? PresParamKind::Background
-                                                                 : PresParamKind::Foreground);
-                uint32_t rgb;
-                std::string w = c.Word();
-                if (!ParseRgb(w, rgb))
-                    ok = fail("'presparam " + what + "' needs a colour RRGGBB, not '" + w + "'");
-                else {
-                    cmd.num.push_back(rgb);
-                    ok = noMore();
-                }
-            } else {
-                ok = fail("'presparam' needs font, background or foreground");
-            }
-            break;
-        }
-        case Cmd::Tooltip: {
-            std::string w = c.Word();
-            if (w != "show" && w != "hide")
-                ok = fail("'tooltip' needs show or hide");
-            else {
-                cmd.kind = w == "show";
-                ok = noMore();
-            }
-            break;
-        }
-        case Cmd::Answer: {
-            std::string w = c.Word();
-            if (w == "ok")
-                cmd.kind = static_cast<int>(AnswerKind::Ok);
-            else if (w == "help")
-                cmd.kind = static_cast<int>(AnswerKind::Help);
-            else if (w == "hold")
-                cmd.kind = static_cast<int>(AnswerKind::Hold);
-            else if (w == "yes")
-                cmd.kind = static_cast<int>(AnswerKind::Yes);
-            else if (w == "no")
-                cmd.kind = static_cast<int>(AnswerKind::No);
-            else
-                ok = fail("'answer' needs ok, help or hold (yes or no for a question)");
-            ok = ok && noMore();
-            break;
-        }
-        case Cmd::Box: {
-            std::string w = c.Word();
-            if (w == "ok")
-                cmd.kind = static_cast<int>(AnswerKind::Ok);
-            else if (w == "help")
-                cmd.kind = static_cast<int>(AnswerKind::Help);
-            else if (w == "yes")
-                cmd.kind = static_cast<int>(AnswerKind::Yes);
-            else if (w == "no")
-                cmd.kind = static_cast<int>(AnswerKind::No);
-            else
-                ok = fail("'box' needs ok or help (yes or no for a question)");
-            ok = ok && noMore();
-            break;
-        }
-        case Cmd::Settings:
-            if (settingsLine != 0)
-                ok = fail("settings inside settings (line " + std::to_string(settingsLine) +
-                          " is not ended)");
-            else {
-                ok = noMore();
-                settingsLine = lineNo;
-            }
-            break;
-        case Cmd::End:
-            ok = noMore();
-            settingsLine = 0;
-            break;
-        case Cmd::Display:
-            ok = numbers(2, 1, 16384) && numbers(1, 1, 32) && noMore();
-            break;
-        case Cmd::BarFlags:
-            ok = numbers(1, 0, 0xFFFFFFFFll) && noMore();
-            break;
-        case Cmd::FrameColors:
-            for (int i = 0; i < 2 && ok; ++i) {
-                uint32_t rgb;
-                std::string w = c.Word();
-                if (!ParseRgb(w, rgb))
-                    ok = fail("'framecolors' needs two colours RRGGBB, not '" + w + "'");
-                else
-                    cmd.num.push_back(rgb);
-            }
-            ok = ok && noMore();
-            break;
-        case Cmd::Snapshot: {
-            cmd.text = c.Word();
-            if (cmd.text.empty()) {
-                ok = fail("'snapshot' needs a file name");
-                break;
-            }
-            std::string w = c.Word();
-            if (w == "bar")
-                cmd.kind = static_cast<int>(SnapWindow::Bar);
-            else if (w == "help")
-                cmd.kind = static_cast<int>(SnapWindow::Help);
-            else if (w == "menu")
-                cmd.kind = static_cast<int>(SnapWindow::Menu);
-            else if (w == "tooltip")
-                cmd.kind = static_cast<int>(SnapWindow::Tooltip);
-            else if (w == "box")
-                cmd.kind = static_cast<int>(SnapWindow::Box);
-            else if (!w.empty())
-                ok = fail("'snapshot FILE' takes bar, help, menu, tooltip or box after the file, not '" +
-                          w + "'");
-            ok = ok && noMore();
-            break;
-        }
-        case Cmd::Pointer:
-        case Cmd::Press:
-        case Cmd::ContextMenu:
-        case Cmd::BarMenu:
-            ok = numbers(2, -maxCoord, maxCoord) && noMore();
-            break;
-        case Cmd::Drag:
-            ok = numbers(2, -maxCoord, maxCoord) && noMore();
-            break;
-        case Cmd::Menu: {
-            static const struct {
-                const char *word;
-                MenuItemKind kind;
-            } items[] = {{"properties", MenuItemKind::Properties}, {"help", MenuItemKind::Help},
-                         {"remove", MenuItemKind::Remove},         {"add", MenuItemKind::Add},
-                         {"left", MenuItemKind::MoveLeft},         {"right", MenuItemKind::MoveRight},
-                         {"bar", MenuItemKind::BarProperties},     {"close", MenuItemKind::CloseBar},
-                         {"hidden", MenuItemKind::ShowHidden}};
-            std::string w = c.Word();
-            bool known = false;
-            for (const auto &item : items)
-                if (w == item.word) {
-                    cmd.kind = static_cast<int>(item.kind);
-                    known = true;
-                }
-            if (!known) {
-                ok = fail("'menu' needs properties, help, remove, add, left, right, bar, close "
-                          "or hidden N");
-                break;
-            }
-            if (cmd.kind == static_cast<int>(MenuItemKind::ShowHidden))
-                ok = numbers(1, 0, 1000000) && noMore();
-            else
-                ok = noMore();
-            // Properties, Add and Bar properties open a dialog: the lines up to end run in it.
-            const bool dialog = cmd.kind == static_cast<int>(MenuItemKind::Properties) ||
-                                cmd.kind == static_cast<int>(MenuItemKind::Add) ||
-                                cmd.kind == static_cast<int>(MenuItemKind::BarProperties);
-            if (ok && dialog) {
-                if (settingsLine != 0)
-                    ok = fail("menu " + w + " inside settings (line " +
-                              std::to_string(settingsLine) + " is not ended)");
-                else
-                    settingsLine = lineNo;
-            }
-            break;
-        }
-        case Cmd::Wheel: {
-            std::string w = c.Word();
-            if (w != "up" && w != "down") {
-                ok = fail("'wheel' needs up or down");
-                break;
-            }
-            cmd.kind = w == "up";
-            if (c.AtEnd())
-                cmd.num.push_back(1);
-            else
-                ok = numbers(1, 1, 1000);
-            ok = ok && noMore();
-            break;
-        }
-        case Cmd::Destroy:
-        case Cmd::Close:
-        case Cmd::Focused:
-            ok = noMore();
-            break;
-        case Cmd::Text:
-        case Cmd::Type:
-            ok = numbers(1, -32768, 65535) && quoted();
-            break;
-        case Cmd::Click:
-        case Cmd::Focus:
-        case Cmd::Show:
-            ok = numbers(1, -32768, 65535) && noMore();
-            break;
-        case Cmd::Cursor:
-            ok = numbers(1, -32768, 65535) && numbers(2, 1, 1000000) && noMore();
-            break;
-        case Cmd::Color: {
-            ok = numbers(1, -32768, 65535);
-            uint32_t rgb;
-            std::string w = ok ? c.Word() : std::string();
-            if (ok && !ParseRgb(w, rgb))
-                ok = fail("'color' needs a colour RRGGBB, not '" + w + "'");
-            else if (ok) {
-                cmd.num.push_back(rgb);
-                ok = noMore();
-            }
-            break;
-        }
-        case Cmd::Key: {
-            const std::string spec = c.Word();
-            if (!ParseKeySpec(spec, cmd.text, cmd.keys))
-                ok = fail("unknown key '" + spec + "' (esc, enter, newline, tab, backtab, "
-                          "backspace, delete, left, right, up, down, home, end, pageup, "
-                          "pagedown, space or one character, after shift+, ctrl+, alt+)");
-            else
-                ok = noMore();
-            break;
-        }
-        }
-        if (!ok)
+        if (!LineParser(line, lineNo, error).Parse(cmd, settingsLine))
             return false;
         commands.push_back(std::move(cmd));
     }
@@ -482,6 +350,69 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         return false;
     }
     return true;
+}
+
+namespace {
+
+// How an argument reads in the help: its name, or a choice's words with what follows them.
+std::string Usage(const Arg &a) {
+    if (a.kind != ArgKind::Choice)
+        return a.name;
+    std::string s;
+    for (const Option &o : a.options) {
+        if (!s.empty())
+            s += '|';
+        s += o.word;
+        if (o.then != nullptr)
+            s += std::string(" ") + o.then->name;
+    }
+    return a.count == 0 ? "[" + s + "]" : s;
+}
+
+// `text` folded at blanks into lines of at most `width` characters, each after `indent` blanks.
+std::string Folded(const std::string &text, size_t indent, size_t width) {
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line;
+}
+
+} // namespace
+
+std::string ScenarioHelpText() {
+    const size_t column = 32, width = 80;
+    std::string intro =
+        "A scenario holds one command a line; a line whose first non-blank character "
+        "is # is a comment. [@N] marks a command that acts on widget N when @N "
+        "comes before it, else on the newest widget; (dialog) marks one that "
+        "stands only between settings and end. A \"TEXT\" knows \\n, \\t, \\\" "
+        "and \\\\; a KEY is ";
+    for (const char *k : KeyNames)
+        intro += std::string(k) + ", ";
+    std::string s = Folded(intro + "or one character.", 0, width) + "\n\n";
+    for (const CommandSyntax &row : Table) {
+        std::string head =
+            std::string("  ") + (row.scope == Scope::Widget ? "[@N] " : "") + row.name;
+        for (int i = 0; i < row.args.count; ++i)
+            head += " " + Usage(row.args.items[i]);
+        const std::string help =
+            std::string(row.scope == Scope::Dialog ? "(dialog) " : "") + row.help;
+        head += head.size() + 1 < column ? std::string(column - head.size(), ' ')
+                                         : "\n" + std::string(column, ' ');
+        s += head + Folded(help, column, width) + "\n";
+    }
+    return s;
 }
 
 } // namespace host

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace {
 
 using host::Cmd;
@@ -92,7 +95,8 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
         {"pointer 1\n", "line 1: 'pointer' needs 2 number(s)"},
         {"press 1 2 3\n", "line 1: unexpected '3'"},
         {"@0 pointer 1 2\n", "line 1: 'pointer' does not act on a widget"},
-        {"menu open\n", "line 1: 'menu' needs properties, help, remove, add, left, right, bar, close or hidden N"},
+        {"menu open\n",
+         "line 1: 'menu' needs properties, help, remove, add, left, right, bar, close or hidden N"},
         {"menu hidden\n", "line 1: 'menu' needs 1 number(s)"},
         {"menu properties\ntext 1 \"a\"\n", "line 1: settings without end"},
         {"settings\nmenu properties\nend\n", "line 2: menu properties inside settings"},
@@ -162,10 +166,17 @@ TEST(HostScenarioParse, KeysWithModifiersAndCharacters) {
         const char *key;
         uint32_t mods;
     } cases[] = {
-        {"tab", "tab", 0},           {"shift+tab", "tab", 0x08},    {"ctrl+tab", "tab", 0x10},
-        {"alt+t", "t", 0x20},        {"alt+T", "T", 0x20},          {"ctrl+alt+x", "x", 0x30},
-        {"alt+ctrl+shift+end", "end", 0x38}, {"p", "p", 0},         {"7", "7", 0},
-        {"+", "+", 0},               {"alt++", "+", 0x20},
+        {"tab", "tab", 0},
+        {"shift+tab", "tab", 0x08},
+        {"ctrl+tab", "tab", 0x10},
+        {"alt+t", "t", 0x20},
+        {"alt+T", "T", 0x20},
+        {"ctrl+alt+x", "x", 0x30},
+        {"alt+ctrl+shift+end", "end", 0x38},
+        {"p", "p", 0},
+        {"7", "7", 0},
+        {"+", "+", 0},
+        {"alt++", "+", 0x20},
     };
     for (const auto &c : cases) {
         std::vector<host::Command> cmds;
@@ -182,6 +193,130 @@ TEST(HostScenarioParse, KeysWithModifiersAndCharacters) {
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_EQ(cmds[1].cmd, host::Cmd::Focused);
     EXPECT_TRUE(cmds[1].inSettings);
+}
+
+// The words of a valid use of an argument, as a user would write them.
+std::string ExampleOf(const host::Arg &a) {
+    switch (a.kind) {
+    case host::ArgKind::Numbers: {
+        std::string s;
+        for (int i = 0; i < a.count; ++i)
+            s += (i ? " " : "") + std::to_string(a.hi);
+        return s;
+    }
+    case host::ArgKind::OptionalNumber:
+        return std::to_string(a.lo);
+    case host::ArgKind::Rest:
+        return "A=1;";
+    case host::ArgKind::Word:
+        return "name.png";
+    case host::ArgKind::Line:
+        return "9.WarpSans Bold";
+    case host::ArgKind::Quoted:
+        return "\"a\\tb\"";
+    case host::ArgKind::Colours:
+        return a.count == 1 ? "102030" : "102030 #A0B0C0";
+    case host::ArgKind::KeySpec:
+        return "ctrl+alt+pagedown";
+    case host::ArgKind::Modifiers:
+        return "alt shift";
+    case host::ArgKind::Choice: {
+        const host::Option &o = a.options.back();
+        return std::string(o.word) + (o.then ? " " + ExampleOf(*o.then) : "");
+    }
+    }
+    return "?";
+}
+
+// A scenario that holds the row's command once where it may stand, on the line it returns.
+int ScenarioWith(const host::CommandSyntax &row, const std::string &line, std::string &text) {
+    const bool inDialog = row.scope == host::Scope::Dialog;
+    text = inDialog ? "settings\n" + line + "\n" : line + "\n";
+    bool opens = row.block == host::Block::Opens;
+    for (int i = 0; i < row.args.count; ++i)
+        for (const host::Option &o : row.args.items[i].options)
+            opens = opens || (o.opensDialog && line.find(o.word) != std::string::npos);
+    if (inDialog && row.block != host::Block::Ends)
+        text += "end\n";
+    if (opens)
+        text += "end\n";
+    return inDialog ? 2 : 1;
+}
+
+// Every row of the command table parses by its name with arguments of its kinds, on the line
+// it stands on, and keeps @N for widget commands only.
+TEST(HostScenarioParse, EveryCommandOfTheTableParsesByName) {
+    ASSERT_FALSE(host::ScenarioCommands().empty());
+    for (const host::CommandSyntax &row : host::ScenarioCommands()) {
+        std::string line = row.name;
+        for (int i = 0; i < row.args.count; ++i)
+            line += " " + ExampleOf(row.args.items[i]);
+        std::string text, error;
+        const int at = ScenarioWith(row, line, text);
+        std::vector<host::Command> cmds;
+        ASSERT_TRUE(host::ParseScenario(text, cmds, error)) << text << error;
+        ASSERT_GE(cmds.size(), static_cast<size_t>(at)) << text;
+        EXPECT_EQ(cmds[at - 1].cmd, row.cmd) << text;
+        EXPECT_EQ(cmds[at - 1].line, at) << text;
+
+        std::string targeted;
+        ScenarioWith(row, "@3 " + line, targeted);
+        const bool parsed = host::ParseScenario(targeted, cmds, error);
+        if (row.scope == host::Scope::Widget) {
+            ASSERT_TRUE(parsed) << targeted << error;
+            EXPECT_EQ(cmds[at - 1].target, 3) << targeted;
+        } else {
+            EXPECT_FALSE(parsed) << targeted;
+            EXPECT_NE(error.find("'" + std::string(row.name) + "' does not act on a widget"),
+                      std::string::npos)
+                << targeted << error;
+        }
+
+        if (row.scope == host::Scope::Dialog) { // outside settings ... end
+            EXPECT_FALSE(host::ParseScenario(line + "\n", cmds, error)) << line;
+            EXPECT_EQ(error, "line 1: '" + std::string(row.name) +
+                                 "' is allowed only between settings and end");
+        }
+    }
+}
+
+// The help lists one line for each command, and exactly the words that parse as commands.
+TEST(HostScenarioParse, HelpListsEachCommandThatParses) {
+    const std::string help = host::ScenarioHelpText();
+    std::set<std::string> listed;
+    std::istringstream lines(help);
+    for (std::string l; std::getline(lines, l);) {
+        if (l.rfind("  ", 0) != 0 || l.size() < 3 || l[2] == ' ')
+            continue; // not a command line: the introduction or a folded description
+        std::istringstream words(l);
+        std::string word;
+        words >> word;
+        const bool widget = word == "[@N]";
+        if (widget)
+            words >> word;
+        EXPECT_TRUE(listed.insert(word).second) << word << " is listed twice";
+        std::vector<host::Command> cmds;
+        std::string error;
+        host::ParseScenario(word + "\n", cmds, error);
+        EXPECT_EQ(error.find("unknown command"), std::string::npos) << word << ": " << error;
+        // [@N] is shown exactly for the commands that take it.
+        host::ParseScenario("@0 " + word + "\n", cmds, error);
+        EXPECT_EQ(error.find("does not act on a widget") == std::string::npos, widget) << word;
+    }
+    for (const host::CommandSyntax &row : host::ScenarioCommands()) {
+        EXPECT_TRUE(listed.count(row.name)) << row.name << " is not in the help";
+        EXPECT_NE(std::string(row.help), "") << row.name;
+    }
+    EXPECT_EQ(listed.size(), host::ScenarioCommands().size());
+    for (const char *near : {"widgets", "Widget", "snap", "dbl-click", "@"}) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        EXPECT_FALSE(host::ParseScenario(std::string(near) + "\n", cmds, error)) << near;
+    }
+    std::vector<host::Command> cmds;
+    std::string error;
+    EXPECT_FALSE(host::ParseScenario("widgets 1\n", cmds, error));
+    EXPECT_EQ(error, "line 1: unknown command 'widgets'");
 }
 
 TEST(HostScenarioParse, CrLfAndEmptySetup) {

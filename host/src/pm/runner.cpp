@@ -23,16 +23,26 @@ Runner *ActiveRunner = nullptr;
 
 const char *AnswerName(ULONG answer) {
     switch (answer) {
-    case MBID_OK: return "ok";
-    case MBID_CANCEL: return "cancel";
-    case MBID_ABORT: return "abort";
-    case MBID_RETRY: return "retry";
-    case MBID_IGNORE: return "ignore";
-    case MBID_YES: return "yes";
-    case MBID_NO: return "no";
-    case MBID_HELP: return "help";
-    case MBID_ENTER: return "enter";
-    default: return "error";
+    case MBID_OK:
+        return "ok";
+    case MBID_CANCEL:
+        return "cancel";
+    case MBID_ABORT:
+        return "abort";
+    case MBID_RETRY:
+        return "retry";
+    case MBID_IGNORE:
+        return "ignore";
+    case MBID_YES:
+        return "yes";
+    case MBID_NO:
+        return "no";
+    case MBID_HELP:
+        return "help";
+    case MBID_ENTER:
+        return "enter";
+    default:
+        return "error";
     }
 }
 
@@ -108,8 +118,12 @@ void AdvanceClock(unsigned long ms) {
 
 // Waits until `until` or a signal, whichever comes first; forever when `until` is null.
 static void WaitForTimeOrSignal(const std::chrono::steady_clock::time_point *until) {
-    struct pollfd fd{SignalWakeFd(), POLLIN, 0};
-    struct timespec timeout{0, 0};
+    struct pollfd fd {
+        SignalWakeFd(), POLLIN, 0
+    };
+    struct timespec timeout {
+        0, 0
+    };
     if (until) {
         const auto left = *until - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero())
@@ -118,8 +132,8 @@ static void WaitForTimeOrSignal(const std::chrono::steady_clock::time_point *unt
         timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
         timeout.tv_nsec = static_cast<long>(ns % 1000000000);
     }
-    if (ppoll(fd.fd >= 0 ? &fd : nullptr, fd.fd >= 0 ? 1 : 0, until ? &timeout : nullptr,
-              nullptr) > 0)
+    if (ppoll(fd.fd >= 0 ? &fd : nullptr, fd.fd >= 0 ? 1 : 0, until ? &timeout : nullptr, nullptr) >
+        0)
         DrainSignalWake();
 }
 
@@ -194,7 +208,9 @@ bool Runner::Fail(const Command &c, const std::string &what) {
     return false;
 }
 
-BOOL EXPENTRY Runner::Idle(PVOID self) { return static_cast<Runner *>(self)->OnIdle(); }
+BOOL EXPENTRY Runner::Idle(PVOID self) {
+    return static_cast<Runner *>(self)->OnIdle();
+}
 
 // A modal loop has nothing to do: run the next line inside it. FALSE ends the loop as by its
 // default answer (no lines left, a failed line, a signal).
@@ -212,7 +228,8 @@ BOOL Runner::OnIdle() {
         HWND dlg = DialogOf(top);
         if (dlg != NULLHANDLE) { // still open at end: closed as by Cancel, and logged so
             TheHost().log.Write(Event("end-cancel").Num("line", c.line));
-            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                       MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
         }
         return TRUE;
     }
@@ -296,25 +313,13 @@ HWND Runner::DialogOf(Context &ctx) {
     return ctx.hwndDlg;
 }
 
-bool Runner::ExecTick(const Command &c, WidgetRec &w) {
-    for (long long i = 0; i < c.num[0] && w.alive && !StopRequested() && !failed_; ++i) {
-        ULONG due = 0;
-        if (!DrvQueryNextTimer(w.hwnd, 0, &due))
-            break; // no timer runs: nothing to deliver
-        ULONG now = DrvQueryClock();
-        AdvanceClock(due > now ? due - now : 0);
-        if (due <= now)
-            DrvProcessPending();
-    }
-    return !failed_;
-}
-
 bool Runner::ExecSettings(const Command &c) {
     WidgetRec *w = Target(c);
     if (w == nullptr)
         return false;
     if (w->cls->pShowSettingsDlg == nullptr)
-        return Fail(c, "the class of widget " + std::to_string(w->index) + " has no settings dialog");
+        return Fail(c,
+                    "the class of widget " + std::to_string(w->index) + " has no settings dialog");
     return RunSettingsBlock(c, w, [w] { return OpenWidgetSettings(*w); });
 }
 
@@ -345,197 +350,48 @@ bool Runner::RunSettingsBlock(const Command &c, WidgetRec *w, const std::functio
 }
 
 bool Runner::Exec(const Command &c) {
-    Host &h = TheHost();
-    if (c.inSettings && c.cmd != Cmd::End) {
-        switch (c.cmd) {
-        case Cmd::Text: case Cmd::Type: case Cmd::Click: case Cmd::Focus: case Cmd::Cursor:
-        case Cmd::Wait: case Cmd::Color: case Cmd::Key: case Cmd::Close: case Cmd::Show:
-        case Cmd::Focused:
-            return ExecDialog(c);
-        case Cmd::Snapshot:
-            if (c.kind == static_cast<int>(SnapWindow::Default))
-                return ExecDialog(c);
-            break;
-        default:
-            break;
-        }
-    }
-    switch (c.cmd) {
-    case Cmd::Widget: {
-        const HostWidgetClass *cls = class_ ? class_ : FirstClass();
-        if (cls == nullptr)
-            return Fail(c, "no widget class is loaded");
-        CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "", c.text);
-        return true;
-    }
-    case Cmd::Class:
-        class_ = FindClass(c.text);
-        if (class_ == nullptr)
-            return Fail(c, "no widget class '" + c.text + "' is loaded");
-        return true;
-    case Cmd::Setup: {
-        WidgetRec *w = Target(c);
-        return w && ctrSetSetupString(SettingsHandleOf(*w), c.text.c_str());
-    }
-    case Cmd::Resize: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        if (!w->hw.fSizeable)
-            return Fail(c, "widget " + std::to_string(w->index) + " is not sizeable");
-        WinSetWindowPos(w->hwnd, NULLHANDLE, 0, 0, static_cast<LONG>(c.num[0]),
-                        static_cast<LONG>(c.num[1]), SWP_SIZE);
-        LayoutBar();
-        return true;
-    }
-    case Cmd::Move: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        WinSetWindowPos(w->hwnd, NULLHANDLE, static_cast<LONG>(c.num[0]),
-                        static_cast<LONG>(c.num[1]), 0, 0, SWP_MOVE);
-        return true;
-    }
-    case Cmd::Tick: {
-        WidgetRec *w = Target(c);
-        return w && ExecTick(c, *w);
-    }
-    case Cmd::Advance:
-        AdvanceClock(static_cast<unsigned long>(c.num[0]));
-        return true;
-    case Cmd::DblClick: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        POINTL pt{static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1])};
-        WinMapWindowPoints(w->hwnd, HWND_DESKTOP, &pt, 1);
-        HWND target = DrvPostMouse(WM_BUTTON1DBLCLK, pt.x, pt.y, c.keys);
-        if (target != w->hwnd)
-            return Fail(c, "point " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]) +
-                               " is not on widget " + std::to_string(w->index));
-        DrvProcessPending();
-        return true;
-    }
-    case Cmd::PresParam: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        if (c.kind == static_cast<int>(PresParamKind::Font)) {
-            WinSetPresParam(w->hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(c.text.size() + 1),
-                            const_cast<char *>(c.text.c_str()));
-        } else {
-            LONG rgb = static_cast<LONG>(c.num[0]);
-            WinSetPresParam(w->hwnd,
-                            c.kind == static_cast<int>(PresParamKind::Background) ? PP_BACKGROUNDCOLOR
-                                                                                 : PP_FOREGROUNDCOLOR,
-                            sizeof rgb, &rgb);
-        }
-        DrvProcessPending();
-        return true;
-    }
-    case Cmd::Tooltip: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        if (c.kind)
-            ShowTooltip(*w);
-        else if (h.tooltipWidget == w)
-            HideTooltip();
-        return true;
-    }
-    case Cmd::Answer:
-        answer_ = static_cast<AnswerKind>(c.kind);
-        return true;
-    case Cmd::Box: {
-        bool held = false;
-        for (const Context &ctx : contexts_)
-            held = held || ctx.kind == Context::Box;
-        if (!held)
-            return Fail(c, "no message box is held open");
-        bool help = c.kind == static_cast<int>(AnswerKind::Help);
-        if (help)
-            for (size_t i = contexts_.size(); i-- > 0;)
-                if (contexts_[i].kind == Context::Box) {
-                    HelpAnswered.push_back(contexts_[i].hwndBox);
-                    break;
-                }
-        ULONG answer = help ? DRV_MBANSWER_HELP : MBID_OK;
-        if (c.kind == static_cast<int>(AnswerKind::Yes))
-            answer = MBID_YES;
-        else if (c.kind == static_cast<int>(AnswerKind::No))
-            answer = MBID_NO;
-        if (!DrvAnswerMsgBox(answer))
-            return Fail(c, "no message box is open");
-        return true;
-    }
-    case Cmd::Settings:
-        return ExecSettings(c);
-    case Cmd::End:
-        return true; // consumed by the settings command
-    case Cmd::Display:
-        DrvSetDisplay(static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1]),
-                      static_cast<LONG>(c.num[2]));
-        RefreshBar();
-        return true;
-    case Cmd::BarFlags:
-        h.globals.flDisplayStyle = static_cast<ULONG>(c.num[0]);
-        RefreshBar();
-        SaveBarFile();
-        return true;
-    case Cmd::FrameColors:
-        h.globals.lcol3DDark = static_cast<LONG>(c.num[0]);
-        h.globals.lcol3DLight = static_cast<LONG>(c.num[1]);
-        RefreshBar();
-        SaveBarFile();
-        return true;
-    case Cmd::Snapshot: {
-        HWND hwnd = h.hwndBar;
-        const char *what = "the bar";
-        switch (static_cast<SnapWindow>(c.kind)) {
-        case SnapWindow::Help: hwnd = HelpWindow(); what = "no help window"; break;
-        case SnapWindow::Menu:
-            hwnd = WidgetMenuOpen() ? WidgetMenuWindow() : NULLHANDLE;
-            what = "no widget menu";
-            break;
-        case SnapWindow::Tooltip:
-            hwnd = h.tooltipWidget ? h.hwndTooltip : NULLHANDLE;
-            what = "no tooltip";
-            break;
-        case SnapWindow::Box: // the innermost box held open
-            hwnd = NULLHANDLE;
-            for (const Context &ctx : contexts_)
-                if (ctx.kind == Context::Box)
-                    hwnd = ctx.hwndBox;
-            what = "no held message box";
-            break;
-        default: break;
-        }
-        if (hwnd == NULLHANDLE)
-            return Fail(c, std::string("cannot write the snapshot ") + c.text + ": " + what + " is open");
-        DrvProcessPending();
-        if (std::string why; !WriteSnapshotFile(hwnd, c.text, why))
-            return Fail(c, "cannot write the snapshot " + c.text +
-                               (why.empty() ? std::string() : " (" + why + ")"));
-        h.log.Write(Event("snapshot").Str("file", c.text));
-        return true;
-    }
-    case Cmd::Pointer: case Cmd::Press: case Cmd::ContextMenu: case Cmd::BarMenu: case Cmd::Menu: case Cmd::Drag:
-    case Cmd::Wheel: case Cmd::Key:
-        return ExecInput(c);
-    case Cmd::Destroy: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
-            return false;
-        // Inside a modal loop the widget may be in the middle of one of its own handlers (the
-        // one that opened the box); destroying it there would pull its data away under it.
-        if (!contexts_.empty())
-            return Fail(c, "destroy is not allowed while a message box or the settings dialog is open");
-        DestroyWidget(*w);
-        return true;
-    }
-    default:
-        return Fail(c, "this command is allowed only between settings and end");
-    }
+    using Executor = bool (Runner::*)(const Command &);
+#define KYMO_SCENARIO_EXECUTOR(Enum, ...) &Runner::Exec##Enum,
+    static constexpr Executor Executors[] = {KYMO_SCENARIO_COMMANDS(KYMO_SCENARIO_EXECUTOR)};
+#undef KYMO_SCENARIO_EXECUTOR
+    return (this->*Executors[static_cast<size_t>(c.cmd)])(c);
+}
+
+bool Runner::ExecAnswer(const Command &c) {
+    answer_ = static_cast<AnswerKind>(c.kind);
+    return true;
+}
+
+bool Runner::HeldBoxOpen() const {
+    for (const Context &ctx : contexts_)
+        if (ctx.kind == Context::Box)
+            return true;
+    return false;
+}
+
+bool Runner::ExecBox(const Command &c) {
+    if (!HeldBoxOpen())
+        return Fail(c, "no message box is held open");
+    const bool help = c.kind == static_cast<int>(AnswerKind::Help);
+    if (help)
+        for (size_t i = contexts_.size(); i-- > 0;)
+            if (contexts_[i].kind == Context::Box) {
+                HelpAnswered.push_back(contexts_[i].hwndBox);
+                break;
+            }
+    ULONG answer = help ? DRV_MBANSWER_HELP : MBID_OK;
+    if (c.kind == static_cast<int>(AnswerKind::Yes))
+        answer = MBID_YES;
+    else if (c.kind == static_cast<int>(AnswerKind::No))
+        answer = MBID_NO;
+    if (!DrvAnswerMsgBox(answer))
+        return Fail(c, "no message box is open");
+    return true;
+}
+
+// Consumed by the block it ends: the settings command, or the idle procedure of its dialog.
+bool Runner::ExecEnd(const Command &) {
+    return true;
 }
 
 } // namespace host

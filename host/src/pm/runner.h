@@ -14,7 +14,7 @@
 namespace host {
 
 class Runner {
-public:
+  public:
     explicit Runner(std::vector<Command> commands);
     ~Runner();
     // Runs every command; false when one failed (the message names its line and is on
@@ -26,29 +26,39 @@ public:
     ULONG AnswerBox(PDRVMSGBOXINFO info);
     void BoxClosed(PDRVMSGBOXINFO info, ULONG answer);
 
-private:
+  private:
     struct Context {
         enum Kind { Box, Settings } kind;
-        HWND hwndBox = NULLHANDLE;  // Box: the box held open
-        bool help = false;          // Box: answered with Help
-        int line = 0;               // Settings: the settings line
+        HWND hwndBox = NULLHANDLE;   // Box: the box held open
+        bool help = false;           // Box: answered with Help
+        int line = 0;                // Settings: the settings line
         WidgetRec *widget = nullptr; // Settings: whose dialog (null: the bar's own)
-        HWND hwndDlg = NULLHANDLE;  // Settings: the dialog once found
-        bool ended = false;         // Settings: its end line has run
+        HWND hwndDlg = NULLHANDLE;   // Settings: the dialog once found
+        bool ended = false;          // Settings: its end line has run
     };
 
     static BOOL EXPENTRY Idle(PVOID self);
     BOOL OnIdle();
+    // Runs one command through its row's executor.
     bool Exec(const Command &c);
     bool Fail(const Command &c, const std::string &what);
     WidgetRec *Target(const Command &c);
     Context *InnermostSettings();
     HWND DialogOf(Context &ctx);
-    bool ExecSettings(const Command &c);
+    // The open settings dialog of the innermost block, or NULLHANDLE after a failure.
+    HWND OpenDialog(const Command &c);
+    // The dialog's control c.num[0], or NULLHANDLE after a failure.
+    HWND DialogControl(const Command &c);
     bool RunSettingsBlock(const Command &c, WidgetRec *w, const std::function<ULONG()> &open);
-    bool ExecInput(const Command &c);
-    bool ExecDialog(const Command &c);
-    bool ExecTick(const Command &c, WidgetRec &w);
+    bool WriteSnapshot(const Command &c, HWND hwnd);
+    bool HeldBoxOpen() const;
+
+    // One executor a command, Runner::ExecEnum for the row of Cmd::Enum: message boxes and
+    // settings blocks in runner.cpp, the bar's and the widgets' commands in
+    // runner_commands.cpp, input in runner_input.cpp, the dialog's in runner_dialog.cpp.
+#define KYMO_SCENARIO_EXECUTOR(Enum, ...) bool Exec##Enum(const Command &c);
+    KYMO_SCENARIO_COMMANDS(KYMO_SCENARIO_EXECUTOR)
+#undef KYMO_SCENARIO_EXECUTOR
 
     std::vector<Command> commands_;
     size_t next_ = 0;

@@ -1,7 +1,6 @@
 // runner_dialog.cpp: the scenario commands between settings and end, acting on the open
 // settings dialog through window calls and the platform's input.
 #include "runner.h"
-#include "snapshotfile.h"
 
 #include <cstring>
 #include <vector>
@@ -17,11 +16,11 @@ struct KeyCode {
 };
 
 const KeyCode Keys[] = {
-    {"esc", VK_ESC, 0},          {"enter", VK_NEWLINE, '\r'}, {"newline", VK_NEWLINE, '\r'},
-    {"tab", VK_TAB, '\t'},       {"backspace", VK_BACKSPACE, 8}, {"delete", VK_DELETE, 0},
-    {"left", VK_LEFT, 0},        {"right", VK_RIGHT, 0},      {"up", VK_UP, 0},
-    {"down", VK_DOWN, 0},        {"home", VK_HOME, 0},        {"end", VK_END, 0},
-    {"space", VK_SPACE, ' '},    {"backtab", VK_BACKTAB, 0},  {"pageup", VK_PAGEUP, 0},
+    {"esc", VK_ESC, 0},           {"enter", VK_NEWLINE, '\r'},    {"newline", VK_NEWLINE, '\r'},
+    {"tab", VK_TAB, '\t'},        {"backspace", VK_BACKSPACE, 8}, {"delete", VK_DELETE, 0},
+    {"left", VK_LEFT, 0},         {"right", VK_RIGHT, 0},         {"up", VK_UP, 0},
+    {"down", VK_DOWN, 0},         {"home", VK_HOME, 0},           {"end", VK_END, 0},
+    {"space", VK_SPACE, ' '},     {"backtab", VK_BACKTAB, 0},     {"pageup", VK_PAGEUP, 0},
     {"pagedown", VK_PAGEDOWN, 0},
 };
 
@@ -119,119 +118,153 @@ bool PostKeyByName(const std::string &name, uint32_t mods) {
     return false;
 }
 
-bool Runner::ExecDialog(const Command &c) {
+HWND Runner::OpenDialog(const Command &c) {
     Context *ctx = InnermostSettings();
-    if (ctx == nullptr)
-        return Fail(c, "no settings dialog is open");
+    if (ctx == nullptr) {
+        Fail(c, "no settings dialog is open");
+        return NULLHANDLE;
+    }
     HWND dlg = DialogOf(*ctx);
     if (dlg == NULLHANDLE)
-        return Fail(c, "the settings dialog of line " + std::to_string(ctx->line) + " is not open");
-    Host &h = TheHost();
+        Fail(c, "the settings dialog of line " + std::to_string(ctx->line) + " is not open");
+    return dlg;
+}
 
-    if (c.cmd == Cmd::Wait) {
-        AdvanceClock(static_cast<unsigned long>(c.num[0]));
-        return true;
-    }
-    if (c.cmd == Cmd::Key) {
-        PostKeyByName(c.text, c.keys);
-        return true;
-    }
-    if (c.cmd == Cmd::Focused) {
-        // The dialog's control that holds the focus (0: none of them), as its id and class.
-        DrvProcessPending();
-        HWND focus = WinQueryFocus(HWND_DESKTOP);
-        while (focus != NULLHANDLE && WinQueryWindow(focus, QW_PARENT) != dlg &&
-               focus != HWND_DESKTOP)
-            focus = WinQueryWindow(focus, QW_PARENT);
-        char cls[16] = "";
-        if (focus != NULLHANDLE && focus != HWND_DESKTOP)
-            WinQueryClassName(focus, sizeof cls, cls);
-        else
-            focus = NULLHANDLE;
-        h.log.Write(Event("focus")
-                        .Num("id", focus ? WinQueryWindowUShort(focus, QWS_ID) : 0)
-                        .Str("class", cls));
-        return true;
-    }
-    if (c.cmd == Cmd::Close) {
-        WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
-        return true;
-    }
-    if (c.cmd == Cmd::Snapshot) {
-        DrvProcessPending();
-        if (std::string why; !WriteSnapshotFile(dlg, c.text, why))
-            return Fail(c, "cannot write the snapshot " + c.text +
-                               (why.empty() ? std::string() : " (" + why + ")"));
-        h.log.Write(Event("snapshot").Str("file", c.text));
-        return true;
-    }
-
-    ULONG id = static_cast<ULONG>(c.num[0]) & 0xFFFF;
-    HWND ctl = FindControl(dlg, id);
+HWND Runner::DialogControl(const Command &c) {
+    HWND dlg = OpenDialog(c);
+    if (dlg == NULLHANDLE)
+        return NULLHANDLE;
+    HWND ctl = FindControl(dlg, static_cast<ULONG>(c.num[0]) & 0xFFFF);
     if (ctl == NULLHANDLE)
-        return Fail(c, "the dialog has no control " + std::to_string(c.num[0]));
-    switch (c.cmd) {
-    case Cmd::Text:
-        WinSetWindowText(ctl, c.text.c_str());
-        return true;
-    case Cmd::Type:
-        WinSetFocus(HWND_DESKTOP, ctl);
-        PostText(c.text);
-        return true;
-    case Cmd::Focus:
-        WinSetFocus(HWND_DESKTOP, ctl);
-        return true;
-    case Cmd::Click: {
-        RECTL rcl;
-        WinQueryWindowRect(ctl, &rcl);
-        POINTL pt{(rcl.xLeft + rcl.xRight) / 2, (rcl.yBottom + rcl.yTop) / 2};
-        WinMapWindowPoints(ctl, HWND_DESKTOP, &pt, 1);
-        HWND target = DrvPostMouse(WM_BUTTON1DOWN, pt.x, pt.y, 0);
-        if (!IsDescendant(target, ctl))
-            return Fail(c, "control " + std::to_string(c.num[0]) +
-                               " is not under the pointer (hidden or covered)");
-        DrvPostMouse(WM_BUTTON1UP, pt.x, pt.y, 0);
-        return true;
-    }
-    case Cmd::Cursor: {
-        IPT start = static_cast<IPT>(LONGFROMMR(
-            WinSendMsg(ctl, MLM_CHARFROMLINE, MPFROMLONG(c.num[1] - 1), MPVOID)));
-        LONG lines = static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, MLM_QUERYLINECOUNT, MPVOID, MPVOID)));
-        if (start < 0 || c.num[1] > lines)
-            return Fail(c, "control " + std::to_string(c.num[0]) + " has no line " +
-                               std::to_string(c.num[1]));
-        IPT ipt = start + static_cast<IPT>(c.num[2] - 1);
-        WinSendMsg(ctl, MLM_SETSEL, MPFROMLONG(ipt), MPFROMLONG(ipt));
-        return true;
-    }
-    case Cmd::Color: {
-        LONG rgb = static_cast<LONG>(c.num[1]);
-        WinSetPresParam(ctl, PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
-        return true;
-    }
-    case Cmd::Show: {
-        LONG length = WinQueryWindowTextLength(ctl);
-        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-        WinQueryWindowText(ctl, static_cast<LONG>(text.size()), text.data());
-        LONG checked = IsCheckable(ctl)
-                           ? static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, BM_QUERYCHECK, MPVOID, MPVOID)))
-                           : 0;
-        SWP swp{}; // in the dialog's window coordinates, as its snapshot shows them
-        WinQueryWindowPos(ctl, &swp);
-        h.log.Write(Event("control")
-                        .Num("id", c.num[0])
-                        .Str("text", std::string_view(text.data()))
-                        .Num("checked", checked)
-                        .Bool("visible", WinIsWindowVisible(ctl) != FALSE)
-                        .Num("x", swp.x)
-                        .Num("y", swp.y)
-                        .Num("cx", swp.cx)
-                        .Num("cy", swp.cy));
-        return true;
-    }
-    default:
-        return Fail(c, "not a dialog command");
-    }
+        Fail(c, "the dialog has no control " + std::to_string(c.num[0]));
+    return ctl;
+}
+
+bool Runner::ExecWait(const Command &c) {
+    if (OpenDialog(c) == NULLHANDLE)
+        return false;
+    AdvanceClock(static_cast<unsigned long>(c.num[0]));
+    return true;
+}
+
+// Logs the dialog's control that holds the focus (0: none of them), as its id and class.
+bool Runner::ExecFocused(const Command &c) {
+    HWND dlg = OpenDialog(c);
+    if (dlg == NULLHANDLE)
+        return false;
+    DrvProcessPending();
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    while (focus != NULLHANDLE && WinQueryWindow(focus, QW_PARENT) != dlg && focus != HWND_DESKTOP)
+        focus = WinQueryWindow(focus, QW_PARENT);
+    char cls[16] = "";
+    if (focus != NULLHANDLE && focus != HWND_DESKTOP)
+        WinQueryClassName(focus, sizeof cls, cls);
+    else
+        focus = NULLHANDLE;
+    TheHost().log.Write(Event("focus")
+                            .Num("id", focus ? WinQueryWindowUShort(focus, QWS_ID) : 0)
+                            .Str("class", cls));
+    return true;
+}
+
+bool Runner::ExecClose(const Command &c) {
+    HWND dlg = OpenDialog(c);
+    if (dlg == NULLHANDLE)
+        return false;
+    WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+    return true;
+}
+
+bool Runner::ExecText(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    WinSetWindowText(ctl, c.text.c_str());
+    return true;
+}
+
+bool Runner::ExecType(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    WinSetFocus(HWND_DESKTOP, ctl);
+    PostText(c.text);
+    return true;
+}
+
+bool Runner::ExecFocus(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    WinSetFocus(HWND_DESKTOP, ctl);
+    return true;
+}
+
+// Button 1 down and up in the middle of the control, which must be the window there.
+bool Runner::ExecClick(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    RECTL rcl;
+    WinQueryWindowRect(ctl, &rcl);
+    POINTL pt{(rcl.xLeft + rcl.xRight) / 2, (rcl.yBottom + rcl.yTop) / 2};
+    WinMapWindowPoints(ctl, HWND_DESKTOP, &pt, 1);
+    HWND target = DrvPostMouse(WM_BUTTON1DOWN, pt.x, pt.y, 0);
+    if (!IsDescendant(target, ctl))
+        return Fail(c, "control " + std::to_string(c.num[0]) +
+                           " is not under the pointer (hidden or covered)");
+    DrvPostMouse(WM_BUTTON1UP, pt.x, pt.y, 0);
+    return true;
+}
+
+// The cursor of a multi-line entry field to line num[1], column num[2] (both from 1).
+bool Runner::ExecCursor(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    IPT start = static_cast<IPT>(
+        LONGFROMMR(WinSendMsg(ctl, MLM_CHARFROMLINE, MPFROMLONG(c.num[1] - 1), MPVOID)));
+    LONG lines = static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, MLM_QUERYLINECOUNT, MPVOID, MPVOID)));
+    if (start < 0 || c.num[1] > lines)
+        return Fail(c, "control " + std::to_string(c.num[0]) + " has no line " +
+                           std::to_string(c.num[1]));
+    IPT ipt = start + static_cast<IPT>(c.num[2] - 1);
+    WinSendMsg(ctl, MLM_SETSEL, MPFROMLONG(ipt), MPFROMLONG(ipt));
+    return true;
+}
+
+bool Runner::ExecColor(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    LONG rgb = static_cast<LONG>(c.num[1]);
+    WinSetPresParam(ctl, PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+    return true;
+}
+
+bool Runner::ExecShow(const Command &c) {
+    HWND ctl = DialogControl(c);
+    if (ctl == NULLHANDLE)
+        return false;
+    LONG length = WinQueryWindowTextLength(ctl);
+    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    WinQueryWindowText(ctl, static_cast<LONG>(text.size()), text.data());
+    LONG checked =
+        IsCheckable(ctl)
+            ? static_cast<LONG>(LONGFROMMR(WinSendMsg(ctl, BM_QUERYCHECK, MPVOID, MPVOID)))
+            : 0;
+    SWP swp{}; // in the dialog's window coordinates, as its snapshot shows them
+    WinQueryWindowPos(ctl, &swp);
+    TheHost().log.Write(Event("control")
+                            .Num("id", c.num[0])
+                            .Str("text", std::string_view(text.data()))
+                            .Num("checked", checked)
+                            .Bool("visible", WinIsWindowVisible(ctl) != FALSE)
+                            .Num("x", swp.x)
+                            .Num("y", swp.y)
+                            .Num("cx", swp.cx)
+                            .Num("cy", swp.cy));
+    return true;
 }
 
 } // namespace host

@@ -39,98 +39,104 @@ void AddWindow(Event &ev, HWND hwnd) {
 
 } // namespace
 
-bool Runner::ExecInput(const Command &c) {
-    Host &h = TheHost();
-    switch (c.cmd) {
-    case Cmd::Pointer: {
-        HWND target = Mouse(WM_MOUSEMOVE, DesktopPoint(c.num[0], c.num[1]));
-        Event ev("pointer");
-        ev.Num("x", c.num[0]).Num("y", c.num[1]);
-        AddWindow(ev, target);
-        h.log.Write(ev.Num("shape", static_cast<int64_t>(WinQueryPointer(HWND_DESKTOP))));
-        return true;
-    }
-    case Cmd::Press: {
-        const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
+bool Runner::ExecPointer(const Command &c) {
+    HWND target = Mouse(WM_MOUSEMOVE, DesktopPoint(c.num[0], c.num[1]));
+    Event ev("pointer");
+    ev.Num("x", c.num[0]).Num("y", c.num[1]);
+    AddWindow(ev, target);
+    TheHost().log.Write(ev.Num("shape", static_cast<int64_t>(WinQueryPointer(HWND_DESKTOP))));
+    return true;
+}
+
+bool Runner::ExecPress(const Command &c) {
+    const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
+    Mouse(WM_BUTTON1DOWN, pt);
+    Mouse(WM_BUTTON1UP, pt);
+    return true;
+}
+
+bool Runner::ExecContextMenu(const Command &c) {
+    WidgetRec *w = Target(c);
+    if (w == nullptr)
+        return false;
+    POINTL pt{static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1])};
+    WinMapWindowPoints(w->hwnd, HWND_DESKTOP, &pt, 1);
+    // The high word of mp2 says the request came from the pointer.
+    if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) != w->hwnd)
+        return Fail(c, "point " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]) +
+                           " is not on widget " + std::to_string(w->index));
+    DrvProcessPending();
+    return true;
+}
+
+// The right button's menu request at a bar point, to whichever window is there.
+bool Runner::ExecBarMenu(const Command &c) {
+    const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
+    if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) == NULLHANDLE)
+        return Fail(c, "no window at " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]));
+    DrvProcessPending();
+    return true;
+}
+
+bool Runner::ExecMenu(const Command &c) {
+    const MenuItem item = static_cast<MenuItem>(c.kind);
+    RECTL r;
+    WidgetRec *w = WidgetMenuTarget();
+    const int nth = item == MenuItem::ShowHidden ? static_cast<int>(c.num[0]) : 0;
+    if (!WidgetMenuOpen())
+        return Fail(c, "no widget menu is open");
+    if (!WidgetMenuItemRect(item, r, nth))
+        return Fail(c, std::string("the open menu has no item ") + MenuItemName(item));
+    POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(WidgetMenuWindow(), HWND_DESKTOP, &pt, 1);
+    auto click = [&] {
+        Mouse(WM_MOUSEMOVE, pt);
         Mouse(WM_BUTTON1DOWN, pt);
         Mouse(WM_BUTTON1UP, pt);
-        return true;
+        return 0ul;
+    };
+    if (item == MenuItem::Properties || item == MenuItem::Add || item == MenuItem::BarProperties)
+        return RunSettingsBlock(c, w, click);
+    click();
+    return true;
+}
+
+bool Runner::ExecDrag(const Command &c) {
+    SWP bar{};
+    WinQueryWindowPos(TheHost().hwndBar, &bar);
+    const POINTL from = DesktopPoint(c.num[0], bar.cy / 2);
+    const POINTL to = DesktopPoint(c.num[1], bar.cy / 2);
+    Mouse(WM_MOUSEMOVE, from);
+    Mouse(WM_BUTTON1DOWN, from);
+    Mouse(WM_MOUSEMOVE, to);
+    Mouse(WM_BUTTON1UP, to);
+    return true;
+}
+
+bool Runner::ExecWheel(const Command &c) {
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus == NULLHANDLE)
+        return Fail(c, "no window has the keyboard focus");
+    for (long long i = 0; i < c.num[0]; ++i) {
+        WinPostMsg(focus, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, c.kind ? SB_LINEUP : SB_LINEDOWN));
+        DrvProcessPending();
     }
-    case Cmd::ContextMenu: {
-        WidgetRec *w = Target(c);
-        if (w == nullptr)
+    return true;
+}
+
+// Inside settings the key goes to the open dialog's focus, else to the focus window.
+bool Runner::ExecKey(const Command &c) {
+    if (c.inSettings) {
+        if (OpenDialog(c) == NULLHANDLE)
             return false;
-        POINTL pt{static_cast<LONG>(c.num[0]), static_cast<LONG>(c.num[1])};
-        WinMapWindowPoints(w->hwnd, HWND_DESKTOP, &pt, 1);
-        // The high word of mp2 says the request came from the pointer.
-        if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) != w->hwnd)
-            return Fail(c, "point " + std::to_string(c.num[0]) + " " + std::to_string(c.num[1]) +
-                               " is not on widget " + std::to_string(w->index));
-        DrvProcessPending();
-        return true;
-    }
-    case Cmd::BarMenu: {
-        // The right button's menu request at a bar point, to whichever window is there.
-        const POINTL pt = DesktopPoint(c.num[0], c.num[1]);
-        if (DrvPostMouse(WM_CONTEXTMENU, pt.x, pt.y, TRUE) == NULLHANDLE)
-            return Fail(c, "no window at " + std::to_string(c.num[0]) + " " +
-                               std::to_string(c.num[1]));
-        DrvProcessPending();
-        return true;
-    }
-    case Cmd::Menu: {
-        const MenuItem item = static_cast<MenuItem>(c.kind);
-        RECTL r;
-        WidgetRec *w = WidgetMenuTarget();
-        const int nth = item == MenuItem::ShowHidden ? static_cast<int>(c.num[0]) : 0;
-        if (!WidgetMenuOpen())
-            return Fail(c, "no widget menu is open");
-        if (!WidgetMenuItemRect(item, r, nth))
-            return Fail(c, std::string("the open menu has no item ") + MenuItemName(item));
-        POINTL pt{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
-        WinMapWindowPoints(WidgetMenuWindow(), HWND_DESKTOP, &pt, 1);
-        auto click = [&] {
-            Mouse(WM_MOUSEMOVE, pt);
-            Mouse(WM_BUTTON1DOWN, pt);
-            Mouse(WM_BUTTON1UP, pt);
-            return 0ul;
-        };
-        if (item == MenuItem::Properties || item == MenuItem::Add ||
-            item == MenuItem::BarProperties)
-            return RunSettingsBlock(c, w, click);
-        click();
-        return true;
-    }
-    case Cmd::Drag: {
-        SWP bar{};
-        WinQueryWindowPos(h.hwndBar, &bar);
-        const POINTL from = DesktopPoint(c.num[0], bar.cy / 2);
-        const POINTL to = DesktopPoint(c.num[1], bar.cy / 2);
-        Mouse(WM_MOUSEMOVE, from);
-        Mouse(WM_BUTTON1DOWN, from);
-        Mouse(WM_MOUSEMOVE, to);
-        Mouse(WM_BUTTON1UP, to);
-        return true;
-    }
-    case Cmd::Wheel: {
-        HWND focus = WinQueryFocus(HWND_DESKTOP);
-        if (focus == NULLHANDLE)
-            return Fail(c, "no window has the keyboard focus");
-        for (long long i = 0; i < c.num[0]; ++i) {
-            WinPostMsg(focus, WM_VSCROLL, MPVOID, MPFROM2SHORT(0, c.kind ? SB_LINEUP : SB_LINEDOWN));
-            DrvProcessPending();
-        }
-        return true;
-    }
-    case Cmd::Key:
-        if (WinQueryFocus(HWND_DESKTOP) == NULLHANDLE)
-            return Fail(c, "no window has the keyboard focus");
         PostKeyByName(c.text, c.keys);
-        DrvProcessPending();
         return true;
-    default:
-        return Fail(c, "not an input command");
     }
+    if (WinQueryFocus(HWND_DESKTOP) == NULLHANDLE)
+        return Fail(c, "no window has the keyboard focus");
+    PostKeyByName(c.text, c.keys);
+    DrvProcessPending();
+    return true;
 }
 
 } // namespace host
