@@ -204,6 +204,8 @@ int main(int argc, char **argv) {
     MakePathsAbsolute(o); // before any script can change the folder
     if (o.help)
         return WriteStandardOutput(UsageText()) ? 0 : 1;
+    if (o.scenarioHelp)
+        return WriteStandardOutput(ScenarioHelpText()) ? 0 : 1;
     if (o.version)
         return WriteStandardOutput("kymobar (Kymo) " KYMO_VERSION "\n"
                                    "Copyright (c) 2026 The Kymo developers\n"

@@ -84,6 +84,7 @@ const OptionRow OptionTable[] = {
     {"--help", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"-h", Arity::Flag, KYMO_FLAG_OPTION(help)},
     {"--version", Arity::Flag, KYMO_FLAG_OPTION(version)},
+    {"--scenario-help", Arity::Flag, KYMO_FLAG_OPTION(scenarioHelp)},
     {"--headless", Arity::Flag, KYMO_FLAG_OPTION(headless)},
     {"--backend", Arity::Single,
      [](Options &o, const std::string &v, std::string &error) {
@@ -259,6 +260,7 @@ const char *UsageText() {
            "                       nothing; exit 0 when it is good\n"
            "  --scenario FILE      run the scenario FILE (needs --headless; - reads it from\n"
            "                       standard input)\n"
+           "  --scenario-help      print the commands of a scenario file and exit\n"
            "  --plugins DIR        load the plug-in modules (*.dll) of DIR instead of the\n"
            "                       default: lib/kymo/plugins of an installed kymobar, the\n"
            "                       plugins/ folder beside bin/ in a build tree\n"
@@ -352,7 +354,7 @@ bool ParseOptions(int argc, char **argv, Options &o, std::string &error) {
         if (!row->set(o, value, error))
             return false;
     }
-    if (o.help || o.version)
+    if (o.help || o.version || o.scenarioHelp)
         return true;
     if (o.realtime && (!o.headless || !o.scenario.empty())) {
         error = "--realtime is for headless runs without a scenario";

@@ -10,6 +10,7 @@ namespace host {
 struct Options {
     bool help = false;
     bool version = false;
+    bool scenarioHelp = false; // print the scenario commands and exit
     bool headless = false;
     std::string backend; // --backend: "x11" or "wayland"; empty: as the environment says
     bool hasDuration = false;

@@ -37,6 +37,15 @@ TEST(HostBarCli, HelpPrintsUsageAndExitsZero) {
     EXPECT_NE(r.out.find("--hide-helper NAME"), std::string::npos);
 }
 
+TEST(HostBarCli, ScenarioHelpListsTheCommandsAndExitsZero) {
+    Result r = RunBar({"--scenario-help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char *line : {"\n  widget SETUP ", "\n  [@N] resize CX CY ", "\n  text ID \"TEXT\" ",
+                             "\n  snapshot FILE [bar|help|menu|tooltip|box]\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+}
+
 struct BadRun {
     std::vector<std::string> args;
     int status;

@@ -57,6 +57,10 @@ TEST(HostOptions, Help) {
     ASSERT_TRUE(Parse({"--help"}, o, error));
     EXPECT_TRUE(o.help);
     EXPECT_NE(std::string(host::UsageText()).find("--scenario FILE"), std::string::npos);
+    host::Options s;
+    ASSERT_TRUE(Parse({"--scenario-help"}, s, error)) << error; // no --headless needed
+    EXPECT_TRUE(s.scenarioHelp);
+    EXPECT_NE(std::string(host::UsageText()).find("--scenario-help"), std::string::npos);
 }
 
 struct BadCase {
