@@ -121,6 +121,41 @@ TEST(HostScenarioParse, ErrorsNameTheLine) {
     }
 }
 
+// The whole text of the errors that are made from the table's words (key names, colours,
+// choices, blocks), as users and scripts that read them see it.
+TEST(HostScenarioParse, ErrorTextsInFull) {
+    const char *cases[][2] = {
+        {"key f13\n", "line 1: unknown key 'f13' (esc, enter, newline, tab, backtab, backspace, "
+                      "delete, left, right, up, down, home, end, pageup, pagedown, space or one "
+                      "character, after shift+, ctrl+, alt+)"},
+        {"presparam background red\n",
+         "line 1: 'presparam background' needs a colour RRGGBB, not 'red'"},
+        {"framecolors 123456 x\n", "line 1: 'framecolors' needs two colours RRGGBB, not 'x'"},
+        {"settings\ncolor 1 blue\nend\n", "line 2: 'color' needs a colour RRGGBB, not 'blue'"},
+        {"snapshot a.png desk\n", "line 1: 'snapshot FILE' takes bar, help, menu, tooltip or box "
+                                  "after the file, not 'desk'"},
+        {"presparam font   \n", "line 1: 'presparam font' needs a font name"},
+        {"class\n", "line 1: 'class' needs a widget class name"},
+        {"settings\nmenu bar\nend\n", "line 2: menu bar inside settings (line 1 is not ended)"},
+        {"menu add\nsettings\nend\n", "line 2: settings inside settings (line 1 is not ended)"},
+        {"dblclick 1 2 meta\n", "line 1: unknown key 'meta' for dblclick (shift, ctrl, alt)"},
+        {"settings\ntype 1 x\nend\n",
+         "line 2: 'type' needs a text in double quotes (escapes \\n \\t \\\" \\\\)"},
+        {"@5\n", "line 1: a command must follow @5"},
+        {"@-1 tick\n", "line 1: bad widget index '@-1'"},
+        {"tick 1000001\n", "line 1: bad number '1000001' for 'tick'"},
+        {"box\n", "line 1: 'box' needs ok or help (yes or no for a question)"},
+        {"settings x\nend\n", "line 1: unexpected 'x' after 'settings'"},
+        {"menu hidden x\n", "line 1: bad number 'x' for 'menu'"},
+    };
+    for (auto &c : cases) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        EXPECT_FALSE(host::ParseScenario(c[0], cmds, error)) << c[0];
+        EXPECT_EQ(error, c[1]) << "for: " << c[0];
+    }
+}
+
 TEST(HostScenarioParse, PointerMenuAndHelpCommands) {
     std::vector<host::Command> cmds;
     std::string error;
