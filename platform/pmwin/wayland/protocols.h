@@ -9,6 +9,8 @@
 #include <cstdint>
 
 // The layer shell names an argument `namespace`, a C++ keyword.
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 #define namespace namespace_

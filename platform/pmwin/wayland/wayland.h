@@ -3,7 +3,9 @@
 // window is a wl_surface of its own with a role: the bar a layer surface docked at its edge,
 // tooltips and menus xdg_popups placed relative to their parent, dialogs and other windows
 // xdg_toplevels. All pels are drawn by pmgpi into one memory surface as in headless mode; each
-// window's surface shows its rectangle of it, in wl_shm buffers.
+// window's surface shows its rectangle of it, in wl_shm buffers. The desktop is in pels: the
+// layout's logical units times the bar's scale (DrvSetScale), so that a bar drawn at scale 2
+// has a buffer of twice its logical size (wl_scale.h holds the arithmetic).
 #pragma once
 
 #include "wm.h"
@@ -39,6 +41,10 @@ struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace pmwin::wl {
 
@@ -52,7 +58,8 @@ struct Output {
     int32_t x = 0, y = 0, cx = 0, cy = 0;
     int32_t modeCx = 0, modeCy = 0;
     bool logical = false;
-    int32_t scale = 1;
+    int32_t scale = 1; // wl_output.scale (v2), 1 before it comes
+    int32_t shownScale = 0; // the scale at the last done (0 before the first)
 };
 
 // One wl_shm buffer of a surface (XRGB8888), in a memory file of its own.
@@ -86,6 +93,22 @@ struct TopSurface {
     bool clear = false;
     RECTL damage{};               // changed pels not shown yet (desktop coordinates)
     std::vector<std::unique_ptr<Buffer>> buffers;
+    // Scale: the outputs the surface is on (wl_surface.enter / leave), the scale the compositor
+    // prefers for it (wp_fractional_scale_v1, numerator over 120; 0 before it comes), and how
+    // the last buffer was shown (its buffer scale, its viewport's destination).
+    std::vector<wl_output *> on;
+    wp_viewport *viewport = nullptr;
+    wp_fractional_scale_v1 *fractional = nullptr;
+    uint32_t preferred120 = 0;
+    bool framed = false; // a buffer was committed (a later preferred scale redraws it)
+    int32_t bufferScale = 1; // as set on the surface
+    int32_t viewCx = 0, viewCy = 0; // the viewport's destination as set; 0: none
+    // How `shown` is shown (wl_scale.h's choice for its size) and the pels of one logical unit
+    // across and down (the pointer's surface-local places times these).
+    int32_t wantScale = 1;
+    bool wantViewport = false;
+    int32_t logicalCx = 0, logicalCy = 0;
+    double unitX = 1, unitY = 1;
 };
 
 struct Connection {
@@ -97,6 +120,8 @@ struct Connection {
     zwlr_layer_shell_v1 *layerShell = nullptr;
     uint32_t layerShellVersion = 0;
     zxdg_output_manager_v1 *outputManager = nullptr;
+    wp_viewporter *viewporter = nullptr;
+    wp_fractional_scale_manager_v1 *fractionalManager = nullptr;
     wl_seat *seat = nullptr;
     uint32_t seatCaps = 0;
     wl_data_device_manager *dataDeviceManager = nullptr;
@@ -137,6 +162,11 @@ uint64_t MonotonicMs();
 void ConnectionLost(const char *why);
 // The layout changed (an output came, went or moved): the desktop follows.
 void LayoutChanged();
+// Pels per logical unit: the bar's scale (DrvSetScale); the desktop's pels are the layout's
+// logical units times it.
+double PelScale();
+// The scale an output asks for (wl_output.scale), 1 for one unknown.
+int32_t OutputScale(const wl_output *output);
 
 // ---- wl_windows.cpp --------------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);
@@ -147,6 +177,11 @@ TopSurface *Top(HWND hwnd);
 // it (DrvFlushWindow).
 void PresentNow(HWND hwnd);
 void ForgetWindows();
+// The scale the desktop asks for: the bar surface's (the fractional scale the compositor
+// prefers for it, else the largest of its outputs'), before the bar shows the first output's.
+double SurfaceDesktopScale();
+// An output's scale changed (or it went): surfaces on it are shown anew.
+void OutputScaleChanged(const wl_output *output);
 
 // ---- wl_input.cpp ----------------------------------------------------------------------------
 // The seat's capabilities changed: pointer and keyboard are released and got anew.

@@ -1,12 +1,14 @@
 // wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
 // globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
-// xdg-output, the seat, the outputs), the desktop as the outputs' layout, the monitors, the
-// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
+// xdg-output, the seat, the outputs, wp_viewporter and wp_fractional_scale_manager_v1 where
+// offered), the desktop as the outputs' layout in pels (its logical units times the bar's
+// scale), the monitors, the scale the desktop asks for (the outputs'), the clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
 // a held key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a
 // broken X connection does.
 #include "wayland.h"
 
 #include "live.h"
+#include "wl_scale.h"
 
 #include "protocols.h"
 
@@ -32,9 +34,19 @@ void OutMode(void *data, wl_output *, uint32_t flags, int32_t cx, int32_t cy, in
         o->modeCy = cy;
     }
 }
-void OutDone(void *, wl_output *) {
+void OutDone(void *data, wl_output *) {
+    auto *o = static_cast<Output *>(data);
     LayoutChanged();
+    if (o->scale != o->shownScale) {
+        // Only a scale that changed after the first done is news for the surfaces on it.
+        const bool news = o->shownScale != 0;
+        o->shownScale = o->scale;
+        PMWIN_TRACE("wayland: output %s at scale %d", o->connector.c_str(), o->scale);
+        if (news)
+            OutputScaleChanged(o->output);
+    }
 }
+// Applied at the next done, with the output's other properties.
 void OutScale(void *data, wl_output *, int32_t factor) {
     static_cast<Output *>(data)->scale = std::max(factor, 1);
 }
@@ -112,6 +124,12 @@ void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t
         w.layerShellVersion = std::min(version, 4u);
         w.layerShell = static_cast<zwlr_layer_shell_v1 *>(
             wl_registry_bind(reg, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
+    } else if (i == wp_viewporter_interface.name && !w.viewporter) {
+        w.viewporter = static_cast<wp_viewporter *>(
+            wl_registry_bind(reg, name, &wp_viewporter_interface, 1));
+    } else if (i == wp_fractional_scale_manager_v1_interface.name && !w.fractionalManager) {
+        w.fractionalManager = static_cast<wp_fractional_scale_manager_v1 *>(
+            wl_registry_bind(reg, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (i == zxdg_output_manager_v1_interface.name && !w.outputManager) {
         w.outputManager = static_cast<zxdg_output_manager_v1 *>(wl_registry_bind(
             reg, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
@@ -149,8 +167,10 @@ void GlobalRemove(void *, wl_registry *, uint32_t name) {
         wl_output_release((*it)->output);
     else
         wl_output_destroy((*it)->output);
+    const wl_output *gone = (*it)->output;
     w.outputs.erase(it);
     LayoutChanged();
+    OutputScaleChanged(gone);
 }
 const wl_registry_listener registryListener{Global, GlobalRemove};
 
@@ -189,6 +209,10 @@ Layout CurrentLayout() {
     return l;
 }
 
+// The desktop's size in pels.
+int32_t DesktopCx(const Layout &l) { return PelsOf(l.cx, PelScale()); }
+int32_t DesktopCy(const Layout &l) { return PelsOf(l.cy, PelScale()); }
+
 bool Open(LONG, LONG, LONG, ULONG fill) {
     Connection &w = W();
     if (!w.display)
@@ -197,8 +221,8 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
     w.originX = l.x;
     w.originY = l.y;
     DriverConfig &d = Driver();
-    d.cx = l.cx;
-    d.cy = l.cy;
+    d.cx = DesktopCx(l);
+    d.cy = DesktopCy(l);
     d.bitCount = 24;
     if (w.surface)
         gpi::DestroySurface(w.surface);
@@ -218,6 +242,10 @@ void FreeGlobals() {
     w.outputs.clear();
     if (w.outputManager)
         zxdg_output_manager_v1_destroy(w.outputManager);
+    if (w.fractionalManager)
+        wp_fractional_scale_manager_v1_destroy(w.fractionalManager);
+    if (w.viewporter)
+        wp_viewporter_destroy(w.viewporter);
     if (w.layerShell)
         zwlr_layer_shell_v1_destroy(w.layerShell);
     if (w.wmBase)
@@ -366,8 +394,13 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
         if (OutCx(*o) <= 0 || OutCy(*o) <= 0)
             continue;
         DRVMONITOR m{};
-        const LONG left = o->x - w.originX, top = o->y - w.originY;
-        m.rcl = RECTL{left, Driver().cy - top - OutCy(*o), left + OutCx(*o), Driver().cy - top};
+        // In pels: each edge of the logical layout times the scale, so that outputs side by
+        // side stay side by side.
+        const double s = PelScale();
+        const LONG left = PelsOf(o->x - w.originX, s), top = PelsOf(o->y - w.originY, s);
+        const LONG right = PelsOf(o->x - w.originX + OutCx(*o), s);
+        const LONG bottom = PelsOf(o->y - w.originY + OutCy(*o), s);
+        m.rcl = RECTL{left, Driver().cy - bottom, right, Driver().cy - top};
         std::snprintf(m.szName, sizeof m.szName, "%s",
                       o->connector.empty() ? "wayland" : o->connector.c_str());
         list.push_back(m);
@@ -393,6 +426,10 @@ void TakeSentInput() {
     FlushOut();
 }
 
+double DesktopScale() {
+    return SurfaceDesktopScale();
+}
+
 Backend MakeTable() {
     Backend b{};
     b.name = "wayland";
@@ -406,6 +443,7 @@ Backend MakeTable() {
     b.flush = Flush;
     b.topLevel = TopLevel;
     b.monitors = Monitors;
+    b.desktopScale = DesktopScale;
     b.takeSentInput = TakeSentInput;
     return b;
 }
@@ -441,10 +479,22 @@ void LayoutChanged() {
         return;
     w.originX = l.x;
     w.originY = l.y;
-    if (l.cx != Driver().cx || l.cy != Driver().cy) {
-        PMWIN_TRACE("wayland: desktop now %dx%d", l.cx, l.cy);
-        DrvSetDisplay(l.cx, l.cy, 24);
+    const int32_t cx = DesktopCx(l), cy = DesktopCy(l);
+    if (cx != Driver().cx || cy != Driver().cy) {
+        PMWIN_TRACE("wayland: desktop now %dx%d pels (%dx%d logical)", cx, cy, l.cx, l.cy);
+        DrvSetDisplay(cx, cy, 24);
     }
+}
+
+double PelScale() {
+    return Scale();
+}
+
+int32_t OutputScale(const wl_output *output) {
+    for (auto &o : W().outputs)
+        if (o->output == output)
+            return std::max(o->scale, 1);
+    return 1;
 }
 
 bool Connect(bool &dockable) {
@@ -471,11 +521,13 @@ bool Connect(bool &dockable) {
     dockable = w.layerShell != nullptr;
     LiveMakeWakePipe();
     const Layout l = CurrentLayout();
-    Driver().cx = l.cx;
-    Driver().cy = l.cy;
+    Driver().cx = DesktopCx(l);
+    Driver().cy = DesktopCy(l);
     Driver().bitCount = 24;
-    PMWIN_TRACE("wayland: connected, %zu outputs, layer shell v%u, desktop %dx%d",
-                w.outputs.size(), w.layerShellVersion, l.cx, l.cy);
+    PMWIN_TRACE("wayland: connected, %zu outputs, layer shell v%u, desktop %dx%d, "
+                "viewporter %s, fractional scale %s",
+                w.outputs.size(), w.layerShellVersion, l.cx, l.cy, w.viewporter ? "yes" : "no",
+                w.fractionalManager ? "yes" : "no");
     return true;
 }
 

@@ -1,5 +1,6 @@
 // wl_input.cpp: the Wayland display's input: the seat's pointer becomes PM mouse messages at
-// desktop coordinates through the same calls as X11's events (DrvPostButton decides
+// desktop coordinates (surface-local logical places times the surface's pels a unit) through
+// the same calls as X11's events (DrvPostButton decides
 // double-clicks on the events' own times, DrvPostMouse moves). PM's capture needs nothing here:
 // while a button is held the compositor sends every motion to the surface pressed (an implicit
 // grab); the keyboard is wl_keyboard.cpp's. A pointer is released and got anew on every change of the seat's capabilities (an old
@@ -8,6 +9,7 @@
 
 #include "protocols.h"
 
+#include <cmath>
 #include <linux/input-event-codes.h>
 
 namespace pmwin::wl {
@@ -19,8 +21,9 @@ bool ToDesktop(wl_surface *surface, double sx, double sy, LONG &x, LONG &y) {
     TopSurface *t = TopOf(surface);
     if (!t)
         return false;
-    x = t->shown.xLeft + static_cast<LONG>(sx);
-    y = t->shown.yTop - 1 - static_cast<LONG>(sy);
+    // Surface-local places are logical: times the pels of a logical unit.
+    x = t->shown.xLeft + static_cast<LONG>(std::floor(sx * t->unitX));
+    y = t->shown.yTop - 1 - static_cast<LONG>(std::floor(sy * t->unitY));
     return true;
 }
 
@@ -43,8 +46,8 @@ void Leave(void *, wl_pointer *, uint32_t, wl_surface *surface) {
     // The pointer went to another program's window, which sends no moves here: PM learns a
     // place just outside the surface, so that hovering ends (the tooltip hides).
     if (TopSurface *t = TopOf(surface)) {
-        LONG x = t->shown.xLeft + static_cast<LONG>(w.pointerX);
-        LONG y = t->shown.yTop - 1 - static_cast<LONG>(w.pointerY);
+        LONG x = 0, y = 0;
+        ToDesktop(surface, w.pointerX, w.pointerY, x, y);
         const LONG below = y - t->placed.yBottom, above = t->placed.yTop - 1 - y;
         y = below < above ? t->placed.yBottom - 1 : t->placed.yTop;
         DrvPostMouse(WM_MOUSEMOVE, x, y, w.modifiers);

@@ -6,8 +6,13 @@
 // xdg_toplevels of a fixed size, app_id kymobar. Pels go in wl_shm buffers (XRGB8888), two or
 // more a surface, each reused only once the compositor released it; a commit carries only the
 // damaged rectangle and waits for the frame callback of the one before; nothing is attached
-// before the surface's first configure, and every configure is acknowledged.
+// before the surface's first configure, and every configure is acknowledged. A window's
+// buffer holds its pels as drawn at the bar's scale; the compositor is told sizes and places in
+// logical units, the buffer's scale by wl_surface.set_buffer_scale or, for a fractional scale
+// or sides the scale does not divide, by a viewport whose destination is the logical size.
 #include "wayland.h"
+
+#include "wl_scale.h"
 
 #include "protocols.h"
 
@@ -32,6 +37,74 @@ LONG Cx(const RECTL &r) { return r.xRight - r.xLeft; }
 LONG Cy(const RECTL &r) { return r.yTop - r.yBottom; }
 
 void Present(TopSurface &t);
+
+// ---- scale ---------------------------------------------------------------------------------------
+// How the surface's pels (`shown`) are to be shown at the bar's scale.
+void ChooseScale(TopSurface &t) {
+    const Connection &w = W();
+    const int32_t cx = static_cast<int32_t>(Cx(t.shown)), cy = static_cast<int32_t>(Cy(t.shown));
+    const SurfaceScale s = ChooseSurfaceScale(cx, cy, PelScale(), w.viewporter != nullptr,
+                                              w.fractionalManager != nullptr);
+    t.wantScale = s.bufferScale;
+    t.wantViewport = s.viewport;
+    t.logicalCx = s.logicalCx;
+    t.logicalCy = s.logicalCy;
+    t.unitX = s.logicalCx > 0 ? double(cx) / s.logicalCx : 1.0;
+    t.unitY = s.logicalCy > 0 ? double(cy) / s.logicalCy : 1.0;
+}
+
+// A length in pels of the surface as the compositor counts it (a margin, a place).
+int32_t Logical(const TopSurface &t, LONG pels) {
+    return LogicalPlace(static_cast<int32_t>(pels), t.wantViewport ? PelScale() : t.wantScale);
+}
+
+// Puts the surface's buffer scale and viewport as chosen, before the buffer's commit.
+void ApplyScale(TopSurface &t) {
+    if (t.wantScale != t.bufferScale &&
+        wl_surface_get_version(t.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_set_buffer_scale(t.surface, t.wantScale);
+        t.bufferScale = t.wantScale;
+    }
+    if (!t.viewport)
+        return;
+    const int32_t cx = t.wantViewport ? t.logicalCx : 0, cy = t.wantViewport ? t.logicalCy : 0;
+    if (cx == t.viewCx && cy == t.viewCy)
+        return;
+    if (cx > 0 && cy > 0)
+        wp_viewport_set_destination(t.viewport, cx, cy);
+    else
+        wp_viewport_set_destination(t.viewport, -1, -1); // the buffer's own size again
+    t.viewCx = cx;
+    t.viewCy = cy;
+}
+
+void SurfaceEnter(void *data, wl_surface *, wl_output *output) {
+    auto *t = static_cast<TopSurface *>(data);
+    if (std::find(t->on.begin(), t->on.end(), output) == t->on.end())
+        t->on.push_back(output);
+    PMWIN_TRACE("wayland: window %08lx on an output of scale %d",
+                static_cast<unsigned long>(t->hwnd), OutputScale(output));
+}
+void SurfaceLeave(void *data, wl_surface *, wl_output *output) {
+    auto *t = static_cast<TopSurface *>(data);
+    t->on.erase(std::remove(t->on.begin(), t->on.end(), output), t->on.end());
+}
+const wl_surface_listener surfaceListener{SurfaceEnter, SurfaceLeave};
+
+void PreferredScale(void *data, wp_fractional_scale_v1 *, uint32_t scale) {
+    auto *t = static_cast<TopSurface *>(data);
+    if (scale == t->preferred120)
+        return;
+    t->preferred120 = scale;
+    PMWIN_TRACE("wayland: window %08lx: the compositor prefers scale %u/120",
+                static_cast<unsigned long>(t->hwnd), scale);
+    // It comes after the first frame: the surface is shown anew, whole.
+    if (t->framed) {
+        t->damage = t->shown;
+        Present(*t);
+    }
+}
+const wp_fractional_scale_v1_listener fractionalListener{PreferredScale};
 
 // ---- buffers -------------------------------------------------------------------------------------
 void BufferRelease(void *data, wl_buffer *) {
@@ -150,6 +223,7 @@ void Commit(TopSurface &t, bool askFrame) {
         return; // shown when a buffer comes back
     CopyPels(t, *b);
     const RECTL d = Intersect(t.damage, t.shown);
+    ApplyScale(t);
     wl_surface_attach(t.surface, b->buffer, 0, 0);
     if (!RectEmpty(d)) {
         const int32_t x = static_cast<int32_t>(d.xLeft - t.shown.xLeft);
@@ -157,9 +231,8 @@ void Commit(TopSurface &t, bool askFrame) {
         if (wl_surface_get_version(t.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
             wl_surface_damage_buffer(t.surface, x, y, static_cast<int32_t>(Cx(d)),
                                      static_cast<int32_t>(Cy(d)));
-        else
-            wl_surface_damage(t.surface, x, y, static_cast<int32_t>(Cx(d)),
-                              static_cast<int32_t>(Cy(d)));
+        else // surface coordinates: all of it, whatever the scale
+            wl_surface_damage(t.surface, 0, 0, INT32_MAX, INT32_MAX);
     }
     if (askFrame && !t.frame) {
         t.frame = wl_surface_frame(t.surface);
@@ -167,6 +240,7 @@ void Commit(TopSurface &t, bool askFrame) {
     }
     wl_surface_commit(t.surface);
     b->busy = true;
+    t.framed = true;
     t.damage = RECTL{};
 }
 
@@ -273,21 +347,24 @@ void MakeLayer(TopSurface &t) {
     zwlr_layer_surface_v1_set_anchor(t.layer, anchor);
     t.shown = RECTL{mon.xLeft, t.placed.yBottom, mon.xRight, t.placed.yTop};
     t.clear = t.placed.xLeft > mon.xLeft || t.placed.xRight < mon.xRight;
-    zwlr_layer_surface_v1_set_size(t.layer, static_cast<uint32_t>(Cx(t.shown)),
-                                   static_cast<uint32_t>(Cy(t.shown)));
-    const int32_t vertical = static_cast<int32_t>(top ? mon.yTop - t.placed.yTop
-                                                      : t.placed.yBottom - mon.yBottom);
+    // Sizes, margins and the zone in logical units: a bar at scale 2 is as high as at 1.
+    ChooseScale(t);
+    zwlr_layer_surface_v1_set_size(t.layer, static_cast<uint32_t>(t.logicalCx),
+                                   static_cast<uint32_t>(t.logicalCy));
+    const int32_t vertical = Logical(t, top ? mon.yTop - t.placed.yTop
+                                            : t.placed.yBottom - mon.yBottom);
     zwlr_layer_surface_v1_set_margin(t.layer, top ? vertical : 0, 0, top ? 0 : vertical, 0);
     if (t.clear) {
         // Input and opaque regions: the bar only; clicks beside it go to the windows below.
         wl_region *region = wl_compositor_create_region(w.compositor);
-        wl_region_add(region, static_cast<int32_t>(t.placed.xLeft - t.shown.xLeft), 0,
-                      static_cast<int32_t>(Cx(t.placed)), static_cast<int32_t>(Cy(t.placed)));
+        const int32_t left = Logical(t, t.placed.xLeft - t.shown.xLeft);
+        wl_region_add(region, left, 0, Logical(t, t.placed.xRight - t.shown.xLeft) - left,
+                      t.logicalCy);
         wl_surface_set_input_region(t.surface, region);
         wl_surface_set_opaque_region(t.surface, region);
         wl_region_destroy(region);
     }
-    zwlr_layer_surface_v1_set_exclusive_zone(t.layer, static_cast<int32_t>(Cy(t.placed)));
+    zwlr_layer_surface_v1_set_exclusive_zone(t.layer, t.logicalCy);
     // Keys when the user clicks the bar (v4); older layer shells give none.
     if (w.layerShellVersion >= 4)
         zwlr_layer_surface_v1_set_keyboard_interactivity(
@@ -323,14 +400,13 @@ bool MakePopup(TopSurface &t, const Window *w) {
     if (!parent)
         return false;
     xdg_positioner *pos = xdg_wm_base_create_positioner(wc.wmBase);
-    xdg_positioner_set_size(pos, static_cast<int32_t>(Cx(t.placed)),
-                            static_cast<int32_t>(Cy(t.placed)));
+    xdg_positioner_set_size(pos, t.logicalCx, t.logicalCy);
     // PM's place relative to the parent's top-left corner (Wayland's y runs down).
     xdg_positioner_set_anchor_rect(pos, 0, 0, 1, 1);
     xdg_positioner_set_anchor(pos, XDG_POSITIONER_ANCHOR_TOP_LEFT);
     xdg_positioner_set_gravity(pos, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_positioner_set_offset(pos, static_cast<int32_t>(t.placed.xLeft - parent->shown.xLeft),
-                              static_cast<int32_t>(parent->shown.yTop - t.placed.yTop));
+    xdg_positioner_set_offset(pos, Logical(*parent, t.placed.xLeft - parent->shown.xLeft),
+                              Logical(*parent, parent->shown.yTop - t.placed.yTop));
     t.xdg = xdg_wm_base_get_xdg_surface(wc.wmBase, t.surface);
     xdg_surface_add_listener(t.xdg, &xdgListener, &t);
     t.popup = xdg_surface_get_popup(t.xdg, parent->role == Role::Layer ? nullptr : parent->xdg,
@@ -356,10 +432,8 @@ void MakeToplevel(TopSurface &t, HWND hwnd) {
     xdg_toplevel_set_title(t.toplevel, *title ? title : "kymobar");
     xdg_toplevel_set_app_id(t.toplevel, "kymobar");
     // A fixed size: a compositor floats it (a tiling one would stretch a resizable one).
-    xdg_toplevel_set_min_size(t.toplevel, static_cast<int32_t>(Cx(t.placed)),
-                              static_cast<int32_t>(Cy(t.placed)));
-    xdg_toplevel_set_max_size(t.toplevel, static_cast<int32_t>(Cx(t.placed)),
-                              static_cast<int32_t>(Cy(t.placed)));
+    xdg_toplevel_set_min_size(t.toplevel, t.logicalCx, t.logicalCy);
+    xdg_toplevel_set_max_size(t.toplevel, t.logicalCx, t.logicalCy);
     if (TopSurface *p = PopupParent(Win(hwnd)); p && p->toplevel && Win(hwnd) && Win(hwnd)->owner)
         xdg_toplevel_set_parent(t.toplevel, p->toplevel);
     t.role = Role::Toplevel;
@@ -374,6 +448,15 @@ void Map(TopSurface &t, HWND hwnd) {
     t.configured = false;
     t.damage = RECTL{};
     t.surface = wl_compositor_create_surface(w.compositor);
+    wl_surface_add_listener(t.surface, &surfaceListener, &t);
+    if (w.viewporter)
+        t.viewport = wp_viewporter_get_viewport(w.viewporter, t.surface);
+    if (w.fractionalManager) {
+        t.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(w.fractionalManager,
+                                                                           t.surface);
+        wp_fractional_scale_v1_add_listener(t.fractional, &fractionalListener, &t);
+    }
+    ChooseScale(t); // the layer's role chooses again for its wider surface
     bool made = false;
     if (t.pmRole == DRV_ROLE_DOCK && w.layerShell) {
         MakeLayer(t);
@@ -403,6 +486,10 @@ void Unmap(TopSurface &t) {
         xdg_surface_destroy(t.xdg);
     if (t.layer)
         zwlr_layer_surface_v1_destroy(t.layer);
+    if (t.fractional)
+        wp_fractional_scale_v1_destroy(t.fractional);
+    if (t.viewport)
+        wp_viewport_destroy(t.viewport);
     if (t.surface)
         wl_surface_destroy(t.surface);
     for (auto &b : t.buffers)
@@ -433,6 +520,7 @@ void Place(TopSurface &t) {
             Unmap(t);
         else {
             t.placed = t.shown = r;
+            ChooseScale(t);
             t.damage = r;
             Present(t);
         }
@@ -537,6 +625,42 @@ void PresentNow(HWND hwnd) {
     Commit(*t, t->frame == nullptr);
     if (wl_display_roundtrip(w.display) < 0)
         ConnectionLost("the round trip failed");
+}
+
+double SurfaceDesktopScale() {
+    Connection &w = W();
+    for (auto &[hwnd, t] : w.windows) {
+        if (t->role != Role::Layer)
+            continue;
+        if (t->preferred120)
+            return FractionalFactor(t->preferred120);
+        int32_t largest = 0;
+        for (wl_output *o : t->on)
+            largest = std::max(largest, OutputScale(o));
+        if (largest)
+            return largest;
+    }
+    // No bar shown yet: the first output's, where a bar goes unless told otherwise.
+    DRVMONITOR m{};
+    if (Display().monitors && Display().monitors(&m, 1) > 0)
+        for (auto &o : w.outputs)
+            if (o->connector == m.szName)
+                return std::max(o->scale, 1);
+    return w.outputs.empty() ? 0.0 : std::max(w.outputs.front()->scale, 1);
+}
+
+void OutputScaleChanged(const wl_output *output) {
+    Connection &w = W();
+    const bool known = std::any_of(w.outputs.begin(), w.outputs.end(),
+                                   [output](const auto &o) { return o->output == output; });
+    for (auto &[hwnd, t] : w.windows) {
+        if (std::find(t->on.begin(), t->on.end(), output) == t->on.end())
+            continue;
+        if (!known) // the output went: a leave will not come
+            t->on.erase(std::remove(t->on.begin(), t->on.end(), output), t->on.end());
+        PMWIN_TRACE("wayland: window %08lx: its output's scale is now %d, its pels' %.3g",
+                    static_cast<unsigned long>(hwnd), OutputScale(output), PelScale());
+    }
 }
 
 void ForgetWindows() {
