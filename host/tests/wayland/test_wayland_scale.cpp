@@ -101,7 +101,7 @@ protected:
     }
     // grim's picture of a rectangle of the layout (logical units) at `scale` output pels a
     // unit; its size in cx, cy.
-    std::vector<uint32_t> Shot(const Rect &r, int scale, int &cx, int &cy) {
+    std::vector<uint32_t> Shot(const Rect &r, double scale, int &cx, int &cy) {
         const std::string file = dir_.file("shot.png");
         unlink(file.c_str());
         const std::string cmd = "grim -s " + std::to_string(scale) + " -g '" +
@@ -134,6 +134,33 @@ size_t Differ(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         n += a[i] != b[i];
     return n;
+}
+
+TEST_F(WaylandScale, AtScaleOneAndAHalfTheBarShowsTheHeadlessPelsOfThatScale) {
+    // Widgets of 150 and 120 x 36 pels: 180 x 24 logical units at 1.5.
+    const std::string bar = kBarHead + Widget(kSteady, 150, 36) + Widget(kSteady, 120, 36);
+    int cx = 0, cy = 0;
+    const std::vector<uint32_t> expected = Headless(bar, "1.5", cx, cy);
+    ASSERT_EQ(cx, 270);
+    ASSERT_EQ(cy, 36);
+    ScaleOutput(1.5);
+    ASSERT_TRUE(StartLive(bar)) << "workspace " << sway_.Workspace().cy << "\n"
+                                << ReadFile(dir_.file("err"));
+    std::vector<LogEvent> scale = Log("scale");
+    ASSERT_EQ(scale.size(), 1u);
+    EXPECT_EQ(scale[0]["scale"], "1.5");
+    std::vector<uint32_t> shown;
+    int sx = 0, sy = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = Shot(Rect{0, 768 - 24, 180, 24}, 1.5, sx, sy);
+            return shown == expected;
+        },
+        5000));
+    EXPECT_EQ(sx, 270);
+    EXPECT_EQ(sy, 36);
+    EXPECT_EQ(Differ(shown, expected), 0u);
+    EXPECT_EQ(EndBar(), 0);
 }
 
 struct EdgeCase {

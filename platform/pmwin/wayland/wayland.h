@@ -165,8 +165,10 @@ void LayoutChanged();
 // Pels per logical unit: the bar's scale (DrvSetScale); the desktop's pels are the layout's
 // logical units times it.
 double PelScale();
-// The scale an output asks for (wl_output.scale), 1 for one unknown.
-int32_t OutputScale(const wl_output *output);
+// The scale an output asks for: its mode's pels over its logical size where xdg-output gives
+// one (a fractional scale shows there, which wl_output.scale rounds up), else wl_output.scale;
+// 1 for an output unknown.
+double OutputScale(const wl_output *output);
 
 // ---- wl_windows.cpp --------------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);

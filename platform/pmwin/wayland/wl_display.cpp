@@ -41,7 +41,8 @@ void OutDone(void *data, wl_output *) {
         // Only a scale that changed after the first done is news for the surfaces on it.
         const bool news = o->shownScale != 0;
         o->shownScale = o->scale;
-        PMWIN_TRACE("wayland: output %s at scale %d", o->connector.c_str(), o->scale);
+        PMWIN_TRACE("wayland: output %s at scale %d (%.3g by its mode)", o->connector.c_str(),
+                    o->scale, OutputScale(o->output));
         if (news)
             OutputScaleChanged(o->output);
     }
@@ -490,10 +491,15 @@ double PelScale() {
     return Scale();
 }
 
-int32_t OutputScale(const wl_output *output) {
-    for (auto &o : W().outputs)
-        if (o->output == output)
-            return std::max(o->scale, 1);
+double OutputScale(const wl_output *output) {
+    for (auto &o : W().outputs) {
+        if (o->output != output)
+            continue;
+        if (o->logical)
+            if (const double s = ModeScale(o->modeCx, o->modeCy, o->cx, o->cy); s > 0)
+                return s;
+        return std::max(o->scale, 1);
+    }
     return 1;
 }
 

@@ -47,6 +47,20 @@ int32_t FractionalBuffer(int32_t logical, uint32_t numerator120) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
 }
 
+double ModeScale(int32_t modeCx, int32_t modeCy, int32_t logicalCx, int32_t logicalCy) {
+    if (modeCx <= 0 || modeCy <= 0 || logicalCx <= 0 || logicalCy <= 0)
+        return 0;
+    auto agree = [](double a, double b) {
+        // Both sides give the same scale within the rounding of one logical unit, and it is
+        // one of the steps a fractional scale takes.
+        const double step = std::round(a * 120) / 120;
+        return std::fabs(a - b) * 120 < 1 && step >= 1.0 / 120 ? step : 0.0;
+    };
+    if (const double s = agree(double(modeCx) / logicalCx, double(modeCy) / logicalCy))
+        return s;
+    return agree(double(modeCy) / logicalCx, double(modeCx) / logicalCy);
+}
+
 SurfaceScale ChooseSurfaceScale(int32_t cx, int32_t cy, double scale, bool viewporter,
                                 bool fractional) {
     scale = Valid(scale);

@@ -21,6 +21,11 @@ double FractionalFactor(uint32_t numerator120);
 // over 120): round(logical * scale / 120), half away from zero, as the protocol asks.
 int32_t FractionalBuffer(int32_t logical, uint32_t numerator120);
 
+// The scale an output's mode and logical size (xdg-output) give, in steps of 1/120 as
+// fractional scales go: the mode's pels over the logical units, across and down (either way
+// round, for an output turned by 90 or 270 degrees); 0 when they do not agree or are unknown.
+double ModeScale(int32_t modeCx, int32_t modeCy, int32_t logicalCx, int32_t logicalCy);
+
 // How a surface of cx x cy pels drawn at `scale` is shown: with an integer buffer scale when
 // the scale is a whole number that divides both sides; else through a viewport whose
 // destination is the logical size (buffer scale 1) where the compositor has wp_viewporter (or

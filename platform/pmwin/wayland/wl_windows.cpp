@@ -82,7 +82,7 @@ void SurfaceEnter(void *data, wl_surface *, wl_output *output) {
     auto *t = static_cast<TopSurface *>(data);
     if (std::find(t->on.begin(), t->on.end(), output) == t->on.end())
         t->on.push_back(output);
-    PMWIN_TRACE("wayland: window %08lx on an output of scale %d",
+    PMWIN_TRACE("wayland: window %08lx on an output of scale %.3g",
                 static_cast<unsigned long>(t->hwnd), OutputScale(output));
 }
 void SurfaceLeave(void *data, wl_surface *, wl_output *output) {
@@ -634,10 +634,10 @@ double SurfaceDesktopScale() {
             continue;
         if (t->preferred120)
             return FractionalFactor(t->preferred120);
-        int32_t largest = 0;
+        double largest = 0;
         for (wl_output *o : t->on)
             largest = std::max(largest, OutputScale(o));
-        if (largest)
+        if (largest > 0)
             return largest;
     }
     // No bar shown yet: the first output's, where a bar goes unless told otherwise.
@@ -645,8 +645,8 @@ double SurfaceDesktopScale() {
     if (Display().monitors && Display().monitors(&m, 1) > 0)
         for (auto &o : w.outputs)
             if (o->connector == m.szName)
-                return std::max(o->scale, 1);
-    return w.outputs.empty() ? 0.0 : std::max(w.outputs.front()->scale, 1);
+                return OutputScale(o->output);
+    return w.outputs.empty() ? 0.0 : OutputScale(w.outputs.front()->output);
 }
 
 void OutputScaleChanged(const wl_output *output) {
@@ -658,7 +658,7 @@ void OutputScaleChanged(const wl_output *output) {
             continue;
         if (!known) // the output went: a leave will not come
             t->on.erase(std::remove(t->on.begin(), t->on.end(), output), t->on.end());
-        PMWIN_TRACE("wayland: window %08lx: its output's scale is now %d, its pels' %.3g",
+        PMWIN_TRACE("wayland: window %08lx: its output's scale is now %.3g, its pels' %.3g",
                     static_cast<unsigned long>(hwnd), OutputScale(output), PelScale());
     }
 }

@@ -87,3 +87,29 @@ TEST(WaylandScale, ASurfaceIsShownByBufferScaleOrViewport) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WaylandScale, AnOutputsModeOverItsLogicalSizeGivesItsScale) {
+    struct Case {
+        const char *what;
+        int32_t modeCx, modeCy, logicalCx, logicalCy;
+        double scale;
+    } const cases[] = {
+        {"scale 1", 1024, 768, 1024, 768, 1},
+        {"scale 2", 2048, 1536, 1024, 768, 2},
+        {"scale 1.5", 1536, 1152, 1024, 768, 1.5},
+        {"scale 1.25 of 1920 x 1080", 1920, 1080, 1536, 864, 1.25},
+        {"a logical side rounded", 1366, 768, 911, 512, 1.5},
+        {"turned by 90 degrees", 2160, 3840, 2560, 1440, 1.5},
+        {"sides that disagree", 1920, 1080, 1024, 768, 0},
+        {"no logical size", 1920, 1080, 0, 0, 0},
+        {"no mode", 0, 0, 1024, 768, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(ModeScale(c.modeCx, c.modeCy, c.logicalCx, c.logicalCy), c.scale);
+    }
+}
+
+} // namespace
