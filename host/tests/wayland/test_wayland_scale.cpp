@@ -318,3 +318,48 @@ TEST_F(WaylandScale, AScaleChangedWhileTheBarRunsLeavesItDockedAtItsLogicalHeigh
 }
 
 } // namespace
+
+namespace {
+
+class WaylandScaleChange : public WaylandScale {};
+
+TEST_F(WaylandScaleChange, ScaleTwoOnTheSameModeHalvesTheLayoutAndTheBarRedocksAtItsLogicalHeight) {
+    // Started at scale 1 (24 pels, 24 units); the output's 1024 x 768 pels become 512 x 384
+    // units: the bar goes to the new bottom, 24 units high, its pels scaled by the compositor.
+    const std::string bar = kBarHead + Widget(kSteady, 100, 24);
+    int cx = 0, cy = 0;
+    const std::vector<uint32_t> expected = Headless(bar, "1", cx, cy);
+    ASSERT_EQ(cx, 100);
+    ASSERT_EQ(cy, 24);
+    ASSERT_TRUE(StartLive(bar)) << ReadFile(dir_.file("err"));
+    sway_.Msg("output HEADLESS-1 scale 2");
+    EXPECT_TRUE(WaitUntil([&] { return sway_.Workspace().cy == 384 - 24; }, 5000))
+        << sway_.Workspace().cy;
+    const std::vector<uint32_t> background = Shot(Rect{300, 100, 1, 1}, 1, cx, cy);
+    ASSERT_EQ(background.size(), 1u);
+    // Its 100 x 24 units hold the bar's pels, not the compositor's background (but for a pel or
+    // two of the text that may share the background's grey).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<uint32_t> shown = Shot(Rect{0, 384 - 24, 100, 24}, 1, cx, cy);
+            return shown.size() == 2400u &&
+                   std::count(shown.begin(), shown.end(), background[0]) < 20;
+        },
+        5000))
+        << "the bar is not at the new bottom";
+    // And back: at the bottom of 1024 x 768 units again, the headless pels each one.
+    sway_.Msg("output HEADLESS-1 scale 1");
+    EXPECT_TRUE(WaitUntil([&] { return sway_.Workspace().cy == 744; }, 5000))
+        << sway_.Workspace().cy;
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = Shot(Rect{0, 768 - 24, 100, 24}, 1, cx, cy);
+            return shown == expected;
+        },
+        5000));
+    EXPECT_EQ(Differ(shown, expected), 0u);
+    EXPECT_EQ(EndBar(), 0);
+}
+
+} // namespace

@@ -182,6 +182,8 @@ void ForgetWindows();
 // The scale the desktop asks for: the bar surface's (the fractional scale the compositor
 // prefers for it, else the largest of its outputs'), before the bar shows the first output's.
 double SurfaceDesktopScale();
+// The layout changed: a bar whose monitor has another width now is made anew.
+void LayersFollowLayout();
 // An output's scale changed (or it went): surfaces on it are shown anew.
 void OutputScaleChanged(const wl_output *output);
 

@@ -485,6 +485,7 @@ void LayoutChanged() {
         PMWIN_TRACE("wayland: desktop now %dx%d pels (%dx%d logical)", cx, cy, l.cx, l.cy);
         DrvSetDisplay(cx, cy, 24);
     }
+    LayersFollowLayout();
 }
 
 double PelScale() {

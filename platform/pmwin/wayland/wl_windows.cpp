@@ -627,6 +627,27 @@ void PresentNow(HWND hwnd) {
         ConnectionLost("the round trip failed");
 }
 
+void LayersFollowLayout() {
+    Connection &w = W();
+    if (w.lost)
+        return;
+    for (auto &[hwnd, t] : w.windows) {
+        if (t->role != Role::Layer || !t->surface)
+            continue;
+        // The surface spans its monitor: a monitor of another width (its mode or its scale
+        // changed) needs a surface of that width, or the compositor centres the old one.
+        RECTL mon{0, 0, Driver().cx, Driver().cy};
+        OutputFor(t->placed, mon);
+        if (mon.xLeft == t->shown.xLeft && mon.xRight == t->shown.xRight)
+            continue;
+        PMWIN_TRACE("wayland: the bar's monitor is now %ld..%ld: its surface made anew",
+                    static_cast<long>(mon.xLeft), static_cast<long>(mon.xRight));
+        DestroyChildrenOf(*t);
+        Unmap(*t);
+        Place(*t);
+    }
+}
+
 double SurfaceDesktopScale() {
     Connection &w = W();
     for (auto &[hwnd, t] : w.windows) {
