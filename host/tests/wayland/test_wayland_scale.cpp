@@ -217,6 +217,10 @@ TEST_F(WaylandScale, AtScaleTwoAClickLandsOnTheWidgetUnderThePointer) {
     ScaleOutput(2);
     ASSERT_TRUE(pointer.Open(1024, 768, why)) << why;
     pointer.MoveTo(600, 300);
+    int bx = 0, by = 0;
+    const std::vector<uint32_t> corner = Shot(Rect{1000, 20, 1, 1}, 1, bx, by);
+    ASSERT_EQ(corner.size(), 1u);
+    const uint32_t background = corner[0];
     // Widgets 200 and 160 pels wide: 100 and 80 logical units.
     ASSERT_TRUE(StartLive(kBarHead + Widget(kSteady, 200, 48) + Widget(kSteady, 160, 48)))
         << ReadFile(dir_.file("err"));
@@ -246,6 +250,20 @@ TEST_F(WaylandScale, AtScaleTwoAClickLandsOnTheWidgetUnderThePointer) {
         const int left = std::stoi(open.back()["x"]);
         EXPECT_GE(left, 2 * c.x - 40);
         EXPECT_LE(left, 2 * c.x + 4);
+        // The popup shows where PM put it, in logical units half its pels: its part above
+        // the bar no longer shows the compositor's background.
+        const int top = 768 - (std::stoi(open.back()["y"]) + std::stoi(open.back()["cy"])) / 2;
+        const Rect menu{left / 2, top, std::stoi(open.back()["cx"]) / 2, 768 - 24 - top};
+        ASSERT_GT(menu.cy, 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                int sx = 0, sy = 0;
+                const std::vector<uint32_t> shown = Shot(menu, 1, sx, sy);
+                return !shown.empty() &&
+                       std::count(shown.begin(), shown.end(), background) < long(shown.size() / 20);
+            },
+            3000))
+            << "no menu at " << menu.x << "," << menu.y << " " << menu.cx << "x" << menu.cy;
         pointer.Click(VirtualPointer::kLeft, 600, 300); // closes it
         ASSERT_TRUE(WaitUntil(
             [&] {
