@@ -85,6 +85,8 @@ struct TopSurface {
     RECTL shown{};
     bool clear = false;
     RECTL damage{};               // changed pels not shown yet (desktop coordinates)
+    bool barMenu = false;         // a menu popup whose parent is the bar's layer surface
+    uint32_t interactivity = 0;   // the layer surface's keyboard interactivity asked for
     std::vector<std::unique_ptr<Buffer>> buffers;
 };
 
@@ -137,6 +139,10 @@ uint64_t MonotonicMs();
 void ConnectionLost(const char *why);
 // The layout changed (an output came, went or moved): the desktop follows.
 void LayoutChanged();
+// Layer shells before v4 have no on-demand keyboard: the bar's layer surface asks for the
+// keyboard (exclusive) while a menu of it is open and gives it back (none) when the last one
+// goes. Called when a bar menu is made (before its grab) and when one is unmapped.
+void MenuKeyboard();
 
 // ---- wl_windows.cpp --------------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);
