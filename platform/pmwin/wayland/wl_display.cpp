@@ -1,10 +1,10 @@
 // wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
 // globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
 // xdg-output, the seat, the outputs), the bar's keyboard interactivity on layer shells without
-// on-demand keys, the desktop as the outputs' layout, the monitors, the
-// clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
-// a held key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a
-// broken X connection does.
+// on-demand keys, the desktop as the outputs' layout, the monitors, the clock
+// (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer, a held
+// key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a broken X
+// connection does.
 #include "wayland.h"
 
 #include "live.h"
