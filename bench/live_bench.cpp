@@ -3,6 +3,8 @@
 // X server that the program starts), the upload of the widget's rectangle alone (request and
 // the server's round trip), the same upload of a whole 1024 x 24 bar, and the round trip alone.
 // The ratios to the tick are printed after the table, the uploads also less the round trip.
+// `--wayland` does the same under a headless sway that it starts: the uploads are commits of
+// wl_shm buffers ending with a round trip, the round trip alone one of a client of its own.
 #include "widget/tests/module_inprocess.h"
 #include "xserver.h"
 
@@ -19,7 +21,18 @@
 #include <string>
 #include <unistd.h>
 
+#if KYMO_BENCH_WAYLAND
+#include "sway.h"
+
+#include <wayland-client.h>
+#endif
+
 namespace {
+
+bool g_wayland = false;
+#if KYMO_BENCH_WAYLAND
+wl_display *g_client = nullptr; // a connection of its own: its round trip is the compositor's
+#endif
 
 HAB g_hab;
 int g_timerSet;
@@ -58,11 +71,37 @@ MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 Env *g_env = nullptr;
 
+#if KYMO_BENCH_WAYLAND
+wltest::HeadlessSway g_sway;
+#endif
+
+bool StartDisplay(livetest::VirtualDisplay &display, std::string &why)
+{
+    if (!g_wayland) {
+        if (!display.Start({"-screen", "0", "1024x768x24"}, why))
+            return false;
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        return true;
+    }
+#if KYMO_BENCH_WAYLAND
+    if (!g_sway.Start(why))
+        return false;
+    g_client = wl_display_connect(nullptr);
+    if (!g_client) {
+        why = "no connection to the headless sway";
+        return false;
+    }
+    return true;
+#else
+    why = "this build has no Wayland display";
+    return false;
+#endif
+}
+
 bool SetUp(livetest::VirtualDisplay &display, std::string &why)
 {
-    if (!display.Start({"-screen", "0", "1024x768x24"}, why))
+    if (!StartDisplay(display, why))
         return false;
-    setenv("DISPLAY", display.Name().c_str(), 1);
     if (!DrvSelectBackend(DRV_BACKEND_LIVE)) {
         why = "the live display did not open";
         return false;
@@ -122,6 +161,14 @@ void BM_UploadWholeBar(benchmark::State &state)
 // back, whatever was sent.
 void BM_RoundTrip(benchmark::State &state)
 {
+#if KYMO_BENCH_WAYLAND
+    // A window not shown has no surface to commit on Wayland: a client's own round trip.
+    if (g_wayland) {
+        for (auto _ : state)
+            wl_display_roundtrip(g_client);
+        return;
+    }
+#endif
     for (auto _ : state)
         DrvFlushWindow(g_env->hidden);
 }
@@ -158,8 +205,9 @@ public:
         auto base = times_.find("BM_TickShown");
         if (base == times_.end() || base->second <= 0)
             return;
-        std::printf("\nRelative to one tick of a shown widget (real time%s; aim: the upload at most "
-                    "0.25):\n",
+        std::printf("\nRelative to one tick of a shown widget on %s (real time%s; aim: the upload "
+                    "at most 0.25):\n",
+                    g_wayland ? "Wayland (headless sway)" : "X11 (Xvfb)",
                     medians_.empty() ? "" : ", medians");
         for (const char *name :
              {"BM_TickShown", "BM_RoundTrip", "BM_UploadWidget", "BM_UploadWholeBar"}) {
@@ -188,6 +236,15 @@ private:
 
 int main(int argc, char **argv)
 {
+    // --wayland is ours; the rest is Google Benchmark's.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wayland") == 0)
+            g_wayland = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -200,5 +257,10 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+#if KYMO_BENCH_WAYLAND
+    if (g_client)
+        wl_display_disconnect(g_client);
+    g_sway.Stop();
+#endif
     return 0;
 }

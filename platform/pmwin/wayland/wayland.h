@@ -92,6 +92,8 @@ struct TopSurface {
     RECTL shown{};
     bool clear = false;
     RECTL damage{};               // changed pels not shown yet (desktop coordinates)
+    bool barMenu = false;         // a menu popup whose parent is the bar's layer surface
+    uint32_t interactivity = 0;   // the layer surface's keyboard interactivity asked for
     std::vector<std::unique_ptr<Buffer>> buffers;
     // Scale: the outputs the surface is on (wl_surface.enter / leave), the scale the compositor
     // prefers for it (wp_fractional_scale_v1, numerator over 120; 0 before it comes), and how
@@ -169,6 +171,10 @@ double PelScale();
 // one (a fractional scale shows there, which wl_output.scale rounds up), else wl_output.scale;
 // 1 for an output unknown.
 double OutputScale(const wl_output *output);
+// Layer shells before v4 have no on-demand keyboard: the bar's layer surface asks for the
+// keyboard (exclusive) while a menu of it is open and gives it back (none) when the last one
+// goes. Called when a bar menu is made (before its grab) and when one is unmapped.
+void MenuKeyboard();
 
 // ---- wl_windows.cpp --------------------------------------------------------------------------
 void TopLevel(HWND hwnd, TopLevelEvent what);

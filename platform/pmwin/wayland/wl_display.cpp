@@ -1,10 +1,11 @@
 // wl_display.cpp: the live display on Wayland: the connection to $WAYLAND_DISPLAY and its
 // globals (compositor, shm, xdg_wm_base, the layer shell at version min(advertised, 4),
 // xdg-output, the seat, the outputs, wp_viewporter and wp_fractional_scale_manager_v1 where
-// offered), the desktop as the outputs' layout in pels (its logical units times the bar's
-// scale), the monitors, the scale the desktop asks for (the outputs'), the clock (CLOCK_MONOTONIC), and the wait of the message loops: the connection, the next timer,
-// a held key's next repeat and the wake-up pipe. A connection that breaks ends the loops as a
-// broken X connection does.
+// offered), the bar's keyboard interactivity on layer shells without on-demand keys, the
+// desktop as the outputs' layout in pels (its logical units times the bar's scale), the
+// monitors, the scale the desktop asks for (the outputs'), the clock (CLOCK_MONOTONIC), and the
+// wait of the message loops: the connection, the next timer, a held key's next repeat and the
+// wake-up pipe. A connection that breaks ends the loops as a broken X connection does.
 #include "wayland.h"
 
 #include "live.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <poll.h>
@@ -91,6 +93,14 @@ void WatchOutput(Output &o) {
 }
 
 // ---- globals -------------------------------------------------------------------------------------
+// The highest layer-shell version bound: 4, or lower through KYMO_TEST_LAYER_SHELL_VERSION (the
+// tests play an older compositor with it, such as KDE 5.27's v3).
+uint32_t LayerShellCeiling() {
+    const char *v = std::getenv("KYMO_TEST_LAYER_SHELL_VERSION");
+    const unsigned long n = v && *v ? std::strtoul(v, nullptr, 10) : 0;
+    return n >= 1 && n < 4 ? static_cast<uint32_t>(n) : 4u;
+}
+
 void WmBasePing(void *, xdg_wm_base *base, uint32_t serial) {
     xdg_wm_base_pong(base, serial);
 }
@@ -122,7 +132,7 @@ void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t
             wl_registry_bind(reg, name, &xdg_wm_base_interface, std::min(version, 2u)));
         xdg_wm_base_add_listener(w.wmBase, &wmBaseListener, nullptr);
     } else if (i == zwlr_layer_shell_v1_interface.name && !w.layerShell) {
-        w.layerShellVersion = std::min(version, 4u);
+        w.layerShellVersion = std::min(version, LayerShellCeiling());
         w.layerShell = static_cast<zwlr_layer_shell_v1 *>(
             wl_registry_bind(reg, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
     } else if (i == wp_viewporter_interface.name && !w.viewporter) {
@@ -502,6 +512,27 @@ double OutputScale(const wl_output *output) {
         return std::max(o->scale, 1);
     }
     return 1;
+}
+
+void MenuKeyboard() {
+    Connection &w = W();
+    if (!w.display || w.lost || !w.layerShell || w.layerShellVersion >= 4)
+        return; // on-demand keys (v4) come with a click on the bar and go with one elsewhere
+    bool menu = false;
+    for (auto &[hwnd, t] : w.windows)
+        menu = menu || (t->barMenu && t->role == Role::Popup);
+    const uint32_t want = menu ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    for (auto &[hwnd, t] : w.windows) {
+        if (t->role != Role::Layer || !t->layer || t->interactivity == want)
+            continue;
+        // Layer state is the surface's: its commit applies it (the buffer shown stays).
+        zwlr_layer_surface_v1_set_keyboard_interactivity(t->layer, want);
+        wl_surface_commit(t->surface);
+        t->interactivity = want;
+        PMWIN_TRACE("wayland: the bar's keyboard interactivity %s",
+                    menu ? "exclusive (a menu is open)" : "none");
+    }
 }
 
 bool Connect(bool &dockable) {

@@ -415,9 +415,13 @@ bool MakePopup(TopSurface &t, const Window *w) {
     if (parent->role == Role::Layer)
         zwlr_layer_surface_v1_get_popup(parent->layer, t.popup);
     xdg_popup_add_listener(t.popup, &popupListener, &t);
+    t.role = Role::Popup;
+    t.barMenu = t.pmRole == DRV_ROLE_MENU && parent->role == Role::Layer;
+    // The keyboard first: a grab keeps the keyboard where it is when the grab starts.
+    if (t.barMenu)
+        MenuKeyboard();
     if (t.pmRole == DRV_ROLE_MENU && wc.seat && wc.pressSerial)
         xdg_popup_grab(t.popup, wc.seat, wc.pressSerial);
-    t.role = Role::Popup;
     return true;
 }
 
@@ -497,9 +501,12 @@ void Unmap(TopSurface &t) {
     t.buffers.clear();
     const HWND hwnd = t.hwnd;
     const ULONG role = t.pmRole;
+    const bool barMenu = t.barMenu;
     t = TopSurface{};
     t.hwnd = hwnd;
     t.pmRole = role;
+    if (barMenu)
+        MenuKeyboard();
 }
 
 void Place(TopSurface &t) {
