@@ -1,7 +1,7 @@
 // scale_test.cpp: the display's scale: Xft.dpi read from X resource texts (a table), the range
 // DrvSetScale takes, the system values and the font resolution it grows, and fonts twice as
 // large in pels at scale 2 while pels given by a program stay.
-#include "../x11_resources.h"
+#include "../x11/x11_resources.h"
 #include "support.h"
 
 #include <cmath>

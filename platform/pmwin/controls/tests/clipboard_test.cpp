@@ -1,6 +1,6 @@
 // clipboard_test.cpp: the clipboard calls, the link to a live display's clipboard, and copy,
 // cut and paste in the entry field and the multi-line editor.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 #include "../../wm.h"
 

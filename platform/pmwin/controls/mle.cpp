@@ -1,4 +1,4 @@
-// ctl_mle.cpp: the multi-line editor class ("#10"): text with line breaks, insertion points
+// mle.cpp: the multi-line editor class ("#10"): text with line breaks, insertion points
 // (IPTs: a line break counts as one character), lines as shown (with MLS_WORDWRAP a long line
 // is broken after its last blank that fits), cursor and selection, a text limit, editing
 // keys, mouse placement, scrolling with working scroll bars, and the MLN_* notifications.
@@ -8,7 +8,7 @@
 // characters of that exported form, so that a full editor's text fits a buffer of the limit
 // plus its NUL. MLM_EXPORT copies a range of the text into the buffer that
 // MLM_SETIMPORTEXPORT names, in whole characters, with the line ends that MLM_FORMAT chose.
-#include "ctl_common.h"
+#include "common.h"
 
 #include <internal/codepage.h>
 
