@@ -407,6 +407,7 @@ Backend MakeTable() {
     b.topLevel = TopLevel;
     b.monitors = Monitors;
     b.takeSentInput = TakeSentInput;
+    b.clipboard = &clipboardBridge;
     return b;
 }
 const Backend table = MakeTable();
