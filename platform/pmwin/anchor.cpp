@@ -13,7 +13,17 @@ namespace pmwin {
 State g_state;
 DriverConfig g_driver;
 
+namespace {
+const Backend *standIn = nullptr; // SetStandInDisplay's table
+} // namespace
+
+void SetStandInDisplay(const Backend *table) {
+    standIn = table;
+}
+
 const Backend &Display() {
+    if (standIn)
+        return *standIn;
     if (Driver().backend == DRV_BACKEND_LIVE)
         if (const Backend *live = LiveBackend())
             return *live;

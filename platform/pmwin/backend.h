@@ -1,6 +1,7 @@
 // backend.h: the display backend behind the window manager: the screen surface, the clock,
-// the wait for input and the top-level windows. The headless backend (memory surface, virtual
-// clock) is the reference; the live kinds (X11, Wayland: live.cpp chooses) fill the same table.
+// the wait for input, the top-level windows, the pointer, the capture and the clipboard. The
+// headless backend (memory surface, virtual clock) is the reference; the live kinds (X11,
+// Wayland: live.cpp chooses) fill the same table.
 #pragma once
 
 #include <internal/gpisurface.h>
@@ -9,8 +10,29 @@
 #include <pmdriver.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace pmwin {
+
+// The link between the in-process clipboard (clipboard.cpp) and a live display's clipboard
+// (X: the CLIPBOARD selection). Texts cross it as UTF-8 with LF line ends, as X and Wayland
+// programs keep them; the clipboard converts from and to the process code page and CR LF. Both
+// calls come on the thread that uses the clipboard.
+enum class ClipboardAnswer {
+    Own,     // keep the clipboard's own text (the process owns the selection, or nobody does)
+    Text,    // another program's text, given at once: it replaces the clipboard's
+    Waiting, // another program was asked; its text comes later (ClipboardTextArrived)
+};
+struct ClipboardBridge {
+    void *ctx = nullptr;
+    // The clipboard's text changed: WinCloseClipbrd after a WinSetClipbrdData(CF_TEXT) or a
+    // WinEmptyClipbrd (then `utf8` is empty). The display takes ownership of its selection.
+    void (*textCopied)(void *ctx, std::string_view utf8) = nullptr;
+    // WinQueryClipbrdData(CF_TEXT) asks for the display's text. Never waits for another
+    // program: a request already under way is answered Waiting again.
+    ClipboardAnswer (*textWanted)(void *ctx, std::string *utf8) = nullptr;
+};
 
 // TopLevelText: the window's text (a live display's window title) changed.
 enum TopLevelEvent {
@@ -60,14 +82,26 @@ struct Backend {
     // Handles every event the display has sent until now (a round trip to its server), so
     // that all input made before the call is queued. Null: input comes only from the driver.
     void (*takeSentInput)();
+    // The pointer's shape changed to the system pointer hptr (SPTR_*); not called for a
+    // WinSetPointer that keeps the shape. Null: the display shows no pointer of its own.
+    void (*pointerShape)(HPOINTER hptr);
+    // The capture window changed (null: none), so that presses and moves outside the
+    // program's own windows reach it too. Null: the display grabs nothing.
+    void (*captureChanged)(HWND hwnd);
+    // The display's clipboard. Null: the clipboard stays in the process.
+    const ClipboardBridge *clipboard;
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;
 
-const Backend &HeadlessBackend();
+OS2_API const Backend &HeadlessBackend();
 // The live display: LiveConnect opens the kind asked for (DRV_BACKEND_LIVE: as the environment
 // says; false when it cannot be opened); LiveBackend is the table once connected, null before.
 bool LiveConnect(ULONG kind);
 const Backend *LiveBackend();
+// The window manager drives `table` instead of the display DrvSelectBackend chose, until this is
+// called with null: a stand-in display made by its caller (tests of what the window manager asks
+// of a live display build one on the headless table). The table must outlive its use.
+OS2_API void SetStandInDisplay(const Backend *table);
 
 } // namespace pmwin

@@ -1,7 +1,7 @@
 // clipboard.cpp: the clipboard: WinOpenClipbrd, WinEmptyClipbrd, WinSetClipbrdData,
 // WinQueryClipbrdData, WinCloseClipbrd with the CF_TEXT format, kept in the process and linked
-// to a live display's clipboard through a ClipboardBridge (wm.h), whose text may come later
-// than it is asked for: the control that asked pastes again when it comes.
+// to a live display's clipboard through its table's ClipboardBridge (backend.h), whose text may
+// come later than it is asked for: the control that asked pastes again when it comes.
 #include "wm.h"
 
 #include <internal/codepage.h>
@@ -17,8 +17,7 @@ struct Clipboard {
     int opens = 0;         // nested WinOpenClipbrd calls of that thread
     PVOID text = nullptr;  // CF_TEXT: a DosAllocMem block, NUL-terminated
     bool changed = false;  // CF_TEXT set or emptied since the outermost open
-    ClipboardBridge bridge;
-    bool bridged = false;
+    const ClipboardBridge *link = nullptr; // the display's, as last seen
     bool waiting = false;  // the last query was answered Waiting
     HWND requester = NULLHANDLE; // the control to paste again when the text comes
     ULONG pasteMsg = 0;
@@ -87,6 +86,18 @@ void TakeDisplayText(Clipboard &c, std::string_view utf8) {
     }
 }
 
+// The display's clipboard, or null. A paste that waited for another display's text (or for
+// this display before it closed) is forgotten.
+const ClipboardBridge *Link(Clipboard &c) {
+    const ClipboardBridge *link = Display().clipboard;
+    if (link != c.link) {
+        c.link = link;
+        c.waiting = c.fresh = false;
+        c.requester = NULLHANDLE;
+    }
+    return link;
+}
+
 // The calling thread must have initialised PM.
 bool Usable() {
     if (!CurrentAnchor())
@@ -95,14 +106,6 @@ bool Usable() {
 }
 
 } // namespace
-
-void SetClipboardBridge(const ClipboardBridge *bridge) {
-    Clipboard &c = Clip();
-    c.bridged = bridge != nullptr;
-    c.bridge = bridge ? *bridge : ClipboardBridge{};
-    c.waiting = c.fresh = false;
-    c.requester = NULLHANDLE;
-}
 
 void ClipboardTextArrived(bool given, std::string_view utf8) {
     Clipboard &c = Clip();
@@ -186,13 +189,14 @@ OS2_API BOOL APIENTRY WinCloseClipbrd(HAB) {
     if (--c.opens > 0)
         return TRUE;
     c.owner = std::thread::id();
-    if (c.changed && c.bridged && c.bridge.textCopied) {
+    const ClipboardBridge *link = Link(c);
+    if (c.changed && link && link->textCopied) {
         c.changed = false;
         const std::string utf8 =
             c.text ? LfLineEnds(gpi::ToUtf8(static_cast<const char *>(c.text),
                                             gpi::ProcessCodePage()))
                    : std::string();
-        c.bridge.textCopied(c.bridge.ctx, utf8);
+        link->textCopied(link->ctx, utf8);
     }
     c.changed = false;
     return TRUE;
@@ -236,16 +240,17 @@ OS2_API PVOID APIENTRY WinQueryClipbrdData(HAB, ULONG fmt) {
     if (fmt != CF_TEXT)
         return nullptr;
     Clipboard &c = Clip();
+    const ClipboardBridge *link = Link(c);
     c.waiting = false;
     if (c.fresh) {
         c.fresh = false;
         if (std::chrono::steady_clock::now() < c.freshUntil)
             return c.text; // what came for this paste
     }
-    if (!c.bridged || !c.bridge.textWanted)
+    if (!link || !link->textWanted)
         return c.text;
     std::string utf8;
-    switch (c.bridge.textWanted(c.bridge.ctx, &utf8)) {
+    switch (link->textWanted(link->ctx, &utf8)) {
     case ClipboardAnswer::Own:
         return c.text;
     case ClipboardAnswer::Text:

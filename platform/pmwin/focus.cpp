@@ -1,13 +1,11 @@
 // focus.cpp: the focus window (WM_SETFOCUS to the window losing it, then to the one getting
-// it), the mouse capture (told to a live display through the capture hook) and the active
-// top-level window.
+// it), the mouse capture (told to a live display through its table's captureChanged) and the
+// active top-level window.
 #include "wm.h"
 
 namespace pmwin {
 
 namespace {
-
-CaptureHook TheCaptureHook = nullptr;
 
 HWND TopLevelOf(Window *w) {
     while (w && Parent(w) && !Parent(w)->isRoot)
@@ -15,9 +13,13 @@ HWND TopLevelOf(Window *w) {
     return w && !w->isRoot ? w->hwnd : 0;
 }
 
-} // namespace
+// Tells the display the new capture window (null: none).
+void TellCapture(HWND hwnd) {
+    if (const auto told = Display().captureChanged)
+        told(hwnd);
+}
 
-void SetCaptureHook(CaptureHook hook) { TheCaptureHook = hook; }
+} // namespace
 
 bool SetFocus(HWND hwnd) {
     State &s = S();
@@ -52,8 +54,8 @@ void WindowGoing(Window *w) {
     }
     Window *c = Win(s.capture);
     if (!c || IsDescendant(c, w)) {
-        if (s.capture && TheCaptureHook)
-            TheCaptureHook(NULLHANDLE);
+        if (s.capture)
+            TellCapture(NULLHANDLE);
         s.capture = 0;
     }
     Window *a = Win(s.active);
@@ -80,8 +82,8 @@ OS2_API HWND APIENTRY WinQueryFocus(HWND hwndDesktop) {
 OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     (void)hwndDesktop;
     if (!hwnd || hwnd == HWND_DESKTOP) {
-        if (S().capture && TheCaptureHook)
-            TheCaptureHook(NULLHANDLE);
+        if (S().capture)
+            TellCapture(NULLHANDLE);
         S().capture = 0;
         return TRUE;
     }
@@ -89,8 +91,7 @@ OS2_API BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     if (!w)
         return Fail(PMERR_INVALID_HWND);
     S().capture = w->hwnd;
-    if (TheCaptureHook)
-        TheCaptureHook(w->hwnd);
+    TellCapture(w->hwnd);
     return TRUE;
 }
 

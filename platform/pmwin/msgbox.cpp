@@ -7,7 +7,7 @@
 //
 // The owner is not disabled while the box is open, so its input still arrives (the widget
 // answers a double-click during its own error box with a box of its own).
-#include "ctl_common.h"
+#include "controls/common.h"
 #include "wm.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // pointer.cpp: the mouse pointer's shape: WinQuerySysPointer, WinSetPointer, WinQueryPointer.
-// The shape is kept here; a live display learns of every change through the pointer hook and
-// shows the matching cursor.
+// The shape is kept here; a live display learns of every change through its table
+// (pointerShape) and shows the matching cursor.
 #include "pointer.h"
 
 #include "wm.h"
@@ -9,11 +9,8 @@ namespace pmwin {
 namespace {
 
 HPOINTER Current = SPTR_ARROW;
-PointerHook ShapeHook = nullptr;
 
 } // namespace
-
-void SetPointerHook(PointerHook hook) { ShapeHook = hook; }
 
 HPOINTER CurrentPointer() { return Current; }
 
@@ -43,8 +40,8 @@ OS2_API BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
         return TRUE;
     Current = hptrNew;
     PMWIN_TRACE("pointer shape %lu", static_cast<unsigned long>(hptrNew));
-    if (ShapeHook)
-        ShapeHook(hptrNew);
+    if (const auto shown = Display().pointerShape)
+        shown(hptrNew);
     return TRUE;
 }
 

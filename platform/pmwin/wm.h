@@ -1,6 +1,6 @@
 // wm.h: the window manager's internal records (anchor blocks, queues, classes, windows, timers,
 // hooks, window presentation spaces) and the helpers its files share. The dialog and control
-// files of this folder use these helpers too.
+// files (dialogs/, controls/) use these helpers too.
 #pragma once
 
 #include <os2.h>
@@ -457,10 +457,6 @@ RECTL KeepInside(const RECTL &r, const RECTL &area);
 // ---- Focus (focus.cpp) -----------------------------------------------------------------------
 bool SetFocus(HWND hwnd);
 void WindowGoing(Window *w); // focus, capture and activation leave a window being destroyed
-// A live display learns of every change of the capture window (null: none) through this hook,
-// so that presses and moves outside the program's own windows reach it too.
-using CaptureHook = void (*)(HWND hwnd);
-void SetCaptureHook(CaptureHook hook);
 
 // ---- Hooks and help (hooks.cpp) --------------------------------------------------------------
 // A help request: the HK_HELP hooks of the calling thread's queue, then the system's, newest
@@ -469,26 +465,7 @@ bool CallHelpHooks(HAB hab, SHORT mode, USHORT topic, USHORT subtopic, PRECTL re
 void ResetHooks();
 
 // ---- Clipboard (clipboard.cpp) ---------------------------------------------------------------
-// The link between the in-process clipboard and a live display's clipboard (X: the CLIPBOARD
-// selection). Texts cross it as UTF-8 with LF line ends, as X programs keep them; the clipboard
-// converts from and to the process code page and CR LF. Both calls come on the thread that
-// uses the clipboard.
-enum class ClipboardAnswer {
-    Own,     // keep the clipboard's own text (the process owns the selection, or nobody does)
-    Text,    // another program's text, given at once: it replaces the clipboard's
-    Waiting, // another program was asked; its text comes later (ClipboardTextArrived)
-};
-struct ClipboardBridge {
-    void *ctx = nullptr;
-    // The clipboard's text changed: WinCloseClipbrd after a WinSetClipbrdData(CF_TEXT) or a
-    // WinEmptyClipbrd (then `utf8` is empty). The display takes ownership of its selection.
-    void (*textCopied)(void *ctx, std::string_view utf8) = nullptr;
-    // WinQueryClipbrdData(CF_TEXT) asks for the display's text. Never waits for another
-    // program: a request already under way is answered Waiting again.
-    ClipboardAnswer (*textWanted)(void *ctx, std::string *utf8) = nullptr;
-};
-// Null: the clipboard stays in the process. The bridge is kept until it is set again.
-OS2_API void SetClipboardBridge(const ClipboardBridge *bridge);
+// Linked to the display's clipboard through its table's ClipboardBridge (backend.h).
 // The display's answer to a Waiting request: the text replaces the clipboard's, and the
 // control that asked for it is sent its paste message again (which then takes this text
 // without asking anew). Empty `utf8` with `given` false: no text came; the paste is dropped.

@@ -208,8 +208,11 @@ uint64_t RepeatDue();
 void RepeatKey(uint64_t now);
 
 // ---- wl_clipboard.cpp ------------------------------------------------------------------------
-// The seat's data device got (once the seat and the manager are both bound), and the bridge of
-// the in-process clipboard set; ClipboardFree gives both up.
+// The table's clipboard: the selection through the seat's data device (none while there is no
+// device: the clipboard keeps its own text then).
+extern const ClipboardBridge clipboardBridge;
+// The seat's data device got (once the seat and the manager are both bound); ClipboardFree
+// gives it up.
 void ClipboardSetUp();
 void ClipboardFree();
 // The pipes of a paste being read and a copy being written, for the wait's poll; the earliest

@@ -198,8 +198,6 @@ ClipboardAnswer TextWanted(void *, std::string *) {
     return ClipboardAnswer::Waiting;
 }
 
-const ClipboardBridge bridge{nullptr, TextCopied, TextWanted};
-
 void CloseWrite(Write &wr) {
     close(wr.fd);
     wr.fd = -1;
@@ -207,20 +205,19 @@ void CloseWrite(Write &wr) {
 
 } // namespace
 
+const ClipboardBridge clipboardBridge{nullptr, TextCopied, TextWanted};
+
 void ClipboardSetUp() {
     Connection &w = W();
     if (w.dataDevice || !w.seat || !w.dataDeviceManager)
         return;
     w.dataDevice = wl_data_device_manager_get_data_device(w.dataDeviceManager, w.seat);
     wl_data_device_add_listener(w.dataDevice, &deviceListener, nullptr);
-    SetClipboardBridge(&bridge);
 }
 
 void ClipboardFree() {
     Connection &w = W();
     Clip &c = C();
-    if (w.dataDevice)
-        SetClipboardBridge(nullptr);
     if (c.readFd >= 0)
         close(c.readFd);
     for (Write &wr : c.writes)

@@ -456,6 +456,7 @@ Backend MakeTable() {
     b.monitors = Monitors;
     b.desktopScale = DesktopScale;
     b.takeSentInput = TakeSentInput;
+    b.clipboard = &clipboardBridge;
     return b;
 }
 const Backend table = MakeTable();

@@ -1,6 +1,6 @@
 // clipboard_test.cpp: the clipboard calls, the link to a live display's clipboard, and copy,
 // cut and paste in the entry field and the multi-line editor.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 #include "../../wm.h"
 
@@ -13,9 +13,17 @@ namespace {
 class PmwinClipboard : public DialogTest {
   protected:
     void TearDown() override {
-        pmwin::SetClipboardBridge(nullptr);
+        pmwin::SetStandInDisplay(nullptr);
         DosSetProcessCp(0);
         DialogTest::TearDown();
+    }
+    // From now on the display is the headless one with `link` as its clipboard, as a live
+    // display's table holds one.
+    void LinkTo(const pmwin::ClipboardBridge &link) {
+        link_ = link;
+        display_ = pmwin::HeadlessBackend();
+        display_.clipboard = &link_;
+        pmwin::SetStandInDisplay(&display_);
     }
     HWND Open() {
         HWND dlg = Load(100);
@@ -41,6 +49,10 @@ class PmwinClipboard : public DialogTest {
         WinCloseClipbrd(hab_);
         return text;
     }
+
+  private:
+    pmwin::ClipboardBridge link_;
+    pmwin::Backend display_{};
 };
 
 struct Bridge {
@@ -99,7 +111,7 @@ TEST_F(PmwinClipboard, TextStaysUntilEmptiedOrReplaced) {
 TEST_F(PmwinClipboard, BridgeIsToldOfCopiesInUtf8AndAskedOnPaste) {
     Bridge bridge;
     const pmwin::ClipboardBridge table = bridge.table();
-    pmwin::SetClipboardBridge(&table);
+    LinkTo(table);
     ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
     Put("45\xF8"
         "C"); // 45°C in code page 850
@@ -211,7 +223,7 @@ TEST_F(PmwinClipboard, AWaitedPasteLandsInTheAskingControlWhenItsTextComes) {
     Bridge bridge;
     bridge.later = true;
     const pmwin::ClipboardBridge table = bridge.table();
-    pmwin::SetClipboardBridge(&table);
+    LinkTo(table);
     HWND dlg = Open();
     HWND field = Item(dlg, 102), mle = Item(dlg, 104);
     Put("older copy");
@@ -245,11 +257,38 @@ TEST_F(PmwinClipboard, AWaitedPasteLandsInTheAskingControlWhenItsTextComes) {
     WinDestroyWindow(dlg);
 }
 
+// A paste that waits for a display's text is forgotten when the display goes: the control
+// then pastes the clipboard's own text, and a text that comes late lands nowhere.
+TEST_F(PmwinClipboard, AWaitedPasteIsForgottenWhenTheDisplayGoes) {
+    Bridge bridge;
+    bridge.later = true;
+    const pmwin::ClipboardBridge table = bridge.table();
+    LinkTo(table);
+    HWND dlg = Open();
+    HWND field = Item(dlg, 102);
+    Put("own");
+    WinSetWindowText(field, "");
+    WinSetFocus(HWND_DESKTOP, field);
+    Key(0, 'v', KC_CTRL);
+    DrvProcessPending();
+    ASSERT_EQ(bridge.asked, 1);
+    ASSERT_EQ(TextOf(field), "");
+    pmwin::SetStandInDisplay(nullptr); // the headless display: no clipboard of its own
+    Key(0, 'v', KC_CTRL);
+    DrvProcessPending();
+    EXPECT_EQ(TextOf(field), "own");
+    pmwin::ClipboardTextArrived(true, "late");
+    DrvProcessPending();
+    EXPECT_EQ(TextOf(field), "own") << "the late text was pasted into the control that asked";
+    EXPECT_EQ(bridge.asked, 1);
+    WinDestroyWindow(dlg);
+}
+
 TEST_F(PmwinClipboard, AWaitedTextPastTheEditorsLimitIsRefusedAsAnyOther) {
     Bridge bridge;
     bridge.later = true;
     const pmwin::ClipboardBridge table = bridge.table();
-    pmwin::SetClipboardBridge(&table);
+    LinkTo(table);
     HWND dlg = Open();
     HWND mle = Item(dlg, 104);
     Put("old");
@@ -275,7 +314,7 @@ TEST_F(PmwinClipboard, AWaitedTextPastTheEditorsLimitIsRefusedAsAnyOther) {
 TEST_F(PmwinClipboard, CopiesGoToTheDisplayWithLfLineEnds) {
     Bridge bridge;
     const pmwin::ClipboardBridge table = bridge.table();
-    pmwin::SetClipboardBridge(&table);
+    LinkTo(table);
     HWND dlg = Open();
     HWND mle = Item(dlg, 104);
     WinSetWindowText(mle, "ab\ncd\nef");

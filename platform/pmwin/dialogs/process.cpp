@@ -1,11 +1,11 @@
-// dlg_process.cpp: WinProcessDlg, the dialog's nested modal loop (shows the dialog, gives it
+// process.cpp: WinProcessDlg, the dialog's nested modal loop (shows the dialog, gives it
 // the focus, dispatches the thread's messages until WinDismissDlg), and WinDismissDlg.
 //
 // The loop calls the driver's idle proc when the queue is empty; when the proc has nothing
 // more to give, or WM_QUIT arrives (it is posted again for the loop outside), the dialog ends
 // as dismissed with DID_CANCEL. The owner is not disabled meanwhile: the thread's other
 // windows keep getting their messages, input included.
-#include "ctl_common.h"
+#include "controls/common.h"
 
 namespace pmwin {
 

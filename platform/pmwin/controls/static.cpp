@@ -1,7 +1,7 @@
-// ctl_static.cpp: the static class ("#5"): text laid out by the DT_* flags of its style (with
+// static.cpp: the static class ("#5"): text laid out by the DT_* flags of its style (with
 // a mnemonic, alignment and word breaks), on its background presentation colour; group boxes
 // (an etched frame with the text in its top edge); filled and framed rectangles.
-#include "ctl_common.h"
+#include "common.h"
 
 namespace pmwin::ctl {
 

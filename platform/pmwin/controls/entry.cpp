@@ -1,8 +1,8 @@
-// ctl_entry.cpp: the entry-field class ("#6"): one line of text with a text limit (32 unless
+// entry.cpp: the entry-field class ("#6"): one line of text with a text limit (32 unless
 // ENTRYFDATA or EM_SETTEXTLIMIT say otherwise), a cursor and a selection, left, centred or
 // right alignment, scrolling to the cursor, a sunken border with ES_MARGIN; EN_CHANGE,
 // EN_SETFOCUS, EN_KILLFOCUS and EN_OVERFLOW reach the owner as WM_CONTROL.
-#include "ctl_common.h"
+#include "common.h"
 
 #include <internal/codepage.h>
 

@@ -1,6 +1,6 @@
 // mle_test.cpp: the multi-line editor: line breaks given back as CR LF, lines and insertion
 // points, the selection, the text limit, editing keys, word wrap, notifications, the mouse.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-// dlg_wintext.cpp: window text as PM routes it: WinSetWindowText sends WM_SETWINDOWPARAMS and
+// wintext.cpp: window text as PM routes it: WinSetWindowText sends WM_SETWINDOWPARAMS and
 // the two queries WM_QUERYWINDOWPARAMS (WPM_TEXT, WPM_CCHTEXT) to the window, whose class
 // keeps the text. A window whose procedure does not answer has no text.
-#include "ctl_common.h"
+#include "controls/common.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // paint_test.cpp: what the controls draw, read from the screen's pels: the frame's border and
 // title bar, the wells' background colour, 3-D push buttons, check and radio marks, sunken
 // entry fields, and a snapshot of a dialog.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,9 +1,9 @@
-// ctl_button.cpp: the button class ("#3"): push buttons (WM_COMMAND, WM_HELP or
+// button.cpp: the button class ("#3"): push buttons (WM_COMMAND, WM_HELP or
 // WM_SYSCOMMAND posted to the owner), check boxes and radio buttons (automatic ones change
 // their state and their group's), three-state boxes; BN_CLICKED reaches the owner as
 // WM_CONTROL. Clicks come from the mouse (press and release inside), the space bar, Enter on
 // a push button, and BM_CLICK.
-#include "ctl_common.h"
+#include "common.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-// ctl_common.cpp: the control classes as built-in classes, and what the controls share:
+// common.cpp: the control classes as built-in classes, and what the controls share:
 // painting helpers, presentation colours, font metrics, notifications and window text.
-#include "ctl_common.h"
+#include "common.h"
 
 #include <tuple>
 

@@ -1,6 +1,6 @@
 // textedit_test.cpp: the entry field and the multi-line editor move, delete and select by
 // characters of the process code page: UTF-8 sequences under 1208, bytes under 850.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // button_test.cpp: the button class: push buttons post WM_COMMAND to their owner; check boxes
 // and radio buttons change their state (and their group's) and send BN_CLICKED; BM_SETCHECK
 // and BM_QUERYCHECKINDEX; clicks by mouse, space bar, Enter and BM_CLICK.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 using namespace dlgtest;
 

@@ -1,6 +1,6 @@
 // entry_test.cpp: the entry-field class: EN_CHANGE for set texts and typing, EN_SETFOCUS and
 // EN_KILLFOCUS, the text limit (32 by default), editing keys and the selection.
-#include "support.h"
+#include "../../dialogs/tests/support.h"
 
 using namespace dlgtest;
 

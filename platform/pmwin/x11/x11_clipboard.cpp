@@ -361,8 +361,6 @@ ClipboardAnswer TextWanted(void *, std::string *) {
     return ClipboardAnswer::Waiting;
 }
 
-const ClipboardBridge bridge{nullptr, TextCopied, TextWanted};
-
 size_t PieceLimit() {
     const uint32_t request = X().maxRequestBytes;
     return request > 1024 ? std::min(kPieceBytes, size_t(request) - 512) : kPieceBytes;
@@ -496,12 +494,9 @@ bool HandleSelection(const xcb_generic_event_t *ev) {
     }
 }
 
-void SetUpClipboard() {
-    SetClipboardBridge(&bridge);
-}
+const ClipboardBridge clipboardBridge{nullptr, TextCopied, TextWanted};
 
 void FreeClipboard() {
-    SetClipboardBridge(nullptr);
     Connection &x = X();
     Selection &s = Sel();
     if (s.window != XCB_WINDOW_NONE && x.conn && !x.lost)

@@ -1,4 +1,4 @@
-// ctl_common.h: what the dialog and control files share: the control classes and their
+// common.h: what the dialog and control files share: the control classes and their
 // records, the frame's dialog state, painting helpers (3-D edges, colours, text in the
 // control's font), font metrics, notifications and the window-text messages.
 #pragma once
@@ -28,13 +28,13 @@ template <typename T> T *Record(HWND hwnd) {
 void SetRecord(HWND hwnd, void *record);
 
 // ---- Class procedures (one file each) --------------------------------------------------------
-MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // ctl_frame.cpp
-MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // ctl_button.cpp
-MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // ctl_static.cpp
-MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // ctl_entry.cpp
-MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);    // ctl_mle.cpp
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // frame.cpp
+MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // button.cpp
+MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2); // static.cpp
+MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // entry.cpp
+MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);    // mle.cpp
 
-// ---- The frame and its dialog state (ctl_frame.cpp) ------------------------------------------
+// ---- The frame and its dialog state (frame.cpp) ----------------------------------------------
 struct FrameRec {
     std::string title;
     ULONG fcf = 0;          // FCF_* of the frame's control data
@@ -53,7 +53,7 @@ LONG FrameBorder(ULONG style);
 // Height of the title bar of a frame with these FCF_* flags (0 without FCF_TITLEBAR).
 LONG TitleBarHeight(ULONG fcf);
 
-// ---- Dialogs (dlg_*.cpp) ----------------------------------------------------------------------
+// ---- Dialogs (dialogs/) ----------------------------------------------------------------------
 // The dialog's child that is or holds hwnd; 0 when hwnd is not inside the dialog.
 HWND ControlOf(HWND dlg, HWND hwnd);
 // Gives the focus to the dialog's focus item, or to its first tab item, or to the dialog.

@@ -77,7 +77,8 @@ std::vector<DRVMONITOR> QueryMonitors();
 void DispatchEvent(const xcb_generic_event_t *ev);
 
 // ---- x11_clipboard.cpp -------------------------------------------------------------------
-void SetUpClipboard();
+// The CLIPBOARD selection as the table's clipboard; FreeClipboard lets the selection go.
+extern const ClipboardBridge clipboardBridge;
 void FreeClipboard();
 // SelectionRequest and SelectionClear of the CLIPBOARD selection; false for other events.
 bool HandleSelection(const xcb_generic_event_t *ev);
@@ -110,9 +111,9 @@ void FreeKeyboard();
 void KeymapChanged();
 // Handles one input event (buttons, motion, keys); false when it is not one.
 bool HandleInput(const xcb_generic_event_t *ev);
-// The pointer hook: the cursor of every window follows PM's pointer.
+// The table's pointerShape: the cursor of every window follows PM's pointer.
 void SetPointer(HPOINTER hptr);
-// The capture hook: the pointer is grabbed for the X window of `hwnd`'s top-level window
+// The table's captureChanged: the pointer is grabbed for the X window of `hwnd`'s top-level window
 // (null: let go).
 void SetCapture(HWND hwnd);
 // The pointer grabbed for a mapped X window (owner events, the current pointer shape); for a

@@ -6,7 +6,6 @@
 #include "x11.h"
 
 #include "live.h"
-#include "pointer.h"
 #include "x11_resources.h"
 
 #include <xcb/randr.h>
@@ -275,16 +274,11 @@ bool Open(LONG, LONG, LONG, ULONG fill) {
     gpi::SetDisplayCaps(d.cx, d.cy, 24);
     x.startMs = MonotonicMs();
     SetUpKeyboard();
-    SetPointerHook(SetPointer);
-    SetCaptureHook(SetCapture);
-    SetUpClipboard();
     return x.surface != nullptr;
 }
 
 void Close() {
     Connection &x = X();
-    SetPointerHook(nullptr);
-    SetCaptureHook(nullptr);
     FreeClipboard();
     ForgetWindows();
     FreeCursors();
@@ -413,9 +407,10 @@ double DesktopScale() {
     return dpi / 96.0;
 }
 
-const Backend liveBackend{"x11",   Open,  Close,    Screen,   Resize, Now,       nullptr,
-                          Wait,    Flush, TopLevel, Monitors, Track,  PointerAt, DesktopScale,
-                          TakeSentInput};
+const Backend liveBackend{
+    "x11",     Open,         Close,         Screen,     Resize,     Now,
+    nullptr,   Wait,         Flush,         TopLevel,   Monitors,   Track,
+    PointerAt, DesktopScale, TakeSentInput, SetPointer, SetCapture, &clipboardBridge};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};

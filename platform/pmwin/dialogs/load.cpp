@@ -1,4 +1,4 @@
-// dlg_load.cpp: WinLoadDlg and WinDlgBox: a dialog template (DLGTEMPLATE) of a module is read
+// load.cpp: WinLoadDlg and WinDlgBox: a dialog template (DLGTEMPLATE) of a module is read
 // within the resource's size, the frame and its controls are created with their places
 // converted from dialog units, the frame is subclassed with the dialog procedure, and the
 // procedure gets WM_INITDLG with the creation parameter.
@@ -10,7 +10,7 @@
 // ES_MARGIN gets its margin (half a character wide, a quarter high) around the template's
 // rectangle. The frame's place counts from its owner's corner, or from the screen's with
 // FS_SCREENALIGN.
-#include "ctl_common.h"
+#include "controls/common.h"
 
 #include <internal/codepage.h>
 

@@ -1,4 +1,4 @@
-// dlg_defproc.cpp: WinDefDlgProc, the default processing of a dialog: a command dismisses the
+// defproc.cpp: WinDefDlgProc, the default processing of a dialog: a command dismisses the
 // dialog with its id, Escape and the frame's close become DID_CANCEL commands, Tab and
 // Shift-Tab move the focus along the WS_TABSTOP items, the arrow keys within a WS_GROUP group
 // (an automatic radio button reached so is selected), Enter presses the default push button
@@ -6,7 +6,7 @@
 // focuses its control; everything else goes to the frame. A push button that has the focus
 // takes the default emphasis while it has it, as in PM. WinEnumDlgItem walks the
 // dialog's items in template order.
-#include "ctl_common.h"
+#include "controls/common.h"
 
 namespace pmwin {
 

@@ -1,4 +1,4 @@
-// ctl_mle.cpp: the multi-line editor class ("#10"): text with line breaks, insertion points
+// mle.cpp: the multi-line editor class ("#10"): text with line breaks, insertion points
 // (IPTs: a line break counts as one character), lines as shown (with MLS_WORDWRAP a long line
 // is broken after its last blank that fits), cursor and selection, a text limit, editing
 // keys, mouse placement, scrolling with working scroll bars, and the MLN_* notifications.
@@ -8,7 +8,7 @@
 // characters of that exported form, so that a full editor's text fits a buffer of the limit
 // plus its NUL. MLM_EXPORT copies a range of the text into the buffer that
 // MLM_SETIMPORTEXPORT names, in whole characters, with the line ends that MLM_FORMAT chose.
-#include "ctl_common.h"
+#include "common.h"
 
 #include <internal/codepage.h>
 
@@ -667,6 +667,39 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
     return MRFROMLONG(FALSE);
 }
 
+// MLM_QUERYFORMATTEXTLENGTH: the exported length of `count` (mp2) characters from the
+// insertion point mp1 (all to the end when past it or negative); 0 for no such point.
+LONG FormatTextLength(const MleRec &e, MPARAM mp1, MPARAM mp2) {
+    const LONG from = IptArg(e, mp1);
+    if (from < 0)
+        return 0;
+    LONG count = LONGFROMMP(mp2);
+    if (count < 0 || count > TextLength(e) - from)
+        count = TextLength(e) - from;
+    return ExportLength(
+        std::string_view(e.text).substr(static_cast<size_t>(from), static_cast<size_t>(count)));
+}
+
+// MLM_DELETE: removes up to `count` (mp2) characters from the insertion point mp1, moving the
+// anchor and the cursor behind them back; the number removed.
+LONG DeleteText(HWND hwnd, MleRec &e, MPARAM mp1, MPARAM mp2) {
+    const LONG from = IptArg(e, mp1);
+    if (from < 0 || e.readOnly)
+        return 0;
+    const LONG count = std::clamp<LONG>(LONGFROMMP(mp2), 0, TextLength(e) - from);
+    if (count == 0)
+        return 0;
+    e.text.erase(static_cast<size_t>(from), static_cast<size_t>(count));
+    auto fix = [&](LONG &ipt) {
+        if (ipt > from)
+            ipt = std::max(from, ipt - count);
+    };
+    fix(e.anchor);
+    fix(e.cursor);
+    TextChanged(hwnd, e);
+    return count;
+}
+
 MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case MLM_SETTEXTLIMIT:
@@ -697,16 +730,8 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MLM_QUERYTEXTLENGTH:
         return MRFROMLONG(TextLength(e));
-    case MLM_QUERYFORMATTEXTLENGTH: {
-        const LONG from = IptArg(e, mp1);
-        if (from < 0)
-            return MRFROMLONG(0);
-        LONG count = LONGFROMMP(mp2);
-        if (count < 0 || count > TextLength(e) - from)
-            count = TextLength(e) - from;
-        return MRFROMLONG(ExportLength(std::string_view(e.text).substr(
-            static_cast<size_t>(from), static_cast<size_t>(count))));
-    }
+    case MLM_QUERYFORMATTEXTLENGTH:
+        return MRFROMLONG(FormatTextLength(e, mp1, mp2));
     case MLM_SETIMPORTEXPORT:
         e.exchange = static_cast<char *>(PVOIDFROMMP(mp1));
         e.exchangeSize = e.exchange ? LONGFROMMP(mp2) : 0;
@@ -735,23 +760,8 @@ MRESULT MleMessage(HWND hwnd, MleRec &e, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const std::string in = Import(text);
         return MRFROMLONG(Insert(hwnd, e, in) ? static_cast<LONG>(in.size()) : 0);
     }
-    case MLM_DELETE: {
-        const LONG from = IptArg(e, mp1);
-        if (from < 0 || e.readOnly)
-            return MRFROMLONG(0);
-        const LONG count = std::clamp<LONG>(LONGFROMMP(mp2), 0, TextLength(e) - from);
-        if (count == 0)
-            return MRFROMLONG(0);
-        e.text.erase(static_cast<size_t>(from), static_cast<size_t>(count));
-        auto fix = [&](LONG &ipt) {
-            if (ipt > from)
-                ipt = std::max(from, ipt - count);
-        };
-        fix(e.anchor);
-        fix(e.cursor);
-        TextChanged(hwnd, e);
-        return MRFROMLONG(count);
-    }
+    case MLM_DELETE:
+        return MRFROMLONG(DeleteText(hwnd, e, mp1, mp2));
     case MLM_COPY:
         return MRFROMLONG(Clipboard(hwnd, e, ClipboardKey::Copy));
     case MLM_CUT:

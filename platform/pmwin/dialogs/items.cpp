@@ -1,6 +1,6 @@
-// dlg_items.cpp: dialog items by id: WinWindowFromID, WinSendDlgItemMsg, their texts, and their
+// items.cpp: dialog items by id: WinWindowFromID, WinSendDlgItemMsg, their texts, and their
 // texts as 16-bit numbers (WinSetDlgItemShort, WinQueryDlgItemShort).
-#include "ctl_common.h"
+#include "controls/common.h"
 
 #include <cstdio>
 #include <vector>
