@@ -90,6 +90,11 @@ struct Backend {
     void (*captureChanged)(HWND hwnd);
     // The display's clipboard. Null: the clipboard stays in the process.
     const ClipboardBridge *clipboard;
+    // Shows a window's changed pels now, before the loop waits again (DrvFlushWindow). Null:
+    // flush shows everything.
+    void (*flushWindow)(HWND hwnd);
+    // True once the connection to the display has broken (DrvQueryDisplayLost). Null: never.
+    bool (*lost)();
 };
 
 constexpr uint64_t kNoTimeout = UINT64_MAX;

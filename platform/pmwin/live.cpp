@@ -155,27 +155,14 @@ OS2_API BOOL DrvFlushWindow(HWND hwnd) {
         return FALSE;
     if (Driver().backend != DRV_BACKEND_LIVE)
         return TRUE;
-#if KYMO_HAVE_X11
-    if (liveKind == DRV_BACKEND_X11)
-        x11::FlushWindow(hwnd);
-#endif
-#if KYMO_HAVE_WAYLAND
-    if (liveKind == DRV_BACKEND_WAYLAND)
-        wl::FlushWindow(hwnd);
-#endif
+    if (const Backend *live = LiveBackend(); live && live->flushWindow)
+        live->flushWindow(hwnd);
     return TRUE;
 }
 
 OS2_API BOOL DrvQueryDisplayLost(VOID) {
-#if KYMO_HAVE_X11
-    if (liveKind == DRV_BACKEND_X11)
-        return x11::Lost() ? TRUE : FALSE;
-#endif
-#if KYMO_HAVE_WAYLAND
-    if (liveKind == DRV_BACKEND_WAYLAND)
-        return wl::Lost() ? TRUE : FALSE;
-#endif
-    return FALSE;
+    const Backend *live = LiveBackend();
+    return live && live->lost && live->lost() ? TRUE : FALSE;
 }
 
 OS2_API ULONG DrvQueryDisplayError(PSZ pszReason, ULONG cbReason) {

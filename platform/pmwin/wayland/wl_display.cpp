@@ -457,6 +457,8 @@ Backend MakeTable() {
     b.desktopScale = DesktopScale;
     b.takeSentInput = TakeSentInput;
     b.clipboard = &clipboardBridge;
+    b.flushWindow = FlushWindow;
+    b.lost = Lost;
     return b;
 }
 const Backend table = MakeTable();

@@ -410,7 +410,8 @@ double DesktopScale() {
 const Backend liveBackend{
     "x11",     Open,         Close,         Screen,     Resize,     Now,
     nullptr,   Wait,         Flush,         TopLevel,   Monitors,   Track,
-    PointerAt, DesktopScale, TakeSentInput, SetPointer, SetCapture, &clipboardBridge};
+    PointerAt, DesktopScale, TakeSentInput, SetPointer, SetCapture, &clipboardBridge,
+    FlushWindow, Lost};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};
