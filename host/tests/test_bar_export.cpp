@@ -2,7 +2,8 @@
 // Waybar's custom module reads them (checked with jq), percentages and states from the bar
 // file's thresholds, N.txt for a known history, the click of N.genmon reaching the widget's
 // double-click script in the running bar, and a folder deleted while the bar runs.
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -1,15 +1,16 @@
 // test_bar_fallback.cpp: a widget's CJK text and title drawn headless through fallback faces,
 // with fontconfig pointed at named font packages only (fonts-dejavu-core, fonts-wqy-zenhei;
 // tools/setup installs both).
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

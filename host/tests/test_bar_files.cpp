@@ -1,8 +1,8 @@
 // test_bar_files.cpp: kymobar as a program and its files: the bar file across kills, failing
 // writes, comments and NUL bytes, the user's default bar, files that cannot be opened, the
 // command line's --name=value form, run-time figures, and the export for other panels.
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -1,8 +1,9 @@
 // test_bar_menu.cpp: the bar managed from the bar, run as kymobar with the REXX Kymo module:
 // its menu (add, move, remove, bar properties, close), the handle of an empty bar, the
 // `background` key, and the bar file followed while the bar runs (outside edits, SIGUSR2).
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/wait.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 
@@ -32,16 +33,6 @@ std::vector<std::string> Titles(const std::string &file) {
         at = end;
     }
     return out;
-}
-
-bool WaitUntil(const std::function<bool()> &done, int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 // Replaces the file as editors do: a new file renamed over it.

@@ -2,7 +2,8 @@
 // devices, FIFOs and huge files refused, planted links never followed, the bar file's mode,
 // link and hard links kept, a read-only bar file left alone, one bar per bar file, paths fixed
 // at start, the user's folders private and a missing home folder not made.
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

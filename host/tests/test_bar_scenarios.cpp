@@ -3,8 +3,9 @@
 // messages in both directions, tooltip, message boxes, help, beeps, faults, settings, the bar
 // file across a kill, signals, and the log for each event.
 #include <chrono>
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

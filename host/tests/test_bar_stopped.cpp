@@ -2,12 +2,13 @@
 // the module's error box as the user sees it (the whole text, wrapped, with its icon), and the
 // stopped widget's cue (a red frame, the interpreter's message in its tooltip) until its script
 // changes.
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

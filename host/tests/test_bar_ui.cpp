@@ -1,14 +1,14 @@
 // test_bar_ui.cpp: the bar's own user interface, run as kymobar with the test plug-in HOSTTEST:
 // the tooltip opening on hover, the widget menu, the help window and edge dragging.
-#include "barrun.h"
-#include "picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // test_realtime.cpp: kymobar's real-time headless run with the real module: the clock after a
 // script that blocks longer than its interval, the duration in wall-clock time, an idle bar that
 // sleeps until a signal, short runs that wake no thread but the window thread.
-#include "barrun.h"
+#include "kymotest/bar.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -2,7 +2,8 @@
 // break the interpreter's run: a runaway recursion ends as REXX error 11 and every widget goes
 // on (setup changes, new widgets, SIGTERM); the bar's memory comes back afterwards; the
 // interpreter's periodic reset keeps a widget's KYMR.USER and RexxUtil's functions working.
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

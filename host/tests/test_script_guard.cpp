@@ -3,7 +3,8 @@
 // go on, commands end with their process group, signals end the bar during a command, commands'
 // output goes to the log, scripts read an empty standard input, a script of comments runs, and
 // a failing command's trace line shows its return code.
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 
 extern char **environ;
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -2,7 +2,8 @@
 // output or error whose reader has gone (SAY, halt messages, the figures table), signals that
 // come before the bar's loop runs, standard streams closed at start, a full log or standard
 // output, and a command's output count past 32 bits.
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 
 extern char **environ;
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace interpretertest {
 

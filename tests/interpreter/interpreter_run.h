@@ -2,7 +2,8 @@
 // while, its event log, and the reports of AddressSanitizer in its standard error.
 #pragma once
 
-#include "barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 #include <string>
 #include <vector>
@@ -16,17 +17,17 @@ struct Widget {
 };
 
 struct BarRun {
-    bartest::Result result;
-    std::vector<bartest::LogEvent> log;
+    kymotest::Result result;
+    std::vector<kymotest::LogEvent> log;
 };
 
 // Writes the widgets as dir/test.bar and runs the bar headless for durationMs of its clock,
 // with the event log in dir/log.
-BarRun RunBarFile(const bartest::TempDir &dir, const std::vector<Widget> &widgets, long durationMs);
+BarRun RunBarFile(const kymotest::TempDir &dir, const std::vector<Widget> &widgets, long durationMs);
 
 // The number of timer ticks that widget `index` handled, from the bar's closing `stats` events
 // (-1 when there is none for it).
-long TicksOf(const std::vector<bartest::LogEvent> &log, int index);
+long TicksOf(const std::vector<kymotest::LogEvent> &log, int index);
 
 // The first line of every report of AddressSanitizer (or of UndefinedBehaviorSanitizer's
 // "runtime error") in a standard error text.

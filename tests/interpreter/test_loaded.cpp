@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace interpretertest;
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace interpretertest;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace interpretertest;
 
 namespace {

@@ -1,11 +1,12 @@
 // test_live_bar.cpp: kymobar as a live bar on a virtual X server: the dock and its strut, its
 // pels against the headless picture, double-clicks through XTEST, message boxes as windows,
 // signals, a server that goes away, a window manager's work area and several monitors.
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
@@ -18,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace livetest;
 
 namespace {
@@ -39,23 +40,6 @@ size_t Lines(const std::string &path) {
     for (std::string line; std::getline(in, line);)
         ++n;
     return n;
-}
-
-std::vector<uint32_t> ReadPng(const std::string &path, int &cx, int &cy) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pels;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    cx = int(image.width);
-    cy = int(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return pels;
 }
 
 class LiveBar : public ::testing::Test {
@@ -194,8 +178,10 @@ TEST_F(LiveBar, PelsOnTheServerEqualTheHeadlessSnapshot) {
     Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration", "1500",
                        "--snapshot", dir_.file("headless.png")});
     ASSERT_EQ(r.status, 0) << r.err;
-    int cx = 0, cy = 0;
-    const std::vector<uint32_t> expected = ReadPng(dir_.file("headless.png"), cx, cy);
+    Picture headlessPicture;
+    ASSERT_TRUE(ReadPng(dir_.file("headless.png"), headlessPicture));
+    const int cx = headlessPicture.cx, cy = headlessPicture.cy;
+    const std::vector<uint32_t> &expected = headlessPicture.pels;
     ASSERT_EQ(cx, 180);
     ASSERT_EQ(cy, 24);
     ASSERT_TRUE(StartLive(widgets));

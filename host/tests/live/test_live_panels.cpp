@@ -3,8 +3,9 @@
 // (under Xvfb, in a D-Bus session of its own) and Waybar (under a headless sway, as an
 // unprivileged user) are configured with the recipe's text, and their screens are searched
 // for the pels of 0.png. Each is skipped with a message where its program cannot start.
-#include "../barrun.h"
-#include "../picture.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
+#include "kymotest/picture.h"
 #include "../wayland/sway.h"
 #include "xserver.h"
 
@@ -19,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 
 namespace {
 

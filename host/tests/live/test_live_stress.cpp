@@ -1,7 +1,8 @@
 // test_live_stress.cpp: kymobar live under conditions a careless user or another program makes:
 // a display it cannot use, monitor names it does not know and the list of those it does, clicks
 // made while a double-click script runs.
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace livetest;
 
 namespace {

@@ -4,7 +4,8 @@
 // window manager's close of that box, dragging a sizeable widget's edge and the sizing cursor
 // over it, the settings dialog's copy and paste through X's CLIPBOARD selection with another
 // program (a large text, an owner of older targets only, an owner that never answers).
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 #include "clipowner.h"
 #include "xserver.h"
 
@@ -20,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace livetest;
 
 namespace {

@@ -291,25 +291,6 @@ xcb_window_t VirtualDisplay::InputFocus() {
     return w;
 }
 
-// Sanitizer builds run several times slower, and their suites run many tests at once: the
-// bounds of the waits grow with them (a wait ends as soon as its condition holds).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kWaitScale = 3;
-#else
-constexpr int kWaitScale = 1;
-#endif
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kWaitScale;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
 std::vector<uint32_t> CursorImage(xcb_connection_t *c) {
     std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
     xcb_xfixes_get_cursor_image_reply_t *r =

@@ -3,6 +3,8 @@
 // properties and pels, and input sent through XTEST.
 #pragma once
 
+#include "kymotest/wait.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -66,8 +68,7 @@ private:
     xcb_window_t root_ = 0;
 };
 
-// Polls `done` every 20 ms until it is true or timeoutMs passed; true when it became true.
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
+using kymotest::WaitUntil;
 
 // The cursor the server shows now (XFixes), as its width and height followed by its pels; empty
 // when the server cannot tell.

@@ -10,7 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 
 namespace wltest {
 
@@ -27,7 +28,7 @@ inline bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
 
 inline std::string Widget(const std::string &script, int refresh, int width) {
     return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" +
-           bartest::EscapeSetupText(script) + ";TITLE=Test;REFRESH=" + std::to_string(refresh) +
+           kymotest::EscapeSetupText(script) + ";TITLE=Test;REFRESH=" + std::to_string(refresh) +
            ";HEIGHT=24;WIDTH=" + std::to_string(width) + ";\n";
 }
 

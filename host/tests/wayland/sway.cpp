@@ -1,7 +1,7 @@
 // sway.cpp: the headless sway of the Wayland tests.
 #include "sway.h"
 
-#include <png.h>
+#include "kymotest/picture.h"
 
 #include <cerrno>
 #include <chrono>
@@ -195,18 +195,10 @@ std::vector<uint32_t> HeadlessSway::Pels(int x, int y, int cx, int cy) {
     const std::string file = run_ + "/shot.png";
     Run("grim -g '" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(cx) +
         "x" + std::to_string(cy) + "' '" + file + "' 2>/dev/null");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str()))
+    kymotest::Picture shot;
+    if (!kymotest::ReadPng(file, shot) || shot.cx != cx || shot.cy != cy)
         return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    if (int(image.width) != cx || int(image.height) != cy)
-        return pels;
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
+    pels = shot.pels;
     unlink(file.c_str());
     return pels;
 }

@@ -1,11 +1,13 @@
 // test_wayland_bar.cpp: kymobar as a live bar under a headless sway: a layer surface whose
 // pels equal the headless picture, docked at the bottom or the top with an exclusive zone of
 // its height, filling its edge; signals and a compositor that goes away.
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
+#include "kymotest/wait.h"
+#include "kymotest/setuptext.h"
 #include "sway.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,38 +15,10 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::vector<uint32_t> ReadPng(const std::string &path, int &cx, int &cy) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pels;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    cx = int(image.width);
-    cy = int(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return pels;
-}
 
 std::string Widget(const std::string &script, int refresh, int width) {
     return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
@@ -116,8 +90,10 @@ TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
         headless.insert(headless.end(), c.args.begin(), c.args.end());
         const Result r = RunBar(headless);
         ASSERT_EQ(r.status, 0) << r.err;
-        int cx = 0, cy = 0;
-        const std::vector<uint32_t> expected = ReadPng(dir_.file("headless.png"), cx, cy);
+        Picture headlessPicture;
+        ASSERT_TRUE(ReadPng(dir_.file("headless.png"), headlessPicture));
+        const int cx = headlessPicture.cx, cy = headlessPicture.cy;
+        const std::vector<uint32_t> &expected = headlessPicture.pels;
         ASSERT_EQ(cx, 180);
         ASSERT_EQ(cy, 24);
 

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {

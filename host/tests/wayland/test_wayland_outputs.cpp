@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {

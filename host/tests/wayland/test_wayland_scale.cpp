@@ -3,7 +3,8 @@
 // --scale 2 pel for pel while its exclusive zone stays 24 logical units; clicks land on the
 // widget under the pointer; a fractional --scale goes through a viewport; a scale changed while
 // the bar runs leaves it docked at its logical height.
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/setuptext.h"
 #include "sway.h"
 #include "vpointer.h"
 
@@ -18,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {

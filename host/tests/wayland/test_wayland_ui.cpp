@@ -3,7 +3,9 @@
 // Properties whose typed script Apply stores in the bar file, the tooltip where the host's rule
 // places it, PM's double-click rule on the events' own times, a held key's repeat, copy and
 // paste with other programs (wl-copy, wl-paste).
-#include "../barrun.h"
+#include "kymotest/bar.h"
+#include "kymotest/wait.h"
+#include "kymotest/setuptext.h"
 #include "sway.h"
 #include "vpointer.h"
 
@@ -17,21 +19,10 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 std::string Widget(const std::string &script, int refresh, int width,
                    const std::string &more = "") {

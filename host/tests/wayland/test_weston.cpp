@@ -15,7 +15,7 @@
 #include <csignal>
 #include <unistd.h>
 
-using namespace bartest;
+using namespace kymotest;
 using namespace wltest;
 
 namespace {

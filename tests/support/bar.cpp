@@ -1,0 +1,70 @@
+// bar.cpp: kymobar runs for the tests.
+#include "kymotest/bar.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace kymotest {
+
+const char *KymobarPath() { return KYMO_TEST_KYMOBAR; }
+
+Command BarCommand(const std::vector<std::string> &args) {
+    Command c;
+    c.argv.push_back(KYMO_TEST_KYMOBAR);
+    c.argv.insert(c.argv.end(), args.begin(), args.end());
+    // Leaks of the graphics library's font cache are reported elsewhere; keep the bar's own.
+    if (std::getenv("LSAN_OPTIONS") == nullptr)
+        c.env.push_back("LSAN_OPTIONS=suppressions=" KYMO_TEST_LSAN_SUPPRESSIONS);
+    return c;
+}
+
+Result RunBar(const std::vector<std::string> &args) { return Run(BarCommand(args)); }
+
+int StartBar(const std::vector<std::string> &args, const TempDir &dir) {
+    return Start(BarCommand(args), dir.file("out"), dir.file("err"));
+}
+
+int WaitBar(int pid) { return Wait(pid); }
+
+int WaitBarFor(int pid, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int st = 0;
+        const pid_t done = waitpid(pid, &st, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string DeviceNode(const TempDir &dir, const std::string &name) {
+    const unsigned minor = name == "zero" ? 5 : 3;
+    const std::string node = dir.file("dev-" + name);
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0)
+        return node;
+    return "/dev/" + name;
+}
+
+ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,
+                        const std::string &scenario, const std::vector<std::string> &extra) {
+    dir.write("s.txt", scenario);
+    std::vector<std::string> args{"--headless",      "--plugins", pluginDir, "--scenario",
+                                  dir.file("s.txt"), "--log",     dir.file("log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ScenarioRun r;
+    const auto start = std::chrono::steady_clock::now();
+    r.result = RunBar(args);
+    r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+               .count();
+    r.log = ReadLog(dir.file("log"));
+    return r;
+}
+
+} // namespace kymotest

@@ -1,0 +1,46 @@
+// bar.h: running the kymobar of this build from a test: one run to its end, one in the
+// background, and a headless scenario run with its event log.
+#pragma once
+
+#include "kymotest/eventlog.h"
+#include "kymotest/process.h"
+#include "kymotest/tempdir.h"
+
+#include <string>
+#include <vector>
+
+namespace kymotest {
+
+// The kymobar of this build.
+const char *KymobarPath();
+// kymobar with the arguments; sanitizer builds get the suite's leak suppressions unless the
+// environment names its own.
+Command BarCommand(const std::vector<std::string> &args);
+
+// Runs kymobar with the arguments and waits for it.
+Result RunBar(const std::vector<std::string> &args);
+// Starts kymobar in the background, output into dir/out and dir/err; returns its pid.
+int StartBar(const std::vector<std::string> &args, const TempDir &dir);
+// Waits for pid; returns the status as RunBar does.
+int WaitBar(int pid);
+// Waits at most timeoutMs for pid; its status, or -1 when it still runs (it is left running).
+int WaitBarFor(int pid, int timeoutMs);
+
+// A character device of the memory driver ("null" or "zero") for a test to hand the bar as a
+// file: a node of its own in `dir` where this user may make one (root), so that a bar that
+// wrongly replaced it damages nothing of the system's; else the system's /dev/NAME, which such
+// a user could not replace anyway.
+std::string DeviceNode(const TempDir &dir, const std::string &name);
+
+// A headless scenario run: its result, its event log and its wall-clock time.
+struct ScenarioRun {
+    Result result;
+    std::vector<LogEvent> log;
+    long long ms = 0;
+};
+// Writes `scenario` as dir/s.txt and runs it headless with the modules of pluginDir, the event
+// log in dir/log; extra arguments follow.
+ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,
+                        const std::string &scenario, const std::vector<std::string> &extra = {});
+
+} // namespace kymotest
