@@ -3,6 +3,7 @@
 // file's thresholds, N.txt for a known history, the click of N.genmon reaching the widget's
 // double-click script in the running bar, and a folder deleted while the bar runs.
 #include "kymotest/bar.h"
+#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Pred> bool WaitFor(Pred pred, double seconds = 20) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (Clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
-}
+// How long a running bar is given to show a change (a loaded machine is slow).
+constexpr int kWaitMs = 20000;
 
 // Runs a shell command line; its exit status and standard output.
 int Shell(const std::string &command, std::string *out = nullptr) {
@@ -148,7 +141,7 @@ TEST(HostBarExportClick, GenmonClickReachesTheDoubleClickScript) {
     const std::string exp = dir.file("exp");
     int pid = StartBar(Args(dir, {"--realtime", "--duration", "60000"}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return access((exp + "/0.genmon").c_str(), F_OK) == 0; }))
+    ASSERT_TRUE(WaitUntil([&] { return access((exp + "/0.genmon").c_str(), F_OK) == 0; }, kWaitMs))
         << ReadFile(dir.file("err"));
     const std::string genmon = ReadFile(exp + "/0.genmon");
     const size_t a = genmon.find("<click>"), b = genmon.find("</click>");
@@ -158,7 +151,7 @@ TEST(HostBarExportClick, GenmonClickReachesTheDoubleClickScript) {
     EXPECT_EQ(click, Quote(KYMOBAR_PATH) + " --export " + Quote(exp) + " --click 0");
     std::string out;
     EXPECT_EQ(Shell(click + " 2>&1", &out), 0) << out;
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(mark) == "at 50 50\n"; })) << ReadFile(mark);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(mark) == "at 50 50\n"; }, kWaitMs)) << ReadFile(mark);
     EXPECT_EQ(Shell(Quote(KYMOBAR_PATH) + " --export " + Quote(exp) + " --click 3 2>&1", &out), 1);
     EXPECT_NE(out.find("no widget 3"), std::string::npos) << out;
     kill(pid, SIGTERM);
@@ -183,9 +176,9 @@ TEST(HostBarExportClick, DeletedFolderIsMadeAgain) {
                access((exp + "/bar.png").c_str(), F_OK) == 0 &&
                lstat((exp + "/.kymobar-click").c_str(), &st) == 0;
     };
-    ASSERT_TRUE(WaitFor(complete)) << ReadFile(dir.file("err"));
+    ASSERT_TRUE(WaitUntil(complete, kWaitMs)) << ReadFile(dir.file("err"));
     ASSERT_EQ(Shell("rm -rf " + Quote(exp)), 0);
-    EXPECT_TRUE(WaitFor(complete)) << ReadFile(dir.file("err"));
+    EXPECT_TRUE(WaitUntil(complete, kWaitMs)) << ReadFile(dir.file("err"));
     EXPECT_EQ(Shell(Quote(KYMOBAR_PATH) + " --export " + Quote(exp) + " --click 0"), 0);
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));

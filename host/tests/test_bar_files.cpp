@@ -2,6 +2,7 @@
 // writes, comments and NUL bytes, the user's default bar, files that cannot be opened, the
 // command line's --name=value form, run-time figures, and the export for other panels.
 #include "kymotest/bar.h"
+#include "kymotest/wait.h"
 #include "kymotest/picture.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,8 @@ size_t Count(const std::string &text, const std::string &what) {
 }
 
 // Waits up to `seconds` for pred().
-template <typename Pred> bool WaitFor(Pred pred, double seconds = 10) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (Clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+// How long a running bar is given to show a change (a loaded machine is slow).
+constexpr int kWaitMs = 10000;
 
 // A JSON object of one line, as the export writes it.
 bool ParseJsonFile(const std::string &path, LogEvent &e) {
@@ -216,11 +209,11 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     };
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", bar}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(bar).find("TICKS=") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(bar).find("TICKS=") != std::string::npos; }, kWaitMs));
     breakFolder();
     std::string before = ReadFile(dir.file("away/bar"));
-    ASSERT_TRUE(WaitFor(
-        [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }, kWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // several failing changes
     std::string err = ReadFile(dir.file("err"));
     EXPECT_EQ(Count(err, "cannot write"), 1u) << err;
@@ -228,12 +221,12 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     EXPECT_EQ(ReadFile(dir.file("away/bar")), before) << "the old file was touched";
 
     mendFolder();
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(bar) != before; })) << "no retry";
-    EXPECT_TRUE(WaitFor(
-        [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(bar) != before; }, kWaitMs)) << "no retry";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }, kWaitMs));
 
     breakFolder();
-    EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 1) << "the bar's last changes are not in its file";
     mendFolder();
@@ -332,7 +325,7 @@ TEST(HostBarSignals, SnapshotWrittenAfterASignal) {
                                         dir.file("bar.png")}),
                        dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return !Events(ReadLog(dir.file("log")), "size").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Events(ReadLog(dir.file("log")), "size").empty(); }, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
     Picture pic;
@@ -380,11 +373,11 @@ TEST(HostBarStats, Sigusr1PrintsTheFiguresWhileTheBarRuns) {
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
+        WaitUntil([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
     kill(pid, SIGUSR1);
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] { return ReadFile(dir.file("err")).find("run-time figures") != std::string::npos; },
-        3));
+        3, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0);
     EXPECT_EQ(Count(ReadFile(dir.file("err")), "run-time figures"), 1u)

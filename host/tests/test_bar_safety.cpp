@@ -3,6 +3,7 @@
 // link and hard links kept, a read-only bar file left alone, one bar per bar file, paths fixed
 // at start, the user's folders private and a missing home folder not made.
 #include "kymotest/bar.h"
+#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,8 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-template <typename Pred> bool WaitFor(Pred pred, double seconds = 20) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (Clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+// How long a running bar is given to show a change (a loaded machine is slow).
+constexpr int kWaitMs = 20000;
 
 // Runs the bar and waits at most `seconds` for it; a bar still running then is killed and
 // -1 returned (a read without end or a blocked open).
@@ -46,15 +39,7 @@ Result RunWithin(const std::vector<std::string> &args, const TempDir &dir, doubl
     int pid = StartBar(args, dir);
     if (pid < 0)
         return r;
-    int st = 0;
-    bool ended = WaitFor([&] { return waitpid(pid, &st, WNOHANG) == pid; }, seconds);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &st, 0);
-        r.status = -1;
-    } else {
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
+    r.status = WaitBarFor(pid, static_cast<int>(seconds * 1000));
     r.out = ReadFile(dir.file("out"));
     r.err = ReadFile(dir.file("err"));
     return r;
@@ -185,15 +170,15 @@ TEST(HostBarSafety, PlantedTemporaryLinkIsNeverFollowed) {
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     KillAtEnd guard_pid{pid};
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos;
-    })) << ReadFile(dir.file("err"));
+    }, kWaitMs)) << ReadFile(dir.file("err"));
     // Planted again during the run, under the names a careless writer might use.
     unlink(dir.file("bar.new").c_str());
     for (const char *name : {"bar.new", ".bar.new", "bar.tmp", "bar~"})
         ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file(name).c_str()), 0);
     const std::string seen = ReadFile(dir.file("bar"));
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir.file("bar")) != seen; }));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir.file("bar")) != seen; }, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
     EXPECT_EQ(ReadFile(dir.file("victim")), "precious\n");
@@ -295,7 +280,7 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     KillAtEnd guard_first{first};
     ASSERT_GT(first, 0);
     ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }));
+        WaitUntil([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
     const std::string expected = "the bar file " + RealPath(dir.file("bar")) +
                                  " is in use by process " + std::to_string(first);
     // By the same name and through a link to it.
@@ -320,7 +305,7 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
                          dir);
     KillAtEnd guard_again{again};
     ASSERT_GT(again, 0);
-    ASSERT_TRUE(WaitFor([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }))
+    ASSERT_TRUE(WaitUntil([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }, kWaitMs))
         << ReadFile(dir.file("log2"));
     r = RunWithin(
         {"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar", dir.file("bar")},

@@ -3,6 +3,7 @@
 // on (setup changes, new widgets, SIGTERM); the bar's memory comes back afterwards; the
 // interpreter's periodic reset keeps a widget's KYMR.USER and RexxUtil's functions working.
 #include "kymotest/bar.h"
+#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
@@ -79,27 +80,9 @@ std::vector<std::string> TooltipTexts(const std::vector<LogEvent> &log) {
 
 // Waits until the log of a running bar holds count tooltip events; false after the timeout.
 bool WaitForTooltips(const std::string &logPath, size_t count, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (TooltipTexts(ReadLog(logPath)).size() >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitUntil([&] { return TooltipTexts(ReadLog(logPath)).size() >= count; }, timeoutMs);
 }
 
-// The bar's exit status (128 + the signal that ended it), or -1 when it still ran after
-// timeoutMs; it is killed then.
-int WaitBarFor(int pid, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        int ws = 0;
-        if (waitpid(pid, &ws, WNOHANG) == pid)
-            return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    WaitBar(pid);
-    return -1;
-}
 
 // Resident memory of a process in KiB, from /proc; -1 when unreadable.
 long ResidentKiB(int pid) {

@@ -13,13 +13,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace kymotest;
 
@@ -531,22 +528,9 @@ TEST(ScriptGuard, CommandOutputGoesToTheLogNotToTheTerminal) {
 
 // Starts the bar with its standard input on fd (a pipe or a terminal that stays open).
 int StartBarWithInput(const std::vector<std::string> &args, const TempDir &dir, int fd) {
-    std::vector<std::string> all{KYMOBAR_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fd, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
+    Command command = BarCommand(args);
+    command.inputFd = fd;
+    return Start(command, dir.file("out"), dir.file("err"));
 }
 
 TEST(ScriptGuard, PullAndLineinReadAnEmptyLineWithATerminalOrAnOpenPipeOnStandardInput) {

@@ -1,134 +1,23 @@
-// support.cpp: running programs, scratch folders, files, PNG pictures, and the check that
-// an installed (and moved) tree runs the example bar.
+// support.cpp: scratch folders, file checks, and the check that an installed (and moved) tree
+// runs the example bar.
 #include "support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace installtest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Slurp(int fd) {
-    std::string text;
-    char buffer[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
-// An unnamed temporary file for a child's output.
-int OutputFile() {
-    char name[] = "/tmp/kymo-install-test-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0)
-        unlink(name);
-    return fd;
-}
-
-} // namespace
-
-Result RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-           const std::string &cwd) {
-    Result r;
-    std::vector<std::string> envStrings;
-    for (char **e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string &x) {
-            return x.compare(0, name.size() + 1, name + "=") == 0;
-        });
-        if (!replaced)
-            envStrings.push_back(entry);
-    }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    std::vector<char *> args, envp;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string &e : envStrings)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-
-    int out = OutputFile(), err = OutputFile();
-    if (out < 0 || err < 0) {
-        r.err = "cannot make an output file";
-        return r;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        r.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
-        r.status = 127;
-    } else {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-    }
-    close(out);
-    close(err);
-    return r;
-}
-
-std::string Describe(const std::vector<std::string> &argv) {
-    std::string text;
-    for (const std::string &a : argv)
-        text += (text.empty() ? "" : " ") + ("'" + a + "'");
-    return text;
-}
-
-ScratchDir::ScratchDir(const std::string &name) {
-    std::string base = std::string(KYMO_TEST_SCRATCH) + "/" + name + "-XXXXXX";
-    fs::create_directories(KYMO_TEST_SCRATCH);
-    std::vector<char> buffer(base.begin(), base.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp " << base << ": " << std::strerror(errno);
-    path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+ScratchDir::ScratchDir(const std::string &name) : TempDir(KYMO_TEST_SCRATCH, name) {
+    if (path().empty())
+        ADD_FAILURE() << "cannot make a scratch folder " << name << " in " << KYMO_TEST_SCRATCH;
 }
 
 bool IsFile(const std::string &path) {
@@ -154,36 +43,11 @@ std::vector<std::string> ListTree(const std::string &root) {
     return files;
 }
 
-bool ReadPng(const std::string &path, Picture &picture, std::string &error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        error = path + ": " + image.message;
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pels.resize(size_t{image.width} * image.height);
-    for (size_t i = 0; i < picture.pels.size(); ++i)
-        picture.pels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return true;
-}
-
 namespace {
 
-std::string Hex(uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb);
-    return text;
-}
+using kymotest::Hex;
+using kymotest::Picture;
+using kymotest::ReadPng;
 
 // Every file name ldd reports for `binary`, and the libraries it cannot find.
 void CheckResolvesInside(const std::string &binary, const std::string &root,
@@ -295,16 +159,16 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
     Picture user;
     std::string userError;
     ASSERT_TRUE(ReadPng(userPng, user, userError)) << userError;
-    EXPECT_EQ(user.width, 480u);
-    EXPECT_EQ(user.height, 24u);
+    EXPECT_EQ(user.cx, 480);
+    EXPECT_EQ(user.cy, 24);
 
     // The example bar: four widgets of 120 x 24 pels, background 202020, each framed in the
     // bar's frame colours (dark 808080 at the top and left, light FFFFFF at the bottom and right).
     Picture p;
     std::string error;
     ASSERT_TRUE(ReadPng(png, p, error)) << error;
-    ASSERT_EQ(p.width, 480u);
-    ASSERT_EQ(p.height, 24u);
+    ASSERT_EQ(p.cx, 480);
+    ASSERT_EQ(p.cy, 24);
     for (unsigned w = 0; w < 4; ++w) {
         const unsigned x0 = 120 * w;
         struct {
@@ -314,7 +178,7 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
                     {x0 + 119, 12, 0xFFFFFF}, {x0 + 60, 23, 0xFFFFFF}, {x0 + 2, 2, 0x202020},
                     {x0 + 3, 20, 0x202020}};
         for (const auto &c : pels)
-            EXPECT_EQ(Hex(p.at(c.x, c.y)), Hex(c.rgb)) << "widget " << w << " at " << c.x << "," << c.y;
+            EXPECT_EQ(Hex(p.atTop(c.x, c.y)), Hex(c.rgb)) << "widget " << w << " at " << c.x << "," << c.y;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "kymotest/bar.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -37,8 +38,13 @@ int WaitBarFor(int pid, int timeoutMs) {
         const pid_t done = waitpid(pid, &st, WNOHANG);
         if (done == pid)
             return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+        if (done < 0)
             return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            Wait(pid);
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -54,6 +54,14 @@ std::vector<std::string> Environment(const std::vector<std::string> &extra) {
     return all;
 }
 
+// fd as the child's standard input; /dev/null when fd is -1.
+void StandardInput(posix_spawn_file_actions_t *actions, int fd) {
+    if (fd >= 0)
+        posix_spawn_file_actions_adddup2(actions, fd, 0);
+    else
+        posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+}
+
 int StatusOf(int st) {
     if (WIFEXITED(st))
         return WEXITSTATUS(st);
@@ -84,9 +92,9 @@ int Spawn(const Command &command, posix_spawn_file_actions_t *actions, int &rc) 
 
 Result Run(const Command &command) {
     Result r;
-    const int in = command.input.empty() ? -1 : ScratchFile();
+    const int in = command.input.empty() || command.inputFd >= 0 ? -1 : ScratchFile();
     const int out = ScratchFile(), err = ScratchFile();
-    if (out < 0 || err < 0 || (!command.input.empty() && in < 0)) {
+    if (out < 0 || err < 0 || (!command.input.empty() && command.inputFd < 0 && in < 0)) {
         r.err = "cannot make a temporary file";
         for (int fd : {in, out, err})
             if (fd >= 0)
@@ -101,10 +109,7 @@ Result Run(const Command &command) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (in >= 0)
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    StandardInput(&actions, command.inputFd >= 0 ? command.inputFd : in);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
     int rc = 0;
@@ -153,7 +158,7 @@ Result Run(const Command &command) {
 int Start(const Command &command, const std::string &outPath, const std::string &errPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    StandardInput(&actions, command.inputFd);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

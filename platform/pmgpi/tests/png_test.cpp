@@ -1,7 +1,7 @@
 // png_test.cpp: gpi::WritePng: the area asked for, top row first, read back with libpng.
 #include "support.h"
 
-#include <png.h>
+#include "kymotest/picture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,27 +12,8 @@ using namespace pmgpitest;
 
 namespace {
 
-struct Picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<uint8_t> rgb; // top row first
-};
-
-bool ReadPng(const std::string &path, Picture *out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out->width = image.width;
-    out->height = image.height;
-    out->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
-
-ULONG At(const Picture &p, png_uint_32 x, png_uint_32 rowFromTop) {
-    const uint8_t *q = p.rgb.data() + (size_t(rowFromTop) * p.width + x) * 3;
-    return ULONG(q[0]) << 16 | ULONG(q[1]) << 8 | q[2];
-}
+using kymotest::Picture;
+using kymotest::ReadPng;
 
 TEST(PmgpiPng, WritesTheAreaTopRowFirst) {
     gpi::Surface *s = gpi::CreateSurface(5, 4, 0x000000);
@@ -50,15 +31,15 @@ TEST(PmgpiPng, WritesTheAreaTopRowFirst) {
     // The area 1..3 x 1..2, and past the surface (cut to it).
     ASSERT_TRUE(gpi::WritePng(s, RECTL{1, 1, 4, 3}, path.c_str()));
     Picture picture;
-    ASSERT_TRUE(ReadPng(path, &picture));
-    ASSERT_EQ(picture.width, 3u);
-    ASSERT_EQ(picture.height, 2u);
-    EXPECT_EQ(At(picture, 0, 0), 0x112230u) << "top left is surface (1, 2)";
-    EXPECT_EQ(At(picture, 2, 1), 0x132130u) << "bottom right is surface (3, 1)";
+    ASSERT_TRUE(ReadPng(path, picture));
+    ASSERT_EQ(picture.cx, 3);
+    ASSERT_EQ(picture.cy, 2);
+    EXPECT_EQ(picture.atTop(0, 0), 0x112230u) << "top left is surface (1, 2)";
+    EXPECT_EQ(picture.atTop(2, 1), 0x132130u) << "bottom right is surface (3, 1)";
     ASSERT_TRUE(gpi::WritePng(s, RECTL{-10, -10, 100, 100}, path.c_str()));
-    ASSERT_TRUE(ReadPng(path, &picture));
-    EXPECT_EQ(picture.width, 5u);
-    EXPECT_EQ(picture.height, 4u);
+    ASSERT_TRUE(ReadPng(path, picture));
+    EXPECT_EQ(picture.cx, 5);
+    EXPECT_EQ(picture.cy, 4);
     EXPECT_FALSE(gpi::WritePng(s, RECTL{5, 0, 9, 4}, path.c_str())) << "nothing of the surface";
     EXPECT_FALSE(gpi::WritePng(s, RECTL{0, 0, 5, 4}, "/nonexistent-folder/x.png"));
     EXPECT_FALSE(gpi::WritePng(nullptr, RECTL{0, 0, 5, 4}, path.c_str()));

@@ -5,149 +5,68 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace exchange_test;
+using namespace kymotest;
 
 namespace {
 
 // ---- Running kymobar -----------------------------------------------------------------------
 
-// The setup string's escaping of a script or title value.
-std::string EscapeValue(const std::string &text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 32 || c == '%' || c == ';' || c == '=') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
-using Event = std::map<std::string, std::string>;
-
-// One line of the event log: a flat JSON object of strings, numbers and booleans.
-Event ParseEvent(const std::string &line) {
-    Event ev;
-    size_t i = 0;
-    auto skip = [&] {
-        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' ||
-                                   line[i] == '}' || line[i] == ':'))
-            i++;
-    };
-    auto string = [&] {
-        std::string s;
-        for (i++; i < line.size() && line[i] != '"'; i++) {
-            if (line[i] != '\\') {
-                s += line[i];
-                continue;
-            }
-            char e = line[++i];
-            if (e == 'u') {
-                s += char(std::stoi(line.substr(i + 1, 4), nullptr, 16));
-                i += 4;
-            } else {
-                s += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
-            }
-        }
-        i++;
-        return s;
-    };
-    for (skip(); i < line.size(); skip()) {
-        std::string key = string();
-        skip();
-        std::string value;
-        if (i < line.size() && line[i] == '"') {
-            value = string();
-        } else {
-            while (i < line.size() && line[i] != ',' && line[i] != '}')
-                value += line[i++];
-        }
-        ev[key] = value;
-    }
-    return ev;
-}
-
-// A snapshot, pels addressed as on screen: origin bottom-left.
-struct Picture {
-    int cx = 0, cy = 0;
-    std::vector<unsigned char> rgb;
-    ULONG Pel(int x, int y) const {
-        size_t at = (size_t(cy - 1 - y) * size_t(cx) + size_t(x)) * 3;
-        return ULONG(rgb[at]) << 16 | ULONG(rgb[at + 1]) << 8 | rgb[at + 2];
-    }
-};
-
+// A run in a folder of its own (kept, to be looked at after a failure).
 struct ScenarioRun {
     std::filesystem::path dir;
-    int status = -1;
-    std::vector<Event> events;
+    Result result;
+    std::vector<LogEvent> events;
 
     Picture Snapshot(const std::string &name) const {
         Picture p;
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        std::string path = (dir / name).string();
-        if (!png_image_begin_read_from_file(&image, path.c_str())) {
-            ADD_FAILURE() << "cannot read " << path;
-            return p;
-        }
-        image.format = PNG_FORMAT_RGB;
-        p.cx = int(image.width);
-        p.cy = int(image.height);
-        p.rgb.resize(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, NULL, p.rgb.data(), 0, NULL);
+        std::string error;
+        if (!ReadPng((dir / name).string(), p, error))
+            ADD_FAILURE() << error;
         return p;
     }
 
     std::vector<std::string> Values(const std::string &ev, const std::string &key) const {
         std::vector<std::string> out;
-        for (const Event &e : events)
-            if (e.at("ev") == ev && e.count(key))
-                out.push_back(e.at(key));
+        for (const LogEvent &e : Events(events, ev))
+            if (e.has(key))
+                out.push_back(e[key]);
         return out;
     }
 };
 
-// Runs the scenario in a folder of its own and reads the event log.
+// Runs the scenario (run.scn in the run's folder, which is the bar's working folder) and reads
+// the event log; `args` replace "--scenario run.scn".
 ScenarioRun RunScenario(const std::string &name, const std::string &scenario,
-                        const std::string &extraArgs = "",
+                        const std::vector<std::string> &args = {"--scenario", "run.scn"},
                         const std::function<void(const std::filesystem::path &)> &prepare = {}) {
     ScenarioRun run;
-    run.dir = ScratchDir() / ("scenario-" + name);
-    std::filesystem::remove_all(run.dir);
-    std::filesystem::create_directories(run.dir);
+    run.dir = FreshDir((ScratchDir() / ("scenario-" + name)).string());
     if (prepare)
         prepare(run.dir);
-    std::ofstream(run.dir / "run.scn") << scenario;
-    std::string command =
-        "cd '" + run.dir.string() +
-        "' && '" KYMO_KYMOBAR "' --headless --plugins '" KYMO_PLUGIN_DIR "' --log log.jsonl " +
-        (extraArgs.empty() ? std::string("--scenario run.scn") : extraArgs) + " > out.txt 2>&1";
-    int rc = std::system(command.c_str());
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream log(run.dir / "log.jsonl");
-    for (std::string line; std::getline(log, line);)
-        run.events.push_back(ParseEvent(line));
+    WriteFile((run.dir / "run.scn").string(), scenario);
+    std::vector<std::string> all{"--headless", "--plugins", KYMO_PLUGIN_DIR, "--log", "log.jsonl"};
+    all.insert(all.end(), args.begin(), args.end());
+    Command command = BarCommand(all);
+    command.cwd = run.dir.string();
+    run.result = Run(command);
+    run.events = ReadLog((run.dir / "log.jsonl").string());
     return run;
 }
 
 // The checks every scenario shares: it ran to its end, no script failed, nothing faulted.
 void ExpectCleanRun(const ScenarioRun &run) {
-    EXPECT_EQ(run.status, 0) << "see " << (run.dir / "out.txt");
+    EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
     EXPECT_TRUE(run.Values("msgbox", "text").empty()) << run.Values("msgbox", "text")[0];
     EXPECT_TRUE(run.Values("fault", "ev").empty());
 }
@@ -161,15 +80,15 @@ const std::string kGraph = "WIDTH=22;HEIGHT=102;BGNDCOL=000000;TEXTCOL=FFFFFF;RE
                            "COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;";
 
 std::string WidgetLine(const std::string &script, const std::string &more = "") {
-    return "widget SCRIPT=" + EscapeValue("/* exchange */ " + script) + ";" + more + kGraph + "\n";
+    return "widget SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph + "\n";
 }
 std::string SetupLine(const std::string &script, const std::string &more = "") {
-    return "setup SCRIPT=" + EscapeValue("/* exchange */ " + script) + ";" + more + kGraph + "\n";
+    return "setup SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph + "\n";
 }
 
 // Graph pel (x, y) of the widget at the bar's left end.
-ULONG GraphPel(const Picture &p, int x, int y) {
-    return p.Pel(x + 1, y + 1);
+uint32_t GraphPel(const Picture &p, int x, int y) {
+    return p.at(x + 1, y + 1);
 }
 
 // The highest graph row of column x that is not black, -1 when the column is empty.
@@ -256,11 +175,11 @@ TEST(ExchangeScenario, ASampleWithoutAColourReturnsToTheSetting) {
 
 // ---- Text ---------------------------------------------------------------------------------------
 
-int CountPels(const Picture &p, ULONG colour, bool equal) {
+int CountPels(const Picture &p, uint32_t colour, bool equal) {
     int n = 0;
     for (int y = 0; y < p.cy; y++)
         for (int x = 0; x < p.cx; x++)
-            n += (p.Pel(x, y) == colour) == equal;
+            n += (p.at(x, y) == colour) == equal;
     return n;
 }
 
@@ -268,7 +187,7 @@ TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
     const std::string wide =
         "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;FONT=8.DejaVu Sans";
     auto line = [&](const char *verb, const std::string &script) {
-        return std::string(verb) + " SCRIPT=" + EscapeValue("/* text */ " + script) + ";" + wide +
+        return std::string(verb) + " SCRIPT=" + EscapeSetupText("/* text */ " + script) + ";" + wide +
                "\n";
     };
     ScenarioRun run = RunScenario(
@@ -292,16 +211,16 @@ TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
 // bytes of the degree sign are two characters.
 TEST(ExchangeScenario, Utf8TextsAreShownAsWritten) {
     auto scenario = [](const std::string &text) {
-        return "widget SCRIPT=" + EscapeValue("/* text */ kymr.text = " + text) +
+        return "widget SCRIPT=" + EscapeSetupText("/* text */ kymr.text = " + text) +
                ";WIDTH=80;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;"
                "FONT=9.DejaVu Sans\nsnapshot t.png\n";
     };
     ScenarioRun utf8 = RunScenario("utf8", scenario("'45\xC2\xB0" "C'"),
-                                   "--codepage 1208 --scenario run.scn");
+                                   {"--codepage", "1208", "--scenario", "run.scn"});
     ScenarioRun cp850 = RunScenario("cp850", scenario("'45' || 'F8'x || 'C'"),
-                                    "--codepage 850 --scenario run.scn");
+                                    {"--codepage", "850", "--scenario", "run.scn"});
     ScenarioRun misread = RunScenario("misread", scenario("'45\xC2\xB0" "C'"),
-                                      "--codepage 850 --scenario run.scn");
+                                      {"--codepage", "850", "--scenario", "run.scn"});
     const char *saved = std::getenv("LC_ALL");
     const std::string savedValue = saved ? saved : "";
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -315,9 +234,9 @@ TEST(ExchangeScenario, Utf8TextsAreShownAsWritten) {
     const Picture a = utf8.Snapshot("t.png"), b = cp850.Snapshot("t.png"),
                   c = misread.Snapshot("t.png"), d = locale.Snapshot("t.png");
     ASSERT_GT(CountPels(a, 0x000000, false), 0) << "the text is drawn";
-    EXPECT_EQ(a.rgb, b.rgb) << "one degree sign, as 850's";
-    EXPECT_EQ(d.rgb, a.rgb) << "a UTF-8 locale chooses 1208";
-    EXPECT_NE(c.rgb, a.rgb) << "read as 850, the degree sign's two bytes are two characters";
+    EXPECT_EQ(a.pels, b.pels) << "one degree sign, as 850's";
+    EXPECT_EQ(d.pels, a.pels) << "a UTF-8 locale chooses 1208";
+    EXPECT_NE(c.pels, a.pels) << "read as 850, the degree sign's two bytes are two characters";
 }
 
 // ---- Background picture
@@ -397,9 +316,9 @@ TEST(ExchangeScenario, BackgroundPictureSetDroppedMissingAndUnrecognised) {
 
 std::vector<std::string> TooltipUpdates(const ScenarioRun &run) {
     std::vector<std::string> out;
-    for (const Event &e : run.events)
-        if (e.at("ev") == "tooltip" && e.count("source") && e.at("source") == "update")
-            out.push_back(e.at("text"));
+    for (const LogEvent &e : Events(run.events, "tooltip"))
+        if (e["source"] == "update")
+            out.push_back(e["text"]);
     return out;
 }
 
@@ -420,7 +339,7 @@ TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue) {
                          "kymr.background = 'FFFFFF'";
     ScenarioRun run = RunScenario(
         "dblclick", WidgetLine("kymr.tooltip = 'user=' || kymr.user; kymr.1 = 10",
-                               "DBLCLK=" + EscapeValue(dblclk) + ";") +
+                               "DBLCLK=" + EscapeSetupText(dblclk) + ";") +
                         "tooltip show\ndblclick 11 51 shift\nsnapshot clicked.png\ntick\n"
                         "snapshot ticked.png\n");
     ExpectCleanRun(run);
@@ -440,7 +359,7 @@ TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue) {
 
 TEST(ExchangeScenario, TheExampleBarRuns) {
     ScenarioRun run =
-        RunScenario("examples", "", "--bar my.bar --duration 12000 --snapshot bar.png",
+        RunScenario("examples", "", {"--bar", "my.bar", "--duration", "12000", "--snapshot", "bar.png"},
                     [](const std::filesystem::path &dir) {
                         std::filesystem::copy_file(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
                                                    dir / "my.bar");
@@ -455,7 +374,7 @@ TEST(ExchangeScenario, TheExampleBarRuns) {
         int white = 0;
         for (int y = 1; y < bar.cy - 1; y++)
             for (int x = w * 120 + 1; x < (w + 1) * 120 - 1; x++)
-                white += bar.Pel(x, y) == 0xFFFFFF;
+                white += bar.at(x, y) == 0xFFFFFF;
         EXPECT_GT(white, 0) << "widget " << w;
     }
 }

@@ -30,7 +30,7 @@ ScenarioRun Keys(const std::string &name, const std::string &lines) {
 std::vector<std::string> SetSetups(const ScenarioRun &run) {
     std::vector<std::string> out;
     for (const Event &e : Events(run, "set-setup"))
-        out.push_back(e.at("setup"));
+        out.push_back(e["setup"]);
     return out;
 }
 
@@ -41,7 +41,7 @@ bool OpenAtEnd(const ScenarioRun &run) { return !Events(run, "end-cancel").empty
 std::vector<int> FocusTrail(const ScenarioRun &run) {
     std::vector<int> ids;
     for (const Event &e : Events(run, "focus"))
-        ids.push_back(std::stoi(e.at("id")));
+        ids.push_back(std::stoi(e["id"]));
     return ids;
 }
 
@@ -165,7 +165,7 @@ TEST(QuavletDialogKeys, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
                                    "show 1004\n");
         EXPECT_EQ(FocusTrail(run), c.order);
         ASSERT_EQ(Shown(run, 1004).size(), 1u);
-        EXPECT_EQ(Shown(run, 1004)[0].at("text"), "Base") << "Tab went into the title";
+        EXPECT_EQ(Shown(run, 1004)[0]["text"], "Base") << "Tab went into the title";
     }
 }
 
@@ -210,9 +210,9 @@ TEST(QuavletDialogKeys, TheTitleMnemonicReachesTheTitleFieldWithAltOrFromAButton
                                std::string(c.lines) + "focused\nshow 1003\nshow 1001\n");
         EXPECT_EQ(FocusTrail(run), std::vector<int>{c.focus});
         ASSERT_EQ(Shown(run, 1003).size(), 1u);
-        EXPECT_EQ(Shown(run, 1003)[0].at("text"), c.refresh);
+        EXPECT_EQ(Shown(run, 1003)[0]["text"], c.refresh);
         ASSERT_EQ(Shown(run, 1001).size(), 1u);
-        EXPECT_EQ(Shown(run, 1001)[0].at("text"), "/* sampling */ kymr.1 = 50");
+        EXPECT_EQ(Shown(run, 1001)[0]["text"], "/* sampling */ kymr.1 = 50");
     }
 }
 
@@ -261,15 +261,15 @@ Rect RectOf(const ScenarioRun &run, int id) {
     if (shown.empty())
         return Rect{};
     const Event &e = shown[0];
-    return Rect{std::stoi(e.at("x")), std::stoi(e.at("y")), std::stoi(e.at("cx")),
-                std::stoi(e.at("cy"))};
+    return Rect{std::stoi(e["x"]), std::stoi(e["y"]), std::stoi(e["cx"]),
+                std::stoi(e["cy"])};
 }
 
 // A push button has the default emphasis when its border is two pels of the frame colour
 // (the second ring is the raised edge's light colour otherwise), at the middle of its left side.
 bool ThickBorder(const Picture &p, const Rect &r) {
     const int mid = r.y + r.cy / 2;
-    return p.At(r.x, mid) == 0x000000 && p.At(r.x + 1, mid) == 0x000000;
+    return p.at(r.x, mid) == 0x000000 && p.at(r.x + 1, mid) == 0x000000;
 }
 
 // Text-coloured pels inside a rectangle, `inset` pels in from its edges.
@@ -277,7 +277,7 @@ int DarkPels(const Picture &p, const Rect &r, int inset) {
     int n = 0;
     for (int y = r.y + inset; y < r.y + r.cy - inset; ++y)
         for (int x = r.x + inset; x < r.x + r.cx - inset; ++x)
-            n += p.At(x, y) == 0x000000;
+            n += p.at(x, y) == 0x000000;
     return n;
 }
 

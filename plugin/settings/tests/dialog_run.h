@@ -2,13 +2,17 @@
 // events, the setup strings the dialog handed to the host, and the pels of snapshots.
 #pragma once
 
-#include <map>
+#include "kymotest/eventlog.h"
+#include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
+
 #include <string>
 #include <vector>
 
 namespace dialog_test {
 
-using Event = std::map<std::string, std::string>;
+using kymotest::Picture;
+using Event = kymotest::LogEvent;
 
 struct ScenarioRun {
     int status = -1;        // kymobar's exit status
@@ -17,7 +21,8 @@ struct ScenarioRun {
     std::vector<Event> log; // the event log, line by line
 };
 
-// Runs scenarios/<name>.scn in a fresh folder of its own; extraArgs go to kymobar as they are.
+// Runs scenarios/<name>.scn in a fresh folder of its own; extraArgs (words separated by
+// spaces) go to kymobar after the scenario's.
 ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs = "");
 // Runs a scenario given as text (written into the run's folder <name>).
 ScenarioRun RunScenarioText(const std::string &name, const std::string &text);
@@ -34,21 +39,12 @@ std::string OpenedSetup(const ScenarioRun &run);
 bool HasKey(const std::string &setup, const std::string &key);
 std::string KeyValue(const std::string &setup, const std::string &key);
 // A SCRIPT, DBLCLK or TITLE value with its %XX escapes undone.
-std::string Unescape(const std::string &value);
+inline std::string Unescape(const std::string &value) { return kymotest::UnescapeSetupText(value); }
 
 // The `control` events of one control id, in log order.
 std::vector<Event> Shown(const ScenarioRun &run, int id);
 
-// Pels of a PNG snapshot of the run, 0x00RRGGBB; empty when it cannot be read.
-std::vector<unsigned> SnapshotPels(const ScenarioRun &run, const std::string &file);
-
-// A PNG snapshot with its size; At takes PM's window coordinates (origin bottom-left).
-struct Picture {
-    int cx = 0, cy = 0;
-    std::vector<unsigned> pels; // top row first
-    unsigned At(int x, int y) const { return pels[size_t(cy - 1 - y) * size_t(cx) + size_t(x)]; }
-};
-// cx and cy 0 when it cannot be read.
+// A PNG snapshot of the run; cx and cy 0 when it cannot be read.
 Picture SnapshotPicture(const ScenarioRun &run, const std::string &file);
 
 } // namespace dialog_test

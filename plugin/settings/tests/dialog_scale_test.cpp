@@ -31,7 +31,7 @@ Box PelsOf(const Picture &p, unsigned rgb, int x0, int y0, int x1, int y1) {
     Box b;
     for (int y = std::max(y0, 0); y < std::min(y1, p.cy); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, p.cx); ++x)
-            if (Matches(p.At(x, y), rgb)) {
+            if (Matches(p.at(x, y), rgb)) {
                 b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
                 b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
             }
@@ -41,12 +41,12 @@ Box PelsOf(const Picture &p, unsigned rgb, int x0, int y0, int x1, int y1) {
 // Rows of colour rgb running down from the top at column x.
 int RunFromTop(const Picture &p, int x, int skip, unsigned rgb) {
     int n = 0;
-    for (int y = p.cy - 1 - skip; y >= 0 && p.At(x, y) == rgb; --y)
+    for (int y = p.cy - 1 - skip; y >= 0 && p.at(x, y) == rgb; --y)
         ++n;
     return n;
 }
 
-int Num(const Event &e, const char *key) { return std::stoi(e.at(key)); }
+int Num(const Event &e, const char *key) { return std::stoi(e[key]); }
 
 // The scenario at scale 1 and at scale 2, in folders of this test's own (the tests run as
 // processes of their own at once): each run also writes the bar's picture at its end as
@@ -71,8 +71,8 @@ TEST_F(QuavletScale, BothRunsEndWell) {
     EXPECT_TRUE(Events(*one, "scale").empty()) << "nothing said at scale 1";
     const std::vector<Event> said = Events(*two, "scale");
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].at("scale"), "2");
-    EXPECT_EQ(said[0].at("from"), "option");
+    EXPECT_EQ(said[0]["scale"], "2");
+    EXPECT_EQ(said[0]["from"], "option");
 }
 
 TEST_F(QuavletScale, TheDialogIsTwiceAsLargeAndItsTextTwiceAsHigh) {
@@ -144,8 +144,8 @@ TEST_F(QuavletScale, TheMenuGrowsWithItsFont) {
     const std::vector<Event> a = Events(*one, "menu"), b = Events(*two, "menu");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
-    EXPECT_NEAR(Num(b[0], "cx"), 2 * Num(a[0], "cx"), 6) << a[0].at("cx") << " -> " << b[0].at("cx");
-    EXPECT_NEAR(Num(b[0], "cy"), 2 * Num(a[0], "cy"), 6) << a[0].at("cy") << " -> " << b[0].at("cy");
+    EXPECT_NEAR(Num(b[0], "cx"), 2 * Num(a[0], "cx"), 6) << a[0]["cx"] << " -> " << b[0]["cx"];
+    EXPECT_NEAR(Num(b[0], "cy"), 2 * Num(a[0], "cy"), 6) << a[0]["cy"] << " -> " << b[0]["cy"];
     const Picture pb = SnapshotPicture(*two, "menu.png");
     EXPECT_EQ(pb.cx, Num(b[0], "cx"));
     EXPECT_EQ(pb.cy, Num(b[0], "cy"));

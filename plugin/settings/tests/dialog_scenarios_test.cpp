@@ -41,21 +41,21 @@ std::string Without(const std::string &setup, const std::string &key) {
 std::vector<std::string> SetSetups(const ScenarioRun &run) {
     std::vector<std::string> out;
     for (const Event &e : Events(run, "set-setup"))
-        out.push_back(e.at("setup"));
+        out.push_back(e["setup"]);
     return out;
 }
 
 std::vector<std::string> Texts(const ScenarioRun &run, int id) {
     std::vector<std::string> out;
     for (const Event &e : Shown(run, id))
-        out.push_back(e.at("text"));
+        out.push_back(e["text"]);
     return out;
 }
 
 std::vector<std::string> Field(const ScenarioRun &run, int id, const std::string &field) {
     std::vector<std::string> out;
     for (const Event &e : Shown(run, id))
-        out.push_back(e.at(field));
+        out.push_back(e[field]);
     return out;
 }
 
@@ -64,10 +64,10 @@ std::vector<std::string> TimerStartsAfterDialog(const ScenarioRun &run) {
     std::vector<std::string> out;
     bool after = false;
     for (const Event &e : run.log) {
-        if (e.at("ev") == "set-setup")
+        if (e["ev"] == "set-setup")
             after = true;
-        else if (after && e.at("ev") == "timer-start")
-            out.push_back(e.at("ms"));
+        else if (after && e["ev"] == "timer-start")
+            out.push_back(e["ms"]);
     }
     return out;
 }
@@ -316,8 +316,8 @@ TEST(QuavletDialog, WidgetFollowsTheStoredStringThroughTheHost) {
     auto count = [](const std::vector<unsigned> &pels, unsigned rgb) {
         return std::count(pels.begin(), pels.end(), rgb);
     };
-    auto before = SnapshotPels(run, "before.png");
-    auto after = SnapshotPels(run, "after.png");
+    auto before = SnapshotPicture(run, "before.png").pels;
+    auto after = SnapshotPicture(run, "after.png").pels;
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     EXPECT_GT(count(before, 0x112233), 0) << "the series in its stored colour";

@@ -54,7 +54,7 @@ TEST(QuavletDialogText, CursorColumnCountsCharacters) {
         EXPECT_EQ(run.status, 0) << run.output;
         std::vector<std::string> shown;
         for (const Event &e : Shown(run, 1013))
-            shown.push_back(e.at("text"));
+            shown.push_back(e["text"]);
         EXPECT_EQ(shown, c.shown) << c.locale << " " << c.args;
     }
     if (saved)

@@ -23,7 +23,8 @@ Result RunBar(const std::vector<std::string> &args);
 int StartBar(const std::vector<std::string> &args, const TempDir &dir);
 // Waits for pid; returns the status as RunBar does.
 int WaitBar(int pid);
-// Waits at most timeoutMs for pid; its status, or -1 when it still runs (it is left running).
+// Waits at most timeoutMs for pid; its status, or -1 when it still ran then: it is killed
+// (SIGKILL) and waited for.
 int WaitBarFor(int pid, int timeoutMs);
 
 // A character device of the memory driver ("null" or "zero") for a test to hand the bar as a

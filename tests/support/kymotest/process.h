@@ -12,6 +12,7 @@ struct Command {
     std::vector<std::string> env;  // "NAME=value" entries that replace or add to this process's
     std::string cwd;               // empty: this process's folder
     std::string input;             // standard input; empty: /dev/null
+    int inputFd = -1;              // this descriptor as standard input instead (a pipe, a tty)
     int timeoutMs = 0;             // killed (SIGKILL) when it runs longer; 0: no limit
 };
 
@@ -25,7 +26,7 @@ struct Result {
 Result Run(const Command &command);
 
 // Starts the command in the background with standard output and error into the files named;
-// returns its pid, -1 when it could not start. The time limit does not apply.
+// returns its pid, -1 when it could not start. Text input and the time limit do not apply.
 int Start(const Command &command, const std::string &outPath, const std::string &errPath);
 // Waits for a child; returns its status as Run does, -1 when pid is no child.
 int Wait(int pid);
