@@ -23,7 +23,7 @@ inline Result RunProgram(const std::vector<std::string> &argv,
     command.argv = argv;
     command.env = env;
     command.cwd = cwd;
-    return kymotest::Run(command);
+    return kymotest::RunCommand(command);
 }
 
 // A scratch folder under the build tree, removed at the end.

@@ -23,7 +23,7 @@ Command BarCommand(const std::vector<std::string> &args) {
     return c;
 }
 
-Result RunBar(const std::vector<std::string> &args) { return Run(BarCommand(args)); }
+Result RunBar(const std::vector<std::string> &args) { return RunCommand(BarCommand(args)); }
 
 int StartBar(const std::vector<std::string> &args, const TempDir &dir) {
     return Start(BarCommand(args), dir.file("out"), dir.file("err"));

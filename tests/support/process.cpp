@@ -90,7 +90,7 @@ int Spawn(const Command &command, posix_spawn_file_actions_t *actions, int &rc) 
 
 } // namespace
 
-Result Run(const Command &command) {
+Result RunCommand(const Command &command) {
     Result r;
     const int in = command.input.empty() || command.inputFd >= 0 ? -1 : ScratchFile();
     const int out = ScratchFile(), err = ScratchFile();

@@ -59,7 +59,7 @@ ScenarioRun RunScenario(const std::string &name, const std::string &scenario,
     all.insert(all.end(), args.begin(), args.end());
     Command command = BarCommand(all);
     command.cwd = run.dir.string();
-    run.result = Run(command);
+    run.result = RunCommand(command);
     run.events = ReadLog((run.dir / "log.jsonl").string());
     return run;
 }

@@ -27,7 +27,7 @@ ScenarioRun Run(const std::string &dir, const std::string &scenario, const std::
         args.push_back(word);
     kymotest::Command command = kymotest::BarCommand(args);
     command.cwd = run.dir; // snapshots named without a folder land in the run's
-    const kymotest::Result result = kymotest::Run(command);
+    const kymotest::Result result = kymotest::RunCommand(command);
     run.status = result.status;
     run.output = result.out + result.err;
     run.log = kymotest::ReadLog(log);

@@ -23,12 +23,12 @@ struct Result {
 };
 
 // Runs the command and waits for it.
-Result Run(const Command &command);
+Result RunCommand(const Command &command);
 
 // Starts the command in the background with standard output and error into the files named;
 // returns its pid, -1 when it could not start. Text input and the time limit do not apply.
 int Start(const Command &command, const std::string &outPath, const std::string &errPath);
-// Waits for a child; returns its status as Run does, -1 when pid is no child.
+// Waits for a child; returns its status as RunCommand does, -1 when pid is no child.
 int Wait(int pid);
 
 // The command line quoted for messages.
