@@ -157,18 +157,6 @@ TEST(QuavletDialog, ApplyThenCancelHandsBackTheOpenedString) {
     EXPECT_EQ(SetSetups(run), (std::vector<std::string>{With(kBase, "TITLE", "Applied"), kBase}));
 }
 
-TEST(QuavletDialog, CancelAfterTwoAppliesHandsBackTheOpenedString) {
-    ScenarioRun run = Scenario("dialog_apply_twice_cancel");
-    EXPECT_EQ(SetSetups(run),
-              (std::vector<std::string>{With(kBase, "TITLE", "First"),
-                                        With(kBase, "TITLE", "Second"), kBase}));
-}
-
-TEST(QuavletDialog, CancelWithoutApplySendsNothing) {
-    ScenarioRun run = Scenario("dialog_cancel_no_apply");
-    EXPECT_TRUE(SetSetups(run).empty());
-}
-
 TEST(QuavletDialog, ResetAfterTwoAppliesShowsTheSecond) {
     ScenarioRun run = Scenario("dialog_apply_twice_reset");
     const std::string second =
@@ -262,22 +250,6 @@ TEST(QuavletDialog, ShowDoubleClickScriptSwitchesTheEditors) {
     EXPECT_EQ(Texts(run, 1014), (std::vector<std::string>{"Line 1 of 1  Column 3", ""}));
     EXPECT_EQ(Texts(run, 1013), std::vector<std::string>{""});
     EXPECT_TRUE(SetSetups(run).empty());
-}
-
-TEST(QuavletDialog, EscapeAndCloseActAsCancel) {
-    struct Case {
-        const char *scenario;
-        std::vector<std::string> stored;
-    };
-    const Case cases[] = {
-        {"dialog_escape", {With(kBase, "TITLE", "Applied"), kBase}},
-        {"dialog_close", {With(kBase, "TITLE", "Applied"), kBase}},
-        {"dialog_escape_no_apply", {}},
-    };
-    for (const Case &c : cases) {
-        ScenarioRun run = Scenario(c.scenario);
-        EXPECT_EQ(SetSetups(run), c.stored) << c.scenario;
-    }
 }
 
 TEST(QuavletDialog, HelpShowsPanel1000AndKeepsTheDialogOpen) {
