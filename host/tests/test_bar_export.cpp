@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;

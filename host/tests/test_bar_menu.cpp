@@ -10,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <thread>
 
 using namespace kymotest;
@@ -19,20 +18,6 @@ namespace {
 
 ScenarioRun Kymo(const TempDir &dir, const std::string &scenario) {
     return RunScenario(dir, QUAVLET_PLUGIN_DIR, scenario, {"--bar", dir.file("bar")});
-}
-
-// The widget lines of a bar file, as their TITLE values.
-std::vector<std::string> Titles(const std::string &file) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while ((at = file.find("widget RexxKymr ", at)) != std::string::npos) {
-        const size_t end = file.find('\n', at);
-        const std::string line = file.substr(at, end - at);
-        const size_t t = line.find("TITLE=");
-        out.push_back(t == std::string::npos ? "" : line.substr(t + 6, line.find(';', t) - t - 6));
-        at = end;
-    }
-    return out;
 }
 
 // Replaces the file as editors do: a new file renamed over it.
@@ -76,7 +61,7 @@ TEST(HostBarMenu, AddMoveAndRemoveFromTheMenuWithTheBarFileFollowing) {
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0]["widget"], "1");
     EXPECT_EQ(Count(r.log, "destroy"), 2u);
-    EXPECT_TRUE(Titles(ReadFile(dir.file("bar"))).empty()) << ReadFile(dir.file("bar"));
+    EXPECT_TRUE(WidgetTitles(ReadFile(dir.file("bar"))).empty()) << ReadFile(dir.file("bar"));
     for (const std::string &file : {snap, last}) {
         Picture pic;
         ASSERT_TRUE(ReadPng(file, pic)) << file;
@@ -93,18 +78,18 @@ TEST(HostBarMenu, TheBarFileFollowsEachStep) {
     TempDir dir;
     ScenarioRun r = Kymo(dir, "barmenu 5 5\nmenu add\ntext 1004 \"A\"\nclick 1\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(Titles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(WidgetTitles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A"}));
     EXPECT_NE(ReadFile(dir.file("bar")).find("HEIGHT=24;"), std::string::npos)
         << "the first widget of an empty bar is as high as its handle\n" << ReadFile(dir.file("bar"));
     r = Kymo(dir, "barmenu 5 5\nmenu add\ntext 1004 \"B\"\nclick 1\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(Titles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(WidgetTitles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A", "B"}));
     // Move right at the right end and Move left at the left end are greyed: a click does nothing.
     r = Kymo(dir, "@1 contextmenu 5 5\nmenu right\nkey esc\n@0 contextmenu 5 5\nmenu left\n"
                   "key esc\n@0 contextmenu 5 5\nmenu right\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Count(r.log, "move"), 1u) << DumpLog(r.log);
-    EXPECT_EQ(Titles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(WidgetTitles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"B", "A"}));
 }
 
 // Bar properties: position, background colour written to the file; a colour that is not
@@ -194,7 +179,7 @@ TEST(HostBarMenu, OutsideEditsAreAppliedKeptAndABrokenOneReportedOnce) {
             created.push_back(e["widget"]);
     EXPECT_EQ(created.size(), 3u) << "A kept, B and C made: " << DumpLog(log);
     const std::string file = ReadFile(dir.file("bar"));
-    EXPECT_EQ(Titles(file), (std::vector<std::string>{"A", "B", "C"})) << file;
+    EXPECT_EQ(WidgetTitles(file), (std::vector<std::string>{"A", "B", "C"})) << file;
     EXPECT_NE(file.find("background 112233"), std::string::npos) << "the edit is kept: " << file;
     EXPECT_NE(file.find("WIDTH=35"), std::string::npos) << file;
 }

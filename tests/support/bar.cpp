@@ -1,6 +1,8 @@
 // bar.cpp: kymobar runs for the tests.
 #include "kymotest/bar.h"
 
+#include "kymotest/setuptext.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -55,6 +57,26 @@ std::string DeviceNode(const TempDir &dir, const std::string &name) {
     if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0)
         return node;
     return "/dev/" + name;
+}
+
+std::string TestWidget(const std::string &script, int refreshMs, int width,
+                       const std::string &more) {
+    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
+           ";TITLE=Test;REFRESH=" + std::to_string(refreshMs) + ";HEIGHT=24;WIDTH=" +
+           std::to_string(width) + ";" + more + "\n";
+}
+
+std::vector<std::string> WidgetTitles(const std::string &barFile) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = barFile.find("widget RexxKymr ", at)) != std::string::npos) {
+        const size_t end = barFile.find('\n', at);
+        const std::string line = barFile.substr(at, end - at);
+        const size_t t = line.find("TITLE=");
+        out.push_back(t == std::string::npos ? "" : line.substr(t + 6, line.find(';', t) - t - 6));
+        at = end;
+    }
+    return out;
 }
 
 ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,

@@ -177,6 +177,20 @@ int Wait(int pid) {
     return done == pid ? StatusOf(st) : -1;
 }
 
+bool OnPath(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    const std::string list = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (access((list.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string Describe(const std::vector<std::string> &argv) {
     std::string text;
     for (const std::string &a : argv)

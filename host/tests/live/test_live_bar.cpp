@@ -24,16 +24,6 @@ using namespace livetest;
 
 namespace {
 
-std::string Widget(const std::string &script, int refresh, int width,
-                   const std::string &dblclk = "") {
-    std::string s = "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-                    ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
-                    std::to_string(width) + ";";
-    if (!dblclk.empty())
-        s += "DBLCLK=" + EscapeSetupText(dblclk) + ";";
-    return s + "\n";
-}
-
 size_t Lines(const std::string &path) {
     std::ifstream in(path);
     size_t n = 0;
@@ -46,9 +36,8 @@ class LiveBar : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!x_.Start({"-screen", "0", "1024x768x24"}, why))
+        if (!x_.StartDesktop(why))
             GTEST_SKIP() << "no virtual X server: " << why;
-        setenv("DISPLAY", x_.Name().c_str(), 1);
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -131,7 +120,7 @@ protected:
 const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hello'\n";
 
 TEST_F(LiveBar, DocksAtTheBottomOfThePrimaryMonitorWithItsStrut) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100) + Widget(kSteady, 60000, 80)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100) + TestWidget(kSteady, 60000, 80)));
     const XWin bar = Bar()[0];
     EXPECT_EQ(bar.x, 0);
     EXPECT_EQ(bar.y, 768 - 24);
@@ -150,7 +139,7 @@ TEST_F(LiveBar, DocksAtTheBottomOfThePrimaryMonitorWithItsStrut) {
 }
 
 TEST_F(LiveBar, TopPositionAndFillComeFromTheBarFileOrTheCommandLine) {
-    ASSERT_TRUE(StartLive("fill\n" + Widget(kSteady, 60000, 100), {"--position", "top"}));
+    ASSERT_TRUE(StartLive("fill\n" + TestWidget(kSteady, 60000, 100), {"--position", "top"}));
     const XWin bar = Bar()[0];
     EXPECT_EQ(bar.y, 0);
     EXPECT_EQ(bar.cx, 1024);
@@ -163,7 +152,7 @@ TEST_F(LiveBar, TopPositionAndFillComeFromTheBarFileOrTheCommandLine) {
 }
 
 TEST_F(LiveBar, NamedMonitorOfTheOverrideReservesUpToTheRootsEdge) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100),
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100),
                           {"--monitors", "A:640x768+0+0,B:384x480+640+0", "--monitor", "B"}));
     const XWin bar = Bar()[0];
     EXPECT_EQ(bar.x, 640);
@@ -173,7 +162,7 @@ TEST_F(LiveBar, NamedMonitorOfTheOverrideReservesUpToTheRootsEdge) {
 }
 
 TEST_F(LiveBar, PelsOnTheServerEqualTheHeadlessSnapshot) {
-    const std::string widgets = Widget(kSteady, 60000, 100) + Widget(kSteady, 60000, 80);
+    const std::string widgets = TestWidget(kSteady, 60000, 100) + TestWidget(kSteady, 60000, 80);
     dir_.write("headless.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + widgets);
     Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration", "1500",
                        "--snapshot", dir_.file("headless.png")});
@@ -214,7 +203,7 @@ std::vector<std::string> Uploads(const std::string &trace) {
 TEST_F(LiveBar, ATickUploadsOnlyItsWidgetsRectangle) {
     setenv("KYMO_TRACE", "pmwin", 1);
     const std::string ticking = "kymr.1 = random(0, 100)\nkymr.text = time('S')\n";
-    const bool started = StartLive(Widget(kSteady, 60000, 100) + Widget(ticking, 200, 80));
+    const bool started = StartLive(TestWidget(kSteady, 60000, 100) + TestWidget(ticking, 200, 80));
     unsetenv("KYMO_TRACE");
     ASSERT_TRUE(started);
     // The start's uploads (the map, the first paints) are over once the ticking widget has
@@ -261,7 +250,7 @@ TEST_P(LiveDoubleClick, RunsTheScriptByPmsRule) {
     const std::string clicks = dir_.file("clicks");
     const std::string dbl = "parse arg x, y, keys, .\ncall lineout '" + clicks +
                             "', x y keys\ncall lineout '" + clicks + "'\n";
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100, dbl)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100, "DBLCLK=" + EscapeSetupText(dbl) + ";")));
     const XWin bar = Bar()[0];
     const int y = bar.y + 12; // 11 pels above the widget's bottom row
     if (c.shift)
@@ -302,7 +291,7 @@ TEST_F(LiveBar, AFailingScriptsBoxIsAWindowThatEnterClosesWhileOthersTick) {
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
     // The second widget's first run fails while the bar starts: the box opens at once.
-    ASSERT_TRUE(StartLive(Widget(ticking, 500, 80) + Widget("kymr.1 = (\n", 500, 80), {}, false));
+    ASSERT_TRUE(StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), {}, false));
     ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }, 5000)) << "no message box";
     const XWin box = Boxes()[0];
     EXPECT_EQ(box.name, "Test"); // the widget's title
@@ -328,7 +317,7 @@ TEST_F(LiveBar, AFailingScriptsBoxIsAWindowThatEnterClosesWhileOthersTick) {
 }
 
 TEST_F(LiveBar, SigtermEndsABarThatTicksOnceAMinuteWithinASecond) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100)));
     usleep(300 * 1000);
     const auto start = std::chrono::steady_clock::now();
     const int st = EndBar(SIGTERM);
@@ -376,7 +365,7 @@ bool Settled(int pid, int quietMs, int timeoutMs) {
 // (no periodic timeout in the loop, no chores timer). One wake-up is allowed for what no test
 // controls (the X server's own traffic).
 TEST_F(LiveBar, AnIdleBarDoesNotWakeUp) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 600000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 600000, 100)));
     ASSERT_TRUE(Settled(pid_, 500, 10000)) << "the bar keeps waking after its start";
     const long before = WakeUps(pid_);
     usleep(3000 * 1000); // the span measured: nothing is due in it
@@ -387,7 +376,7 @@ TEST_F(LiveBar, AnIdleBarDoesNotWakeUp) {
 
 // SIGUSR1 wakes the sleeping loop, which prints the figures at once and runs on.
 TEST_F(LiveBar, SigusrOneWakesTheIdleBarToPrintItsFigures) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 600000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 600000, 100)));
     ASSERT_TRUE(Settled(pid_, 300, 10000));
     const auto start = std::chrono::steady_clock::now();
     kill(pid_, SIGUSR1);
@@ -401,7 +390,7 @@ TEST_F(LiveBar, SigusrOneWakesTheIdleBarToPrintItsFigures) {
 }
 
 TEST_F(LiveBar, AServerThatGoesAwayEndsTheBarWithItsBarFileIntact) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100)));
     x_.Stop();
     const int st = WaitBar(pid_);
     pid_ = -1;
@@ -420,7 +409,7 @@ TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
     if (!StartWindowManager())
         GTEST_SKIP() << "no window manager (jwm) started; tools/setup installs it";
     EXPECT_TRUE(WaitUntil([&] { return WorkHeight() == 768; }, 5000)) << WorkHeight();
-    const bool started = StartLive(Widget(kSteady, 60000, 100));
+    const bool started = StartLive(TestWidget(kSteady, 60000, 100));
     EXPECT_TRUE(started);
     EXPECT_TRUE(WaitUntil([&] { return WorkHeight() == 768 - 24; }, 10000))
         << "work area " << WorkHeight();
@@ -435,7 +424,7 @@ TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
 class LiveSettings : public LiveBar {
 protected:
     bool OpenDialog() {
-        if (!StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}))
+        if (!StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}))
             return false;
         return WaitUntil([&] { return !Boxes().empty(); }, 5000);
     }
@@ -520,7 +509,7 @@ TEST_F(LiveSettings, AsksForNoDecorationAndKeepsItsSize) {
 }
 
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100),
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100),
                           {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0",
                            "--monitor", "B"}));
     ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }, 5000));
@@ -568,7 +557,7 @@ TEST_F(LiveSettings, TheWindowManagersCloseCancels) {
 }
 
 TEST_F(LiveBar, FollowsTheScreenWhenRandrResizesIt) {
-    ASSERT_TRUE(StartLive(Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget(kSteady, 60000, 100)));
     // xrandr complains that the output stays larger, and makes the screen smaller all the same.
     const std::string cmd = "DISPLAY=" + x_.Name() + " xrandr --fb 800x600 >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == 127 * 256)
@@ -586,7 +575,7 @@ TEST_F(LiveBar, FollowsTheScreenWhenRandrResizesIt) {
 // A top bar that fills its monitor docks anew when the screen shrinks: still at the top, as
 // wide as the new screen, its strut with it.
 TEST_F(LiveBar, ATopFillBarDocksAnewWhenRandrResizesTheScreen) {
-    ASSERT_TRUE(StartLive("position top\nfill\n" + Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive("position top\nfill\n" + TestWidget(kSteady, 60000, 100)));
     ASSERT_TRUE(WaitUntil([&] { return !Bar().empty() && Bar()[0].cx == 1024; }, 5000));
     EXPECT_EQ(Bar()[0].y, 0);
     const std::string cmd = "DISPLAY=" + x_.Name() + " xrandr --fb 800x600 >/dev/null 2>&1";
@@ -623,7 +612,7 @@ TEST_F(LiveBar, XineramaHeadsAreTheMonitors) {
     };
     for (const Case &c : cases) {
         TempDir dir;
-        dir.write("x.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + Widget(kSteady, 60000, 100));
+        dir.write("x.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + TestWidget(kSteady, 60000, 100));
         std::vector<std::string> args{"--bar", dir.file("x.bar")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         pid_ = StartBar(args, dir);

@@ -57,9 +57,8 @@ class LiveClipboard : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string why;
-        if (!x_.Start({"-screen", "0", "1024x768x24"}, why))
+        if (!x_.StartDesktop(why))
             GTEST_SKIP() << "no virtual X server: " << why;
-        setenv("DISPLAY", x_.Name().c_str(), 1);
         ASSERT_TRUE(DrvSelectBackend(DRV_BACKEND_LIVE));
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);

@@ -26,20 +26,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-bool InPath(const std::string &program) {
-    const char *path = std::getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (access((list.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The text of the fenced block of docs/panels.md that follows the heading `section` and holds
 // `marker`; empty when there is none.
 std::string Recipe(const std::string &section, const std::string &marker) {
@@ -173,7 +159,7 @@ constexpr int kScreenCx = 400, kScreenCy = 200;
 
 // conky's recipe as written, its folder our export's.
 TEST_F(PanelsTest, ConkyShowsThePngPelForPel) {
-    if (!InPath("conky"))
+    if (!OnPath("conky"))
         GTEST_SKIP() << "conky is not installed (tools/setup installs conky-std)";
     const std::string recipe = Recipe("conky", "${image");
     ASSERT_NE(recipe, "") << "docs/panels.md has no conky block";
@@ -204,7 +190,7 @@ TEST_F(PanelsTest, ConkyShowsThePngPelForPel) {
 // period 1 s) in an xfce4-panel of one item at the top of the screen.
 TEST_F(PanelsTest, GenmonShowsThePngPelForPel) {
     for (const char *p : {"xfce4-panel", "dbus-run-session"})
-        if (!InPath(p))
+        if (!OnPath(p))
             GTEST_SKIP() << p << " is not installed (tools/setup installs xfce4-panel, "
                          << "xfce4-genmon-plugin and dbus-daemon)";
     if (access(GENMON_PLUGIN, R_OK) != 0)
@@ -294,7 +280,7 @@ protected:
 };
 
 TEST_F(WaybarTest, ImageModuleShowsThePngAndTheCustomModuleItsText) {
-    if (!InPath("waybar"))
+    if (!OnPath("waybar"))
         GTEST_SKIP() << "waybar is not installed (tools/setup installs it)";
     ASSERT_NE(Recipe("Waybar", "\"image/kymo-cpu\""), "") << "docs/panels.md: no image block";
     ASSERT_NE(Recipe("Waybar", "\"custom/kymo-cpu\""), "") << "docs/panels.md: no custom block";

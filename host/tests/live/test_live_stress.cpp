@@ -20,13 +20,6 @@ using namespace livetest;
 
 namespace {
 
-std::string Widget(const std::string &script, int refresh, int width,
-                   const std::string &more = "") {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-           ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
-           std::to_string(width) + ";" + more + "\n";
-}
-
 std::vector<std::string> LinesOf(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -43,7 +36,7 @@ TEST(LiveStress, ADisplayOfDepth16IsRefusedWithOneMessage) {
         GTEST_SKIP() << "no virtual X server: " << why;
     setenv("DISPLAY", x.Name().c_str(), 1);
     TempDir dir;
-    dir.write("d.bar", Widget("kymr.1 = 1\n", 60000, 50));
+    dir.write("d.bar", TestWidget("kymr.1 = 1\n", 60000, 50));
     const Result r = RunBar({"--bar", dir.file("d.bar"), "--duration", "100"});
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = LinesOf(r.err);
@@ -79,7 +72,7 @@ TEST(LiveStress, MonitorsAreListedAndAnUnknownNameShowsTheKnownOnes) {
     EXPECT_EQ(given.status, 2) << "given twice";
 
     TempDir dir;
-    dir.write("m.bar", Widget("kymr.1 = 1\n", 60000, 50));
+    dir.write("m.bar", TestWidget("kymr.1 = 1\n", 60000, 50));
     const int pid = StartBar({"--bar", dir.file("m.bar"), "--monitor", "bogus"}, dir);
     std::string err;
     const bool said = WaitUntil(
@@ -114,8 +107,8 @@ TEST(LiveStress, ClicksMadeDuringADoubleClickRunCostNoMoreRuns) {
                              slowRuns + "'\n";
     const std::string other = "call lineout '" + otherRuns + "', 'ran'\ncall lineout '" +
                               otherRuns + "'\n";
-    dir.write("c.bar", Widget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
-                           Widget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
+    dir.write("c.bar", TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
+                           TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
     const int pid = StartBar({"--bar", dir.file("c.bar"), "--log", dir.file("log")}, dir);
     std::vector<XWin> bar;
     ASSERT_TRUE(WaitUntil([&] { return !(bar = x.BarWindows()).empty(); }, 10000)) << ReadFile(dir.file("err"));
@@ -252,7 +245,7 @@ class LiveResizedScreen : public ::testing::Test {
 // A bottom bar that fills its monitor follows each resize at once: the new width, the new
 // bottom, its strut of its own height.
 TEST_F(LiveResizedScreen, AFillBarFollowsEachResizeAtOnce) {
-    dir_.write("f.bar", "fill\n" + Widget("kymr.1 = 1\n", 60000, 100));
+    dir_.write("f.bar", "fill\n" + TestWidget("kymr.1 = 1\n", 60000, 100));
     pid_ = StartBar({"--bar", dir_.file("f.bar")}, dir_);
     ASSERT_TRUE(WaitUntil([&] { return !Bar().empty() && Bar()[0].cx == 800; }, 10000));
     struct Size {
@@ -289,7 +282,7 @@ TEST_F(LiveResizedScreen, ADialogStaysInsideItsMonitorThroughResizes) {
     if (!WaitUntil([&] { return !inner_.Cardinals(inner_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
                    5000))
         GTEST_SKIP() << "no window manager (openbox) started; tools/setup installs it";
-    dir_.write("d.bar", Widget("kymr.1 = 1\n", 60000, 100));
+    dir_.write("d.bar", TestWidget("kymr.1 = 1\n", 60000, 100));
     pid_ = StartBar({"--bar", dir_.file("d.bar"), "--settings", "0"}, dir_);
     auto dialog = [&] {
         for (const XWin &w : inner_.BarWindows())

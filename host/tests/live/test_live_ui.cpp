@@ -26,13 +26,6 @@ using namespace livetest;
 
 namespace {
 
-std::string Widget(const std::string &script, int refresh, int width,
-                   const std::string &more = "") {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-           ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
-           std::to_string(width) + ";" + more + "\n";
-}
-
 xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {
     xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -199,9 +192,8 @@ class LiveUi : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!x_.Start({"-screen", "0", "1024x768x24"}, why))
+        if (!x_.StartDesktop(why))
             GTEST_SKIP() << "no virtual X server: " << why;
-        setenv("DISPLAY", x_.Name().c_str(), 1);
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -280,7 +272,7 @@ TEST_F(LiveUi, HoverShowsTheScriptsTooltipBesideTheWidgetAndATickChangesItInPlac
                             "kymr.user = n\n"
                             "kymr.1 = 30\n"
                             "kymr.tooltip = 'Run' n\n";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\n", 60000, 100) + Widget(counting, 500, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 50\n", 60000, 100) + TestWidget(counting, 500, 100)));
     const XWin bar = Bar()[0];
     const int px = bar.x + 150, py = bar.y + 12;
     x_.MoveTo(px, py);
@@ -344,7 +336,7 @@ TEST_F(LiveUi, HoverShowsTheScriptsTooltipBesideTheWidgetAndATickChangesItInPlac
 }
 
 TEST_F(LiveUi, UnderATopBarTheTooltipOpensBelowIt) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\nkymr.tooltip = 'below'\n", 60000, 100), true,
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 50\nkymr.tooltip = 'below'\n", 60000, 100), true,
                           {"--position", "top"}));
     const XWin bar = Bar()[0];
     ASSERT_EQ(bar.y, 0);
@@ -367,7 +359,7 @@ TEST_F(LiveUi, UnderATopBarTheTooltipOpensBelowIt) {
 // ---- the widget menu ---------------------------------------------------------------------
 
 TEST_F(LiveUi, ButtonThreeOpensTheMenuThatEscapeAndAClickElsewhereClose) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     const XWin bar = Bar()[0];
     Press(3, bar.x + 20, bar.y + 12);
     ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no menu window";
@@ -400,7 +392,7 @@ TEST_F(LiveUi, ButtonThreeOpensTheMenuThatEscapeAndAClickElsewhereClose) {
 // The open menu holds the pointer for itself, from the moment it shows, and lets it go when it
 // closes: every time it opens again.
 TEST_F(LiveUi, TheOpenMenuHoldsThePointerAndLetsItGoWhenItCloses) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     const XWin bar = Bar()[0];
     EXPECT_FALSE(x_.PointerHeldByAnother()) << "held before any menu";
     for (int round = 0; round < 3; round++) {
@@ -430,7 +422,7 @@ void PrintTo(const KeyChooseCase &c, std::ostream *os) { *os << c.what; }
 class LiveMenuKeys : public LiveUi, public ::testing::WithParamInterface<KeyChooseCase> {};
 
 TEST_P(LiveMenuKeys, TheOpenMenuTakesTheKeysFromTheProgramThatHasTheFocus) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     FocusedProgram other(x_);
     ASSERT_TRUE(other.HasFocus());
     EXPECT_FALSE(x_.KeyboardHeldByAnother()) << "held before any menu";
@@ -481,7 +473,7 @@ void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
 class LiveMenuProperties : public LiveUi, public ::testing::WithParamInterface<ChooseCase> {};
 
 TEST_P(LiveMenuProperties, OpensTheSettingsDialogWhoseApplyStoresTheScript) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     const XWin bar = Bar()[0];
     Press(3, bar.x + 20, bar.y + 12);
     ASSERT_TRUE(WaitUntil([&] { return !Popups().empty(); }, 3000)) << "no menu window";
@@ -519,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuProperties,
 // ---- the clipboard through X's CLIPBOARD selection ----------------------------------------
 
 TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
     const XWin d = Tops()[0];
     // The refresh interval's entry field (below its group's title): all of it selected and
@@ -573,7 +565,7 @@ TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
     const std::string ticks = dir_.file("ticks");
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
-    ASSERT_TRUE(StartLive(Widget(ticking, 500, 80) + Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     const XWin box = Tops()[0];
     if (GetParam().byKey) {
@@ -640,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
 // is open; the box shows its whole text wrapped and its icon; Tab moves the focus to Help and
 // on round to OK, whose Return answers; the stopped widget then wears its red frame.
 TEST_F(LiveUi, AStartBoxComesOverAShownBarAndAnswersTheKeyboard) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 10\n", 500, 80) + Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 10\n", 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     ASSERT_TRUE(WaitUntil([&] { return !Bar().empty(); }, 3000)) << "the bar waits for the box";
     EXPECT_EQ(Bar()[0].cx, 160) << "both widgets are laid out";
@@ -724,7 +716,7 @@ TEST_P(LiveBoxUnderWm, TheBoxTakesTheKeyboard) {
         GTEST_SKIP() << "no window manager (" << name << ") started; tools/setup installs it";
     }
     x_.MoveTo(5, 5);
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     const xcb_window_t box = Tops()[0].xid;
     auto focused = [&] {
@@ -747,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P(Wm, LiveBoxUnderWm, ::testing::Values("jwm"),
                          });
 
 TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     const XWin box = Tops()[0];
     xcb_connection_t *c = x_.Conn();
@@ -775,7 +767,7 @@ TEST_F(LiveUi, TheWindowManagersCloseEndsAScriptsBoxAsEscapeDoes) {
 }
 
 TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = (\n", 60000, 80), false));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = (\n", 60000, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     const XWin box = Tops()[0];
     EXPECT_EQ(x_.Cardinals(box.xid, "_MOTIF_WM_HINTS"), (std::vector<uint32_t>{2, 0, 0, 0, 0}))
@@ -857,8 +849,8 @@ TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
 // ---- dragging a sizeable widget's edge -----------------------------------------------------
 
 TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100, "SIZEABLE=1;") +
-                          Widget("kymr.1 = 90\nkymr.text = 'Fixed'\n", 60000, 60)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100, "SIZEABLE=1;") +
+                          TestWidget("kymr.1 = 90\nkymr.text = 'Fixed'\n", 60000, 60)));
     const XWin bar = Bar()[0];
     ASSERT_EQ(bar.cx, 160);
     const int y = bar.y + 12;
@@ -904,7 +896,7 @@ TEST_F(LiveUi, DraggingTheRightEdgeResizesTheWidgetAndSavesItsWidth) {
 // whole and refused by the editor's limit as any over-long text, never the bar's older copy
 // in its place; an owner that offers only text/plain pasted right.
 TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), true, {"--settings", "0"}));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
     const XWin d = Tops()[0];
     // The bar's own copy first: the refresh interval's text.
@@ -958,7 +950,7 @@ TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
     const std::string ticks = dir_.file("ticks");
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100) + Widget(ticking, 500, 80), true,
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100) + TestWidget(ticking, 500, 80), true,
                           {"--settings", "0"}));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
     const XWin d = Tops()[0];
@@ -1028,7 +1020,7 @@ protected:
 TEST_F(LiveScale, AtXftDpi192TheBarRunsAtScaleTwo) {
     ASSERT_TRUE(MergeResources(x_.Name(), "Xft.dpi: 192\nXft.antialias: 1\n", dir_))
         << "xrdb cannot set the screen's resources";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     ASSERT_TRUE(WaitUntil([&] { return !Log("scale").empty(); }, 3000)) << "no scale told";
     const LogEvent said = Log("scale")[0];
     EXPECT_EQ(said["scale"], "2");
@@ -1044,7 +1036,7 @@ TEST_F(LiveScale, AtXftDpi192TheBarRunsAtScaleTwo) {
 
 TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
     ASSERT_TRUE(MergeResources(x_.Name(), "Xft.dpi: 192\n", dir_));
-    ASSERT_TRUE(StartLive("scale 1\n" + Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive("scale 1\n" + TestWidget("kymr.1 = 40\n", 60000, 100)));
     const int one = MenuHeight();
     EXPECT_GE(one, 140);
     EXPECT_LE(one, 170) << "scale 1 of the bar file";
@@ -1052,7 +1044,7 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
     kill(pid_, SIGTERM);
     WaitBar(pid_);
     pid_ = -1;
-    ASSERT_TRUE(StartLive("scale 1\n" + Widget("kymr.1 = 40\n", 60000, 100), true,
+    ASSERT_TRUE(StartLive("scale 1\n" + TestWidget("kymr.1 = 40\n", 60000, 100), true,
                           {"--scale", "1.5"}));
     ASSERT_TRUE(WaitUntil([&] { return !Log("scale").empty(); }, 3000));
     EXPECT_EQ(Log("scale")[0]["scale"], "1.5");
@@ -1065,20 +1057,6 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
 }
 
 // ---- the bar managed from its own menu, under a window manager ----------------------------
-
-// The widget lines of the bar file, as their TITLE values, in the bar's order.
-std::vector<std::string> Titles(const std::string &file) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while ((at = file.find("widget RexxKymr ", at)) != std::string::npos) {
-        const size_t end = file.find('\n', at);
-        const std::string line = file.substr(at, end - at);
-        const size_t t = line.find("TITLE=");
-        out.push_back(t == std::string::npos ? "" : line.substr(t + 6, line.find(';', t) - t - 6));
-        at = end;
-    }
-    return out;
-}
 
 class LiveBarMenuUnderWm : public LiveUi {
 protected:
@@ -1103,7 +1081,7 @@ protected:
         return WaitUntil([&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
                          5000);
     }
-    std::vector<std::string> FileTitles() { return Titles(ReadFile(dir_.file("live.bar"))); }
+    std::vector<std::string> FileWidgetTitles() { return WidgetTitles(ReadFile(dir_.file("live.bar"))); }
     // Whether the bar's size on the screen comes to cx x cy.
     bool BarIs(int cx, int cy) {
         return WaitUntil(
@@ -1191,7 +1169,7 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     TypeTitle({XKB_KEY_f, XKB_KEY_i, XKB_KEY_r, XKB_KEY_s, XKB_KEY_t});
     ClickInDialog(dialog, 26, 11); // OK
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "OK left the dialog open";
-    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First"}; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
         << ReadFile(dir_.file("live.bar"));
     ASSERT_TRUE(WaitUntil([&] { return BarCx() > 24; }, 3000)) << "the bar did not grow";
     const int one = BarCx();
@@ -1204,7 +1182,7 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     // Tab passes the two buttons on to the refresh field, where Return presses OK.
     Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the dialog open";
-    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First", "Second"}; },
+    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First", "Second"}; },
                           5000))
         << ReadFile(dir_.file("live.bar"));
     ASSERT_TRUE(WaitUntil([&] { return BarCx() == 2 * one; }, 3000))
@@ -1215,7 +1193,7 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     // right to Move left, Return.
     ASSERT_TRUE(OpenMenuAt(one + 5, menu)) << "no menu on the second widget";
     Type({XKB_KEY_End, XKB_KEY_Up, XKB_KEY_Up, XKB_KEY_Return});
-    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"Second", "First"}; },
+    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"Second", "First"}; },
                           5000))
         << ReadFile(dir_.file("live.bar"));
     EXPECT_EQ(BarCx(), two);
@@ -1227,7 +1205,7 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     ASSERT_TRUE(Focused("Remove widget", box)) << "no box with the keyboard";
     Type({XKB_KEY_Left, XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the box open";
-    EXPECT_TRUE(WaitUntil([&] { return FileTitles() == std::vector<std::string>{"First"}; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
         << ReadFile(dir_.file("live.bar"));
     EXPECT_TRUE(WaitUntil([&] { return BarCx() == one; }, 3000)) << BarCx() << " not " << one;
 
@@ -1238,7 +1216,7 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     ASSERT_TRUE(Focused("Remove widget", box)) << "no second box";
     Press(1, box.x + 11 + 25, box.y + box.cy - 18);
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "the click left the box open";
-    EXPECT_TRUE(WaitUntil([&] { return FileTitles().empty(); }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles().empty(); }, 5000))
         << ReadFile(dir_.file("live.bar"));
     EXPECT_TRUE(BarIs(24, 24)) << "not the handle again: " << BarCx();
 

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace livetest {
@@ -77,6 +76,13 @@ bool VirtualDisplay::Start(const std::vector<std::string> &args, std::string &wh
         return false;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    return true;
+}
+
+bool VirtualDisplay::StartDesktop(std::string &why) {
+    if (!Start({"-screen", "0", "1024x768x24"}, why))
+        return false;
+    setenv("DISPLAY", Name().c_str(), 1);
     return true;
 }
 

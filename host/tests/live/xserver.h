@@ -8,7 +8,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,9 @@ public:
     // the reason in `why` when it cannot start.
     bool Start(const std::vector<std::string> &args, std::string &why,
                const std::string &server = "Xvfb", const std::string &parentDisplay = "");
+    // The live tests' desktop: Xvfb with one 1024 x 768 screen of depth 24, named by DISPLAY
+    // for this process and the programs it starts.
+    bool StartDesktop(std::string &why);
     void Stop();    // kills the server by its pid and waits for it
     std::string Name() const { return ":" + std::to_string(number_); }
     xcb_connection_t *Conn() const { return conn_; }

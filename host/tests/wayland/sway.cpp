@@ -2,6 +2,7 @@
 #include "sway.h"
 
 #include "kymotest/picture.h"
+#include "kymotest/process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -21,21 +22,6 @@ namespace wltest {
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-bool InPath(const char *program) {
-    const char *path = std::getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string file = list.substr(start, end - start) + "/" + program;
-        if (access(file.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 std::string Run(const std::string &command) {
     std::string out;
@@ -76,12 +62,12 @@ HeadlessSway::~HeadlessSway() {
 
 bool HeadlessSway::Start(std::string &why) {
     for (const char *p : {"sway", "swaymsg", "grim", "timeout"})
-        if (!InPath(p)) {
+        if (!kymotest::OnPath(p)) {
             why = std::string(p) + " is not installed";
             return false;
         }
     const bool root = getuid() == 0;
-    if (root && !InPath("setpriv")) {
+    if (root && !kymotest::OnPath("setpriv")) {
         why = "setpriv is not installed (sway refuses to run as root)";
         return false;
     }

@@ -11,20 +11,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <functional>
-#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-std::string Widget(const std::string &script, int refresh, int width) {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-           ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
-           std::to_string(width) + ";\n";
-}
 
 const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hello'\n";
 const char kBarHead[] = "barflags 2\nframecolors 808080 FFFFFF\n";
@@ -74,7 +66,7 @@ struct DockCase {
 };
 
 TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
-    const std::string widgets = Widget(kSteady, 60000, 100) + Widget(kSteady, 60000, 80);
+    const std::string widgets = TestWidget(kSteady, 60000, 100) + TestWidget(kSteady, 60000, 80);
     const DockCase cases[] = {
         {"bottom", kBarHead, {}, 768 - 24, false, 0},
         {"top", kBarHead, {"--position", "top"}, 0, false, 24},
@@ -131,7 +123,7 @@ TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
 }
 
 TEST_F(WaylandBar, SigtermEndsABarThatTicksOnceAMinuteWithinASecond) {
-    ASSERT_TRUE(StartLive(kBarHead + Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive(kBarHead + TestWidget(kSteady, 60000, 100)));
     usleep(300 * 1000);
     const auto start = std::chrono::steady_clock::now();
     const int st = EndBar(SIGTERM);
@@ -144,7 +136,7 @@ TEST_F(WaylandBar, SigtermEndsABarThatTicksOnceAMinuteWithinASecond) {
 }
 
 TEST_F(WaylandBar, ACompositorThatGoesAwayEndsTheBarWithItsBarFileIntact) {
-    ASSERT_TRUE(StartLive(kBarHead + Widget(kSteady, 60000, 100)));
+    ASSERT_TRUE(StartLive(kBarHead + TestWidget(kSteady, 60000, 100)));
     sway_.Kill();
     const int st = WaitBar(pid_);
     pid_ = -1;
@@ -160,7 +152,7 @@ TEST_F(WaylandBar, ACompositorThatGoesAwayEndsTheBarWithItsBarFileIntact) {
 }
 
 TEST_F(WaylandBar, TheBackendFollowsTheEnvironmentOrTheCommandLine) {
-    dir_.write("live.bar", kBarHead + Widget(kSteady, 60000, 100));
+    dir_.write("live.bar", kBarHead + TestWidget(kSteady, 60000, 100));
     const std::string bar = dir_.file("live.bar");
     // Wayland named but not there: said so, whatever DISPLAY says.
     setenv("WAYLAND_DISPLAY", "kymo-no-such-compositor", 1);

@@ -12,24 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <functional>
-#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-std::string Widget(const std::string &script, int refresh, int width,
-                   const std::string &more = "") {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-           ";TITLE=Test;REFRESH=" + std::to_string(refresh) + ";HEIGHT=24;WIDTH=" +
-           std::to_string(width) + ";" + more + "\n";
-}
 
 const char kBarHead[] = "barflags 2\nframecolors 808080 FFFFFF\n";
 constexpr int kBarTop = 768 - 24; // the bottom bar's top row in the layout
@@ -135,7 +125,7 @@ protected:
 };
 
 TEST_F(WaylandUi, ButtonTwoOpensTheMenuAsAPopupThatEscapeAndAClickElsewhereClose) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     pointer_.Click(VirtualPointer::kRight, 20, kBarTop + 12);
     LogEvent open;
     ASSERT_TRUE(WaitUntil([&] { return Last("menu", "open", open); }, 3000)) << "no menu";
@@ -181,7 +171,7 @@ void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
 class WaylandProperties : public WaylandUi, public ::testing::WithParamInterface<ChooseCase> {};
 
 TEST_P(WaylandProperties, OpenTheSettingsDialogWhoseTypedScriptApplyStores) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     pointer_.Click(VirtualPointer::kRight, 20, kBarTop + 12);
     LogEvent open;
     ASSERT_TRUE(WaitUntil([&] { return Last("menu", "open", open); }, 3000)) << "no menu";
@@ -218,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaylandProperties,
                          });
 
 TEST_F(WaylandUi, HoverShowsTheTooltipPopupWhereTheHostPlacesIt) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 50\n", 60000, 100) +
-                          Widget("kymr.1 = 30\nkymr.tooltip = 'Second'\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 50\n", 60000, 100) +
+                          TestWidget("kymr.1 = 30\nkymr.tooltip = 'Second'\n", 60000, 100)));
     const int px = 150, py = kBarTop + 12;
     pointer_.MoveTo(px - 5, py);
     pointer_.MoveTo(px, py);
@@ -245,7 +235,7 @@ TEST_F(WaylandUi, HoverShowsTheTooltipPopupWhereTheHostPlacesIt) {
 }
 
 TEST_F(WaylandUi, AHeldKeyRepeatsAtTheCompositorsRateAndStopsWhenReleased) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
     Rect d;
     ASSERT_TRUE(WaitUntil([&] { return (d = Dialog()).cx > 0; }, 5000)) << "no settings dialog";
     ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(d) < size_t(d.cx) * d.cy / 20; }, 3000));
@@ -281,7 +271,7 @@ std::string Paste() {
 TEST_F(WaylandUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
     if (std::system("command -v wl-copy >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "wl-clipboard is not installed";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}));
     Rect d;
     ASSERT_TRUE(WaitUntil([&] { return (d = Dialog()).cx > 0; }, 5000)) << "no settings dialog";
     ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(d) < size_t(d.cx) * d.cy / 20; }, 3000));
@@ -327,7 +317,7 @@ TEST_P(WaylandDoubleClick, RunsTheScriptByPmsRule) {
     const std::string clicks = dir_.file("clicks");
     const std::string dbl = "parse arg x, y, keys, .\ncall lineout '" + clicks +
                             "', x y keys\ncall lineout '" + clicks + "'\n";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100,
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100,
                                  "DBLCLK=" + EscapeSetupText(dbl) + ";")));
     const int y = kBarTop + 12; // 11 pels above the widget's bottom row
     pointer_.MoveTo(25, y);

@@ -33,6 +33,15 @@ int WaitBarFor(int pid, int timeoutMs);
 // a user could not replace anyway.
 std::string DeviceNode(const TempDir &dir, const std::string &name);
 
+// A bar file's line of a REXX Kymo widget as the live tests use it: the script, its refresh
+// in milliseconds and its width; 24 pels high, white text on 202020, titled Test; `more`
+// (setup items, each ended by ';') follows.
+std::string TestWidget(const std::string &script, int refreshMs, int width,
+                       const std::string &more = "");
+
+// The TITLE values of a bar file's REXX Kymo widget lines, in the bar's order ("" for none).
+std::vector<std::string> WidgetTitles(const std::string &barFile);
+
 // A headless scenario run: its result, its event log and its wall-clock time.
 struct ScenarioRun {
     Result result;

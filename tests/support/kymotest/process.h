@@ -31,6 +31,9 @@ int Start(const Command &command, const std::string &outPath, const std::string 
 // Waits for a child; returns its status as RunCommand does, -1 when pid is no child.
 int Wait(int pid);
 
+// Whether an executable of that name is in one of PATH's folders.
+bool OnPath(const std::string &program);
+
 // The command line quoted for messages.
 std::string Describe(const std::vector<std::string> &argv);
 
