@@ -3,8 +3,8 @@
 // file's thresholds, N.txt for a known history, the click of N.genmon reaching the widget's
 // double-click script in the running bar, and a folder deleted while the bar runs.
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,8 @@ TEST(HostBarExportClick, GenmonClickReachesTheDoubleClickScript) {
     EXPECT_EQ(click, Quote(KYMOBAR_PATH) + " --export " + Quote(exp) + " --click 0");
     std::string out;
     EXPECT_EQ(Shell(click + " 2>&1", &out), 0) << out;
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(mark) == "at 50 50\n"; }, kWaitMs)) << ReadFile(mark);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(mark) == "at 50 50\n"; }, kWaitMs))
+        << ReadFile(mark);
     EXPECT_EQ(Shell(Quote(KYMOBAR_PATH) + " --export " + Quote(exp) + " --click 3 2>&1", &out), 1);
     EXPECT_NE(out.find("no widget 3"), std::string::npos) << out;
     kill(pid, SIGTERM);

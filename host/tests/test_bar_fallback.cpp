@@ -2,8 +2,8 @@
 // with fontconfig pointed at named font packages only (fonts-dejavu-core, fonts-wqy-zenhei;
 // tools/setup installs both).
 #include "kymotest/bar.h"
-#include "kymotest/setuptext.h"
 #include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 

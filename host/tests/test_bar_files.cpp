@@ -2,8 +2,8 @@
 // writes, comments and NUL bytes, the user's default bar, files that cannot be opened, the
 // command line's --name=value form, run-time figures, and the export for other panels.
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/picture.h"
+#include "kymotest/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +209,13 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     };
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", bar}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(bar).find("TICKS=") != std::string::npos; }, kWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(bar).find("TICKS=") != std::string::npos; }, kWaitMs));
     breakFolder();
     std::string before = ReadFile(dir.file("away/bar"));
     ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; }, kWaitMs));
+        [&] { return ReadFile(dir.file("err")).find("cannot write") != std::string::npos; },
+        kWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // several failing changes
     std::string err = ReadFile(dir.file("err"));
     EXPECT_EQ(Count(err, "cannot write"), 1u) << err;
@@ -223,10 +225,12 @@ TEST(HostBarFile, WriteFailingMidRunIsReportedOnceAndRetried) {
     mendFolder();
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(bar) != before; }, kWaitMs)) << "no retry";
     EXPECT_TRUE(WaitUntil(
-        [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; }, kWaitMs));
+        [&] { return ReadFile(dir.file("err")).find("written again") != std::string::npos; },
+        kWaitMs));
 
     breakFolder();
-    EXPECT_TRUE(WaitUntil([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }, kWaitMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return Count(ReadFile(dir.file("err")), "cannot write") == 2; }, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 1) << "the bar's last changes are not in its file";
     mendFolder();
@@ -325,7 +329,8 @@ TEST(HostBarSignals, SnapshotWrittenAfterASignal) {
                                         dir.file("bar.png")}),
                        dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !Events(ReadLog(dir.file("log")), "size").empty(); }, kWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Events(ReadLog(dir.file("log")), "size").empty(); }, kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
     Picture pic;
@@ -372,12 +377,12 @@ TEST(HostBarStats, Sigusr1PrintsTheFiguresWhileTheBarRuns) {
     dir.write("bar", "widget HostTest TIMER=100;ONTICK=count;\n");
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
     kill(pid, SIGUSR1);
     EXPECT_TRUE(WaitUntil(
-        [&] { return ReadFile(dir.file("err")).find("run-time figures") != std::string::npos; },
-        3, kWaitMs));
+        [&] { return ReadFile(dir.file("err")).find("run-time figures") != std::string::npos; }, 3,
+        kWaitMs));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0);
     EXPECT_EQ(Count(ReadFile(dir.file("err")), "run-time figures"), 1u)

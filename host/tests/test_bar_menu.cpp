@@ -2,8 +2,8 @@
 // its menu (add, move, remove, bar properties, close), the handle of an empty bar, the
 // `background` key, and the bar file followed while the bar runs (outside edits, SIGUSR2).
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/picture.h"
+#include "kymotest/wait.h"
 
 #include <gtest/gtest.h>
 

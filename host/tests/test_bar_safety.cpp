@@ -3,8 +3,8 @@
 // link and hard links kept, a read-only bar file left alone, one bar per bar file, paths fixed
 // at start, the user's folders private and a missing home folder not made.
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +169,9 @@ TEST(HostBarSafety, PlantedTemporaryLinkIsNeverFollowed) {
     int pid = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     KillAtEnd guard_pid{pid};
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntil([&] {
-        return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos;
-    }, kWaitMs)) << ReadFile(dir.file("err"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("bar")).find("TICKS=2") != std::string::npos; }, kWaitMs))
+        << ReadFile(dir.file("err"));
     // Planted again during the run, under the names a careless writer might use.
     unlink(dir.file("bar.new").c_str());
     for (const char *name : {"bar.new", ".bar.new", "bar.tmp", "bar~"})
@@ -278,8 +278,8 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
     int first = StartBar(With(Base(dir), {"--realtime", "--bar", dir.file("bar")}), dir);
     KillAtEnd guard_first{first};
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("bar")).find("TICKS=") != std::string::npos; }, kWaitMs));
     const std::string expected = "the bar file " + RealPath(dir.file("bar")) +
                                  " is in use by process " + std::to_string(first);
     // By the same name and through a link to it.
@@ -304,7 +304,8 @@ TEST(HostBarSafety, SecondBarOnTheSameFileIsRefusedUntilTheFirstEnds) {
                          dir);
     KillAtEnd guard_again{again};
     ASSERT_GT(again, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }, kWaitMs))
+    ASSERT_TRUE(
+        WaitUntil([&] { return Events(ReadLog(dir.file("log2")), "size").size() >= 1; }, kWaitMs))
         << ReadFile(dir.file("log2"));
     r = RunWithin(
         {"--headless", "--plugins", TEST_PLUGIN_DIR, "--duration", "0", "--bar", dir.file("bar")},

@@ -2,10 +2,10 @@
 // failing HOSTBAD): command line, module loading, layout, setup strings, notifications and
 // messages in both directions, tooltip, message boxes, help, beeps, faults, settings, the bar
 // file across a kill, signals, and the log for each event.
-#include <chrono>
 #include "kymotest/bar.h"
-#include "kymotest/setuptext.h"
 #include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
+#include <chrono>
 
 #include <gtest/gtest.h>
 

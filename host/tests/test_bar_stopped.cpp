@@ -3,8 +3,8 @@
 // stopped widget's cue (a red frame, the interpreter's message in its tooltip) until its script
 // changes.
 #include "kymotest/bar.h"
-#include "kymotest/setuptext.h"
 #include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
 
 #include <gtest/gtest.h>
 

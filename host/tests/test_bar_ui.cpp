@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-
 using namespace kymotest;
 
 namespace {

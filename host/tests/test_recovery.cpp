@@ -3,8 +3,8 @@
 // on (setup changes, new widgets, SIGTERM); the bar's memory comes back afterwards; the
 // interpreter's periodic reset keeps a widget's KYMR.USER and RexxUtil's functions working.
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,6 @@ std::vector<std::string> TooltipTexts(const std::vector<LogEvent> &log) {
 bool WaitForTooltips(const std::string &logPath, size_t count, int timeoutMs) {
     return WaitUntil([&] { return TooltipTexts(ReadLog(logPath)).size() >= count; }, timeoutMs);
 }
-
 
 // Resident memory of a process in KiB, from /proc; -1 when unreadable.
 long ResidentKiB(int pid) {

@@ -178,7 +178,8 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
                     {x0 + 119, 12, 0xFFFFFF}, {x0 + 60, 23, 0xFFFFFF}, {x0 + 2, 2, 0x202020},
                     {x0 + 3, 20, 0x202020}};
         for (const auto &c : pels)
-            EXPECT_EQ(Hex(p.atTop(c.x, c.y)), Hex(c.rgb)) << "widget " << w << " at " << c.x << "," << c.y;
+            EXPECT_EQ(Hex(p.atTop(c.x, c.y)), Hex(c.rgb))
+                << "widget " << w << " at " << c.x << "," << c.y;
     }
 }
 

@@ -28,7 +28,7 @@ inline Result RunProgram(const std::vector<std::string> &argv,
 
 // A scratch folder under the build tree, removed at the end.
 class ScratchDir : public kymotest::TempDir {
-public:
+  public:
     explicit ScratchDir(const std::string &name);
 };
 

@@ -23,7 +23,8 @@ struct BarRun {
 
 // Writes the widgets as dir/test.bar and runs the bar headless for durationMs of its clock,
 // with the event log in dir/log.
-BarRun RunBarFile(const kymotest::TempDir &dir, const std::vector<Widget> &widgets, long durationMs);
+BarRun RunBarFile(const kymotest::TempDir &dir, const std::vector<Widget> &widgets,
+                  long durationMs);
 
 // The number of timer ticks that widget `index` handled, from the bar's closing `stats` events
 // (-1 when there is none for it).

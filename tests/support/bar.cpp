@@ -13,7 +13,9 @@
 
 namespace kymotest {
 
-const char *KymobarPath() { return KYMO_TEST_KYMOBAR; }
+const char *KymobarPath() {
+    return KYMO_TEST_KYMOBAR;
+}
 
 Command BarCommand(const std::vector<std::string> &args) {
     Command c;
@@ -25,13 +27,17 @@ Command BarCommand(const std::vector<std::string> &args) {
     return c;
 }
 
-Result RunBar(const std::vector<std::string> &args) { return RunCommand(BarCommand(args)); }
+Result RunBar(const std::vector<std::string> &args) {
+    return RunCommand(BarCommand(args));
+}
 
 int StartBar(const std::vector<std::string> &args, const TempDir &dir) {
     return Start(BarCommand(args), dir.file("out"), dir.file("err"));
 }
 
-int WaitBar(int pid) { return Wait(pid); }
+int WaitBar(int pid) {
+    return Wait(pid);
+}
 
 int WaitBarFor(int pid, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -62,8 +68,8 @@ std::string DeviceNode(const TempDir &dir, const std::string &name) {
 std::string TestWidget(const std::string &script, int refreshMs, int width,
                        const std::string &more) {
     return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
-           ";TITLE=Test;REFRESH=" + std::to_string(refreshMs) + ";HEIGHT=24;WIDTH=" +
-           std::to_string(width) + ";" + more + "\n";
+           ";TITLE=Test;REFRESH=" + std::to_string(refreshMs) +
+           ";HEIGHT=24;WIDTH=" + std::to_string(width) + ";" + more + "\n";
 }
 
 std::vector<std::string> WidgetTitles(const std::string &barFile) {
@@ -82,7 +88,7 @@ std::vector<std::string> WidgetTitles(const std::string &barFile) {
 ScenarioRun RunScenario(const TempDir &dir, const std::string &pluginDir,
                         const std::string &scenario, const std::vector<std::string> &extra) {
     dir.write("s.txt", scenario);
-    std::vector<std::string> args{"--headless",      "--plugins", pluginDir, "--scenario",
+    std::vector<std::string> args{"--headless",      "--plugins", pluginDir,      "--scenario",
                                   dir.file("s.txt"), "--log",     dir.file("log")};
     args.insert(args.end(), extra.begin(), extra.end());
     ScenarioRun r;

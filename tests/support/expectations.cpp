@@ -39,7 +39,8 @@ bool SplitWords(const std::string &text, std::vector<std::string> &words) {
                     return false;
                 if (text[i] == '"')
                     break;
-                if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\'))
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    (text[i + 1] == '"' || text[i + 1] == '\\'))
                     ++i;
                 word += text[i];
             }
@@ -158,8 +159,8 @@ std::string Os2Bitmap(int cx, int cy, const std::vector<std::string> &colours) {
 
 std::vector<Expectation> ParseExpectations(const std::string &scenario,
                                            std::vector<std::string> &errors) {
-    static const char *const kKinds[] = {"bmp", "expect-seq", "expect-none", "expect-count",
-                                         "pel", "pels"};
+    static const char *const kKinds[] = {"bmp",          "expect-seq", "expect-none",
+                                         "expect-count", "pel",        "pels"};
     std::vector<Expectation> out;
     std::istringstream lines(scenario);
     int number = 0;
@@ -174,7 +175,8 @@ std::vector<Expectation> ParseExpectations(const std::string &scenario,
             continue;
         std::vector<std::string> words;
         if (!SplitWords(rest, words)) {
-            if (rest.rfind("expect", 0) == 0 || rest.rfind("pel", 0) == 0 || rest.rfind("bmp", 0) == 0)
+            if (rest.rfind("expect", 0) == 0 || rest.rfind("pel", 0) == 0 ||
+                rest.rfind("bmp", 0) == 0)
                 errors.push_back("line " + std::to_string(number) + ": unbalanced quotes");
             continue;
         }

@@ -83,8 +83,9 @@ int Spawn(const Command &command, posix_spawn_file_actions_t *actions, int &rc) 
     if (!command.cwd.empty())
         posix_spawn_file_actions_addchdir_np(actions, command.cwd.c_str());
     pid_t pid = -1;
-    rc = command.argv.empty() ? EINVAL
-                              : posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data());
+    rc = command.argv.empty()
+             ? EINVAL
+             : posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data());
     return rc == 0 ? pid : -1;
 }
 
@@ -116,8 +117,9 @@ Result RunCommand(const Command &command) {
     const int pid = Spawn(command, &actions, rc);
     posix_spawn_file_actions_destroy(&actions);
     if (pid < 0) {
-        r.err = "cannot start " + (command.argv.empty() ? std::string("nothing") : command.argv[0]) +
-                ": " + std::strerror(rc);
+        r.err = "cannot start " +
+                (command.argv.empty() ? std::string("nothing") : command.argv[0]) + ": " +
+                std::strerror(rc);
         r.status = 127;
     } else if (command.timeoutMs <= 0) {
         r.status = Wait(pid);

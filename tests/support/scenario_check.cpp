@@ -61,7 +61,8 @@ int main(int argc, char **argv) {
     if (run.status != 0)
         return Fail("kymobar exited with " + std::to_string(run.status) + "\n" + run.out + run.err);
 
-    const std::vector<std::string> failures = CheckExpectations(expectations, ReadLog(log), workdir);
+    const std::vector<std::string> failures =
+        CheckExpectations(expectations, ReadLog(log), workdir);
     for (const std::string &f : failures)
         Fail(f);
     if (!failures.empty())

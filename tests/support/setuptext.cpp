@@ -35,7 +35,8 @@ std::string UnescapeSetupText(const std::string &value) {
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size() && UpperHexDigit(value[i + 1]) >= 0 &&
             UpperHexDigit(value[i + 2]) >= 0) {
-            out += static_cast<char>(UpperHexDigit(value[i + 1]) * 16 + UpperHexDigit(value[i + 2]));
+            out +=
+                static_cast<char>(UpperHexDigit(value[i + 1]) * 16 + UpperHexDigit(value[i + 2]));
             i += 2;
         } else {
             out += value[i];

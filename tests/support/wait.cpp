@@ -17,7 +17,8 @@ constexpr int kWaitScale = 1;
 } // namespace
 
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kWaitScale;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kWaitScale;
     for (;;) {
         if (done())
             return true;

@@ -291,7 +291,8 @@ TEST_F(LiveBar, AFailingScriptsBoxIsAWindowThatEnterClosesWhileOthersTick) {
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
     // The second widget's first run fails while the bar starts: the box opens at once.
-    ASSERT_TRUE(StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), {}, false));
+    ASSERT_TRUE(
+        StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), {}, false));
     ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }, 5000)) << "no message box";
     const XWin box = Boxes()[0];
     EXPECT_EQ(box.name, "Test"); // the widget's title
@@ -509,9 +510,9 @@ TEST_F(LiveSettings, AsksForNoDecorationAndKeepsItsSize) {
 }
 
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
-    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100),
-                          {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0",
-                           "--monitor", "B"}));
+    ASSERT_TRUE(StartLive(
+        TestWidget("kymr.1 = 40\n", 60000, 100),
+        {"--settings", "0", "--monitors", "A:640x768+0+0,B:384x480+640+0", "--monitor", "B"}));
     ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }, 5000));
     const XWin d = Dialog();
     EXPECT_NEAR(d.x + d.cx / 2, 640 + 384 / 2, 2);
@@ -612,7 +613,8 @@ TEST_F(LiveBar, XineramaHeadsAreTheMonitors) {
     };
     for (const Case &c : cases) {
         TempDir dir;
-        dir.write("x.bar", "barflags 2\nframecolors 808080 FFFFFF\n" + TestWidget(kSteady, 60000, 100));
+        dir.write("x.bar",
+                  "barflags 2\nframecolors 808080 FFFFFF\n" + TestWidget(kSteady, 60000, 100));
         std::vector<std::string> args{"--bar", dir.file("x.bar")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         pid_ = StartBar(args, dir);

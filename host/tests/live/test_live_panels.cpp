@@ -3,10 +3,10 @@
 // (under Xvfb, in a D-Bus session of its own) and Waybar (under a headless sway, as an
 // unprivileged user) are configured with the recipe's text, and their screens are searched
 // for the pels of 0.png. Each is skipped with a message where its program cannot start.
-#include "kymotest/bar.h"
-#include "kymotest/setuptext.h"
-#include "kymotest/picture.h"
 #include "../wayland/sway.h"
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
+#include "kymotest/setuptext.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>

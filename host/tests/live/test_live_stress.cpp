@@ -107,8 +107,9 @@ TEST(LiveStress, ClicksMadeDuringADoubleClickRunCostNoMoreRuns) {
                              slowRuns + "'\n";
     const std::string other = "call lineout '" + otherRuns + "', 'ran'\ncall lineout '" +
                               otherRuns + "'\n";
-    dir.write("c.bar", TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
-                           TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
+    dir.write("c.bar",
+              TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
+                  TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
     const int pid = StartBar({"--bar", dir.file("c.bar"), "--log", dir.file("log")}, dir);
     std::vector<XWin> bar;
     ASSERT_TRUE(WaitUntil([&] { return !(bar = x.BarWindows()).empty(); }, 10000)) << ReadFile(dir.file("err"));

@@ -4,9 +4,9 @@
 // window manager's close of that box, dragging a sizeable widget's edge and the sizing cursor
 // over it, the settings dialog's copy and paste through X's CLIPBOARD selection with another
 // program (a large text, an owner of older targets only, an owner that never answers).
+#include "clipowner.h"
 #include "kymotest/bar.h"
 #include "kymotest/setuptext.h"
-#include "clipowner.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -272,7 +272,8 @@ TEST_F(LiveUi, HoverShowsTheScriptsTooltipBesideTheWidgetAndATickChangesItInPlac
                             "kymr.user = n\n"
                             "kymr.1 = 30\n"
                             "kymr.tooltip = 'Run' n\n";
-    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 50\n", 60000, 100) + TestWidget(counting, 500, 100)));
+    ASSERT_TRUE(
+        StartLive(TestWidget("kymr.1 = 50\n", 60000, 100) + TestWidget(counting, 500, 100)));
     const XWin bar = Bar()[0];
     const int px = bar.x + 150, py = bar.y + 12;
     x_.MoveTo(px, py);
@@ -565,7 +566,8 @@ TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
     const std::string ticks = dir_.file("ticks");
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
-    ASSERT_TRUE(StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(
+        StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     const XWin box = Tops()[0];
     if (GetParam().byKey) {
@@ -632,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveBoxHelp,
 // is open; the box shows its whole text wrapped and its icon; Tab moves the focus to Help and
 // on round to OK, whose Return answers; the stopped widget then wears its red frame.
 TEST_F(LiveUi, AStartBoxComesOverAShownBarAndAnswersTheKeyboard) {
-    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 10\n", 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
+    ASSERT_TRUE(StartLive(
+        TestWidget("kymr.1 = 10\n", 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
     ASSERT_TRUE(WaitUntil([&] { return !Bar().empty(); }, 3000)) << "the bar waits for the box";
     EXPECT_EQ(Bar()[0].cx, 160) << "both widgets are laid out";
@@ -950,8 +953,8 @@ TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
     const std::string ticks = dir_.file("ticks");
     const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
                                 "'\nkymr.1 = 10\n";
-    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100) + TestWidget(ticking, 500, 80), true,
-                          {"--settings", "0"}));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100) + TestWidget(ticking, 500, 80),
+                          true, {"--settings", "0"}));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
     const XWin d = Tops()[0];
     ForeignClipboard silent(x_.Name(), "never", {{"UTF8_STRING"}, 0, true});
@@ -1044,8 +1047,8 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
     kill(pid_, SIGTERM);
     WaitBar(pid_);
     pid_ = -1;
-    ASSERT_TRUE(StartLive("scale 1\n" + TestWidget("kymr.1 = 40\n", 60000, 100), true,
-                          {"--scale", "1.5"}));
+    ASSERT_TRUE(
+        StartLive("scale 1\n" + TestWidget("kymr.1 = 40\n", 60000, 100), true, {"--scale", "1.5"}));
     ASSERT_TRUE(WaitUntil([&] { return !Log("scale").empty(); }, 3000));
     EXPECT_EQ(Log("scale")[0]["scale"], "1.5");
     EXPECT_EQ(Log("scale")[0]["from"], "option");
@@ -1081,7 +1084,9 @@ protected:
         return WaitUntil([&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
                          5000);
     }
-    std::vector<std::string> FileWidgetTitles() { return WidgetTitles(ReadFile(dir_.file("live.bar"))); }
+    std::vector<std::string> FileWidgetTitles() {
+        return WidgetTitles(ReadFile(dir_.file("live.bar")));
+    }
     // Whether the bar's size on the screen comes to cx x cy.
     bool BarIs(int cx, int cy) {
         return WaitUntil(
@@ -1169,7 +1174,8 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     TypeTitle({XKB_KEY_f, XKB_KEY_i, XKB_KEY_r, XKB_KEY_s, XKB_KEY_t});
     ClickInDialog(dialog, 26, 11); // OK
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "OK left the dialog open";
-    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
         << ReadFile(dir_.file("live.bar"));
     ASSERT_TRUE(WaitUntil([&] { return BarCx() > 24; }, 3000)) << "the bar did not grow";
     const int one = BarCx();
@@ -1182,8 +1188,11 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     // Tab passes the two buttons on to the refresh field, where Return presses OK.
     Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the dialog open";
-    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First", "Second"}; },
-                          5000))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return FileWidgetTitles() == std::vector<std::string>{"First", "Second"};
+        },
+        5000))
         << ReadFile(dir_.file("live.bar"));
     ASSERT_TRUE(WaitUntil([&] { return BarCx() == 2 * one; }, 3000))
         << "the bar is " << BarCx() << " wide with two widgets of " << one;
@@ -1193,8 +1202,11 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     // right to Move left, Return.
     ASSERT_TRUE(OpenMenuAt(one + 5, menu)) << "no menu on the second widget";
     Type({XKB_KEY_End, XKB_KEY_Up, XKB_KEY_Up, XKB_KEY_Return});
-    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"Second", "First"}; },
-                          5000))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return FileWidgetTitles() == std::vector<std::string>{"Second", "First"};
+        },
+        5000))
         << ReadFile(dir_.file("live.bar"));
     EXPECT_EQ(BarCx(), two);
 
@@ -1205,7 +1217,8 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
     ASSERT_TRUE(Focused("Remove widget", box)) << "no box with the keyboard";
     Type({XKB_KEY_Left, XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Tops().empty(); }, 3000)) << "Return left the box open";
-    EXPECT_TRUE(WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return FileWidgetTitles() == std::vector<std::string>{"First"}; }, 5000))
         << ReadFile(dir_.file("live.bar"));
     EXPECT_TRUE(WaitUntil([&] { return BarCx() == one; }, 3000)) << BarCx() << " not " << one;
 

@@ -3,8 +3,8 @@
 // its height, filling its edge; signals and a compositor that goes away.
 #include "kymotest/bar.h"
 #include "kymotest/picture.h"
-#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 #include "sway.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // places it, PM's double-click rule on the events' own times, a held key's repeat, copy and
 // paste with other programs (wl-copy, wl-paste).
 #include "kymotest/bar.h"
-#include "kymotest/wait.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 #include "sway.h"
 #include "vpointer.h"
 
@@ -317,8 +317,8 @@ TEST_P(WaylandDoubleClick, RunsTheScriptByPmsRule) {
     const std::string clicks = dir_.file("clicks");
     const std::string dbl = "parse arg x, y, keys, .\ncall lineout '" + clicks +
                             "', x y keys\ncall lineout '" + clicks + "'\n";
-    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100,
-                                 "DBLCLK=" + EscapeSetupText(dbl) + ";")));
+    ASSERT_TRUE(
+        StartLive(TestWidget("kymr.1 = 40\n", 60000, 100, "DBLCLK=" + EscapeSetupText(dbl) + ";")));
     const int y = kBarTop + 12; // 11 pels above the widget's bottom row
     pointer_.MoveTo(25, y);
     pointer_.Button(VirtualPointer::kLeft, true);

@@ -80,10 +80,12 @@ const std::string kGraph = "WIDTH=22;HEIGHT=102;BGNDCOL=000000;TEXTCOL=FFFFFF;RE
                            "COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;";
 
 std::string WidgetLine(const std::string &script, const std::string &more = "") {
-    return "widget SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph + "\n";
+    return "widget SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph +
+           "\n";
 }
 std::string SetupLine(const std::string &script, const std::string &more = "") {
-    return "setup SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph + "\n";
+    return "setup SCRIPT=" + EscapeSetupText("/* exchange */ " + script) + ";" + more + kGraph +
+           "\n";
 }
 
 // Graph pel (x, y) of the widget at the bar's left end.
@@ -187,8 +189,8 @@ TEST(ExchangeScenario, TextsOfUpTo99CharactersAreShown) {
     const std::string wide =
         "WIDTH=300;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;FONT=8.DejaVu Sans";
     auto line = [&](const char *verb, const std::string &script) {
-        return std::string(verb) + " SCRIPT=" + EscapeSetupText("/* text */ " + script) + ";" + wide +
-               "\n";
+        return std::string(verb) + " SCRIPT=" + EscapeSetupText("/* text */ " + script) + ";" +
+               wide + "\n";
     };
     ScenarioRun run = RunScenario(
         "text", line("widget", "kymr.text = copies('W', 99); kymr.foreground = '00FFFF'") +
@@ -215,11 +217,15 @@ TEST(ExchangeScenario, Utf8TextsAreShownAsWritten) {
                ";WIDTH=80;HEIGHT=20;BGNDCOL=000000;TEXTCOL=FFFFFF;REFRESH=1000;"
                "FONT=9.DejaVu Sans\nsnapshot t.png\n";
     };
-    ScenarioRun utf8 = RunScenario("utf8", scenario("'45\xC2\xB0" "C'"),
+    ScenarioRun utf8 = RunScenario("utf8",
+                                   scenario("'45\xC2\xB0"
+                                            "C'"),
                                    {"--codepage", "1208", "--scenario", "run.scn"});
     ScenarioRun cp850 = RunScenario("cp850", scenario("'45' || 'F8'x || 'C'"),
                                     {"--codepage", "850", "--scenario", "run.scn"});
-    ScenarioRun misread = RunScenario("misread", scenario("'45\xC2\xB0" "C'"),
+    ScenarioRun misread = RunScenario("misread",
+                                      scenario("'45\xC2\xB0"
+                                               "C'"),
                                       {"--codepage", "850", "--scenario", "run.scn"});
     const char *saved = std::getenv("LC_ALL");
     const std::string savedValue = saved ? saved : "";
@@ -359,7 +365,8 @@ TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue) {
 
 TEST(ExchangeScenario, TheExampleBarRuns) {
     ScenarioRun run =
-        RunScenario("examples", "", {"--bar", "my.bar", "--duration", "12000", "--snapshot", "bar.png"},
+        RunScenario("examples", "",
+                    {"--bar", "my.bar", "--duration", "12000", "--snapshot", "bar.png"},
                     [](const std::filesystem::path &dir) {
                         std::filesystem::copy_file(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
                                                    dir / "my.bar");

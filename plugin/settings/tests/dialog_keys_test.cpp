@@ -261,8 +261,7 @@ Rect RectOf(const ScenarioRun &run, int id) {
     if (shown.empty())
         return Rect{};
     const Event &e = shown[0];
-    return Rect{std::stoi(e["x"]), std::stoi(e["y"]), std::stoi(e["cx"]),
-                std::stoi(e["cy"])};
+    return Rect{std::stoi(e["x"]), std::stoi(e["y"]), std::stoi(e["cx"]), std::stoi(e["cy"])};
 }
 
 // A push button has the default emphasis when its border is two pels of the frame colour

@@ -39,7 +39,9 @@ std::string OpenedSetup(const ScenarioRun &run);
 bool HasKey(const std::string &setup, const std::string &key);
 std::string KeyValue(const std::string &setup, const std::string &key);
 // A SCRIPT, DBLCLK or TITLE value with its %XX escapes undone.
-inline std::string Unescape(const std::string &value) { return kymotest::UnescapeSetupText(value); }
+inline std::string Unescape(const std::string &value) {
+    return kymotest::UnescapeSetupText(value);
+}
 
 // The `control` events of one control id, in log order.
 std::vector<Event> Shown(const ScenarioRun &run, int id);

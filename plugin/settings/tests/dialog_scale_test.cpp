@@ -46,7 +46,9 @@ int RunFromTop(const Picture &p, int x, int skip, unsigned rgb) {
     return n;
 }
 
-int Num(const Event &e, const char *key) { return std::stoi(e[key]); }
+int Num(const Event &e, const char *key) {
+    return std::stoi(e[key]);
+}
 
 // The scenario at scale 1 and at scale 2, in folders of this test's own (the tests run as
 // processes of their own at once): each run also writes the bar's picture at its end as

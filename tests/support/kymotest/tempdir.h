@@ -7,7 +7,7 @@ namespace kymotest {
 
 // A fresh folder, removed with everything in it when the object ends.
 class TempDir {
-public:
+  public:
     // Under /tmp.
     TempDir();
     // Under `base` (made when missing), its name starting with `prefix`.
@@ -21,7 +21,7 @@ public:
     std::string file(const std::string &name) const { return path_ + "/" + name; }
     void write(const std::string &name, const std::string &content) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -47,9 +47,9 @@ TEST(SupportEventLog, ReadsEveryFieldAsText) {
 }
 
 TEST(SupportEventLog, RefusesMalformedLines) {
-    for (const char *line : {"", "{", "[]", R"({"ev":"x")", R"({"ev":"x"} extra)", R"({"ev" "x"})",
-                             R"({"ev":"x})", R"({"ev":"\u00zz"})", R"({"ev":"\u00"})", R"({ev:"x"})",
-                             R"({"ev":"x",})"}) {
+    for (const char *line :
+         {"", "{", "[]", R"({"ev":"x")", R"({"ev":"x"} extra)", R"({"ev" "x"})", R"({"ev":"x})",
+          R"({"ev":"\u00zz"})", R"({"ev":"\u00"})", R"({ev:"x"})", R"({"ev":"x",})"}) {
         LogEvent ev;
         EXPECT_FALSE(ParseLogLine(line, ev)) << line;
     }
@@ -103,7 +103,8 @@ TEST(SupportExpectations, EventDirectivesHoldOrNameTheirLine) {
         {"#expect-seq msgbox id=1004 text~=\"code was 42.\"\n", true},
         {"#expect-seq msgbox id=1003\n", false},
         {"#expect-seq tooltip nokey=1\n", false},
-        {"#expect-count 2 tooltip\n#expect-count 0 fault\n#expect-count 1 tooltip text=late\n", true},
+        {"#expect-count 2 tooltip\n#expect-count 0 fault\n#expect-count 1 tooltip text=late\n",
+         true},
         {"#expect-count 1 tooltip\n", false},
         // No timer between the init and the tooltip; one after it.
         {"#expect-seq init\n#expect-none timer-start\n#expect-seq tooltip\n", true},
