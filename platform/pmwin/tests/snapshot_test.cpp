@@ -2,9 +2,9 @@
 // desktop rectangle) and DrvSetDisplay.
 #include "support.h"
 
+#include "kymotest/picture.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 using namespace pmwintest;
@@ -13,14 +13,8 @@ namespace {
 
 using PmwinSnapshot = PmwinTest;
 
-std::vector<unsigned char> ReadFile(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-}
-
-ULONG BigEndian(const std::vector<unsigned char> &b, size_t at) {
-    return ULONG(b[at]) << 24 | ULONG(b[at + 1]) << 16 | ULONG(b[at + 2]) << 8 | b[at + 3];
-}
+using kymotest::Picture;
+using kymotest::ReadPng;
 
 std::string TempPng(const char *name) {
     return ::testing::TempDir() + "/pmwin_" + name + "_" + std::to_string(getpid()) + ".png";
@@ -32,12 +26,10 @@ TEST_F(PmwinSnapshot, PendingPaintsComeFirstThenTheWindowsRectangle) {
     TheLog().Clear();
     ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
     EXPECT_EQ(TheLog().Count(w, WM_PAINT), 1u);
-    auto png = ReadFile(path);
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png[1], 'P');
-    EXPECT_EQ(png[2], 'N');
-    EXPECT_EQ(BigEndian(png, 16), 37u) << "IHDR width";
-    EXPECT_EQ(BigEndian(png, 20), 21u) << "IHDR height";
+    Picture png;
+    ASSERT_TRUE(ReadPng(path, png));
+    EXPECT_EQ(png.cx, 37);
+    EXPECT_EQ(png.cy, 21);
     std::remove(path.c_str());
 }
 
@@ -45,10 +37,10 @@ TEST_F(PmwinSnapshot, WindowPartlyOffTheScreenIsCut) {
     HWND w = Make(300, 230, 40, 40); // screen 320 x 240
     const std::string path = TempPng("cut");
     ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
-    auto png = ReadFile(path);
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(BigEndian(png, 16), 20u);
-    EXPECT_EQ(BigEndian(png, 20), 10u);
+    Picture png;
+    ASSERT_TRUE(ReadPng(path, png));
+    EXPECT_EQ(png.cx, 20);
+    EXPECT_EQ(png.cy, 10);
     std::remove(path.c_str());
     HWND off = Make(400, 400, 10, 10);
     EXPECT_FALSE(DrvSnapshotWindow(off, path.c_str())) << "nothing of it is on the screen";
@@ -80,9 +72,10 @@ TEST_F(PmwinSnapshot, DisplaySizeChangesTheDesktop) {
     EXPECT_EQ(caps[CAPS_COLOR_BITCOUNT - CAPS_HEIGHT], 8);
     const std::string path = TempPng("desktop");
     ASSERT_TRUE(DrvSnapshotWindow(HWND_DESKTOP, path.c_str()));
-    auto png = ReadFile(path);
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(BigEndian(png, 16), 640u);
+    Picture png;
+    ASSERT_TRUE(ReadPng(path, png));
+    EXPECT_EQ(png.cx, 640);
+    EXPECT_EQ(png.cy, 480);
     std::remove(path.c_str());
 }
 
