@@ -13,10 +13,6 @@
 
 namespace kymotest {
 
-const char *KymobarPath() {
-    return KYMO_TEST_KYMOBAR;
-}
-
 Command BarCommand(const std::vector<std::string> &args) {
     Command c;
     c.argv.push_back(KYMO_TEST_KYMOBAR);

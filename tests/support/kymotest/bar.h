@@ -11,10 +11,8 @@
 
 namespace kymotest {
 
-// The kymobar of this build.
-const char *KymobarPath();
-// kymobar with the arguments; sanitizer builds get the suite's leak suppressions unless the
-// environment names its own.
+// The kymobar of this build with the arguments; sanitizer builds get the suite's leak
+// suppressions unless the environment names its own.
 Command BarCommand(const std::vector<std::string> &args);
 
 // Runs kymobar with the arguments and waits for it.
