@@ -20,28 +20,32 @@ std::string TempPng(const char *name) {
     return ::testing::TempDir() + "/pmwin_" + name + "_" + std::to_string(getpid()) + ".png";
 }
 
+// The window's snapshot read back; an empty picture when it was refused or cannot be read.
+Picture SnapshotOf(HWND w, const char *name) {
+    const std::string path = TempPng(name);
+    Picture png;
+    if (DrvSnapshotWindow(w, path.c_str())) {
+        EXPECT_TRUE(ReadPng(path, png)) << path;
+    }
+    std::remove(path.c_str());
+    return png;
+}
+
 TEST_F(PmwinSnapshot, PendingPaintsComeFirstThenTheWindowsRectangle) {
     HWND w = Make(10, 10, 37, 21);
-    const std::string path = TempPng("window");
     TheLog().Clear();
-    ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
+    const Picture png = SnapshotOf(w, "window");
     EXPECT_EQ(TheLog().Count(w, WM_PAINT), 1u);
-    Picture png;
-    ASSERT_TRUE(ReadPng(path, png));
     EXPECT_EQ(png.cx, 37);
     EXPECT_EQ(png.cy, 21);
-    std::remove(path.c_str());
 }
 
 TEST_F(PmwinSnapshot, WindowPartlyOffTheScreenIsCut) {
     HWND w = Make(300, 230, 40, 40); // screen 320 x 240
-    const std::string path = TempPng("cut");
-    ASSERT_TRUE(DrvSnapshotWindow(w, path.c_str()));
-    Picture png;
-    ASSERT_TRUE(ReadPng(path, png));
+    const Picture png = SnapshotOf(w, "cut");
     EXPECT_EQ(png.cx, 20);
     EXPECT_EQ(png.cy, 10);
-    std::remove(path.c_str());
+    const std::string path = TempPng("cut");
     HWND off = Make(400, 400, 10, 10);
     EXPECT_FALSE(DrvSnapshotWindow(off, path.c_str())) << "nothing of it is on the screen";
     EXPECT_FALSE(DrvSnapshotWindow(0x80005555, path.c_str()));
@@ -70,13 +74,9 @@ TEST_F(PmwinSnapshot, DisplaySizeChangesTheDesktop) {
     EXPECT_EQ(caps[CAPS_HEIGHT - CAPS_HEIGHT], 480);
     EXPECT_EQ(caps[CAPS_WIDTH - CAPS_HEIGHT], 640);
     EXPECT_EQ(caps[CAPS_COLOR_BITCOUNT - CAPS_HEIGHT], 8);
-    const std::string path = TempPng("desktop");
-    ASSERT_TRUE(DrvSnapshotWindow(HWND_DESKTOP, path.c_str()));
-    Picture png;
-    ASSERT_TRUE(ReadPng(path, png));
+    const Picture png = SnapshotOf(HWND_DESKTOP, "desktop");
     EXPECT_EQ(png.cx, 640);
     EXPECT_EQ(png.cy, 480);
-    std::remove(path.c_str());
 }
 
 // Before the window manager opens, a display it could not open is refused too; it then opens
