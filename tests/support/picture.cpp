@@ -35,6 +35,15 @@ bool ReadPng(const std::string &path, Picture &pic) {
     return ReadPng(path, pic, error);
 }
 
+std::vector<uint32_t> ReadPngPels(const std::string &path, int &cx, int &cy) {
+    Picture pic;
+    if (!ReadPng(path, pic))
+        pic = Picture{};
+    cx = pic.cx;
+    cy = pic.cy;
+    return pic.pels;
+}
+
 std::string Hex(uint32_t rgb) {
     char text[16];
     std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(rgb));

@@ -1,36 +1,17 @@
-// livebar.h: what the newer Wayland tests share: waiting with a deadline, a widget line of a
-// bar file, keys through wtype and the node of sway's tree that has the keyboard focus.
+// livebar.h: what the newer Wayland tests share besides the test-support library (bar runs,
+// waits, the test widget's line, pictures): the bar file's head, keys through wtype and the
+// node of sway's tree that has the keyboard focus.
 #pragma once
 
+#include "kymotest/bar.h"
+#include "kymotest/picture.h"
+#include "kymotest/wait.h"
 #include "sway.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
-
-#include "kymotest/bar.h"
-#include "kymotest/setuptext.h"
 
 namespace wltest {
-
-inline bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-inline std::string Widget(const std::string &script, int refresh, int width) {
-    return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" +
-           kymotest::EscapeSetupText(script) + ";TITLE=Test;REFRESH=" + std::to_string(refresh) +
-           ";HEIGHT=24;WIDTH=" + std::to_string(width) + ";\n";
-}
 
 inline constexpr char kBarHead[] = "barflags 2\nframecolors 808080 FFFFFF\n";
 

@@ -73,7 +73,7 @@ TEST_P(WaylandKeyboardV3Close, TheMenuTakesKeysAndTheWorkspaceGetsTheFocusBack) 
     const CloseCase c = GetParam();
     const long before = FocusedNode(sway_);
     ASSERT_NE(before, -1) << "nothing has the focus before the bar";
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100))) << Err();
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100))) << Err();
     ASSERT_NE(Err().find("layer shell v3"), std::string::npos) << Err();
     // Docked, the bar leaves the focus where it was.
     EXPECT_EQ(FocusedNode(sway_), before);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaylandKeyboardV3Close,
                          });
 
 TEST_F(WaylandKeyboardV3, AMenuItemChosenByKeyOpensItsDialog) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100))) << Err();
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100))) << Err();
     pointer_.Click(VirtualPointer::kRight, 20, kBarTop + 12);
     ASSERT_TRUE(WaitUntil([&] { return Count("open") == 1; }, 3000)) << "no menu";
     ASSERT_TRUE(Wtype("-k Home -k Return")); // Properties is the first item

@@ -4,7 +4,6 @@
 #include "livebar.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,23 +13,6 @@ using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-std::vector<uint32_t> ReadPng(const std::string &path, int &cx, int &cy) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pels;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    cx = int(image.width);
-    cy = int(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return pels;
-}
 
 int NumberAfter(const std::string &text, size_t from, const std::string &key) {
     const size_t at = text.find("\"" + key + "\"", from);
@@ -75,7 +57,7 @@ protected:
         const std::string cmd = "grim -o " + output + " '" + file + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0)
             return {};
-        return ReadPng(file, cx, cy);
+        return ReadPngPels(file, cx, cy);
     }
 
     HeadlessSway sway_;
@@ -84,14 +66,15 @@ protected:
 };
 
 TEST_F(WaylandOutputs, MonitorNameMapsTheBarOnThatOutputOnly) {
-    const std::string widgets = Widget("kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hi'\n", 60000, 100) +
-                                Widget("kymr.1 = 70\n", 60000, 80);
+    const std::string widgets =
+        TestWidget("kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hi'\n", 60000, 100) +
+        TestWidget("kymr.1 = 70\n", 60000, 80);
     dir_.write("headless.bar", kBarHead + widgets);
     const Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration",
                              "1500", "--snapshot", dir_.file("headless.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     int bcx = 0, bcy = 0;
-    const std::vector<uint32_t> expected = ReadPng(dir_.file("headless.png"), bcx, bcy);
+    const std::vector<uint32_t> expected = ReadPngPels(dir_.file("headless.png"), bcx, bcy);
     ASSERT_EQ(bcx, 180);
     ASSERT_EQ(bcy, 24);
 

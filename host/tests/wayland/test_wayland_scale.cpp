@@ -4,54 +4,23 @@
 // widget under the pointer; a fractional --scale goes through a viewport; a scale changed while
 // the bar runs leaves it docked at its logical height.
 #include "kymotest/bar.h"
+#include "kymotest/picture.h"
 #include "kymotest/setuptext.h"
+#include "kymotest/wait.h"
 #include "sway.h"
 #include "vpointer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::vector<uint32_t> ReadPng(const std::string &path, int &cx, int &cy) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pels;
-    cx = cy = 0;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    cx = int(image.width);
-    cy = int(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return pels;
-}
 
 // Widget sizes are pels: at scale 2 a widget of HEIGHT=48 is 24 logical units high.
 std::string Widget(const std::string &script, int width, int height) {
@@ -91,7 +60,7 @@ protected:
                                  "1500", "--scale", scale, "--snapshot",
                                  dir_.file("headless.png")});
         EXPECT_EQ(r.status, 0) << r.err;
-        return ReadPng(dir_.file("headless.png"), cx, cy);
+        return ReadPngPels(dir_.file("headless.png"), cx, cy);
     }
     bool StartLive(const std::string &bar, std::vector<std::string> extra = {}) {
         dir_.write("live.bar", bar);
@@ -113,7 +82,7 @@ protected:
             cx = cy = 0;
             return {};
         }
-        return ReadPng(file, cx, cy);
+        return ReadPngPels(file, cx, cy);
     }
     std::vector<LogEvent> Log(const std::string &name) {
         return Events(ReadLog(dir_.file("log")), name);

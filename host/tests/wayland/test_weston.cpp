@@ -10,7 +10,6 @@
 #endif
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -19,23 +18,6 @@ using namespace kymotest;
 using namespace wltest;
 
 namespace {
-
-std::vector<uint32_t> ReadPng(const std::string &path, int &cx, int &cy) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pels;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    cx = int(image.width);
-    cy = int(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return pels;
-}
 
 struct Spot {
     int x = -1, y = -1;
@@ -67,12 +49,12 @@ protected:
         std::string why;
         if (!weston_.Start(why))
             GTEST_SKIP() << "no headless weston: " << why;
-        widgets_ = Widget(kSteady, 60000, 100) + Widget("kymr.1 = 70\n", 60000, 80);
+        widgets_ = TestWidget(kSteady, 60000, 100) + TestWidget("kymr.1 = 70\n", 60000, 80);
         dir_.write("headless.bar", kBarHead + widgets_);
         const Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration",
                                  "1500", "--snapshot", dir_.file("headless.png")});
         ASSERT_EQ(r.status, 0) << r.err;
-        expected_ = ReadPng(dir_.file("headless.png"), ecx_, ecy_);
+        expected_ = ReadPngPels(dir_.file("headless.png"), ecx_, ecy_);
         ASSERT_EQ(ecx_, 180);
         ASSERT_EQ(ecy_, 24);
     }

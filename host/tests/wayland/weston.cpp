@@ -1,7 +1,7 @@
 // weston.cpp: the headless weston of the Wayland tests.
 #include "weston.h"
 
-#include <png.h>
+#include "kymotest/picture.h"
 
 #include <chrono>
 #include <csignal>
@@ -123,18 +123,9 @@ std::vector<uint32_t> HeadlessWeston::Shot(int &cx, int &cy) {
                 file = shots + "/" + e->d_name;
         closedir(d);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (file.empty() || !png_image_begin_read_from_file(&image, file.c_str()))
+    if (file.empty())
         return pels;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        return pels;
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        pels.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    cx = int(image.width);
-    cy = int(image.height);
+    pels = kymotest::ReadPngPels(file, cx, cy);
     return pels;
 }
 

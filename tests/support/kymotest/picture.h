@@ -26,6 +26,10 @@ struct Picture {
 bool ReadPng(const std::string &path, Picture &pic, std::string &error);
 bool ReadPng(const std::string &path, Picture &pic);
 
+// The pels alone, top row first, with the size in cx and cy; no pels and a size of 0 x 0 when
+// the file cannot be read.
+std::vector<uint32_t> ReadPngPels(const std::string &path, int &cx, int &cy);
+
 // "RRGGBB" of a pel, for messages.
 std::string Hex(uint32_t rgb);
 
