@@ -4,6 +4,7 @@
 // output goes to the log, scripts read an empty standard input, a script of comments runs, and
 // a failing command's trace line shows its return code.
 #include "barrun.h"
+#include "module/module.h" // the help ids that name the script boxes
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
         const int before = Find(r.log, "cmd-output", {{"widget", "1"}, {"output", "marker\n"}});
         const int halt = Find(r.log, "halt", {{"widget", "0"}});
         ASSERT_GE(halt, 0) << DumpLog(r.log);
-        const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+        const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
         const int after = Find(r.log, "cmd-output", {{"widget", "1"}}, box);
         EXPECT_LT(before, halt) << DumpLog(r.log);
         EXPECT_GE(box, 0) << DumpLog(r.log);
@@ -222,7 +223,7 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     const long ms = std::atol(r.log[halt]["ms"].c_str());
     EXPECT_GE(ms, 300);
     EXPECT_LT(ms, 400);
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1003"}}, halt);
+    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_DBLCLKERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
@@ -321,7 +322,7 @@ TEST(ScriptGuard, ARunThatGrowsTheBarsMemoryPastItsLimitIsHalted) {
     EXPECT_GE(peak, growth);
     EXPECT_LT(peak, 300ll << 20);
     EXPECT_LT(std::atol(r.log[halt]["ms"].c_str()), 5000) << "before its time limit";
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
