@@ -2,10 +2,10 @@
 // failing HOSTBAD): command line, module loading, layout, setup strings, notifications and
 // messages in both directions, tooltip, message boxes, help, beeps, faults, settings, the bar
 // file across a kill, signals, and the log for each event.
-#include <chrono>
 #include "barrun.h"
 #include "picture.h"
 #include "plugin/testwidget.h"
+#include <chrono>
 
 #include <gtest/gtest.h>
 #include <kymohost.h>

@@ -99,7 +99,8 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
         const int before = Find(r.log, "cmd-output", {{"widget", "1"}, {"output", "marker\n"}});
         const int halt = Find(r.log, "halt", {{"widget", "0"}});
         ASSERT_GE(halt, 0) << DumpLog(r.log);
-        const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
+        const int box =
+            Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
         const int after = Find(r.log, "cmd-output", {{"widget", "1"}}, box);
         EXPECT_LT(before, halt) << DumpLog(r.log);
         EXPECT_GE(box, 0) << DumpLog(r.log);
@@ -223,7 +224,8 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     const long ms = std::atol(r.log[halt]["ms"].c_str());
     EXPECT_GE(ms, 300);
     EXPECT_LT(ms, 400);
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_DBLCLKERROR)}}, halt);
+    const int box =
+        Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_DBLCLKERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
@@ -322,7 +324,8 @@ TEST(ScriptGuard, ARunThatGrowsTheBarsMemoryPastItsLimitIsHalted) {
     EXPECT_GE(peak, growth);
     EXPECT_LT(peak, 300ll << 20);
     EXPECT_LT(std::atol(r.log[halt]["ms"].c_str()), 5000) << "before its time limit";
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
+    const int box =
+        Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);

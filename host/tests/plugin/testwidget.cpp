@@ -169,8 +169,8 @@ std::string SelfTest(HWND hwnd) {
 
 void Action(HWND hwnd, Widget *w, const std::string &action) {
     if (action == "msgbox") {
-        WinMessageBox(HWND_DESKTOP, hwnd, "Something \"happened\".", "HostTest box", HOSTTEST_BOX_ID,
-                      HOSTTEST_BOX_STYLE);
+        WinMessageBox(HWND_DESKTOP, hwnd, "Something \"happened\".", "HostTest box",
+                      HOSTTEST_BOX_ID, HOSTTEST_BOX_STYLE);
     } else if (action == "beep") {
         DosBeep(440, 50);
     } else if (action == "help") {
@@ -462,8 +462,8 @@ ULONG RunWindowDialog(PHostSettingsDlgData data) {
 }
 
 // The settings entry: stores the setup string with CHANGED=1 added, shows help panel 1000 and
-// returns HOSTTEST_SETTINGS_RESULT. SETTINGS=keep stores the string the entry was given, unchanged; SETTINGS=window
-// runs the modal window above.
+// returns HOSTTEST_SETTINGS_RESULT. SETTINGS=keep stores the string the entry was given, unchanged;
+// SETTINGS=window runs the modal window above.
 ULONG EXPENTRY ShowSettings(PHostSettingsDlgData data) {
     std::string setup = data->pcszSetupString ? data->pcszSetupString : "";
     std::string mode = Value(setup, "SETTINGS", "");
