@@ -288,7 +288,7 @@ TEST(QuavletDialog, HelpShowsPanel1000AndKeepsTheDialogOpen) {
     ScenarioRun run = Scenario("dialog_help");
     auto help = Events(run, "help");
     ASSERT_EQ(help.size(), 1u);
-    EXPECT_EQ(help[0]["panel"], "1000");
+    EXPECT_EQ(help[0]["panel"], std::to_string(IDH_SETTINGS));
     EXPECT_EQ(help[0]["title"], "REXX Kymo - Settings");
     EXPECT_NE(help[0]["library"].find("QUAVLET.HLP"), std::string::npos);
     EXPECT_EQ(Texts(run, IDC_TITLE), std::vector<std::string>{"Base"}) << "a line after Help ran";
