@@ -247,7 +247,14 @@ int main(int argc, char **argv) {
             Complain(error);
             return 1;
         }
-        if (!ParseScenario(content, commands, error)) {
+        // A `names FILE` line names a file beside the scenario (standard input: the folder).
+        const size_t slash = o.scenario.rfind('/');
+        const std::string folder =
+            o.scenario == "-" || slash == std::string::npos ? "" : o.scenario.substr(0, slash + 1);
+        auto readBeside = [&](const std::string &file, std::string &text, std::string &why) {
+            return ReadWholeFile(file[0] == '/' ? file : folder + file, text, why);
+        };
+        if (!ParseScenario(content, commands, error, readBeside)) {
             Complain(o.scenario + ": " + error);
             return 1;
         }

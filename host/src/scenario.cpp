@@ -4,6 +4,8 @@
 
 #include "textutil.h"
 
+#include <os2.h>
+
 namespace host {
 
 namespace {
@@ -67,6 +69,11 @@ std::string KeyError(const std::string &spec) {
     return "unknown key '" + spec + "' (" + names + " or one character, after shift+, ctrl+, alt+)";
 }
 
+bool IsNameChar(char c, bool first) {
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (!first && c >= '0' && c <= '9');
+}
+
 // The pattern with its first {} replaced by `word`.
 std::string WithWord(const char *pattern, const std::string &word) {
     std::string s = pattern;
@@ -79,8 +86,8 @@ std::string WithWord(const char *pattern, const std::string &word) {
 // that `settingsLine` (0: none) holds open. Every mistake ends it with false and `error`.
 class LineParser {
   public:
-    LineParser(const std::string &line, int lineNo, std::string &error)
-        : c_{line}, lineNo_(lineNo), error_(error) {}
+    LineParser(const std::string &line, int lineNo, const ControlNames &names, std::string &error)
+        : c_{line}, lineNo_(lineNo), names_(names), error_(error) {}
 
     bool Parse(Command &cmd, int &settingsLine) {
         cmd.line = lineNo_;
@@ -172,6 +179,8 @@ class LineParser {
         }
         case ArgKind::Modifiers:
             return ParseModifiers(cmd);
+        case ArgKind::Control:
+            return ParseControl(cmd);
         }
         return Fail("'" + word_ + "' has an argument of no known kind");
     }
@@ -187,6 +196,26 @@ class LineParser {
                 return Fail("bad number '" + w + "' for '" + word_ + "'");
             cmd.num.push_back(v);
         }
+        return true;
+    }
+
+    // A control id, or a name that stands for one.
+    bool ParseControl(Command &cmd) {
+        c_.SkipBlanks();
+        const size_t at = c_.pos;
+        const std::string w = c_.Word();
+        if (w.empty() || !IsNameChar(w[0], true)) {
+            c_.pos = at;
+            return ParseNumbers(1, MinId, MaxId, cmd);
+        }
+        const auto named = names_.find(w);
+        if (named == names_.end())
+            return Fail("unknown control '" + w + "' for '" + word_ +
+                        "' (a number, DID_OK, DID_CANCEL or a name that 'names FILE' read)");
+        if (named->second < MinId || named->second > MaxId)
+            return Fail("control '" + w + "' is " + std::to_string(named->second) +
+                        ", not a control id, for '" + word_ + "'");
+        cmd.num.push_back(named->second);
         return true;
     }
 
@@ -246,12 +275,39 @@ class LineParser {
 
     Cursor c_;
     int lineNo_;
+    const ControlNames &names_;
     std::string &error_;
     std::string word_;   // the command's name
     std::string phrase_; // the name with the choices made after it: "presparam font"
     bool opensDialog_ = false;
 };
 } // namespace
+
+void ReadDefinedNames(const std::string &header, ControlNames &names) {
+    size_t pos = 0;
+    while (pos < header.size()) {
+        const size_t nl = header.find('\n', pos);
+        const std::string line =
+            header.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? header.size() : nl + 1;
+        Cursor c{line};
+        if (c.Word() != "#define")
+            continue;
+        const std::string name = c.Word();
+        std::string value = c.Word();
+        bool plain = !name.empty() && IsNameChar(name[0], true);
+        for (char ch : name)
+            plain = plain && IsNameChar(ch, false);
+        if (!value.empty() && (value.back() == 'L' || value.back() == 'l'))
+            value.pop_back();
+        const std::string after = c.Word();
+        const bool commentOnly =
+            after.empty() || after.rfind("/*", 0) == 0 || after.rfind("//", 0) == 0;
+        long long v;
+        if (plain && commentOnly && ParseLong(value, v))
+            names[name] = v;
+    }
+}
 
 bool IsKeyName(const std::string &name) {
     for (const char *k : KeyNames)
@@ -324,8 +380,10 @@ std::span<const CommandSyntax> ScenarioCommands() {
     return Table;
 }
 
-bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error) {
+bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error,
+                   const ScenarioFileReader &readFile) {
     commands.clear();
+    ControlNames names = {{"DID_OK", DID_OK}, {"DID_CANCEL", DID_CANCEL}};
     size_t pos = 0;
     int lineNo = 0;
     int settingsLine = 0; // line of the open settings block; 0: none
@@ -341,8 +399,18 @@ bool ParseScenario(const std::string &content, std::vector<Command> &commands, s
         if (c.AtEnd() || line[c.pos] == '#')
             continue;
         Command cmd;
-        if (!LineParser(line, lineNo, error).Parse(cmd, settingsLine))
+        if (!LineParser(line, lineNo, names, error).Parse(cmd, settingsLine))
             return false;
+        if (cmd.cmd == Cmd::Names) {
+            // The names serve the lines below it, so they are read now.
+            std::string header, why;
+            if (!readFile || !readFile(cmd.text, header, why)) {
+                error = "line " + std::to_string(lineNo) + ": cannot read the names of '" +
+                        cmd.text + "'" + (why.empty() ? "" : ": " + why);
+                return false;
+            }
+            ReadDefinedNames(header, names);
+        }
         commands.push_back(std::move(cmd));
     }
     if (settingsLine != 0) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +57,7 @@ enum class ArgKind {
     Choice,         // one of `options`, its value into kind; optional when `count` is 0
     KeySpec,        // [shift+][ctrl+][alt+]KEY, the key into text, the modifiers into keys
     Modifiers,      // any of the words shift, ctrl, alt to the end of the line, into keys
+    Control,        // a dialog control: its id in [MinId, MaxId] or a known name, into num
 };
 
 struct Arg;
@@ -123,6 +126,9 @@ constexpr Arg KeySpec() {
 }
 constexpr Arg Modifiers() {
     return Arg{.kind = ArgKind::Modifiers, .name = "[shift] [ctrl] [alt]"};
+}
+constexpr Arg Control() {
+    return Arg{.kind = ArgKind::Control, .name = "ID"};
 }
 
 // Ranges: coordinates, dialog control ids, milliseconds.
@@ -242,23 +248,26 @@ inline constexpr Option MenuItems[] = {
         "N wheel steps to the focus window")                                                       \
     ROW(Key, "key", Scope::Bar, Block::None, Args(KeySpec()),                                      \
         "a key to the focus window (shift+tab is the back tab)")                                   \
-    ROW(Text, "text", Scope::Dialog, Block::None, Args(Numbers(1, MinId, MaxId, "ID"), Quoted()),  \
+    ROW(Names, "names", Scope::Bar, Block::None, Args(Line("FILE", "a file name")),                \
+        "names for the later ID arguments: the #define NAME NUMBER lines of a C header (a "        \
+        "dialog's ids; FILE beside the scenario); DID_OK and DID_CANCEL need none")                \
+    ROW(Text, "text", Scope::Dialog, Block::None, Args(Control(), Quoted()),                       \
         "sets the control's text")                                                                 \
-    ROW(Type, "type", Scope::Dialog, Block::None, Args(Numbers(1, MinId, MaxId, "ID"), Quoted()),  \
+    ROW(Type, "type", Scope::Dialog, Block::None, Args(Control(), Quoted()),                       \
         "focuses the control and types the text")                                                  \
-    ROW(Click, "click", Scope::Dialog, Block::None, Args(Numbers(1, MinId, MaxId, "ID")),          \
+    ROW(Click, "click", Scope::Dialog, Block::None, Args(Control()),                               \
         "button 1 down and up in the middle of the control")                                       \
-    ROW(Focus, "focus", Scope::Dialog, Block::None, Args(Numbers(1, MinId, MaxId, "ID")),          \
+    ROW(Focus, "focus", Scope::Dialog, Block::None, Args(Control()),                               \
         "gives the control the focus")                                                             \
     ROW(Cursor, "cursor", Scope::Dialog, Block::None,                                              \
-        Args(Numbers(1, MinId, MaxId, "ID"), Numbers(2, 1, 1000000, "LINE COL")),                  \
+        Args(Control(), Numbers(2, 1, 1000000, "LINE COL")),                                       \
         "puts the cursor of a multi-line entry field")                                             \
     ROW(Wait, "wait", Scope::Dialog, Block::None, Args(Numbers(1, 0, MaxMs, "MS")),                \
         "advances the virtual clock")                                                              \
-    ROW(Color, "color", Scope::Dialog, Block::None,                                                \
-        Args(Numbers(1, MinId, MaxId, "ID"), Colours(1)), "sets the control's background colour")  \
+    ROW(Color, "color", Scope::Dialog, Block::None, Args(Control(), Colours(1)),                   \
+        "sets the control's background colour")                                                    \
     ROW(Close, "close", Scope::Dialog, Block::None, Args(), "closes the dialog from its menu")     \
-    ROW(Show, "show", Scope::Dialog, Block::None, Args(Numbers(1, MinId, MaxId, "ID")),            \
+    ROW(Show, "show", Scope::Dialog, Block::None, Args(Control()),                                 \
         "logs the control's text, check state, visibility and rectangle")                          \
     ROW(Focused, "focused", Scope::Dialog, Block::None, Args(),                                    \
         "logs the dialog's control that has the focus")
@@ -294,8 +303,24 @@ struct Command {
     bool inSettings = false;    // lies between settings and end
 };
 
-// Parses the scenario text. On a mistake returns false with "line N: ..." in `error`.
-bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error);
+// Reads the file that a `names FILE` line gives; false with a message in `error` when it
+// cannot. Without one, `names` lines are refused.
+using ScenarioFileReader =
+    std::function<bool(const std::string &file, std::string &content, std::string &error)>;
+
+// Parses the scenario text. On a mistake returns false with "line N: ..." in `error`. A
+// control argument (ID) is a number or a name: DID_OK, DID_CANCEL, or one that a `names FILE`
+// line above it read, through `readFile`.
+bool ParseScenario(const std::string &content, std::vector<Command> &commands, std::string &error,
+                   const ScenarioFileReader &readFile = {});
+
+// Control names and their ids.
+using ControlNames = std::map<std::string, long long>;
+
+// Adds the `#define NAME NUMBER` lines of a C header to `names` (NUMBER decimal, an L suffix
+// and a comment after it allowed); other lines, and names defined as anything else, are passed
+// over.
+void ReadDefinedNames(const std::string &header, ControlNames &names);
 
 // The scenario language, one line a command with its arguments, made from the table.
 std::string ScenarioHelpText();

@@ -5,9 +5,11 @@
 #include "kymotest/bar.h"
 #include "kymotest/picture.h"
 #include "kymotest/setuptext.h"
+#include "plugin/testwidget.h"
 #include <chrono>
 
 #include <gtest/gtest.h>
+#include <kymohost.h>
 
 #include <sys/stat.h>
 
@@ -95,7 +97,7 @@ TEST(HostBarModules, InitAndClassEventsAndFailedModuleSkipped) {
     EXPECT_EQ(classes[0]["pmclass"], "HostTestWidget");
     EXPECT_EQ(classes[0]["class"], "HostTest");
     EXPECT_EQ(classes[0]["title"], "Host test widget");
-    EXPECT_EQ(classes[0]["flags"], "16");
+    EXPECT_EQ(classes[0]["flags"], std::to_string(HOSTCLASSF_HAVESETTINGS));
     EXPECT_NE(r.result.err.find("HOSTBAD refuses to start."), std::string::npos);
     auto uninit = Events(r.log, "uninit");
     ASSERT_EQ(uninit.size(), 1u);
@@ -199,7 +201,7 @@ TEST(HostBarSetup, SetupChangeNotifiesWidgetAndWidgetPostsRecalc) {
     EXPECT_EQ(sets[0]["setup"], "WIDTH=45;TIMER=250;");
     auto posts = Events(r.log, "post");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0]["msg"], "4097");
+    EXPECT_EQ(posts[0]["msg"], std::to_string(HOSTM_RECALC));
     EXPECT_EQ(posts[0]["mp1"], "9");
     EXPECT_EQ(posts[0]["mp2"], "0");
     auto starts = Events(r.log, "timer-start");
@@ -303,10 +305,10 @@ TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
     auto boxes = Events(r.log, "msgbox");
     ASSERT_EQ(boxes.size(), 3u) << DumpLog(r.log);
     EXPECT_EQ(boxes[0]["widget"], "0");
-    EXPECT_EQ(boxes[0]["id"], "1004");
+    EXPECT_EQ(boxes[0]["id"], std::to_string(HOSTTEST_BOX_ID));
     EXPECT_EQ(boxes[0]["title"], "HostTest box");
     EXPECT_EQ(boxes[0]["text"], "Something \"happened\".");
-    EXPECT_EQ(boxes[0]["style"], "24624");
+    EXPECT_EQ(boxes[0]["style"], std::to_string(MB_OK | MB_INFORMATION | MB_HELP | MB_MOVEABLE));
     EXPECT_EQ(boxes[0]["answer"], "ok");
     EXPECT_EQ(boxes[1]["answer"], "help");
     EXPECT_EQ(boxes[2]["answer"], "ok");
@@ -402,7 +404,7 @@ TEST(HostBarSettings, EntryCalledWithHandleAndResultLogged) {
     auto settings = Events(r.log, "settings");
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0]["widget"], "0");
-    EXPECT_EQ(settings[0]["result"], "7");
+    EXPECT_EQ(settings[0]["result"], std::to_string(HOSTTEST_SETTINGS_RESULT));
     EXPECT_EQ(Events(r.log, "post").size(), 1u) << "the widget followed the new string";
 }
 
@@ -430,8 +432,8 @@ TEST(HostBarSettings, LinesRunInsideTheEntrysModalLoop) {
         << "a dialog still open at end gets Cancel";
     auto settings = Events(r.log, "settings");
     ASSERT_EQ(settings.size(), 2u);
-    EXPECT_EQ(settings[0]["result"], "3");
-    EXPECT_EQ(settings[1]["result"], "2");
+    EXPECT_EQ(settings[0]["result"], std::to_string(HOSTTEST_CLOSED_RESULT));
+    EXPECT_EQ(settings[1]["result"], std::to_string(DID_CANCEL));
     Picture pic;
     ASSERT_TRUE(ReadPng(dir.file("dlg.png"), pic));
     EXPECT_EQ(pic.cx, 200);

@@ -2,6 +2,7 @@
 // the tooltip opening on hover, the widget menu, the help window and edge dragging.
 #include "kymotest/bar.h"
 #include "kymotest/picture.h"
+#include "plugin/testwidget.h"
 
 #include <gtest/gtest.h>
 
@@ -378,7 +379,7 @@ TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
     auto settings = Events(r.log, "settings");
     ASSERT_EQ(settings.size(), 1u) << DumpLog(r.log);
     EXPECT_EQ(settings[0]["widget"], "0");
-    EXPECT_EQ(settings[0]["result"], "7");
+    EXPECT_EQ(settings[0]["result"], std::to_string(HOSTTEST_SETTINGS_RESULT));
     EXPECT_NE(ReadFile(dir.file("bar")).find("CHANGED=1;"), std::string::npos)
         << "the entry stored its string";
 }
@@ -400,7 +401,7 @@ TEST(HostBarUiMenu, RemoveAsksFirstAndDropsTheWidgetFromTheBarFile) {
     EXPECT_EQ(boxes[0]["answer"], "no");
     EXPECT_EQ(boxes[1]["answer"], "yes");
     EXPECT_NE(boxes[0]["text"].find("Remove the widget"), std::string::npos);
-    EXPECT_EQ(Num(boxes[0], "style") & 0x000F, 4) << "MB_YESNO";
+    EXPECT_EQ(Num(boxes[0], "style") & 0x000F, MB_YESNO) << "the buttons of the style";
     auto destroys = Events(r.log, "destroy");
     ASSERT_FALSE(destroys.empty());
     EXPECT_EQ(destroys[0]["widget"], "1") << "only after yes";

@@ -100,14 +100,13 @@ TEST(HostBarRealTime, DurationIsWallClockTimeWhenRunsBlock) {
     const long long elapsed = MsSince(start);
     ASSERT_EQ(r.status, 0) << r.err;
     // The creation run (1 s) comes before the timed part; then 2 s and at most one run more:
-    // about 4 s and the bar's start. A bar that counted 2 s of its virtual clock would make four
-    // more runs of 1 s after the creation run, at least 5 s; the bound between leaves room for a
-    // loaded machine, where starting the bar and each run's command take longer.
+    // about 4 s and the bar's start, however slow the machine. A bar that counted 2 s of its
+    // virtual clock would make four more runs of 1 s after the creation run: the count of runs
+    // says so without a bound on the time a loaded machine takes.
     EXPECT_GE(elapsed, 3000);
-    EXPECT_LT(elapsed, 4900) << ReadFile(runs);
     std::vector<double> t = RunTimes(runs);
     EXPECT_GE(t.size(), 2u) << ReadFile(runs);
-    EXPECT_LE(t.size(), 4u) << ReadFile(runs);
+    EXPECT_LE(t.size(), 4u) << "runs for 2 s of the virtual clock\n" << ReadFile(runs);
 }
 
 long ContextSwitches(int pid) {
@@ -185,12 +184,18 @@ TEST(HostBarRealTime, ShortRunsWakeNoThreadButTheWindowThread) {
     ASSERT_TRUE(started) << ReadFile(dir.file("err"));
     const std::map<std::string, long> before = ThreadWakeUps(pid);
     const size_t ticksBefore = Events(ReadLog(dir.file("log")), "tick").size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    // Five more runs, however long a loaded machine takes for them (REFRESH=500: 2.5 s).
+    size_t ticks = 0;
+    for (const Clock::time_point start = Clock::now();
+         ticks < 5 && Clock::now() - start < std::chrono::seconds(60);) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ticks = Events(ReadLog(dir.file("log")), "tick").size() - ticksBefore;
+    }
     const std::map<std::string, long> after = ThreadWakeUps(pid);
-    const size_t ticks = Events(ReadLog(dir.file("log")), "tick").size() - ticksBefore;
+    ticks = Events(ReadLog(dir.file("log")), "tick").size() - ticksBefore;
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitBar(pid), 0) << ReadFile(dir.file("err"));
-    ASSERT_GE(ticks, 4u) << "runs in 2.6 s at REFRESH=500";
+    ASSERT_GE(ticks, 5u) << "the runs did not come within a minute";
     std::vector<long> woken; // per thread that lived through both looks
     for (const auto &[tid, n] : after)
         if (auto it = before.find(tid); it != before.end())

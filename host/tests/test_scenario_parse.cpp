@@ -255,6 +255,8 @@ std::string ExampleOf(const host::Arg &a) {
         return "ctrl+alt+pagedown";
     case host::ArgKind::Modifiers:
         return "alt shift";
+    case host::ArgKind::Control:
+        return "DID_CANCEL";
     case host::ArgKind::Choice: {
         const host::Option &o = a.options.back();
         return std::string(o.word) + (o.then ? " " + ExampleOf(*o.then) : "");
@@ -278,6 +280,12 @@ int ScenarioWith(const host::CommandSyntax &row, const std::string &line, std::s
     return inDialog ? 2 : 1;
 }
 
+// A reader of `names FILE` that finds every file, empty.
+bool EmptyHeader(const std::string &, std::string &content, std::string &) {
+    content.clear();
+    return true;
+}
+
 // Every row of the command table parses by its name with arguments of its kinds, on the line
 // it stands on, and keeps @N for widget commands only.
 TEST(HostScenarioParse, EveryCommandOfTheTableParsesByName) {
@@ -289,14 +297,14 @@ TEST(HostScenarioParse, EveryCommandOfTheTableParsesByName) {
         std::string text, error;
         const int at = ScenarioWith(row, line, text);
         std::vector<host::Command> cmds;
-        ASSERT_TRUE(host::ParseScenario(text, cmds, error)) << text << error;
+        ASSERT_TRUE(host::ParseScenario(text, cmds, error, EmptyHeader)) << text << error;
         ASSERT_GE(cmds.size(), static_cast<size_t>(at)) << text;
         EXPECT_EQ(cmds[at - 1].cmd, row.cmd) << text;
         EXPECT_EQ(cmds[at - 1].line, at) << text;
 
         std::string targeted;
         ScenarioWith(row, "@3 " + line, targeted);
-        const bool parsed = host::ParseScenario(targeted, cmds, error);
+        const bool parsed = host::ParseScenario(targeted, cmds, error, EmptyHeader);
         if (row.scope == host::Scope::Widget) {
             ASSERT_TRUE(parsed) << targeted << error;
             EXPECT_EQ(cmds[at - 1].target, 3) << targeted;
@@ -352,6 +360,83 @@ TEST(HostScenarioParse, HelpListsEachCommandThatParses) {
     std::string error;
     EXPECT_FALSE(host::ParseScenario("widgets 1\n", cmds, error));
     EXPECT_EQ(error, "line 1: unknown command 'widgets'");
+}
+
+// A control argument is a number or a name: DID_OK and DID_CANCEL always, and the names that a
+// `names FILE` line read from a header's #define lines, for the lines below it.
+TEST(HostScenarioParse, ControlNames) {
+    const std::string header = "/* ids */\n"
+                               "#define IDC_TITLE 1004   /* title editor */\n"
+                               "#define IDC_APPLY 1011\n"
+                               "#define IDC_WELL  0x10   /* hexadecimal: passed over */\n"
+                               "#define IDC_SUM (1 + 2)\n"
+                               "#define IDC_LONG 70000L\n"
+                               "# define IDC_SPACED 5\n"
+                               "int IDC_NOT = 3;\n";
+    std::vector<std::string> asked;
+    auto reader = [&](const std::string &file, std::string &content, std::string &why) {
+        asked.push_back(file);
+        if (file != "ids.h") {
+            why = "no such file";
+            return false;
+        }
+        content = header;
+        return true;
+    };
+    const struct {
+        const char *line; // inside settings ... end, after `names ids.h`
+        long long id;     // the control id it names
+    } named[] = {
+        {"click DID_OK", 1},
+        {"click DID_CANCEL", 2},
+        {"click IDC_APPLY", 1011},
+        {"show IDC_TITLE", 1004},
+        {"focus 1011", 1011},
+        {"text IDC_TITLE \"t\"", 1004},
+        {"type IDC_APPLY \"t\"", 1011},
+        {"cursor IDC_TITLE 1 2", 1004},
+        {"color IDC_TITLE 123456", 1004},
+    };
+    for (const auto &c : named) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        ASSERT_TRUE(host::ParseScenario(std::string("names ids.h\nsettings\n") + c.line + "\nend\n",
+                                        cmds, error, reader))
+            << c.line << ": " << error;
+        ASSERT_EQ(cmds.size(), 4u) << c.line;
+        EXPECT_EQ(cmds[0].cmd, Cmd::Names);
+        EXPECT_EQ(cmds[0].text, "ids.h");
+        ASSERT_FALSE(cmds[2].num.empty()) << c.line;
+        EXPECT_EQ(cmds[2].num[0], c.id) << c.line;
+        EXPECT_EQ(cmds[2].line, 3) << c.line;
+    }
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "ids.h") << "the name as written, for the caller to place";
+
+    const char *refused[][2] = {
+        {"settings\nclick IDC_APPLY\nend\n", "line 2: unknown control 'IDC_APPLY' for 'click'"},
+        {"settings\nclick IDC_APPLY\nend\nnames ids.h\n", "line 2: unknown control 'IDC_APPLY'"},
+        {"names ids.h\nsettings\nclick IDC_WELL\nend\n", "line 3: unknown control 'IDC_WELL'"},
+        {"names ids.h\nsettings\nclick IDC_SUM\nend\n", "line 3: unknown control 'IDC_SUM'"},
+        {"names ids.h\nsettings\nshow IDC_LONG\nend\n",
+         "line 3: control 'IDC_LONG' is 70000, not a control id"},
+        {"names ids.h\nsettings\nshow IDC_SPACED\nend\n", "line 3: unknown control 'IDC_SPACED'"},
+        {"names ids.h\nsettings\nshow IDC_NOT\nend\n", "line 3: unknown control 'IDC_NOT'"},
+        {"names other.h\n", "line 1: cannot read the names of 'other.h': no such file"},
+        {"names\n", "line 1: 'names' needs a file name"},
+        {"settings\nclick 1x\nend\n", "line 2: bad number '1x' for 'click'"},
+    };
+    for (auto &c : refused) {
+        std::vector<host::Command> cmds;
+        std::string error;
+        EXPECT_FALSE(host::ParseScenario(c[0], cmds, error, reader)) << c[0];
+        EXPECT_NE(error.find(c[1]), std::string::npos) << "for: " << c[0] << "got: " << error;
+    }
+    std::vector<host::Command> cmds;
+    std::string error;
+    EXPECT_FALSE(host::ParseScenario("names ids.h\n", cmds, error));
+    EXPECT_NE(error.find("line 1: cannot read the names of 'ids.h'"), std::string::npos)
+        << "without a reader no file is read: " << error;
 }
 
 TEST(HostScenarioParse, CrLfAndEmptySetup) {

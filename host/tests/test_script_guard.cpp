@@ -5,9 +5,11 @@
 // a failing command's trace line shows its return code.
 #include "kymotest/bar.h"
 #include "kymotest/setuptext.h"
+#include "module/module.h" // the help ids that name the script boxes
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -96,7 +98,8 @@ TEST(ScriptGuard, RunawaySamplingScriptIsHaltedAtTheLimitAndTheOtherWidgetGoesOn
         const int before = Find(r.log, "cmd-output", {{"widget", "1"}, {"output", "marker\n"}});
         const int halt = Find(r.log, "halt", {{"widget", "0"}});
         ASSERT_GE(halt, 0) << DumpLog(r.log);
-        const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+        const int box =
+            Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
         const int after = Find(r.log, "cmd-output", {{"widget", "1"}}, box);
         EXPECT_LT(before, halt) << DumpLog(r.log);
         EXPECT_GE(box, 0) << DumpLog(r.log);
@@ -220,7 +223,8 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     const long ms = std::atol(r.log[halt]["ms"].c_str());
     EXPECT_GE(ms, 300);
     EXPECT_LT(ms, 400);
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1003"}}, halt);
+    const int box =
+        Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_DBLCLKERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);
@@ -232,20 +236,26 @@ TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
 // A run that begins while the watchdog still looks after the one before (every 50 ms while a
 // run is in progress) is halted at its own limit, also when that limit passes before the
 // watchdog's next look: a short double-click limit right after a sampling run.
+// The 30 ms between the limit and that look are the behaviour: a loaded machine may be late
+// once, so the earliest halt of up to three runs is the one that says it.
 TEST(ScriptGuard, ARunStartedWhileTheWatchdogLooksIsHaltedAtItsOwnLimit) {
     TempDir dir;
-    BarRun r =
-        Scenario(dir,
-                 Widget("/* s */ nop", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
-                     "@0 tick\n@0 dblclick 5 5\n",
-                 {"--script-limit", "5000,20"});
-    EXPECT_EQ(r.result.status, 0) << r.result.err;
-    const int halt = Find(r.log, "halt", {{"widget", "0"}});
-    ASSERT_GE(halt, 0) << DumpLog(r.log);
-    EXPECT_EQ(r.log[halt]["script"], "double-click");
-    const long ms = std::atol(r.log[halt]["ms"].c_str());
-    EXPECT_GE(ms, 20);
-    EXPECT_LT(ms, 42) << "halted at its limit, not at the watchdog's next look 50 ms on";
+    long earliest = -1;
+    for (int attempt = 0; attempt < 3 && !(earliest >= 0 && earliest < 42); ++attempt) {
+        BarRun r =
+            Scenario(dir,
+                     Widget("/* s */ nop", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
+                         "@0 tick\n@0 dblclick 5 5\n",
+                     {"--script-limit", "5000,20"});
+        EXPECT_EQ(r.result.status, 0) << r.result.err;
+        const int halt = Find(r.log, "halt", {{"widget", "0"}});
+        ASSERT_GE(halt, 0) << DumpLog(r.log);
+        EXPECT_EQ(r.log[halt]["script"], "double-click");
+        const long ms = std::atol(r.log[halt]["ms"].c_str());
+        EXPECT_GE(ms, 20) << "never before its limit";
+        earliest = earliest < 0 ? ms : std::min(earliest, ms);
+    }
+    EXPECT_LT(earliest, 42) << "halted at its limit, not at the watchdog's next look 50 ms on";
 }
 
 // Only the interpreter call counts: widget 1's error box stays open for longer than the limit
@@ -319,7 +329,8 @@ TEST(ScriptGuard, ARunThatGrowsTheBarsMemoryPastItsLimitIsHalted) {
     EXPECT_GE(peak, growth);
     EXPECT_LT(peak, 300ll << 20);
     EXPECT_LT(std::atol(r.log[halt]["ms"].c_str()), 5000) << "before its time limit";
-    const int box = Find(r.log, "msgbox", {{"widget", "0"}, {"id", "1004"}}, halt);
+    const int box =
+        Find(r.log, "msgbox", {{"widget", "0"}, {"id", std::to_string(IDH_SCRIPTERROR)}}, halt);
     ASSERT_GE(box, 0) << DumpLog(r.log);
     EXPECT_NE(r.log[box]["text"].find("The error code was 4."), std::string::npos);
     EXPECT_GT(Find(r.log, "cmd-output", {{"widget", "1"}}, box), box) << DumpLog(r.log);

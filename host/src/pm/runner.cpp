@@ -357,6 +357,11 @@ bool Runner::Exec(const Command &c) {
     return (this->*Executors[static_cast<size_t>(c.cmd)])(c);
 }
 
+// A names line was read when the scenario was parsed.
+bool Runner::ExecNames(const Command &) {
+    return true;
+}
+
 bool Runner::ExecAnswer(const Command &c) {
     answer_ = static_cast<AnswerKind>(c.kind);
     return true;

@@ -217,9 +217,11 @@ TEST_F(LiveBar, ATickUploadsOnlyItsWidgetsRectangle) {
     };
     ASSERT_TRUE(WaitUntil(ticked, 10000)) << ReadFile(dir_.file("err"));
     const std::string before = ReadFile(dir_.file("err"));
-    usleep(1600 * 1000); // three ticks at the shortest interval, 500 ms
+    // Three more ticks at the shortest interval, 500 ms, however long they take.
+    const auto since = [&] { return Uploads(ReadFile(dir_.file("err")).substr(before.size())); };
+    EXPECT_TRUE(WaitUntil([&] { return since().size() >= 3; }, 10000));
     int uploads = 0;
-    for (const std::string &u : Uploads(ReadFile(dir_.file("err")).substr(before.size()))) {
+    for (const std::string &u : since()) {
         unsigned xid = 0;
         long x = 0, y = 0, w = 0, h = 0;
         ASSERT_EQ(std::sscanf(u.c_str(), "x11: upload 0x%x %ld,%ld %ldx%ld", &xid, &x, &y, &w, &h),
@@ -300,8 +302,8 @@ TEST_F(LiveBar, AFailingScriptsBoxIsAWindowThatEnterClosesWhileOthersTick) {
     EXPECT_NEAR(box.x + box.cx / 2, 512, 2);
     EXPECT_NEAR(box.y + box.cy / 2, 384, 2);
     const size_t before = Lines(ticks);
-    usleep(1300 * 1000);
-    EXPECT_GE(Lines(ticks), before + 2) << "the other widget stopped while the box was open";
+    EXPECT_TRUE(WaitUntil([&] { return Lines(ticks) >= before + 2; }, 10000))
+        << "the other widget stopped while the box was open";
     x_.MoveTo(box.x + box.cx / 2, box.y + box.cy / 2);
     x_.Key(XKB_KEY_Return, true);
     x_.Key(XKB_KEY_Return, false);

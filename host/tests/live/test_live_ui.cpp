@@ -602,8 +602,9 @@ TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
     EXPECT_TRUE(showing(box.xid)) << "Help closed the box: its message is gone";
     // The other widget still ticks while the box and the help window are open.
     const size_t before = ReadFile(ticks).size();
-    usleep(1700 * 1000); // three ticks due; two ("x" and a line end each) must have come
-    EXPECT_GE(ReadFile(ticks).size(), before + 4) << "the other widget stopped";
+    // Two more runs ("x" and a line end each) while both stay open.
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(ticks).size() >= before + 4; }, 10000))
+        << "the other widget stopped";
     // Escape closes the help window, Enter then the box.
     x_.MoveTo(helpWindows[0].x + helpWindows[0].cx / 2, helpWindows[0].y + helpWindows[0].cy / 2);
     Type({XKB_KEY_Escape});

@@ -8,6 +8,8 @@
 // msgbox, beep, help, fault, hang, loop (a REXX script that never ends), foreignsignal (own
 // SIGTERM handler, timer stopped, SIGTERM), tipupdate, recalc, selftest.
 #define INCL_REXXSAA
+#include "testwidget.h"
+
 #include <kymohost.h>
 #include <os2.h>
 #include <rexxsaa.h>
@@ -167,7 +169,8 @@ std::string SelfTest(HWND hwnd) {
 
 void Action(HWND hwnd, Widget *w, const std::string &action) {
     if (action == "msgbox") {
-        WinMessageBox(HWND_DESKTOP, hwnd, "Something \"happened\".", "HostTest box", 1004, 0x6030);
+        WinMessageBox(HWND_DESKTOP, hwnd, "Something \"happened\".", "HostTest box",
+                      HOSTTEST_BOX_ID, HOSTTEST_BOX_STYLE);
     } else if (action == "beep") {
         DosBeep(440, 50);
     } else if (action == "help") {
@@ -396,7 +399,7 @@ MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp1) == SC_CLOSE) {
             Record("close");
             Dlg.done = TRUE;
-            Dlg.result = 3;
+            Dlg.result = HOSTTEST_CLOSED_RESULT;
         }
         return 0;
     case WM_TIMER:
@@ -459,8 +462,8 @@ ULONG RunWindowDialog(PHostSettingsDlgData data) {
 }
 
 // The settings entry: stores the setup string with CHANGED=1 added, shows help panel 1000 and
-// returns 7. SETTINGS=keep stores the string the entry was given, unchanged; SETTINGS=window
-// runs the modal window above.
+// returns HOSTTEST_SETTINGS_RESULT. SETTINGS=keep stores the string the entry was given, unchanged;
+// SETTINGS=window runs the modal window above.
 ULONG EXPENTRY ShowSettings(PHostSettingsDlgData data) {
     std::string setup = data->pcszSetupString ? data->pcszSetupString : "";
     std::string mode = Value(setup, "SETTINGS", "");
@@ -470,7 +473,7 @@ ULONG EXPENTRY ShowSettings(PHostSettingsDlgData data) {
         setup += "CHANGED=1;";
     H.ctrSetSetupString(data->hSettings, setup.c_str());
     H.ctrDisplayHelp(data->pGlobals, HelpPath, 1000);
-    return 7;
+    return HOSTTEST_SETTINGS_RESULT;
 }
 
 HostWidgetClass Class = {PMClass, 0, "HostTest", "Host test widget", 0x10, ShowSettings};

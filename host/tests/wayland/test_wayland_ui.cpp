@@ -116,6 +116,18 @@ protected:
         pointer_.Click(VirtualPointer::kLeft, d.x + dux * d.cx / 325,
                        d.y + d.cy - duy * d.cy / 195);
     }
+    // Typed keys and a pasted text reach the dialog their own way and the pointer another: a
+    // click on Apply may overtake them on a loaded machine. Applies again until the stored
+    // script holds `part`, or the deadline passes.
+    bool ApplyUntilTheScriptHolds(const Rect &d, const std::string &part, int timeoutMs) {
+        return WaitUntil(
+            [&] {
+                ClickInDialog(d, 69, 11); // Apply
+                return WaitUntil(
+                    [&] { return Saved("SCRIPT").find(part) != std::string::npos; }, 700);
+            },
+            timeoutMs);
+    }
 
     HeadlessSway sway_;
     VirtualPointer pointer_;
@@ -192,10 +204,7 @@ TEST_P(WaylandProperties, OpenTheSettingsDialogWhoseTypedScriptApplyStores) {
     ClickInDialog(d, 120, 100);
     ASSERT_TRUE(Wtype("-k End -s 100 -k Return"));
     ASSERT_TRUE(Wtype("-d 50 'kymr.2 = 77'"));
-    ClickInDialog(d, 69, 11);
-    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.2 %3D 77") != std::string::npos; },
-                          5000))
-        << Saved("SCRIPT");
+    EXPECT_TRUE(ApplyUntilTheScriptHolds(d, "kymr.2 %3D 77", 10000)) << Saved("SCRIPT");
     EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
     ASSERT_TRUE(Wtype("-k Escape"));
     EXPECT_TRUE(WaitUntil([&] { return Dialog().cx < 0; }, 3000)) << "Escape left it open";
@@ -291,11 +300,8 @@ TEST_F(WaylandUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
     ASSERT_GT(copier, 0);
     ASSERT_TRUE(WaitUntil([&] { return Paste() == "kymr.3 = 12"; }, 3000)) << "wl-copy failed";
     ClickInDialog(d, 120, 100);
-    ASSERT_TRUE(Wtype("-k End -s 100 -k Return -s 100 -M ctrl -k v -m ctrl -s 300"));
-    ClickInDialog(d, 69, 11); // Apply
-    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
-                          3000))
-        << Saved("SCRIPT");
+    ASSERT_TRUE(Wtype("-k End -s 100 -k Return -s 100 -M ctrl -k v -m ctrl"));
+    EXPECT_TRUE(ApplyUntilTheScriptHolds(d, "kymr.3 %3D 12", 10000)) << Saved("SCRIPT");
     EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
     kill(copier, SIGTERM);
     WaitBar(copier);

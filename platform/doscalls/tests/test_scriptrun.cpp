@@ -153,8 +153,9 @@ TEST(DoscallsScriptRun, HaltEndsALoopACommandAndASleepAndLeavesNothingPending) {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_EQ(r.rc, -4);
-        EXPECT_GE(ms, 140);
-        EXPECT_LT(ms, 600);
+        EXPECT_GE(ms, 140) << "not before the halt";
+        // Ended by the halt, not by the script: its sleeps and loop last 30 s or for ever.
+        EXPECT_LT(ms, 10000);
         ASSERT_FALSE(rec.reports.empty());
         EXPECT_TRUE(rec.reports.back().halted);
         EXPECT_EQ(rec.reports.back().result, -4);

@@ -33,9 +33,6 @@ TEST_F(PmwinInput, ClickSequenceReachesTheWindowUnderThePointer) {
         {0, WM_MOUSEMOVE, kBoth, Shorts(10, 10), Shorts(HT_NORMAL, 0)},
     };
     EXPECT_TRUE(SequenceIs(kClick, wins));
-    EXPECT_EQ(KC_SHIFT, 8);
-    EXPECT_EQ(KC_CTRL, 16);
-    EXPECT_EQ(KC_ALT, 32);
     POINTL pt;
     ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &pt));
     EXPECT_EQ(pt.x, 10);

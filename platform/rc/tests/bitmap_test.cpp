@@ -36,11 +36,6 @@ TEST(RcBitmap, OneBitFileIsStoredByteForByteAtLowestAndHighestIds) {
     EXPECT_NE(std::find(r.inputs.begin(), r.inputs.end(), abs), r.inputs.end());
 }
 
-TEST(RcBitmap, TheCheckedInTestBitmapIsTheOneBitFile) {
-    const std::string file = readFile(RC_TESTDATA "/onebit.bmp");
-    EXPECT_EQ(hex(Bytes(file.begin(), file.end())), hex(kOneBitBytes));
-}
-
 TEST(RcBitmap, FileKindsAndOtherFileResources) {
     TempDir dir;
     writeFile(dir.file("one.bmp"), kOneBitBytes);

@@ -103,7 +103,7 @@ TEST_F(QuavletState, ModuleValuesAndExitList) {
 TEST_F(QuavletState, EveryHelperPointsIntoTheHost) {
     const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
     ASSERT_NE(pTable, nullptr);
-    for (int i = 0; i < 25; i++) {
+    for (int i = 0; i < HOST_IMPORT_COUNT; i++) {
         EXPECT_STREQ(pTable[i].pcszFunctionName, HelperNames[i]) << i;
         PFN pfn = nullptr;
         memcpy(&pfn, pTable[i].ppFuncAddress, sizeof pfn);
@@ -141,10 +141,17 @@ TEST_F(QuavletState, FailedImportStopsBeforeTheClass) {
     EXPECT_EQ(pClasses, nullptr);
     const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
     ASSERT_NE(pTable, nullptr);
-    for (int i = 0; i < 25; i++) {
+    // Where the missing helper stands in the table: helpers on both sides of it.
+    int missing = -1;
+    for (int i = 0; i < HOST_IMPORT_COUNT && missing < 0; i++)
+        if (strcmp(pTable[i].pcszFunctionName, "winhCenterWindow") == 0)
+            missing = i;
+    ASSERT_GT(missing, 0);
+    ASSERT_LT(missing, HOST_IMPORT_COUNT - 1);
+    for (int i = 0; i < HOST_IMPORT_COUNT; i++) {
         PFN pfn = nullptr;
         memcpy(&pfn, pTable[i].ppFuncAddress, sizeof pfn);
-        if (i < 18) {
+        if (i < missing) {
             EXPECT_EQ(reinterpret_cast<void *>(pfn), NoCenterHost().Address(HelperNames[i]))
                 << HelperNames[i];
         } else {
@@ -167,7 +174,7 @@ TEST_F(QuavletState, FailedClassRegistrationKeepsTheHelpers) {
     EXPECT_EQ(pClasses, nullptr);
     const HostImportEntry *pTable = Probe().Data<HostImportEntry>("HostImportTable");
     ASSERT_NE(pTable, nullptr);
-    for (int i = 0; i < 25; i++) {
+    for (int i = 0; i < HOST_IMPORT_COUNT; i++) {
         PFN pfn = nullptr;
         memcpy(&pfn, pTable[i].ppFuncAddress, sizeof pfn);
         EXPECT_EQ(reinterpret_cast<void *>(pfn), FullHost().Address(HelperNames[i]))

@@ -5,6 +5,8 @@
 // "Default ~title" reaches the title field, and the default and focus emphasis show in the pels.
 #include "dialog_run.h"
 
+#include "settings/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +22,10 @@ const std::string kWidget =
     "widget SCRIPT=/* sampling */ kymr.1 %3D 50;DBLCLK=nop;TITLE=Base;REFRESH=2000;WIDTH=120;"
     "SIZEABLE=1;FILLED=0\n";
 
-// Runs `lines` inside a settings block of the widget above.
+// Runs `lines` inside a settings block of the widget above; they may name the dialog's controls.
 ScenarioRun Keys(const std::string &name, const std::string &lines) {
-    ScenarioRun run = RunScenarioText("keys_" + name, kWidget + "settings\n" + lines + "end\n");
+    ScenarioRun run = RunScenarioText("keys_" + name, "names " KYMO_DIALOG_HEADER "\n" + kWidget +
+                                                          "settings\n" + lines + "end\n");
     EXPECT_EQ(run.status, 0) << name << ": " << run.output;
     return run;
 }
@@ -61,16 +64,24 @@ struct EnterCase {
 };
 
 const EnterCase EnterCases[] = {
-    {"refresh_field", "text 1003 \"3000\"\nfocus 1003\nkey enter\n", EnterCase::PressesOk},
-    {"width_field", "text 1003 \"3000\"\nfocus 1010\nkey enter\n", EnterCase::PressesOk},
-    {"check_box", "text 1003 \"3000\"\nfocus 1019\nkey enter\n", EnterCase::PressesOk},
-    {"radio_button", "text 1003 \"3000\"\nfocus 1015\nkey enter\n", EnterCase::PressesOk},
-    {"ok_button", "text 1003 \"3000\"\nfocus 1\nkey enter\n", EnterCase::PressesOk},
-    {"apply_button", "text 1003 \"3000\"\nfocus 1011\nkey enter\n", EnterCase::PressesApply},
-    {"cancel_button", "text 1003 \"3000\"\nfocus 2\nkey enter\n", EnterCase::PressesCancel},
+    {"refresh_field", "text IDC_REFRESH \"3000\"\nfocus IDC_REFRESH\nkey enter\n",
+     EnterCase::PressesOk},
+    {"width_field", "text IDC_REFRESH \"3000\"\nfocus IDC_WIDTH\nkey enter\n",
+     EnterCase::PressesOk},
+    {"check_box", "text IDC_REFRESH \"3000\"\nfocus IDC_AUTOSCALE\nkey enter\n",
+     EnterCase::PressesOk},
+    {"radio_button", "text IDC_REFRESH \"3000\"\nfocus IDC_FILLED\nkey enter\n",
+     EnterCase::PressesOk},
+    {"ok_button", "text IDC_REFRESH \"3000\"\nfocus DID_OK\nkey enter\n", EnterCase::PressesOk},
+    {"apply_button", "text IDC_REFRESH \"3000\"\nfocus IDC_APPLY\nkey enter\n",
+     EnterCase::PressesApply},
+    {"cancel_button", "text IDC_REFRESH \"3000\"\nfocus DID_CANCEL\nkey enter\n",
+     EnterCase::PressesCancel},
     // Multi-line editors take Enter as a line break, the title field too (it is one).
-    {"script_editor", "text 1003 \"3000\"\nfocus 1001\nkey enter\n", EnterCase::TakenByControl},
-    {"title_field", "text 1003 \"3000\"\nfocus 1004\nkey enter\n", EnterCase::TakenByControl},
+    {"script_editor", "text IDC_REFRESH \"3000\"\nfocus IDC_SCRIPT\nkey enter\n",
+     EnterCase::TakenByControl},
+    {"title_field", "text IDC_REFRESH \"3000\"\nfocus IDC_TITLE\nkey enter\n",
+     EnterCase::TakenByControl},
 };
 
 TEST(QuavletDialogKeys, EnterPressesTheDefaultButtonFromControlsThatDoNotTakeIt) {
@@ -106,8 +117,9 @@ TEST(QuavletDialogKeys, EnterPressesTheDefaultButtonFromControlsThatDoNotTakeIt)
 }
 
 TEST(QuavletDialogKeys, EnterInTheScriptEditorBreaksTheLineAndOkStoresIt) {
-    ScenarioRun run = Keys("enter_script_line", "focus 1001\ncursor 1001 1 4\nkey enter\n"
-                                                "key x\nshow 1001\nclick 1\n");
+    ScenarioRun run =
+        Keys("enter_script_line", "focus IDC_SCRIPT\ncursor IDC_SCRIPT 1 4\nkey enter\n"
+                                  "key x\nshow IDC_SCRIPT\nclick DID_OK\n");
     const std::vector<std::string> stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(Unescape(KeyValue(stored[0], "SCRIPT")), "/* \r\nxsampling */ kymr.1 = 50");
@@ -119,15 +131,19 @@ TEST(QuavletDialogKeys, EscapeCancelsFromEveryKindOfControl) {
     const struct {
         const char *name;
         int id;
-    } cases[] = {{"refresh_field", 1003}, {"title_field", 1004}, {"script_editor", 1001},
-                 {"check_box", 1019},     {"radio_button", 1016}, {"apply_button", 1011},
+    } cases[] = {{"refresh_field", IDC_REFRESH},
+                 {"title_field", IDC_TITLE},
+                 {"script_editor", IDC_SCRIPT},
+                 {"check_box", IDC_AUTOSCALE},
+                 {"radio_button", IDC_LINE},
+                 {"apply_button", IDC_APPLY},
                  {"ok_button", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // After an Apply, Cancel hands the opened settings back: proof that Cancel ran.
         ScenarioRun run = Keys(std::string("escape_") + c.name,
-                               "text 1003 \"3000\"\nclick 1011\nfocus " + std::to_string(c.id) +
-                                   "\nkey esc\n");
+                               "text IDC_REFRESH \"3000\"\nclick IDC_APPLY\nfocus " +
+                                   std::to_string(c.id) + "\nkey esc\n");
         const std::vector<std::string> stored = SetSetups(run);
         ASSERT_EQ(stored.size(), 2u);
         EXPECT_EQ(KeyValue(stored[0], "REFRESH"), "3000");
@@ -138,17 +154,20 @@ TEST(QuavletDialogKeys, EscapeCancelsFromEveryKindOfControl) {
 
 // ---- Tab -------------------------------------------------------------------------------------
 
-// The tab stops in template order (editor 1002 is hidden; the radio buttons carry no
-// WS_TABSTOP), starting after the title field 1004 and wrapping back to it.
-const std::vector<int> kTabOrder = {1020, 1021, 1003, 1001, 1019, 1017, 1018,
-                                    1010, 1,    1011, 1012, 2,    97,   1004};
+// The tab stops in template order (editor IDC_DBLCLK is hidden; the radio buttons carry no
+// WS_TABSTOP), starting after the title field IDC_TITLE and wrapping back to it.
+const std::vector<int> kTabOrder = {IDC_SHOWSCRIPT, IDC_SHOWDBLCLK, IDC_REFRESH,  IDC_SCRIPT,
+                                    IDC_AUTOSCALE,  IDC_AVERAGING,  IDC_BASELINE, IDC_WIDTH,
+                                    DID_OK,         IDC_APPLY,      IDC_RESET,    DID_CANCEL,
+                                    IDC_HELP,       IDC_TITLE};
 
 // Tab stays in the script editor, which takes it as a character (PM's editor does); Ctrl+Tab
 // goes on from there, Shift+Tab goes back out of it.
 TEST(QuavletDialogKeys, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
     std::vector<int> backward(kTabOrder.rbegin() + 1, kTabOrder.rend());
-    backward.push_back(1004);
-    const std::vector<int> untilTheEditor = {1020, 1021, 1003, 1001, 1001};
+    backward.push_back(IDC_TITLE);
+    const std::vector<int> untilTheEditor = {IDC_SHOWSCRIPT, IDC_SHOWDBLCLK, IDC_REFRESH,
+                                             IDC_SCRIPT, IDC_SCRIPT};
     const struct {
         const char *key;
         const std::vector<int> &order;
@@ -158,19 +177,20 @@ TEST(QuavletDialogKeys, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
         SCOPED_TRACE(c.key);
         std::string name = c.key;
         std::replace(name.begin(), name.end(), '+', '_');
-        ScenarioRun run = Keys("tab_" + name,
-                               "focus 1004\n" +
-                                   Repeat(std::string("key ") + c.key + "\nfocused\n",
-                                          static_cast<int>(c.order.size())) +
-                                   "show 1004\n");
+        ScenarioRun run =
+            Keys("tab_" + name, "focus IDC_TITLE\n" +
+                                    Repeat(std::string("key ") + c.key + "\nfocused\n",
+                                           static_cast<int>(c.order.size())) +
+                                    "show IDC_TITLE\n");
         EXPECT_EQ(FocusTrail(run), c.order);
-        ASSERT_EQ(Shown(run, 1004).size(), 1u);
-        EXPECT_EQ(Shown(run, 1004)[0]["text"], "Base") << "Tab went into the title";
+        ASSERT_EQ(Shown(run, IDC_TITLE).size(), 1u);
+        EXPECT_EQ(Shown(run, IDC_TITLE)[0]["text"], "Base") << "Tab went into the title";
     }
 }
 
 TEST(QuavletDialogKeys, TabIntoAnEntryFieldSelectsItsTextSoTypingReplacesIt) {
-    ScenarioRun run = Keys("tab_selects", "focus 1021\nkey tab\nkey 7\nkey 5\nkey 0\nkey enter\n");
+    ScenarioRun run =
+        Keys("tab_selects", "focus IDC_SHOWDBLCLK\nkey tab\nkey 7\nkey 5\nkey 0\nkey enter\n");
     const std::vector<std::string> stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(KeyValue(stored[0], "REFRESH"), "750");
@@ -178,10 +198,11 @@ TEST(QuavletDialogKeys, TabIntoAnEntryFieldSelectsItsTextSoTypingReplacesIt) {
 
 // A script editor keeps Tab as a character (indenting REXX); Shift+Tab and Ctrl+Tab leave it.
 TEST(QuavletDialogKeys, TheScriptEditorTakesTabAndShiftOrCtrlTabLeaveIt) {
-    ScenarioRun run = Keys("tab_script", "focus 1001\ncursor 1001 1 1\nkey tab\nfocused\n"
-                                         "key shift+tab\nfocused\n"
-                                         "focus 1001\nkey ctrl+tab\nfocused\nclick 1\n");
-    EXPECT_EQ(FocusTrail(run), (std::vector<int>{1001, 1003, 1019}));
+    ScenarioRun run =
+        Keys("tab_script", "focus IDC_SCRIPT\ncursor IDC_SCRIPT 1 1\nkey tab\nfocused\n"
+                           "key shift+tab\nfocused\n"
+                           "focus IDC_SCRIPT\nkey ctrl+tab\nfocused\nclick DID_OK\n");
+    EXPECT_EQ(FocusTrail(run), (std::vector<int>{IDC_SCRIPT, IDC_REFRESH, IDC_AUTOSCALE}));
     const std::vector<std::string> stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(Unescape(KeyValue(stored[0], "SCRIPT")), "\t/* sampling */ kymr.1 = 50");
@@ -196,23 +217,24 @@ TEST(QuavletDialogKeys, TheTitleMnemonicReachesTheTitleFieldWithAltOrFromAButton
         int focus;
         const char *refresh; // the refresh field's text: a typed letter lands there
     } cases[] = {
-        {"alt_from_entry", "focus 1003\nkey alt+t\n", 1004, "2000"},
-        {"alt_upper_from_editor", "focus 1001\nkey alt+T\n", 1004, "2000"},
-        {"plain_from_check_box", "focus 1019\nkey t\n", 1004, "2000"},
-        {"plain_from_button", "focus 1011\nkey T\n", 1004, "2000"},
+        {"alt_from_entry", "focus IDC_REFRESH\nkey alt+t\n", IDC_TITLE, "2000"},
+        {"alt_upper_from_editor", "focus IDC_SCRIPT\nkey alt+T\n", IDC_TITLE, "2000"},
+        {"plain_from_check_box", "focus IDC_AUTOSCALE\nkey t\n", IDC_TITLE, "2000"},
+        {"plain_from_button", "focus IDC_APPLY\nkey T\n", IDC_TITLE, "2000"},
         // In a text control a plain letter is text.
-        {"plain_in_entry", "focus 1003\nkey end\nkey t\n", 1003, "2000t"},
-        {"other_letter", "focus 1019\nkey q\n", 1019, "2000"},
+        {"plain_in_entry", "focus IDC_REFRESH\nkey end\nkey t\n", IDC_REFRESH, "2000t"},
+        {"other_letter", "focus IDC_AUTOSCALE\nkey q\n", IDC_AUTOSCALE, "2000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScenarioRun run = Keys(std::string("mnemonic_") + c.name,
-                               std::string(c.lines) + "focused\nshow 1003\nshow 1001\n");
+        ScenarioRun run =
+            Keys(std::string("mnemonic_") + c.name,
+                 std::string(c.lines) + "focused\nshow IDC_REFRESH\nshow IDC_SCRIPT\n");
         EXPECT_EQ(FocusTrail(run), std::vector<int>{c.focus});
-        ASSERT_EQ(Shown(run, 1003).size(), 1u);
-        EXPECT_EQ(Shown(run, 1003)[0]["text"], c.refresh);
-        ASSERT_EQ(Shown(run, 1001).size(), 1u);
-        EXPECT_EQ(Shown(run, 1001)[0]["text"], "/* sampling */ kymr.1 = 50");
+        ASSERT_EQ(Shown(run, IDC_REFRESH).size(), 1u);
+        EXPECT_EQ(Shown(run, IDC_REFRESH)[0]["text"], c.refresh);
+        ASSERT_EQ(Shown(run, IDC_SCRIPT).size(), 1u);
+        EXPECT_EQ(Shown(run, IDC_SCRIPT)[0]["text"], "/* sampling */ kymr.1 = 50");
     }
 }
 
@@ -226,20 +248,24 @@ TEST(QuavletDialogKeys, ArrowsMoveInsideAGroupAndSelectTheRadioButtonTheyReach) 
         const char *filled, *sizeable; // FILLED and SIZEABLE stored by OK ("" absent)
     } cases[] = {
         // The check boxes' group wraps; moving does not check them.
-        {"check_boxes", "focus 1019\nkey down\nfocused\nkey down\nfocused\nkey down\nfocused\n"
-                        "key up\nfocused\nkey left\nfocused\n",
-         {1017, 1018, 1019, 1018, 1017}, "0", "1"},
+        {"check_boxes",
+         "focus IDC_AUTOSCALE\nkey down\nfocused\nkey down\nfocused\nkey down\nfocused\n"
+         "key up\nfocused\nkey left\nfocused\n",
+         {IDC_AVERAGING, IDC_BASELINE, IDC_AUTOSCALE, IDC_BASELINE, IDC_AVERAGING},
+         "0",
+         "1"},
         // Line, Filled: reaching Filled selects it, moving back selects Line.
-        {"radio_down", "focus 1016\nkey down\nfocused\n", {1015}, "1", "1"},
-        {"radio_wraps", "focus 1016\nkey down\nkey right\nfocused\n", {1016}, "0", "1"},
+        {"radio_down", "focus IDC_LINE\nkey down\nfocused\n", {IDC_FILLED}, "1", "1"},
+        {"radio_wraps", "focus IDC_LINE\nkey down\nkey right\nfocused\n", {IDC_LINE}, "0", "1"},
         // Up in the width field goes to the group's Fixed, which is selected.
-        {"entry_up", "focus 1010\nkey up\nfocused\n", {1009}, "0", ""},
+        {"entry_up", "focus IDC_WIDTH\nkey up\nfocused\n", {IDC_FIXED}, "0", ""},
         // Left and right stay in an entry field: they move its cursor.
-        {"entry_left", "focus 1010\nkey left\nkey right\nfocused\n", {1010}, "0", "1"},
+        {"entry_left", "focus IDC_WIDTH\nkey left\nkey right\nfocused\n", {IDC_WIDTH}, "0", "1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScenarioRun run = Keys(std::string("arrows_") + c.name, std::string(c.lines) + "click 1\n");
+        ScenarioRun run =
+            Keys(std::string("arrows_") + c.name, std::string(c.lines) + "click DID_OK\n");
         EXPECT_EQ(FocusTrail(run), c.trail);
         const std::vector<std::string> stored = SetSetups(run);
         ASSERT_EQ(stored.size(), 1u);
@@ -281,16 +307,16 @@ int DarkPels(const Picture &p, const Rect &r, int inset) {
 }
 
 TEST(QuavletDialogKeys, TheDefaultEmphasisFollowsAFocusedPushButtonAndTheFocusIsMarked) {
-    const int buttons[] = {1, 1011, 1012, 2, 97};
+    const int buttons[] = {DID_OK, IDC_APPLY, IDC_RESET, DID_CANCEL, IDC_HELP};
     std::string show;
     for (int id : buttons)
         show += "show " + std::to_string(id) + "\n";
-    ScenarioRun run = Keys("emphasis", show + "show 1019\n"
-                                              "focus 1003\nsnapshot entry.png\n"
-                                              "focus 1018\nkey tab\nkey tab\nkey tab\n"
+    ScenarioRun run = Keys("emphasis", show + "show IDC_AUTOSCALE\n"
+                                              "focus IDC_REFRESH\nsnapshot entry.png\n"
+                                              "focus IDC_BASELINE\nkey tab\nkey tab\nkey tab\n"
                                               "focused\nsnapshot apply.png\n"
-                                              "focus 1019\nsnapshot check.png\n");
-    EXPECT_EQ(FocusTrail(run), std::vector<int>{1011});
+                                              "focus IDC_AUTOSCALE\nsnapshot check.png\n");
+    EXPECT_EQ(FocusTrail(run), std::vector<int>{IDC_APPLY});
     const Picture entry = SnapshotPicture(run, "entry.png");
     const Picture apply = SnapshotPicture(run, "apply.png");
     const Picture check = SnapshotPicture(run, "check.png");
@@ -303,16 +329,16 @@ TEST(QuavletDialogKeys, TheDefaultEmphasisFollowsAFocusedPushButtonAndTheFocusIs
         ASSERT_GT(r.cx, 6);
         ASSERT_LE(r.x + r.cx, entry.cx);
         EXPECT_EQ(ThickBorder(entry, r), id == 1) << "focus in an entry field: OK is the default";
-        EXPECT_EQ(ThickBorder(apply, r), id == 1011) << "the focused Apply takes the emphasis";
+        EXPECT_EQ(ThickBorder(apply, r), id == IDC_APPLY) << "the focused Apply takes the emphasis";
         EXPECT_EQ(ThickBorder(check, r), id == 1) << "back on OK once the focus leaves the buttons";
         // The focus mark: a dotted ring around the text, inside the border and the raised edge.
         const int gained = DarkPels(apply, r, 4) - DarkPels(entry, r, 4);
-        if (id == 1011)
+        if (id == IDC_APPLY)
             EXPECT_GE(gained, r.cx / 2) << "no focus mark on the focused button";
         else
             EXPECT_EQ(gained, 0) << "a mark on a button without the focus";
     }
-    const Rect box = RectOf(run, 1019);
+    const Rect box = RectOf(run, IDC_AUTOSCALE);
     ASSERT_GT(box.cx, 0);
     EXPECT_GE(DarkPels(check, box, 0) - DarkPels(entry, box, 0), box.cx / 2)
         << "no focus mark on the focused check box";

@@ -4,6 +4,8 @@
 // showed (control).
 #include "dialog_run.h"
 
+#include "settings/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,7 +81,7 @@ ScenarioRun Scenario(const std::string &name) {
     auto settings = Events(run, "settings");
     EXPECT_EQ(settings.size(), 1u) << name;
     if (!settings.empty()) {
-        EXPECT_EQ(settings[0]["result"], "1")
+        EXPECT_EQ(settings[0]["result"], std::to_string(TRUE))
             << name << ": the entry returns the destruction's result";
     }
     return run;
@@ -114,8 +116,8 @@ std::string LongScript() {
 TEST(QuavletDialog, OkUnchangedStoresTheSettingsAsTheyWere) {
     ScenarioRun run = Scenario("dialog_ok_unchanged");
     EXPECT_EQ(OpenedSetup(run), kBase);
-    EXPECT_EQ(Texts(run, 1003), std::vector<std::string>{"2000"});
-    EXPECT_EQ(Texts(run, 1010), std::vector<std::string>{"120"});
+    EXPECT_EQ(Texts(run, IDC_REFRESH), std::vector<std::string>{"2000"});
+    EXPECT_EQ(Texts(run, IDC_WIDTH), std::vector<std::string>{"120"});
     EXPECT_EQ(SetSetups(run), std::vector<std::string>{kBase});
     EXPECT_EQ(TimerStartsAfterDialog(run), std::vector<std::string>{"2000"});
 }
@@ -128,8 +130,8 @@ TEST(QuavletDialog, ValuesAbove65535AreShownAndStoredModulo65536) {
     const std::string width = KeyValue(OpenedSetup(run), "WIDTH");
     ASSERT_FALSE(width.empty());
     const std::string shownWidth = std::to_string(std::stol(width) & 0xFFFF);
-    EXPECT_EQ(Texts(run, 1003), std::vector<std::string>{"4464"});
-    EXPECT_EQ(Texts(run, 1010), std::vector<std::string>{shownWidth});
+    EXPECT_EQ(Texts(run, IDC_REFRESH), std::vector<std::string>{"4464"});
+    EXPECT_EQ(Texts(run, IDC_WIDTH), std::vector<std::string>{shownWidth});
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0], With(With(OpenedSetup(run), "REFRESH", "4464"), "WIDTH", shownWidth));
@@ -138,14 +140,14 @@ TEST(QuavletDialog, ValuesAbove65535AreShownAndStoredModulo65536) {
 
 TEST(QuavletDialog, RefreshTypedAs100IsStoredAsTypedAndRunsEvery500) {
     ScenarioRun run = Scenario("dialog_refresh_100");
-    EXPECT_EQ(Texts(run, 1003), (std::vector<std::string>{"", "100", "100x"}));
+    EXPECT_EQ(Texts(run, IDC_REFRESH), (std::vector<std::string>{"", "100", "100x"}));
     EXPECT_EQ(SetSetups(run), std::vector<std::string>{With(kBase, "REFRESH", "100")});
     EXPECT_EQ(TimerStartsAfterDialog(run), std::vector<std::string>{"500"});
 }
 
 TEST(QuavletDialog, EditorLinesComeBackWithCrLf) {
     ScenarioRun run = Scenario("dialog_editor_lines");
-    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{"/* a */ nop\r\n/* b */ nop\r\n"});
+    EXPECT_EQ(Texts(run, IDC_SCRIPT), std::vector<std::string>{"/* a */ nop\r\n/* b */ nop\r\n"});
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(KeyValue(stored[0], "SCRIPT"), "/* a */ nop%0D%0A/* b */ nop%0D%0A");
@@ -153,7 +155,7 @@ TEST(QuavletDialog, EditorLinesComeBackWithCrLf) {
 
 TEST(QuavletDialog, ApplyThenCancelHandsBackTheOpenedString) {
     ScenarioRun run = Scenario("dialog_apply_cancel");
-    EXPECT_EQ(Texts(run, 1004), std::vector<std::string>{"Applied"});
+    EXPECT_EQ(Texts(run, IDC_TITLE), std::vector<std::string>{"Applied"});
     EXPECT_EQ(SetSetups(run), (std::vector<std::string>{With(kBase, "TITLE", "Applied"), kBase}));
 }
 
@@ -163,11 +165,11 @@ TEST(QuavletDialog, ResetAfterTwoAppliesShowsTheSecond) {
         "BGNDCOL=C0C0C0;TEXTCOL=000000;FONT=9.WarpSans;COLOR1=112233;COLOR2=FFFF00;"
         "COLOR3=FF0000;SCRIPT=/* sampling */ kymr.1 %3D 50;DBLCLK=/* click */ nop;TITLE=Second;"
         "SIZEABLE=1;FILLED=0;AUTOSCALE=1;AVERAGE=1;HEIGHT=10;WIDTH=120;REFRESH=3000;";
-    EXPECT_EQ(Texts(run, 1004), std::vector<std::string>{"Second"});
-    EXPECT_EQ(Field(run, 1019, "checked"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Field(run, 1017, "checked"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Field(run, 1018, "checked"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Texts(run, 1003), std::vector<std::string>{"3000"});
+    EXPECT_EQ(Texts(run, IDC_TITLE), std::vector<std::string>{"Second"});
+    EXPECT_EQ(Field(run, IDC_AUTOSCALE, "checked"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field(run, IDC_AVERAGING, "checked"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field(run, IDC_BASELINE, "checked"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Texts(run, IDC_REFRESH), std::vector<std::string>{"3000"});
     // Apply, Apply, then OK of the reset controls: the second applied string again.
     EXPECT_EQ(SetSetups(run),
               (std::vector<std::string>{With(kBase, "TITLE", "First"), second, second}));
@@ -175,26 +177,26 @@ TEST(QuavletDialog, ResetAfterTwoAppliesShowsTheSecond) {
 
 TEST(QuavletDialog, ResetWithoutApplyRestoresTheOpenedSettingsAndWells) {
     ScenarioRun run = Scenario("dialog_reset_no_apply");
-    EXPECT_EQ(Texts(run, 1003), std::vector<std::string>{"2000"});
-    EXPECT_EQ(Texts(run, 1004), std::vector<std::string>{"Base"});
-    EXPECT_EQ(Field(run, 1008, "checked"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Field(run, 1009, "checked"), std::vector<std::string>{"0"});
-    // Well 1005 had AABBCC dropped on it before Reset: OK reads the stored colour back.
+    EXPECT_EQ(Texts(run, IDC_REFRESH), std::vector<std::string>{"2000"});
+    EXPECT_EQ(Texts(run, IDC_TITLE), std::vector<std::string>{"Base"});
+    EXPECT_EQ(Field(run, IDC_RESIZEABLE, "checked"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field(run, IDC_FIXED, "checked"), std::vector<std::string>{"0"});
+    // Well IDC_COLOR1 had AABBCC dropped on it before Reset: OK reads the stored colour back.
     EXPECT_EQ(SetSetups(run), std::vector<std::string>{kBase});
 }
 
 TEST(QuavletDialog, ResetKeepsTheVisibleEditorAndRefillsBoth) {
     ScenarioRun run = Scenario("dialog_reset_keeps_editor");
-    EXPECT_EQ(Field(run, 1001, "visible"), std::vector<std::string>{"false"});
-    EXPECT_EQ(Field(run, 1002, "visible"), std::vector<std::string>{"true"});
-    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{"/* sampling */ kymr.1 = 50"});
-    EXPECT_EQ(Texts(run, 1002), std::vector<std::string>{"/* click */ nop"});
+    EXPECT_EQ(Field(run, IDC_SCRIPT, "visible"), std::vector<std::string>{"false"});
+    EXPECT_EQ(Field(run, IDC_DBLCLK, "visible"), std::vector<std::string>{"true"});
+    EXPECT_EQ(Texts(run, IDC_SCRIPT), std::vector<std::string>{"/* sampling */ kymr.1 = 50"});
+    EXPECT_EQ(Texts(run, IDC_DBLCLK), std::vector<std::string>{"/* click */ nop"});
     EXPECT_EQ(SetSetups(run), std::vector<std::string>{kBase});
 }
 
 TEST(QuavletDialog, EmptyScriptEditorLeavesNoScriptItem) {
     ScenarioRun run = Scenario("dialog_empty_script");
-    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{""});
+    EXPECT_EQ(Texts(run, IDC_SCRIPT), std::vector<std::string>{""});
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_FALSE(HasKey(stored[0], "SCRIPT"));
@@ -207,7 +209,7 @@ TEST(QuavletDialog, TitleOver250CharactersIsShownAndStoredWhole) {
     ASSERT_EQ(title.size(), 300u);
     EXPECT_EQ(Unescape(KeyValue(OpenedSetup(run), "TITLE")), title);
     // Shown whole, and the typed character is refused: the limit of 250 is already passed.
-    EXPECT_EQ(Texts(run, 1004), (std::vector<std::string>{title, title}));
+    EXPECT_EQ(Texts(run, IDC_TITLE), (std::vector<std::string>{title, title}));
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(Unescape(KeyValue(stored[0], "TITLE")), title);
@@ -218,7 +220,7 @@ TEST(QuavletDialog, ScriptOver5000CharactersIsCutByOk) {
     const std::string script = LongScript();
     ASSERT_EQ(script.size(), 5198u);
     EXPECT_EQ(Unescape(KeyValue(OpenedSetup(run), "SCRIPT")), script);
-    EXPECT_EQ(Texts(run, 1001), std::vector<std::string>{script});
+    EXPECT_EQ(Texts(run, IDC_SCRIPT), std::vector<std::string>{script});
     auto stored = SetSetups(run);
     ASSERT_EQ(stored.size(), 1u);
     const std::string cut = Unescape(KeyValue(stored[0], "SCRIPT"));
@@ -231,7 +233,7 @@ TEST(QuavletDialog, CursorLineFollowsTheFocusedEditor) {
     ScenarioRun run = Scenario("dialog_cursor_line");
     // focus + cursor: nothing yet; 100 ms later the line; focus to OK empties it and it stays
     // empty; the focus back writes it again at the first tick; typing moves the column.
-    EXPECT_EQ(Texts(run, 1013),
+    EXPECT_EQ(Texts(run, IDC_SCRIPTPOS),
               (std::vector<std::string>{"", "Line 3 of 10  Column 5", "", "",
                                         "Line 3 of 10  Column 5", "Line 3 of 10  Column 7"}));
     EXPECT_TRUE(SetSetups(run).empty()) << "Escape without Apply";
@@ -239,16 +241,18 @@ TEST(QuavletDialog, CursorLineFollowsTheFocusedEditor) {
 
 TEST(QuavletDialog, ShowDoubleClickScriptSwitchesTheEditors) {
     ScenarioRun run = Scenario("dialog_switch_editors");
-    EXPECT_EQ(Field(run, 1001, "visible"), (std::vector<std::string>{"true", "false", "true"}));
-    EXPECT_EQ(Field(run, 1002, "visible"), (std::vector<std::string>{"false", "true", "false"}));
-    for (const std::string &t : Texts(run, 1001))
+    EXPECT_EQ(Field(run, IDC_SCRIPT, "visible"),
+              (std::vector<std::string>{"true", "false", "true"}));
+    EXPECT_EQ(Field(run, IDC_DBLCLK, "visible"),
+              (std::vector<std::string>{"false", "true", "false"}));
+    for (const std::string &t : Texts(run, IDC_SCRIPT))
         EXPECT_EQ(t, "/* sampling */ kymr.1 = 50");
-    for (const std::string &t : Texts(run, 1002))
+    for (const std::string &t : Texts(run, IDC_DBLCLK))
         EXPECT_EQ(t, "/* click */ nop");
-    // The double-click editor's cursor line is 1014's; the other static stays empty, and the
-    // line goes when the editor loses the focus to the button.
-    EXPECT_EQ(Texts(run, 1014), (std::vector<std::string>{"Line 1 of 1  Column 3", ""}));
-    EXPECT_EQ(Texts(run, 1013), std::vector<std::string>{""});
+    // The double-click editor's cursor line is IDC_DBLCLKPOS's; the other static stays empty, and
+    // the line goes when the editor loses the focus to the button.
+    EXPECT_EQ(Texts(run, IDC_DBLCLKPOS), (std::vector<std::string>{"Line 1 of 1  Column 3", ""}));
+    EXPECT_EQ(Texts(run, IDC_SCRIPTPOS), std::vector<std::string>{""});
     EXPECT_TRUE(SetSetups(run).empty());
 }
 
@@ -256,19 +260,19 @@ TEST(QuavletDialog, HelpShowsPanel1000AndKeepsTheDialogOpen) {
     ScenarioRun run = Scenario("dialog_help");
     auto help = Events(run, "help");
     ASSERT_EQ(help.size(), 1u);
-    EXPECT_EQ(help[0]["panel"], "1000");
+    EXPECT_EQ(help[0]["panel"], std::to_string(IDH_SETTINGS));
     EXPECT_EQ(help[0]["title"], "REXX Kymo - Settings");
     EXPECT_NE(help[0]["library"].find("QUAVLET.HLP"), std::string::npos);
-    EXPECT_EQ(Texts(run, 1004), std::vector<std::string>{"Base"}) << "a line after Help ran";
+    EXPECT_EQ(Texts(run, IDC_TITLE), std::vector<std::string>{"Base"}) << "a line after Help ran";
     EXPECT_TRUE(SetSetups(run).empty());
 }
 
 TEST(QuavletDialog, OptionControlsChangeTheWorkingCopy) {
     ScenarioRun run = Scenario("dialog_options");
-    EXPECT_EQ(Field(run, 1015, "checked"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Field(run, 1016, "checked"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Field(run, 1008, "checked"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Field(run, 1009, "checked"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field(run, IDC_FILLED, "checked"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field(run, IDC_LINE, "checked"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Field(run, IDC_RESIZEABLE, "checked"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Field(run, IDC_FIXED, "checked"), std::vector<std::string>{"1"});
     // Autoscale and Baseline on, Averaging off, Filled, Scaled, Fixed.
     const std::string expected =
         "BGNDCOL=C0C0C0;TEXTCOL=000000;FONT=9.WarpSans;COLOR1=112233;COLOR2=FFFF00;"

@@ -2,6 +2,8 @@
 // UTF-8 and under a single-byte code page.
 #include "dialog_run.h"
 
+#include "settings/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,7 +55,7 @@ TEST(QuavletDialogText, CursorColumnCountsCharacters) {
         ScenarioRun run = RunScenario("dialog_cursor_column", c.args);
         EXPECT_EQ(run.status, 0) << run.output;
         std::vector<std::string> shown;
-        for (const Event &e : Shown(run, 1013))
+        for (const Event &e : Shown(run, IDC_SCRIPTPOS))
             shown.push_back(e["text"]);
         EXPECT_EQ(shown, c.shown) << c.locale << " " << c.args;
     }

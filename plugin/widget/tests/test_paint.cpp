@@ -257,16 +257,16 @@ TEST_F(WidgetPaint, FrameColoursFollowTheHostsFrameBit)
     }
 }
 
+// What a paint costs; where the copy and the text land, and in which colours, the pel tests
+// below say.
 TEST_F(WidgetPaint, APaintCostsOneFrameOneCopyAndOneText)
 {
     Widget *w = Make("", 40, 12);
     PRwgtPrivate p = w->Private();
     SetSeries(w, 0, {30});
     strcpy(p->displayText, "42%");
-    p->textColorOverride = 0x00FFFF;
     Paint(w);
     ASSERT_NE(p->memoryBitmap, nullptr);
-    HPS hpsMem = p->memoryBitmap->hpsMem;
     EXPECT_FALSE(p->graphDirty);
 
     for (int i = 0; i < 3; i++) {
@@ -277,26 +277,9 @@ TEST_F(WidgetPaint, APaintCostsOneFrameOneCopyAndOneText)
         int created = Rec().xbitmapsCreated;
         Paint(w);
         EXPECT_EQ(Rec().frames.size(), 1u);
-        ASSERT_EQ(Rec().drawBitmaps.size(), 1u);
-        const DrawBitmapCall &b = Rec().drawBitmaps[0];
-        EXPECT_NE(b.hps, hpsMem);
-        EXPECT_EQ(b.hbm, p->memoryBitmap->hbm);
-        EXPECT_FALSE(b.fSourceRect);
-        EXPECT_EQ(b.rclTarget.xLeft, 1);
-        EXPECT_EQ(b.rclTarget.yBottom, 1);
-        EXPECT_EQ(b.fl, (ULONG)DBM_NORMAL);
-        EXPECT_EQ(b.lFore, 0);
-        EXPECT_EQ(b.lBack, 0);
+        EXPECT_EQ(Rec().drawBitmaps.size(), 1u) << "the kept graph is copied once";
         ASSERT_EQ(Rec().drawTexts.size(), 1u);
-        const DrawTextCall &t = Rec().drawTexts[0];
-        EXPECT_EQ(t.text, "42%");
-        EXPECT_EQ(t.rcl.xLeft, 1);
-        EXPECT_EQ(t.rcl.yBottom, 1);
-        EXPECT_EQ(t.rcl.xRight, 39);
-        EXPECT_EQ(t.rcl.yTop, 11);
-        EXPECT_EQ(t.lFore, 0x00FFFF);
-        EXPECT_EQ(t.lBack, 0);
-        EXPECT_EQ(t.fl, 0x0500u);
+        EXPECT_EQ(Rec().drawTexts[0].text, "42%");
         EXPECT_TRUE(Rec().boxes.empty()) << "no render without graphDirty";
         EXPECT_EQ(Rec().xbitmapsCreated, created);
     }
@@ -342,6 +325,36 @@ TEST_F(WidgetPaint, TextIsCentred)
     EXPECT_LE(std::abs((yMin + yMax + 1) - 20), 3) << yMin << ".." << yMax;
 }
 
+// The text is drawn in the text colour, or in its override, over the graph: its rectangle is not
+// erased around the glyphs.
+TEST_F(WidgetPaint, TextColourAndTheGraphAroundIt)
+{
+    for (LONG lOverride : {-1L, 0x00FFFFL}) {
+        Widget *w = Make("FONT=8.DejaVu Sans;", 60, 20);
+        PRwgtPrivate p = w->Private();
+        p->textColorOverride = lOverride;
+        SetSeries(w, 0, {0, 100, 50});
+        strcpy(p->displayText, "HH");
+        Paint(w);
+        const ULONG expected = lOverride < 0 ? kText : (ULONG)lOverride;
+        const ULONG other = lOverride < 0 ? 0x00FFFFu : kText;
+        int inText = 0, inOther = 0, notTheGraph = 0;
+        for (LONG x = 1; x < 59; x++)
+            for (LONG y = 1; y < 19; y++) {
+                const ULONG pel = ScreenPel(w, x, y);
+                inText += pel == expected;
+                inOther += pel == other;
+                // Columns well left and right of the centred "HH" show the graph.
+                if (x <= 10 || x >= 50)
+                    notTheGraph += pel != MemoryPel(w, x - 1, y - 1);
+            }
+        EXPECT_GT(inText, 0) << lOverride;
+        EXPECT_EQ(inOther, 0) << lOverride;
+        EXPECT_EQ(notTheGraph, 0) << "the text's rectangle is not erased";
+        DestroyWidget(w);
+    }
+}
+
 namespace {
 // A 2 x 2 picture: bottom row red, green; top row blue, white.
 HBITMAP MakePicture(HWND hwnd)
@@ -372,22 +385,13 @@ TEST_F(WidgetPaint, BackgroundPictureScaledOrClipped)
         Rec().drawBitmaps.clear();
         Paint(w); // no history yet: background and picture only
         ASSERT_NE(p->memoryBitmap, nullptr);
-        ASSERT_GE(Rec().drawBitmaps.size(), 2u);
-        const DrawBitmapCall &b = Rec().drawBitmaps[0];
-        EXPECT_EQ(b.hps, p->memoryBitmap->hpsMem);
-        EXPECT_EQ(b.hbm, p->backgroundBitmap);
-        EXPECT_FALSE(b.fSourceRect);
         if (fScale) {
-            EXPECT_EQ(b.fl, (ULONG)DBM_STRETCH);
-            EXPECT_EQ(b.rclTarget.xRight, 20);
-            EXPECT_EQ(b.rclTarget.yTop, 10);
             EXPECT_EQ(MemoryPel(w, 0, 0), 0xFF0000u);
             EXPECT_EQ(MemoryPel(w, 9, 4), 0xFF0000u);
             EXPECT_EQ(MemoryPel(w, 19, 0), 0x00FF00u);
             EXPECT_EQ(MemoryPel(w, 0, 9), 0x0000FFu);
             EXPECT_EQ(MemoryPel(w, 19, 9), 0xFFFFFFu);
         } else {
-            EXPECT_EQ(b.fl, (ULONG)DBM_NORMAL);
             EXPECT_EQ(MemoryPel(w, 0, 0), 0xFF0000u);
             EXPECT_EQ(MemoryPel(w, 1, 0), 0x00FF00u);
             EXPECT_EQ(MemoryPel(w, 0, 1), 0x0000FFu);

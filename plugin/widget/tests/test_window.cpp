@@ -3,6 +3,9 @@
 #include "widget_env.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
 
 using namespace wt;
 
@@ -66,9 +69,11 @@ TEST_F(WidgetWindow, CreationLinksTheInstanceAndFillsTheHostRecord)
     EXPECT_EQ(p->backgroundColorOverride, -1);
     for (LONG l : p->seriesColorOverride)
         EXPECT_EQ(l, -1);
-    char szId[16];
-    snprintf(szId, sizeof szId, "%08lX", (unsigned long)w->hwnd);
-    EXPECT_STREQ(p->windowIdText, szId);
+    // Scripts get the window as eight hexadecimal digits that read back to it.
+    const std::string idText = p->windowIdText;
+    EXPECT_EQ(idText.size(), 8u) << idText;
+    EXPECT_EQ(idText.find_first_not_of("0123456789ABCDEF"), std::string::npos) << idText;
+    EXPECT_EQ((HWND)strtoul(idText.c_str(), nullptr, 16), w->hwnd) << idText;
     EXPECT_STREQ(p->setup.title, "Load");
 
     // No script to run counts as a successful run: the timer starts, with id 1.
