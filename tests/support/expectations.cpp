@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace kymotest {
@@ -100,6 +101,9 @@ bool WellFormed(const std::vector<std::string> &w, std::string &why) {
             for (size_t i = 4; i < w.size() && why.empty(); ++i)
                 if (!ToRgb(w[i], rgb))
                     why = "colour " + w[i] + " is not RRGGBB";
+    } else if (kind == "names") {
+        if (w.size() < 2)
+            why = "needs a header file";
     } else if (kind == "pel") {
         if (w.size() != 5 || !ToInt(w[2], n) || !ToInt(w[3], n) || !ToRgb(w[4], rgb))
             why = "needs FILE X Y RRGGBB";
@@ -159,8 +163,8 @@ std::string Os2Bitmap(int cx, int cy, const std::vector<std::string> &colours) {
 
 std::vector<Expectation> ParseExpectations(const std::string &scenario,
                                            std::vector<std::string> &errors) {
-    static const char *const kKinds[] = {"bmp",          "expect-seq", "expect-none",
-                                         "expect-count", "pel",        "pels"};
+    static const char *const kKinds[] = {"bmp", "expect-seq", "expect-none", "expect-count",
+                                         "pel", "pels",       "names"};
     std::vector<Expectation> out;
     std::istringstream lines(scenario);
     int number = 0;
@@ -171,7 +175,7 @@ std::vector<Expectation> ParseExpectations(const std::string &scenario,
             continue;
         const std::string rest = line.substr(first + 1);
         // Only lines that start like a directive are one; other comments stay comments.
-        if (rest.empty() || std::string("bep").find(rest[0]) == std::string::npos)
+        if (rest.empty() || std::string("bepn").find(rest[0]) == std::string::npos)
             continue;
         std::vector<std::string> words;
         if (!SplitWords(rest, words)) {
@@ -193,6 +197,92 @@ std::vector<Expectation> ParseExpectations(const std::string &scenario,
         out.push_back(Expectation{number, words});
     }
     return out;
+}
+
+bool DefinedValue(std::string text, const std::map<std::string, long> &known, long &value) {
+    for (char &c : text)
+        if (c == '(' || c == ')')
+            c = ' ';
+    // Operands joined by | or +, taken from left to right.
+    value = 0;
+    char op = '|';
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("|+", at);
+        std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t a = part.find_first_not_of(" \t"), b = part.find_last_not_of(" \t");
+        if (a == std::string::npos)
+            return false;
+        part = part.substr(a, b - a + 1);
+        long v = 0;
+        if (const auto named = known.find(part); named != known.end()) {
+            v = named->second;
+        } else {
+            char *rest = nullptr;
+            v = std::strtol(part.c_str(), &rest, 0);
+            if (rest == part.c_str() || std::string(rest).find_first_not_of("uUlL") != std::string::npos)
+                return false;
+        }
+        value = op == '+' ? value + v : value | v;
+        if (end == std::string::npos)
+            return true;
+        op = text[end];
+        at = end + 1;
+    }
+}
+
+bool ResolveNames(std::vector<Expectation> &expectations, const std::string &folder,
+                  std::string &error) {
+    std::map<std::string, long> known;
+    for (const Expectation &e : expectations) {
+        if (e.words[0] != "names")
+            continue;
+        for (size_t i = 1; i < e.words.size(); ++i) {
+            const std::string path = folder + "/" + e.words[i];
+            std::ifstream header(path);
+            if (!header) {
+                error = "line " + std::to_string(e.line) + ": cannot read " + path;
+                return false;
+            }
+            for (std::string line; std::getline(header, line);) {
+                std::istringstream words(line);
+                std::string define, name, rest;
+                if (!(words >> define >> name) || define != "#define")
+                    continue;
+                std::getline(words, rest);
+                // A value may end in a comment.
+                if (const size_t comment = rest.find("//"); comment != std::string::npos)
+                    rest.resize(comment);
+                if (const size_t comment = rest.find("/*"); comment != std::string::npos)
+                    rest.resize(comment);
+                long value = 0;
+                if (DefinedValue(rest, known, value))
+                    known[name] = value;
+            }
+        }
+    }
+    for (Expectation &e : expectations) {
+        const std::string &kind = e.words[0];
+        const size_t from = kind == "expect-count" ? 3 : 2;
+        if (kind.rfind("expect-", 0) != 0)
+            continue;
+        for (size_t i = from; i < e.words.size(); ++i) {
+            std::string &cond = e.words[i];
+            const size_t equals = cond.find('=');
+            if (equals == std::string::npos || (equals > 0 && cond[equals - 1] == '~'))
+                continue;
+            const std::string value = cond.substr(equals + 1);
+            // Only names: a value of words that #names did not read stays as written.
+            bool names = !value.empty();
+            std::istringstream parts(value);
+            for (std::string part; std::getline(parts, part, '|');)
+                names = names && known.count(part) > 0;
+            long number = 0;
+            if (names && DefinedValue(value, known, number))
+                cond = cond.substr(0, equals + 1) + std::to_string(number);
+        }
+    }
+    return true;
 }
 
 bool WriteExpectedFiles(const std::vector<Expectation> &expectations, const std::string &dir,

@@ -41,10 +41,12 @@ int main(int argc, char **argv) {
     scenario = std::filesystem::absolute(scenario).string();
     FreshDir(workdir);
     std::vector<std::string> errors;
-    const std::vector<Expectation> expectations = ParseExpectations(ReadFile(scenario), errors);
+    std::vector<Expectation> expectations = ParseExpectations(ReadFile(scenario), errors);
     if (!errors.empty())
         return Fail(scenario + ": " + errors[0]);
     std::string error;
+    if (!ResolveNames(expectations, std::filesystem::path(scenario).parent_path().string(), error))
+        return Fail(scenario + ": " + error);
     if (!WriteExpectedFiles(expectations, workdir, error))
         return Fail(error);
     if (access(kymobar.c_str(), X_OK) != 0)

@@ -7,13 +7,18 @@
 //   #expect-count N EV [key=...]     exactly N such events in the whole log
 //   #pel FILE X Y RRGGBB             pel (X, Y) of a snapshot, origin bottom-left as on screen
 //   #pels FILE X0 X1 Y0 Y1 RRGGBB    every pel of that inclusive rectangle
+//   #names HEADER...                 the numbers of the C headers' `#define NAME VALUE` lines
+//                                    (paths from the scenario's folder)
 //
 // A condition `key=text` must equal the event's value (numbers and true/false as written in
-// the log); `key~=text` must be contained in it. Words may be quoted as in a shell.
+// the log); `key~=text` must be contained in it. Words may be quoted as in a shell. In
+// `key=A|B` every part a name that #names read, the value is the number they make together
+// (MB_OK|MB_HELP, IDH_SCRIPTERROR).
 #pragma once
 
 #include "kymotest/eventlog.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,17 @@ struct Expectation {
 // words, a number that is none) is reported in `errors`.
 std::vector<Expectation> ParseExpectations(const std::string &scenario,
                                            std::vector<std::string> &errors);
+
+// Reads the headers of the #names lines (relative to `folder`) and puts the numbers in place of
+// the names in the event conditions; false with the reason in `error` (a header that cannot be
+// read).
+bool ResolveNames(std::vector<Expectation> &expectations, const std::string &folder,
+                  std::string &error);
+
+// The number a value of `#define NAME VALUE` makes: a decimal or 0x number (an L or U suffix
+// allowed), a name known already, or such parts joined by `|`, in parentheses or not; false
+// when it is none of these.
+bool DefinedValue(std::string text, const std::map<std::string, long> &known, long &value);
 
 // Writes the #bmp files into `dir`; false with the reason in `error`.
 bool WriteExpectedFiles(const std::vector<Expectation> &expectations, const std::string &dir,

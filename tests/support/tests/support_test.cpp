@@ -138,6 +138,76 @@ TEST(SupportExpectations, MalformedDirectivesAreErrors) {
     }
 }
 
+TEST(SupportExpectations, DefinedValuesOfHeaderLines) {
+    const std::map<std::string, long> known = {{"MB_HELP", 0x2000}, {"WM_USER", 0x1000}};
+    struct Case {
+        const char *text;
+        bool ok;
+        long value;
+    } cases[] = {
+        {" 1004", true, 1004},
+        {" 0x0030", true, 0x30},
+        {" 0x4000L", true, 0x4000},
+        {" MB_HELP", true, 0x2000},
+        {" (MB_HELP | 0x4000 | 0x0030)", true, 0x6030},
+        {" (WM_USER + 1)", true, 0x1001},
+        {" MB_NOSUCH", false, 0},
+        {" \"text\"", false, 0},
+        {" 12abc", false, 0},
+        {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        long value = -1;
+        EXPECT_EQ(DefinedValue(c.text, known, value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+// Names in conditions are the numbers of the headers that #names reads; other words stay
+// words, and a header that cannot be read is an error of its line.
+TEST(SupportExpectations, NamesOfHeadersStandForTheirNumbers) {
+    TempDir dir;
+    WriteFile(dir.file("ids.h"), "#define IDH_ERROR 1004 /* the box */\n#define MB_HELP 0x2000\n"
+                                 "#define MB_MOVEABLE 0x4000\n#define MB_BOTH (MB_HELP | MB_MOVEABLE)\n"
+                                 "#define TEXTISH \"x\"\n");
+    const std::vector<LogEvent> log =
+        Log({R"({"ev":"msgbox","id":1004,"style":24576,"title":"MB_HELP"})"});
+    struct Case {
+        const char *scenario;
+        bool holds;
+    } cases[] = {
+        {"#names ids.h\n#expect-seq msgbox id=IDH_ERROR style=MB_HELP|MB_MOVEABLE\n", true},
+        {"#names ids.h\n#expect-seq msgbox style=MB_BOTH\n", true},
+        {"#names ids.h\n#expect-seq msgbox style=MB_HELP\n", false},
+        {"#names ids.h\n#expect-seq msgbox title~=MB_HELP\n", true}, // ~= keeps its text
+        {"#names ids.h\n#expect-seq msgbox id=IDH_NOSUCH\n", false},  // a word, not a name
+        {"#expect-seq msgbox id=IDH_ERROR\n", false},                  // no #names, no names
+        {"#names ids.h\n#expect-count 1 msgbox id=IDH_ERROR\n", true},
+        {"#names ids.h\n#expect-none msgbox id=IDH_ERROR\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        std::vector<std::string> errors;
+        std::vector<Expectation> e = ParseExpectations(c.scenario, errors);
+        ASSERT_TRUE(errors.empty()) << errors[0];
+        std::string error;
+        ASSERT_TRUE(ResolveNames(e, dir.path(), error)) << error;
+        const std::vector<std::string> failures = CheckExpectations(e, log, dir.path());
+        EXPECT_EQ(failures.empty(), c.holds) << (failures.empty() ? "" : failures[0]);
+    }
+    std::vector<std::string> errors;
+    std::vector<Expectation> e = ParseExpectations("\n#names nosuch.h\n", errors);
+    std::string error;
+    EXPECT_FALSE(ResolveNames(e, dir.path(), error));
+    EXPECT_EQ(error.rfind("line 2: cannot read ", 0), 0u) << error;
+    ParseExpectations("#names\n", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "line 1: names needs a header file");
+}
+
 void WritePng(const std::string &path, int cx, int cy, const std::vector<uint8_t> &rgb) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
