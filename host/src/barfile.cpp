@@ -1,6 +1,7 @@
 // barfile.cpp: reading, composing and safe replacing of the bar file.
 #include "barfile.h"
 
+#include "hexdigits.h"
 #include "memlimit.h"
 #include "safefile.h"
 #include "scale.h"
@@ -18,16 +19,6 @@ namespace host {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A byte that the bar file does not hold as it stands: it is escaped, or refused in a name.
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
@@ -36,7 +27,6 @@ bool IsControl(unsigned char c) {
 } // namespace
 
 std::string EncodeBarSetup(const std::string &setup) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (char ch : setup) {
         unsigned char c = static_cast<unsigned char>(ch);
@@ -44,8 +34,8 @@ std::string EncodeBarSetup(const std::string &setup) {
             out += "\\\\";
         } else if (IsControl(c)) {
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            out += UpperHexDigit(c >> 4);
+            out += UpperHexDigit(c);
         } else {
             out += static_cast<char>(c);
         }
@@ -69,7 +59,7 @@ bool DecodeBarSetup(const std::string &text, std::string &setup) {
             continue;
         }
         if (i + 3 < text.size() && text[i + 1] == 'x') {
-            int hi = HexDigit(text[i + 2]), lo = HexDigit(text[i + 3]);
+            int hi = HexDigitValue(text[i + 2]), lo = HexDigitValue(text[i + 3]);
             if (hi >= 0 && lo >= 0 && (hi | lo) != 0) {
                 setup += static_cast<char>((hi << 4) | lo);
                 i += 3;

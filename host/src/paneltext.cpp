@@ -2,6 +2,8 @@
 // names, states, block-character graphs and the export's bar-file settings.
 #include "paneltext.h"
 
+#include "hexdigits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -49,13 +51,12 @@ size_t Utf8Length(std::string_view s, size_t i) {
 // Undoes the setup-string escapes "%XX" (upper-case hex digits) as the widget reads them; the
 // text ends at an escaped NUL.
 std::string DecodeSetupValue(std::string_view v) {
-    auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
-    };
     std::string out;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '%' && i + 2 < v.size() && hex(v[i + 1]) >= 0 && hex(v[i + 2]) >= 0) {
-            char b = static_cast<char>(hex(v[i + 1]) * 16 + hex(v[i + 2]));
+        const int hi = i + 2 < v.size() ? UpperHexDigitValue(v[i + 1]) : -1;
+        const int lo = i + 2 < v.size() ? UpperHexDigitValue(v[i + 2]) : -1;
+        if (v[i] == '%' && hi >= 0 && lo >= 0) {
+            const char b = static_cast<char>(hi * 16 + lo);
             if (b == '\0')
                 break;
             out += b;

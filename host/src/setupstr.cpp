@@ -3,6 +3,8 @@
 #define KYMO_HOST_IMPLEMENTATION
 #include <kymohost.h>
 
+#include "hexdigits.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -18,16 +20,6 @@ bool keyMatches(const char *item, const char *key) {
             return false;
     }
     return item[i] == '=';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -76,7 +68,7 @@ LONG EXPENTRY ctrParseColorString(PCSZ pcszColor) {
         ++p;
     LONG value = 0;
     for (int i = 0; i < 6; ++i) {
-        int digit = hexValue(p[i]);
+        int digit = host::HexDigitValue(p[i]);
         if (digit < 0)
             return 0;
         value = (value << 4) | digit;

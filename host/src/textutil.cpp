@@ -1,6 +1,7 @@
 // textutil.cpp: setup-value escaping, file reading, strict number/colour parsing, helper names.
 #include "textutil.h"
 
+#include "hexdigits.h"
 #include "safefile.h"
 
 #include <cerrno>
@@ -26,15 +27,14 @@ bool IsHelperName(std::string_view name) {
 }
 
 std::string EscapeSetupValue(std::string_view text) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == '%' || c == ';' || c == '=') {
             out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            out += UpperHexDigit(c >> 4);
+            out += UpperHexDigit(c);
         } else {
             out += static_cast<char>(c);
         }
@@ -73,14 +73,8 @@ bool ParseRgb(std::string_view text, uint32_t &rgb) {
         return false;
     uint32_t v = 0;
     for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
+        const int d = HexDigitValue(c);
+        if (d < 0)
             return false;
         v = (v << 4) | static_cast<uint32_t>(d);
     }

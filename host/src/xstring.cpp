@@ -3,6 +3,8 @@
 #define KYMO_HOST_IMPLEMENTATION
 #include <kymohost.h>
 
+#include "hexdigits.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -28,16 +30,6 @@ bool reserve(PHostXString x, size_t needed) {
     x->psz = p;
     x->cbAllocated = static_cast<ULONG>(grown);
     return true;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -108,14 +100,13 @@ ULONG EXPENTRY xstrEncode(PHostXString pxstr, PCSZ pcszEncode) {
     char *out = static_cast<char *>(std::malloc(length + 1));
     if (out == nullptr)
         return 0;
-    static const char digits[] = "0123456789ABCDEF";
     size_t o = 0;
     for (ULONG i = 0; i < pxstr->ulLength; ++i) {
         unsigned char c = static_cast<unsigned char>(pxstr->psz[i]);
         if (c == '%' || (c != '\0' && std::strchr(pcszEncode, c) != nullptr)) {
             out[o++] = '%';
-            out[o++] = digits[c >> 4];
-            out[o++] = digits[c & 15];
+            out[o++] = host::UpperHexDigit(c >> 4);
+            out[o++] = host::UpperHexDigit(c);
         } else {
             out[o++] = static_cast<char>(c);
         }
@@ -138,8 +129,8 @@ ULONG EXPENTRY xstrDecode(PHostXString pxstr) {
     for (size_t i = 0; i < pxstr->ulLength; ++i) {
         char c = pxstr->psz[i];
         if (c == '%' && i + 2 < pxstr->ulLength) {
-            int hi = hexValue(pxstr->psz[i + 1]);
-            int lo = hexValue(pxstr->psz[i + 2]);
+            int hi = host::HexDigitValue(pxstr->psz[i + 1]);
+            int lo = host::HexDigitValue(pxstr->psz[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 pxstr->psz[o++] = static_cast<char>((hi << 4) | lo);
                 i += 2;
