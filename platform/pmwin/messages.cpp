@@ -111,9 +111,13 @@ size_t DiscardButtons(HWND hwnd) {
 
 namespace {
 
-// Peek; with keepQuit a WM_QUIT is handed out but stays queued, whatever `remove` says.
-bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove,
-                 bool keepQuit) {
+// Whether a WM_QUIT that is handed out stays queued for the application's loop, whatever
+// PeekTaking says.
+enum class QuitPeeked { TakenAsOthers, StaysQueued };
+
+bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, PeekTaking taking,
+                 QuitPeeked quit) {
+    const bool remove = taking == PeekTaking::Remove;
     if (!q || !pqmsg)
         return false;
     MarkDueTimers(q);
@@ -131,7 +135,7 @@ bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bo
             *pqmsg = *it;
             pqmsg->hwnd = target;
             pqmsg->reserved = 0;
-            if (remove && !(keepQuit && it->msg == WM_QUIT))
+            if (remove && !(quit == QuitPeeked::StaysQueued && it->msg == WM_QUIT))
                 q->posted.erase(it);
             return true;
         }
@@ -151,8 +155,8 @@ bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bo
 
 } // namespace
 
-bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove) {
-    return PeekMessage(q, pqmsg, filter, first, last, remove, false);
+bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, PeekTaking taking) {
+    return PeekMessage(q, pqmsg, filter, first, last, taking, QuitPeeked::TakenAsOthers);
 }
 
 MRESULT Dispatch(const QMSG &qmsg) {
@@ -234,7 +238,7 @@ LoopEnd RunModalLoop(const std::function<bool()> &done) {
         return LoopEnd::Idle;
     while (!done()) {
         QMSG m;
-        if (Peek(q, &m, NULLHANDLE, 0, 0, true)) {
+        if (Peek(q, &m, NULLHANDLE, 0, 0, PeekTaking::Remove)) {
             if (m.msg == WM_QUIT) {
                 Post(q, m.hwnd, WM_QUIT, m.mp1, m.mp2, m.ptl); // for the loop outside
                 return LoopEnd::Quit;
@@ -251,7 +255,8 @@ LoopEnd RunModalLoop(const std::function<bool()> &done) {
 void ProcessPending(Queue *q) {
     for (int round = 0; q && round < kMaxPendingRounds; ++round) {
         QMSG m;
-        if (!PeekMessage(q, &m, NULLHANDLE, 0, 0, true, true) || m.msg == WM_QUIT)
+        if (!PeekMessage(q, &m, NULLHANDLE, 0, 0, PeekTaking::Remove, QuitPeeked::StaysQueued) ||
+            m.msg == WM_QUIT)
             return; // WM_QUIT stays for the application's loop
         Dispatch(m);
     }
@@ -300,7 +305,7 @@ OS2_API BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG ms
                                  ULONG msgFilterLast, ULONG fl) {
     (void)hab;
     return Peek(CurrentQueue(), pqmsg, hwndFilter, msgFilterFirst, msgFilterLast,
-                (fl & PM_REMOVE) != 0);
+                (fl & PM_REMOVE) != 0 ? PeekTaking::Remove : PeekTaking::Leave);
 }
 
 OS2_API BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
@@ -310,7 +315,7 @@ OS2_API BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msg
     if (!q || !pqmsg)
         return FALSE;
     for (;;) {
-        if (Peek(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true))
+        if (Peek(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, PeekTaking::Remove))
             return pqmsg->msg != WM_QUIT;
         // Nothing queued and nothing due: the display's events or the driver feed input or
         // time, or the loop ends as after WM_QUIT.

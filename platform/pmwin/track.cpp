@@ -107,9 +107,9 @@ bool TrackFrame(Window *w, ULONG tf) {
     // had) are the drag's: without them a quick drag would stop short or never end.
     Queue *queue = QueueOf(top->hmq);
     QMSG m;
-    while (T.hwnd != NULLHANDLE && Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, false) &&
+    while (T.hwnd != NULLHANDLE && Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, PeekTaking::Leave) &&
            m.msg != WM_BUTTON1DOWN) {
-        Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, true);
+        Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, PeekTaking::Remove);
         if (m.msg == WM_MOUSEMOVE)
             Follow(m.ptl);
         else

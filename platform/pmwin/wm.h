@@ -303,7 +303,9 @@ bool SignalPostsPending();
 // Drops the button messages (presses, releases, double-clicks, PM's click and drag messages,
 // WM_CONTEXTMENU) posted to hwnd or its descendants; moves and keys stay. Returns how many.
 size_t DiscardButtons(HWND hwnd);
-bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, bool remove);
+// Whether a message that Peek hands out leaves the queue (PM_REMOVE) or stays (PM_NOREMOVE).
+enum class PeekTaking { Leave, Remove };
+bool Peek(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, PeekTaking taking);
 MRESULT Dispatch(const QMSG &qmsg);
 // Calls the driver's idle proc; false when there is none or it has nothing more to give.
 bool RunIdle();
