@@ -58,7 +58,7 @@ BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget)
 {
     PRwgtPrivate pPrivate = (PRwgtPrivate)calloc(1, sizeof(RwgtPrivate));
     if (!pPrivate)
-        return TRUE; /* no instance: the window is not created */
+        return RWGT_CREATE_REFUSE; /* no instance: the window is not created */
 
     /* Both links first: setting the font below sends WM_PRESPARAMCHANGED, which must find
      * the instance. */
@@ -89,7 +89,7 @@ BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget)
 
     if (RwgtTimer(hwnd, pWidget))
         RwgtStartTimer(hwnd, pPrivate);
-    return FALSE;
+    return RWGT_CREATE_ACCEPT;
 }
 
 VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget)

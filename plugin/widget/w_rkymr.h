@@ -40,12 +40,20 @@ typedef struct _RwgtPrivate {
 } RwgtPrivate, *PRwgtPrivate;
 
 /* Window procedure handlers. */
+/* WM_CREATE's answer as PM reads it: TRUE refuses the window, FALSE lets it be made. */
+#define RWGT_CREATE_REFUSE TRUE
+#define RWGT_CREATE_ACCEPT FALSE
+/* WM_CREATE: makes the instance and runs the script once. RWGT_CREATE_ACCEPT, or
+ * RWGT_CREATE_REFUSE when there is no memory for the instance. */
 BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget);
 VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget);
 MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2);
 VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget);
 VOID RwgtPaint(HWND hwnd, PHostWidget pWidget);
 MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2);
+/* Runs the sampling script once. TRUE (the other sense from RwgtCreate's) when the widget's
+ * timer is to go on: the run went well or there was nothing to run. FALSE after a failed run
+ * (its timer stopped, its box shown) or when the window went away meanwhile. */
 BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget);
 VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2);
 
