@@ -56,12 +56,21 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
     return found == host::HelpLookup::Found;
 }
 
-// Starts (or restarts) timer usTimerID of hwnd; returns the id, 0 on failure.
+namespace {
+
 // Both timer helpers also take the bar's signal handlers back: a widget calls them right after
-// its script runs, when the interpreter may just have put its own in place (after a fault).
-USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ulTimeout) {
-    host::NoteInterpreterUsed(); // the widget's code may have replaced them: look
+// its script runs, when its own code (as the interpreter does after a fault) may have put other
+// handlers in place, and no run's end told the bar.
+void TakeSignalsBackFromWidget() {
+    host::NoteInterpreterUsed(); // look, whatever the runs so far did
     host::EnsureSignalHandlers();
+}
+
+} // namespace
+
+// Starts (or restarts) timer usTimerID of hwnd; returns the id, 0 on failure.
+USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ulTimeout) {
+    TakeSignalsBackFromWidget();
     host::Host &h = TheHost();
     if (pSet != &h.timers || usTimerID == 0)
         return 0;
@@ -76,8 +85,7 @@ USHORT EXPENTRY tmrStartXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID, ULONG ul
 }
 
 BOOL EXPENTRY tmrStopXTimer(PVOID pSet, HWND hwnd, USHORT usTimerID) {
-    host::NoteInterpreterUsed(); // the widget's code may have replaced them: look
-    host::EnsureSignalHandlers();
+    TakeSignalsBackFromWidget();
     host::Host &h = TheHost();
     if (pSet != &h.timers)
         return FALSE;

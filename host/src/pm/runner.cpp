@@ -47,7 +47,6 @@ const char *AnswerName(ULONG answer) {
 }
 
 ULONG EXPENTRY MsgBoxProc(PVOID, PDRVMSGBOXINFO info) {
-    EnsureSignalHandlers(); // a script run may just have put the interpreter's handlers back
     ShowBarBeforeBox(info->hwndOwner);
     // A live bar leaves its boxes open for the user to answer.
     if (!ActiveRunner)
@@ -92,8 +91,7 @@ void InstallDriverProcs(Runner *runner) {
     DrvSetBeepProc(BeepProc, nullptr);
 }
 
-// The clock jumps from one due timer to the next: a tick costs the same whatever its interval,
-// and the bar's signal handlers are checked once per tick, not per stretch of time.
+// The clock jumps from one due timer to the next: a tick costs the same whatever its interval.
 void AdvanceClock(unsigned long ms) {
     // 64-bit: a long advance must not wrap around the 32-bit clock's value.
     const uint64_t target = uint64_t(DrvQueryClock()) + ms;
@@ -111,7 +109,6 @@ void AdvanceClock(unsigned long ms) {
             step = 1;
         stalled = step == 0;
         DrvAdvanceClock(static_cast<ULONG>(step));
-        EnsureSignalHandlers();
         PollStatsRequest();
     }
 }
@@ -158,10 +155,8 @@ void AdvanceClockInRealTime(unsigned long ms) {
             elapsed = ms;
         const ULONG target = virtualStart + static_cast<ULONG>(elapsed);
         const ULONG now = DrvQueryClock();
-        if (target > now) {
+        if (target > now)
             DrvCatchUpClock(target - now);
-            EnsureSignalHandlers();
-        }
         if (over || StopRequested())
             break;
         ULONG due = 0;
@@ -195,7 +190,6 @@ bool Runner::Run() {
         const Command &c = commands_[next_++];
         Exec(c);
         DrvProcessPending();
-        EnsureSignalHandlers();
     }
     DrvSetIdleProc(nullptr, nullptr);
     return !failed_ && !StopRequested();
@@ -215,7 +209,6 @@ BOOL EXPENTRY Runner::Idle(PVOID self) {
 // A modal loop has nothing to do: run the next line inside it. FALSE ends the loop as by its
 // default answer (no lines left, a failed line, a signal).
 BOOL Runner::OnIdle() {
-    EnsureSignalHandlers();
     if (failed_ || StopRequested() || next_ >= commands_.size() || contexts_.empty())
         return FALSE;
     const Command &c = commands_[next_];
@@ -334,7 +327,6 @@ bool Runner::RunSettingsBlock(const Command &c, WidgetRec *w, const std::functio
     ULONG result = open();
     bool ended = contexts_.size() >= depth && contexts_[depth - 1].ended;
     contexts_.resize(depth - 1);
-    EnsureSignalHandlers();
     if (failed_)
         return false;
     if (!ended) {

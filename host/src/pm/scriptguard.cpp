@@ -246,8 +246,14 @@ void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
 }
 
 BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
+    if (event == DRV_RUN_END)
+        NoteScriptRunEnded(); // the reset after it, if any, replaced the handlers
+    // Every use of the interpreter is a run that begins and ends here, and the interpreter is
+    // what puts handlers of its own in place (at its first use after a reset, just before a
+    // run begins; a command of its shell): the bar's go back at each begin and end, and a
+    // script's SAY that lost its stream is noted.
+    EnsureSignalHandlers();
     if (event == DRV_RUN_BEGIN) {
-        EnsureSignalHandlers(); // a reset interpreter put its own back
         if (StopRequested())
             return FALSE; // the bar is ending: no new run
         Run r;
@@ -273,7 +279,6 @@ BOOL EXPENTRY OnScriptRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
         }
         return TRUE;
     }
-    NoteScriptRunEnded(); // the reset after it, if any, replaced the handlers
     Run r;
     bool found = false;
     {

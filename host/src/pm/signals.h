@@ -2,8 +2,8 @@
 // signal; the bar checks the note between steps. SIGPIPE is caught and dropped, so a write to a
 // standard stream whose reader has gone fails instead of ending the bar. The REXX interpreter
 // installs handlers of its own for the three at its first use in a thread and again after a
-// reset, so the bar puts its own back after every step that may have started it. (The
-// interpreter the bar carries gives SIGPIPE back as it was after a command of its shell.)
+// reset, so the bar puts its own back at every script run's begin and end. (The interpreter the
+// bar carries gives SIGPIPE back as it was after a command of its shell.)
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@ void InstallSignalHandlers();
 void ClaimSignalsFromInterpreter();
 // Puts the bar's handlers back where someone replaced them, and looks whether a standard
 // stream lost a write (CheckStandardStreams). The handlers are looked at only when the
-// interpreter was used since the last look (NoteInterpreterUsed).
+// interpreter was used since the last look (NoteInterpreterUsed). Called where control comes
+// back from what may replace them: every script run's begin and end (scriptguard.cpp), and the
+// timer helpers, which a widget's own code calls (helpers_host.cpp).
 void EnsureSignalHandlers();
 // Called wherever the interpreter, or a widget's code, may have put other handlers in place;
 // InterpreterUses counts them.
