@@ -4,6 +4,7 @@
 #include "barfile.h"
 #include "barlock.h"
 #include "clickclient.h"
+#include "hostui.h"
 #include "options.h"
 #include "panelexport.h"
 #include "runner.h"
@@ -38,36 +39,28 @@ namespace {
 
 const ULONG LiveTimerId = 0x7F00;
 
-// Live mode: the bar's message loop. It sleeps until a timer falls due, input comes or a
-// signal wakes it (the loop then ends); --duration is one more timer.
-// The widget's settings dialog, modal, owned by the bar (its own copy of the setup string, which
-// the dialog keeps while the widget's may be replaced).
-void OpenSettings(WidgetRec &w) {
-    Host &h = TheHost();
-    if (w.cls == nullptr || w.cls->pShowSettingsDlg == nullptr) {
-        Complain("widget " + std::to_string(w.index) + " has no settings dialog");
+// --settings N: the widget's settings dialog as its menu's Properties opens it; a widget that
+// does not exist or whose class has none is said on standard error, and the bar runs on.
+void OpenSettingsAtStart(long index) {
+    WidgetRec *w = WidgetFromIndex(index);
+    if (w == nullptr || !w->alive) {
+        Complain("--settings: there is no widget " + std::to_string(index));
         return;
     }
-    std::string opened = w.setup;
-    HostSettingsDlgData data{};
-    data.hwndOwner = h.hwndBar;
-    data.pcszSetupString = opened.c_str();
-    data.hSettings = SettingsHandleOf(w);
-    data.pGlobals = &h.globals;
-    ULONG result = w.cls->pShowSettingsDlg(&data);
-    h.log.Write(Event("settings").Widget(w.index).Num("result", result));
-    NoteInterpreterUsed();
-    EnsureSignalHandlers();
+    if (w->cls == nullptr || w->cls->pShowSettingsDlg == nullptr) {
+        Complain("widget " + std::to_string(index) + " has no settings dialog");
+        return;
+    }
+    OpenWidgetSettings(*w);
 }
 
+// Live mode: the bar's message loop. It sleeps until a timer falls due, input comes or a
+// signal wakes it (the loop then ends); --duration is one more timer.
 void RunLive(const Options &o) {
     Host &h = TheHost();
     if (o.settingsWidget >= 0) {
         DrvProcessPending(); // the bar shows first
-        if (WidgetRec *w = WidgetFromIndex(o.settingsWidget); w != nullptr && w->alive)
-            OpenSettings(*w);
-        else
-            Complain("--settings: there is no widget " + std::to_string(o.settingsWidget));
+        OpenSettingsAtStart(o.settingsWidget);
     }
     if (o.hasDuration)
         WinStartTimer(h.hab, h.hwndBar, LiveTimerId, o.durationMs > 0 ? o.durationMs : 1);
@@ -77,7 +70,6 @@ void RunLive(const Options &o) {
         if (qmsg.msg == WM_TIMER && qmsg.hwnd == h.hwndBar && LONGFROMMP(qmsg.mp1) == LiveTimerId)
             break;
         WinDispatchMsg(h.hab, &qmsg);
-        EnsureSignalHandlers();
         PollStatsRequest();
         PollBarReread();
     }
@@ -112,7 +104,6 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
             Complain("no widget class " + bw.className + " is loaded; its widget is kept in " +
                      o.bar);
         CreateWidget(cls, bw.className, bw.setup);
-        EnsureSignalHandlers();
     }
     if (o.scripts.empty())
         return true;
@@ -131,7 +122,6 @@ bool CreateStartWidgets(const Options &o, const BarFileData &bar) {
         }
         CreateWidget(cls, cls->pcszWidgetClass ? cls->pcszWidgetClass : "",
                      "SCRIPT=" + EscapeSetupValue(content) + ";" + height);
-        EnsureSignalHandlers();
     }
     return true;
 }
@@ -281,8 +271,8 @@ int main(int argc, char **argv) {
             Complain(error);
             return 1;
         }
-        TheHost().barFileReadOnly = claim == BarFileClaim::ReadOnly;
-        TheHost().barFileNotice = claim == BarFileClaim::ReadOnly ? error : std::string();
+        if (claim == BarFileClaim::ReadOnly)
+            TheHost().barFile.SetReadOnly(error);
     }
     const std::string pluginFolder = o.plugins.empty() ? DefaultPluginFolder() : o.plugins;
     {
@@ -307,15 +297,47 @@ int main(int argc, char **argv) {
 
 namespace {
 
-// The window system, the modules, the widgets and the run, on the bar's window thread.
-int RunBar(void *pv) {
-    const BarRun &run = *static_cast<const BarRun *>(pv);
-    const Options &o = run.options;
-    const BarFileData &bar = run.bar;
-    std::vector<Command> commands = run.commands;
-    const std::string &pluginFolder = run.pluginFolder;
-    std::string error;
+// ---- the bar's window thread: start, run, end --------------------------------------------
+
+// Says why the display chosen (X or the Wayland compositor) cannot be used.
+void ComplainNoDisplay(ULONG backend) {
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland =
+        backend == DRV_BACKEND_WAYLAND || (backend == DRV_BACKEND_LIVE && wayland && *wayland);
+    char reason[256] = "";
+    const bool refused = !onWayland && DrvQueryDisplayError(reason, sizeof reason) > 0;
+    if (onWayland)
+        Complain(std::string("cannot connect to the Wayland compositor ") +
+                 (wayland && *wayland ? wayland : "(WAYLAND_DISPLAY is not set)") +
+                 "; run with --headless to go without one");
+    else
+        Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
+                 (display && *display ? display : "(DISPLAY is not set)") +
+                 (refused ? std::string(": ") + reason : std::string()) +
+                 "; run with --headless to go without one");
+}
+
+// The scale before any window or font: the command line's, the bar file's, the desktop's.
+void ChooseBarScale(const Options &o, const BarFileData &bar) {
     Host &h = TheHost();
+    h.scale = ChooseScale(o.scale, bar.scale, o.headless ? 1.0 : DrvQueryDesktopScale());
+    if (!DrvSetScale(h.scale))
+        h.scale = DrvQueryScale();
+    if (h.scale != 1)
+        h.log.Write(Event("scale")
+                        .Str("scale", FormatScale(h.scale))
+                        .Str("from", o.scale > 0     ? "option"
+                                     : bar.scale > 0 ? "bar"
+                                                     : "desktop"));
+}
+
+// The log, the export folder, the display, the scale, the window system, the script guard and
+// the monitors of --monitors. 0, or the exit status when one of them cannot start (the bar
+// then ends at once: only a message queue made by then is closed).
+int OpenWindowSystem(const Options &o, const BarFileData &bar) {
+    Host &h = TheHost();
+    std::string error;
     h.headless = o.headless;
     if (!o.log.empty() && !h.log.Open(o.log)) {
         Complain("cannot write the log " + o.log + ": " + std::strerror(errno));
@@ -331,34 +353,10 @@ int RunBar(void *pv) {
                           : o.backend == "wayland" ? DRV_BACKEND_WAYLAND
                                                    : DRV_BACKEND_LIVE;
     if (!DrvSelectBackend(backend)) {
-        const char *display = std::getenv("DISPLAY");
-        const char *wayland = std::getenv("WAYLAND_DISPLAY");
-        const bool onWayland = backend == DRV_BACKEND_WAYLAND ||
-                               (backend == DRV_BACKEND_LIVE && wayland && *wayland);
-        char reason[256] = "";
-        const bool refused = !onWayland && DrvQueryDisplayError(reason, sizeof reason) > 0;
-        if (onWayland)
-            Complain(std::string("cannot connect to the Wayland compositor ") +
-                     (wayland && *wayland ? wayland : "(WAYLAND_DISPLAY is not set)") +
-                     "; run with --headless to go without one");
-        else
-            Complain(std::string(refused ? "cannot use display " : "cannot open display ") +
-                     (display && *display ? display : "(DISPLAY is not set)") +
-                     (refused ? std::string(": ") + reason : std::string()) +
-                     "; run with --headless to go without one");
+        ComplainNoDisplay(backend);
         return 1;
     }
-    // The scale before any window or font: the command line's, the bar file's, the desktop's.
-    h.barScale = bar.scale;
-    h.scale = ChooseScale(o.scale, bar.scale, o.headless ? 1.0 : DrvQueryDesktopScale());
-    if (!DrvSetScale(h.scale))
-        h.scale = DrvQueryScale();
-    if (h.scale != 1)
-        h.log.Write(Event("scale")
-                        .Str("scale", FormatScale(h.scale))
-                        .Str("from", o.scale > 0     ? "option"
-                                     : bar.scale > 0 ? "bar"
-                                                     : "desktop"));
+    ChooseBarScale(o, bar);
     ClaimSignalsFromInterpreter();
     h.hab = WinInitialize(0);
     h.hmq = h.hab ? WinCreateMsgQueue(h.hab, 0) : NULLHANDLE;
@@ -367,10 +365,6 @@ int RunBar(void *pv) {
         return 1;
     }
     InstallDriverProcs(nullptr);
-    h.barScriptLimitMs = bar.scriptLimitMs;
-    h.barDblClkLimitMs = bar.dblClkLimitMs;
-    h.barMemoryLimitBytes = bar.memoryLimitBytes;
-    h.barPanel = bar.panel;
     if (o.hasScriptLimit) // for this run; the bar file keeps its own
         StartScriptGuard({o.scriptLimitMs, o.dblClkLimitMs,
                           o.hasMemoryLimit ? o.memoryLimitBytes : bar.memoryLimitBytes});
@@ -387,6 +381,15 @@ int RunBar(void *pv) {
             return 2;
         }
     }
+    return 0;
+}
+
+// The bar's windows, the plug-in modules, the widgets of the bar file and the script files,
+// and the bar file taken over (written once, with the whole bar). 0, or 1 when one of them
+// failed; the bar then goes to its end.
+int StartBar(const Options &o, const BarFileData &bar, const std::string &pluginFolder) {
+    Host &h = TheHost();
+    std::string error;
     h.dock.position = bar.position;
     h.dock.monitor = bar.monitor;
     h.dock.fill = bar.fill;
@@ -396,70 +399,73 @@ int RunBar(void *pv) {
     h.globals.lcol3DDark = static_cast<LONG>(bar.frameColor1);
     h.globals.lcol3DLight = static_cast<LONG>(bar.frameColor2);
     h.background = bar.background;
-    int status = 0;
     if (!CreateBarWindows(error)) {
         Complain(error);
-        status = 1;
+        return 1;
     }
-    if (status == 0) {
-        HMODULE self = DrvQueryExecutableModule();
-        for (const std::string &name : o.hiddenHelpers)
-            DrvHideProcName(self, name.c_str());
-        if (!LoadModules(pluginFolder, error)) {
-            Complain(error);
-            status = 1;
-        }
-        NoteInterpreterUsed(); // a module's start may have used the interpreter
-        EnsureSignalHandlers();
+    HMODULE self = DrvQueryExecutableModule();
+    for (const std::string &name : o.hiddenHelpers)
+        DrvHideProcName(self, name.c_str());
+    if (!LoadModules(pluginFolder, error)) {
+        Complain(error);
+        return 1;
     }
-    if (status == 0) {
-        h.barFile = o.bar;
-        h.barLayout = bar.layout;
-        if (!o.bar.empty())
-            ReadWholeFile(o.bar, h.barWritten, error); // unchanged: not written again
-        h.startingUp = true;
-        if (!CreateStartWidgets(o, bar))
-            status = 1;
-        h.startingUp = false;
-        // The bar file's widgets are its lines as read (the first ones made).
-        for (size_t i = 0; i < bar.widgets.size() && i < h.order.size(); ++i) {
-            h.order[i]->inFile = true;
-            h.order[i]->fileSetup = h.order[i]->setup;
-        }
-        LayoutBar();
-        // Written once, with the whole bar; a kill before this leaves the old file as it was.
-        h.barFileReady = true;
-        SaveBarFile();
-        StartBarWatch();
-        PollBarReread(); // a SIGUSR2 before the bar existed
+    NoteInterpreterUsed(); // a module's start may have used the interpreter
+    h.barFile.Open(o.bar, bar);
+    h.startingUp = true;
+    const bool made = CreateStartWidgets(o, bar);
+    h.startingUp = false;
+    // The bar file's widgets are its lines as read (the first ones made).
+    for (size_t i = 0; i < bar.widgets.size() && i < h.order.size(); ++i) {
+        h.order[i]->inFile = true;
+        h.order[i]->fileSetup = h.order[i]->setup;
     }
-    if (status == 0 && !commands.empty()) {
+    LayoutBar();
+    // Written once, with the whole bar; a kill before this leaves the old file as it was.
+    h.barFile.StartSaving();
+    SaveBarFile();
+    StartBarWatch();
+    PollBarReread(); // a SIGUSR2 before the bar existed
+    return made ? 0 : 1;
+}
+
+// The run: the scenario's lines, then the clock (headless) or the message loop (live) until
+// --duration, a signal or, live, the end of the display's connection. 0, or 1 when a line
+// failed or the connection broke.
+int RunUntilEnd(const Options &o, std::vector<Command> commands) {
+    if (!commands.empty()) {
         Runner runner(std::move(commands));
         if (!runner.Run() && runner.Failed())
-            status = 1;
+            return 1;
     }
-    if (status == 0 && !StopRequested()) {
-        if (o.headless) {
-            if (o.realtime)
-                AdvanceClockInRealTime(o.hasDuration ? o.durationMs : 0);
-            else
-                AdvanceClock(o.hasDuration ? o.durationMs : 0);
-            DrvProcessPending();
-        } else {
-            RunLive(o);
-            if (DrvQueryDisplayLost()) {
-                Complain(DrvQueryLiveBackend() == DRV_BACKEND_WAYLAND
-                             ? "the connection to the Wayland compositor has broken; the bar "
-                               "file is saved"
-                             : "the connection to the X display has broken; the bar file is "
-                               "saved");
-                status = 1;
-            }
-        }
+    if (StopRequested())
+        return 0;
+    if (o.headless) {
+        if (o.realtime)
+            AdvanceClockInRealTime(o.hasDuration ? o.durationMs : 0);
+        else
+            AdvanceClock(o.hasDuration ? o.durationMs : 0);
+        DrvProcessPending();
+        return 0;
     }
+    RunLive(o);
+    if (!DrvQueryDisplayLost())
+        return 0;
+    Complain(DrvQueryLiveBackend() == DRV_BACKEND_WAYLAND
+                 ? "the connection to the Wayland compositor has broken; the bar file is saved"
+                 : "the connection to the X display has broken; the bar file is saved");
+    return 1;
+}
+
+// The end, whatever came before (after a signal too): the snapshot of a good run, the last
+// exports, the figures, then the setup strings saved, the widgets destroyed, the modules told
+// and the window system closed. The bar's exit status.
+int EndBar(const Options &o, int status) {
+    Host &h = TheHost();
     // Also after a signal: the picture shows the bar as it was when it ended.
     if (status == 0 && !o.snapshot.empty()) {
         DrvProcessPending();
+        std::string error;
         ReplaceOptions snapshot;
         snapshot.role = "snapshot";
         if (WriteSnapshotFile(h.hwndBar, o.snapshot, error, snapshot)) {
@@ -480,7 +486,6 @@ int RunBar(void *pv) {
         PrintRunStats(stderr);
     LogRunStats();
 
-    // Clean end: setup strings saved, widgets destroyed, modules told, window system closed.
     StopBarWatch();
     if (!SaveBarFile())
         status = 1; // the bar's last changes are not in its file
@@ -497,6 +502,17 @@ int RunBar(void *pv) {
     if (!h.log.Close())
         status = 1;
     return status;
+}
+
+// The window system, the modules, the widgets and the run, on the bar's window thread.
+int RunBar(void *pv) {
+    const BarRun &run = *static_cast<const BarRun *>(pv);
+    if (const int status = OpenWindowSystem(run.options, run.bar); status != 0)
+        return status;
+    int status = StartBar(run.options, run.bar, run.pluginFolder);
+    if (status == 0)
+        status = RunUntilEnd(run.options, run.commands);
+    return EndBar(run.options, status);
 }
 
 } // namespace

@@ -429,58 +429,34 @@ void StoreSetup(WidgetRec &w, const std::string &setup) {
 
 bool SaveBarFile() {
     Host &h = TheHost();
-    if (h.barFile.empty() || !h.barFileReady)
+    BarFileState &file = h.barFile;
+    if (!file.Ready())
         return true;
-    if (h.barFileReadOnly) { // reported at the first save, once the log is open
-        if (!h.barFileNotice.empty()) {
-            Complain(h.barFileNotice);
-            h.log.Write(Event("error").Str("file", h.barFile).Str("text", h.barFileNotice));
-            h.barFileNotice.clear();
-        }
+    if (file.ReadOnly()) {
+        file.SayReadOnlyOnce();
         return true;
     }
-    if (h.barFileHold > 0) {
-        h.barFileDirty = true;
+    if (file.Held()) {
+        file.NoteChange();
         return true;
     }
     // An edit made outside since the bar last read or wrote the file is taken first (never
     // inside a widget's own handling, which a removed widget would pull away: later, from the
     // bar's queue), and a file that holds a mistake is not written over.
-    if (BarFileChangedOutside()) {
+    if (file.ChangedOutside()) {
         if (WatchDepth() > 0) {
-            h.barFileDirty = true;
+            file.NoteChange();
             RequestBarReread();
             return true;
         }
         if (!ReloadBarFile()) {
-            h.barFileDirty = true;
+            file.NoteChange();
             return true;
         }
     }
-    h.barFileDirty = false;
-    BarFileData data = CurrentBarData();
-    std::string text = ComposeBarFile(data);
-    if (text == h.barWritten && !h.barFileFailing) {
-        for (WidgetRec *w : h.order)
-            if (!w->className.empty()) {
-                w->inFile = true;
-                w->fileSetup = w->setup;
-            }
-        return true;
-    }
-    std::string error;
-    if (!WriteBarFileText(h.barFile, text, error)) {
-        if (!h.barFileFailing) {
-            Complain(error + " (the bar's changes are kept and written at the next change)");
-            h.log.Write(Event("error").Str("file", h.barFile).Str("text", error));
-        }
-        h.barFileFailing = true;
+    file.ForgetChange();
+    if (file.Write(ComposeBarFile(CurrentBarData())) == BarFileState::WriteResult::Failed)
         return false;
-    }
-    if (h.barFileFailing)
-        Complain("the bar file " + h.barFile + " is written again");
-    h.barFileFailing = false;
-    h.barWritten = std::move(text);
     for (WidgetRec *w : h.order)
         if (!w->className.empty()) {
             w->inFile = true;
@@ -498,13 +474,8 @@ BarFileData CurrentBarData() {
     data.position = h.dock.position;
     data.monitor = h.dock.monitor;
     data.fill = h.dock.fill;
-    data.scale = h.barScale;
-    data.layout = h.barLayout;
-    data.scriptLimitMs = h.barScriptLimitMs;
-    data.dblClkLimitMs = h.barDblClkLimitMs;
-    data.memoryLimitBytes = h.barMemoryLimitBytes;
+    h.barFile.FillKept(data);
     data.background = h.background;
-    data.panel = h.barPanel;
     for (WidgetRec *w : h.order)
         if (!w->className.empty())
             data.widgets.push_back({w->className, w->setup});

@@ -81,13 +81,8 @@ void ApplySettings(const BarFileData &data) {
     h.dock.position = data.position;
     h.dock.monitor = data.monitor;
     h.dock.fill = data.fill;
-    // FIXME: a changed scriptlimit or scale is kept for the file but takes effect at the next
-    // start.
-    h.barScale = data.scale;
-    h.barScriptLimitMs = data.scriptLimitMs;
-    h.barDblClkLimitMs = data.dblClkLimitMs;
-    h.barMemoryLimitBytes = data.memoryLimitBytes;
-    h.barPanel = data.panel; // the export reads it at each export
+    // FIXME: a changed scriptlimit or scale is kept for the file (BarFileState::TakeOver) but
+    // takes effect at the next start.
 }
 
 void ApplyWidgets(const BarFileData &data) {
@@ -139,7 +134,7 @@ void ApplyWidgets(const BarFileData &data) {
         const HostWidgetClass *cls = FindClass(f.className);
         if (cls == nullptr)
             Complain("no widget class " + f.className + " is loaded; its widget is kept in " +
-                     h.barFile);
+                     h.barFile.Path());
         CreateWidget(cls, f.className, f.setup);
         match[i] = h.order.back(); // CreateWidget appends its record, made or refused
         match[i]->inFile = true;
@@ -161,10 +156,10 @@ void ApplyWidgets(const BarFileData &data) {
 void StartBarWatch() {
     Host &h = TheHost();
     SetBarRereadWindow(h.hwndBar);
-    if (h.barFile.empty() || W.inotifyFd >= 0)
+    if (h.barFile.Path().empty() || W.inotifyFd >= 0)
         return;
     std::string target, error;
-    if (!ResolveWriteTarget(h.barFile, target, error))
+    if (!ResolveWriteTarget(h.barFile.Path(), target, error))
         return;
     const size_t slash = target.rfind('/');
     const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
@@ -173,7 +168,7 @@ void StartBarWatch() {
     if (W.inotifyFd < 0 || pipe2(W.stopPipe, O_CLOEXEC) != 0 ||
         inotify_add_watch(W.inotifyFd, folder.c_str(),
                           IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
-        Complain("cannot watch the bar file " + h.barFile + " for changes: " +
+        Complain("cannot watch the bar file " + h.barFile.Path() + " for changes: " +
                  std::strerror(errno) + " (SIGUSR2 reads it again)");
         StopBarWatch();
         return;
@@ -202,59 +197,46 @@ void PollBarReread() {
         ReloadBarFile();
 }
 
-bool BarFileChangedOutside() {
-    Host &h = TheHost();
-    if (h.barFile.empty())
-        return false;
-    std::string text, error;
-    struct stat st;
-    if (stat(h.barFile.c_str(), &st) != 0 || !ReadRegularFile(h.barFile, text, error))
-        return false; // gone for the moment (being replaced): nothing to take
-    return text != h.barWritten;
-}
-
 bool ReloadBarFile() {
     Host &h = TheHost();
-    if (h.barFile.empty() || !h.barFileReady)
+    BarFileState &file = h.barFile;
+    if (!file.Ready())
         return true;
+    const std::string &path = file.Path();
     std::string text, error;
     struct stat st;
-    if (stat(h.barFile.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0)
         return true; // between an editor's removal and its new file: the next event reads it
-    if (!ReadRegularFile(h.barFile, text, error)) {
+    if (!ReadRegularFile(path, text, error)) {
         if (text != BrokenText) {
             Complain(error);
-            h.log.Write(Event("error").Str("file", h.barFile).Str("text", error));
+            h.log.Write(Event("error").Str("file", path).Str("text", error));
         }
         return false;
     }
-    if (text == h.barWritten) {
+    if (file.Knows(text)) {
         BrokenText.clear();
         return true; // the bar's own write, or nothing changed
     }
     BarFileData data;
-    if (!ParseBarFileText(h.barFile, text, data, error)) {
+    if (!ParseBarFileText(path, text, data, error)) {
         if (text != BrokenText) {
             BrokenText = text;
             const std::string what = "the bar file changed but cannot be read: " + error +
                                      "; the bar keeps what it has and writes nothing over the "
                                      "file until it reads well";
             Complain(what);
-            h.log.Write(Event("error").Str("file", h.barFile).Str("text", what));
+            h.log.Write(Event("error").Str("file", path).Str("text", what));
         }
         return false;
     }
     BrokenText.clear();
     // Nothing is written while the file's picture is taken over: it is the file's already.
-    const bool dirty = h.barFileDirty;
-    ++h.barFileHold;
-    ApplySettings(data);
-    ApplyWidgets(data);
-    h.barLayout = data.layout;
-    h.barWritten = text;
-    --h.barFileHold;
-    h.barFileDirty = dirty;
-    h.log.Write(Event("reread").Str("file", h.barFile).Num(
+    file.TakeOver(data, text, [&] {
+        ApplySettings(data);
+        ApplyWidgets(data);
+    });
+    h.log.Write(Event("reread").Str("file", path).Num(
         "widgets", static_cast<int64_t>(data.widgets.size())));
     LayoutBar();
     RefreshBar();

@@ -51,7 +51,7 @@ void EndDrag() {
     D.widget = nullptr;
     if (w != nullptr && w->alive && WinQueryCapture(HWND_DESKTOP) == w->hwnd)
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    if (h.barFileHold > 0 && --h.barFileHold == 0 && h.barFileDirty)
+    if (h.barFile.Release())
         SaveBarFile();
     if (w != nullptr)
         h.log.Write(Event("drag")
@@ -94,7 +94,7 @@ bool EdgeDragMouse(WidgetRec &w, ULONG msg, MPARAM mp1) {
         D.widget = &w;
         D.startCx = WidthOf(w);
         D.grab = D.startCx - x;
-        ++h.barFileHold;
+        h.barFile.Hold();
         WinSetCapture(HWND_DESKTOP, w.hwnd);
         SizingPointer();
         h.log.Write(Event("drag").Widget(w.index).Str("action", "begin").Num("cx", D.startCx));

@@ -6,6 +6,7 @@
 #include <kymohost.h>
 
 #include "barfile.h"
+#include "barfilestate.h"
 #include "eventlog.h"
 
 #include <pmdriver.h>
@@ -69,18 +70,8 @@ struct Host {
     HostGlobals globals{};
     TimerSet timers;
     EventLog log;
-    std::string barFile;                 // empty: no bar file
-    std::vector<BarFileLine> barLayout;  // the bar file's lines as read (comments kept)
-    PanelSettings barPanel;              // the bar file's export settings, written back as read
-    std::string barWritten;              // the file's text as last read or written
-    bool barFileReady = false;           // every start widget exists: changes are saved
+    BarFileState barFile;
     bool startingUp = false;             // the start widgets are being made: one layout after
-    bool barFileFailing = false;         // the last write of the bar file failed
-    bool barFileReadOnly = false;        // read-only at start: never written, reported once
-    std::string barFileNotice;           // what to report about it
-    uint32_t barScriptLimitMs = 2000, barDblClkLimitMs = 10000; // the bar file's scriptlimit
-    uint64_t barMemoryLimitBytes = uint64_t(256) << 20;         // and its memory part
-    double barScale = 0; // the bar file's scale (0: none, the desktop's)
     double scale = 1;    // the scale the bar runs at (DrvSetScale)
     std::vector<std::unique_ptr<WidgetRec>> widgets; // by creation index
     std::vector<WidgetRec *> order;      // the same records in the bar's order, left to right
@@ -95,8 +86,6 @@ struct Host {
     DockSettings dock;
     bool inLayout = false;
     bool layoutAgain = false;
-    int barFileHold = 0;                 // > 0: SaveBarFile only notes the change (a drag)
-    bool barFileDirty = false;
 };
 
 Host &TheHost();
@@ -137,8 +126,6 @@ constexpr ULONG BarRereadMessage = WM_USER + 0x7F2;
 // Reads the bar file again and applies what changed in it outside the bar (barwatch.cpp).
 // False when it cannot be read or holds a mistake (reported once per version of the file).
 bool ReloadBarFile();
-// Whether the bar file's text differs from what the bar last read or wrote.
-bool BarFileChangedOutside();
 // The bar's picture as the bar file keeps it.
 BarFileData CurrentBarData();
 // Repaints every widget (display flags or frame colours changed).

@@ -117,7 +117,7 @@ struct WidgetView {
     std::vector<int32_t> history; // series 1, oldest first
 };
 bool QueryView(WidgetRec &w, WidgetView &view) {
-    std::vector<LONG> buffer(TheHost().barPanel.sparklineWidth);
+    std::vector<LONG> buffer(TheHost().barFile.Panel().sparklineWidth);
     view.samples = HostWidgetSamples{};
     view.samples.cb = sizeof view.samples;
     view.samples.plHistory = buffer.data();
@@ -140,7 +140,7 @@ std::string JsonText(long index, const std::string &title, const std::string &to
     int percentage = 0;
     if (view != nullptr) {
         percentage = ScalePercentage(view->samples.alNewest[0], view->samples.lScale);
-        state = PanelState(TheHost().barPanel.thresholds, static_cast<int>(index), percentage);
+        state = PanelState(TheHost().barFile.Panel().thresholds, static_cast<int>(index), percentage);
         out += JsonString(view->samples.szText);
     } else {
         out += JsonString(FirstLine(tooltip));
@@ -171,7 +171,7 @@ bool ExportWidget(WidgetRec &w, ULONG now, bool atEnd) {
     ok = ExportText(n + ".json", JsonText(w.index, title, tooltip, known ? &view : nullptr)) && ok;
     if (known)
         ok = ExportText(n + ".txt", Sparkline(view.history, view.samples.lScale,
-                                              TheHost().barPanel.sparklineWidth) +
+                                              TheHost().barFile.Panel().sparklineWidth) +
                                         "\n") &&
              ok;
     // genmon takes <click> as written, without undoing XML's entities: a command that would

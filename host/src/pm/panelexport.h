@@ -15,7 +15,7 @@ namespace host {
 
 // Makes `dir` when missing and checks that files can be made in it; makes its click socket;
 // starts watching paints. False with the system's reason.
-// The sparkline width and thresholds are the bar file's (Host::barPanel), read at each export.
+// The sparkline width and thresholds are the bar file's (BarFileState::Panel), read at each export.
 bool StartExport(const std::string &dir, std::string &error);
 // Removes the click socket (the bar ends).
 void StopExport();
