@@ -107,7 +107,8 @@ bool TrackFrame(Window *w, ULONG tf) {
     // had) are the drag's: without them a quick drag would stop short or never end.
     Queue *queue = QueueOf(top->hmq);
     QMSG m;
-    while (T.hwnd != NULLHANDLE && Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, PeekTaking::Leave) &&
+    while (T.hwnd != NULLHANDLE &&
+           Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, PeekTaking::Leave) &&
            m.msg != WM_BUTTON1DOWN) {
         Peek(queue, &m, NULLHANDLE, WM_MOUSEMOVE, WM_BUTTON1UP, PeekTaking::Remove);
         if (m.msg == WM_MOUSEMOVE)

@@ -13,7 +13,7 @@
 namespace host {
 
 class BarFileState {
-public:
+  public:
     // The file of the command line as read at start (an empty path: no bar file): what the bar
     // keeps for it, and its text as it is now, so that an unchanged bar is not written again.
     void Open(const std::string &path, const BarFileData &data);
@@ -70,22 +70,22 @@ public:
     // The export's settings (sparkline width, thresholds), read at each export.
     const PanelSettings &Panel() const { return panel_; }
 
-private:
+  private:
     // What the bar keeps only for the file: this run may use other limits and another scale.
     void TakeKept(const BarFileData &data);
 
-    std::string path_;                 // empty: no bar file
-    std::vector<BarFileLine> layout_;  // the file's lines as read (comments kept)
-    PanelSettings panel_;              // the export's settings, written back as read
+    std::string path_;                // empty: no bar file
+    std::vector<BarFileLine> layout_; // the file's lines as read (comments kept)
+    PanelSettings panel_;             // the export's settings, written back as read
     uint32_t scriptLimitMs_ = 2000, dblClkLimitMs_ = 10000; // `scriptlimit`
     uint64_t memoryLimitBytes_ = uint64_t(256) << 20;       // and its memory part
-    double scale_ = 0;                 // `scale` (0: none, the desktop's)
-    std::string written_;              // the file's text as last read or written
-    bool saving_ = false;              // every start widget exists
-    bool failing_ = false;             // the last write failed
-    bool readOnly_ = false;            // read-only at start
-    std::string notice_;               // what to say about it, until said
-    int holds_ = 0;                    // > 0: writes wait (a drag, an edit taken over)
+    double scale_ = 0;                                      // `scale` (0: none, the desktop's)
+    std::string written_;   // the file's text as last read or written
+    bool saving_ = false;   // every start widget exists
+    bool failing_ = false;  // the last write failed
+    bool readOnly_ = false; // read-only at start
+    std::string notice_;    // what to say about it, until said
+    int holds_ = 0;         // > 0: writes wait (a drag, an edit taken over)
     bool changeWaiting_ = false;
 };
 

@@ -168,8 +168,8 @@ void StartBarWatch() {
     if (W.inotifyFd < 0 || pipe2(W.stopPipe, O_CLOEXEC) != 0 ||
         inotify_add_watch(W.inotifyFd, folder.c_str(),
                           IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
-        Complain("cannot watch the bar file " + h.barFile.Path() + " for changes: " +
-                 std::strerror(errno) + " (SIGUSR2 reads it again)");
+        Complain("cannot watch the bar file " + h.barFile.Path() +
+                 " for changes: " + std::strerror(errno) + " (SIGUSR2 reads it again)");
         StopBarWatch();
         return;
     }
@@ -236,8 +236,9 @@ bool ReloadBarFile() {
         ApplySettings(data);
         ApplyWidgets(data);
     });
-    h.log.Write(Event("reread").Str("file", path).Num(
-        "widgets", static_cast<int64_t>(data.widgets.size())));
+    h.log.Write(Event("reread")
+                    .Str("file", path)
+                    .Num("widgets", static_cast<int64_t>(data.widgets.size())));
     LayoutBar();
     RefreshBar();
     // What the bar changed meanwhile (kept above) goes into the file, merged with the edit.

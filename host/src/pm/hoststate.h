@@ -71,7 +71,7 @@ struct Host {
     TimerSet timers;
     EventLog log;
     BarFileState barFile;
-    bool startingUp = false;             // the start widgets are being made: one layout after
+    bool startingUp = false; // the start widgets are being made: one layout after
     double scale = 1;    // the scale the bar runs at (DrvSetScale)
     std::vector<std::unique_ptr<WidgetRec>> widgets; // by creation index
     std::vector<WidgetRec *> order;      // the same records in the bar's order, left to right

@@ -140,7 +140,8 @@ std::string JsonText(long index, const std::string &title, const std::string &to
     int percentage = 0;
     if (view != nullptr) {
         percentage = ScalePercentage(view->samples.alNewest[0], view->samples.lScale);
-        state = PanelState(TheHost().barFile.Panel().thresholds, static_cast<int>(index), percentage);
+        state =
+            PanelState(TheHost().barFile.Panel().thresholds, static_cast<int>(index), percentage);
         out += JsonString(view->samples.szText);
     } else {
         out += JsonString(FirstLine(tooltip));

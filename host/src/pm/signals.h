@@ -1,9 +1,9 @@
-// signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly; SIGUSR2 reads the bar file again. The handlers only note the
-// signal; the bar checks the note between steps. SIGPIPE is caught and dropped, so a write to a
-// standard stream whose reader has gone fails instead of ending the bar. The REXX interpreter
-// installs handlers of its own for the three at its first use in a thread and again after a
-// reset, so the bar puts its own back at every script run's begin and end. (The interpreter the
-// bar carries gives SIGPIPE back as it was after a command of its shell.)
+// signals.h: SIGTERM, SIGINT and SIGHUP end the bar cleanly; SIGUSR2 reads the bar file again. The
+// handlers only note the signal; the bar checks the note between steps. SIGPIPE is caught and
+// dropped, so a write to a standard stream whose reader has gone fails instead of ending the bar.
+// The REXX interpreter installs handlers of its own for the three at its first use in a thread and
+// again after a reset, so the bar puts its own back at every script run's begin and end. (The
+// interpreter the bar carries gives SIGPIPE back as it was after a command of its shell.)
 #pragma once
 
 #include <cstdint>
