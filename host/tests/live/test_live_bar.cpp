@@ -422,6 +422,35 @@ TEST_F(LiveBar, AWindowManagersWorkAreaShrinksByTheBarsHeight) {
     }
 }
 
+// --settings N for a widget the bar does not have as a window (no such widget, or one of a class
+// that is not loaded, kept for the bar file only) is said on standard error; no dialog opens and
+// the bar runs on until a signal ends it as usual.
+TEST_F(LiveBar, SettingsOfAWidgetWithoutAWindowAreSaidAndTheBarRunsOn) {
+    const struct {
+        const char *what;
+        std::string widgets;
+        const char *index;
+        const char *said;
+    } cases[] = {
+        {"no such widget", TestWidget(kSteady, 60000, 100), "3",
+         "--settings: there is no widget 3"},
+        {"class not loaded", "widget Absent A=1;\n" + TestWidget(kSteady, 60000, 100), "0",
+         "--settings: there is no widget 0"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(StartLive(c.widgets, {"--settings", c.index})) << c.what;
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ReadFile(dir_.file("err")).find(c.said) != std::string::npos; }, 5000))
+            << c.what << ": " << ReadFile(dir_.file("err"));
+        EXPECT_TRUE(Boxes().empty()) << c.what << ": a window beside the bar";
+        EXPECT_EQ(Bar().size(), 1u) << c.what;
+        EXPECT_EQ(EndBar(SIGTERM), 0) << c.what << ": " << ReadFile(dir_.file("err"));
+        const std::vector<LogEvent> log = ReadLog(dir_.file("log"));
+        EXPECT_TRUE(Events(log, "settings").empty()) << c.what << ":\n" << DumpLog(log);
+        EXPECT_EQ(Events(log, "signal").size(), 1u) << c.what << ":\n" << DumpLog(log);
+    }
+}
+
 // The settings dialog of the first widget, opened with --settings: typing into the script
 // field and Apply store the new setup string; Escape and the window manager's close cancel.
 class LiveSettings : public LiveBar {
