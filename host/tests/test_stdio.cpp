@@ -210,6 +210,49 @@ const LostCase kLostCases[] = {
 INSTANTIATE_TEST_SUITE_P(Kymobar, LostStream, ::testing::ValuesIn(kLostCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A reader that goes while the bar runs: the loss is noted at the sampling run that met it, while
+// the bar runs on (a tick calls none of the helpers that look too), not only at the end.
+TEST(KymobarLostStream, IsNotedAtTheRunThatMetIt) {
+    TempDir dir;
+    dir.write("b.bar", "widget RexxKymr REFRESH=100;SCRIPT=" +
+                           EscapeSetupText("say 'sampled'\nkymr.1 = 1\n") + ";\n");
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    Launch launch;
+    launch.out = Stream::Given;
+    launch.given = out[1];
+    const pid_t pid = Start({"--headless", "--realtime", "--plugins", KYMO_PLUGIN_DIR, "--bar",
+                             dir.file("b.bar"), "--log", dir.file("log")},
+                            dir, launch);
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    // The first SAY reached the reader; then the reader goes.
+    std::string said;
+    char buffer[64];
+    while (said.find("sampled\n") == std::string::npos) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    ASSERT_NE(said.find("sampled\n"), std::string::npos) << ReadFile(dir.file("err"));
+    bool noted = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !noted && std::chrono::steady_clock::now() < deadline;) {
+        noted = Count(ReadLog(dir.file("log")), "output-lost", "stream", "stdout") == 1;
+        if (!noted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGTERM);
+    const int status = WaitBar(pid);
+    const std::vector<LogEvent> log = ReadLog(dir.file("log"));
+    EXPECT_TRUE(noted) << "not while the bar ran:\n" << DumpLog(log);
+    EXPECT_EQ(status, 1) << "what the bar was to write is not there";
+    EXPECT_EQ(Count(log, "output-lost"), 1u) << DumpLog(log);
+    EXPECT_EQ(Count(log, "signal"), 1u) << DumpLog(log);
+}
+
 // A command that the script runs still gets SIGPIPE at its default, and a pipeline in it ends.
 TEST(KymobarSigpipe, CommandsOfAScriptGetTheDefault) {
     TempDir dir;
