@@ -30,6 +30,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,25 +174,10 @@ void SetInterpreterAddonDir() {
         setenv("REGINA_ADDON_DIR", library.substr(0, slash).c_str(), 0);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    // Before anything is opened: no file of the bar may become its standard output or error.
-    HoldStandardDescriptors();
-    // Before anything else: a signal in the first milliseconds must not end the bar.
-    InstallSignalHandlers();
-    InstallStatsSignal();
-    SetInterpreterAddonDir();
-    // Texts follow the user's character set; numbers stay in the C locale, which the REXX
-    // interpreter needs.
-    std::setlocale(LC_CTYPE, "");
-    Options o;
+// The modes that do their one thing and end, without the bar: --help, --version, --click,
+// --check and --monitors alone. Their exit status, or nothing for a bar to run.
+std::optional<int> RunOtherMode(const Options &o) {
     std::string error;
-    if (!ParseOptions(argc - 1, argv + 1, o, error)) {
-        Complain(error);
-        return 2;
-    }
-    MakePathsAbsolute(o); // before any script can change the folder
     if (o.help)
         return WriteStandardOutput(UsageText()) ? 0 : 1;
     if (o.scenarioHelp)
@@ -225,10 +211,14 @@ int main(int argc, char **argv) {
         const int status = ListMonitors(o.headless, lines);
         return status != 0 ? status : WriteStandardOutput(lines) ? 0 : 1;
     }
-    if (o.codePage != 0)
-        DosSetProcessCp(o.codePage);
-    // Everything that can be checked before the window system starts.
-    std::vector<Command> commands;
+    return std::nullopt;
+}
+
+// Everything that can be checked before the window system starts: the scenario (parsed), the
+// script files, the helpers to hide, the bar file (claimed), the plug-in folder and the
+// snapshot's path. 0, or the exit status with the reason said.
+int CheckBeforeStart(Options &o, std::vector<Command> &commands, BarFileData &bar) {
+    std::string error;
     if (!o.scenario.empty()) {
         std::string content;
         const bool read = o.scenario == "-" ? ReadStandardInput(content, error)
@@ -264,7 +254,6 @@ int main(int argc, char **argv) {
     }
     if (o.bar.empty() && o.scripts.empty() && o.scenario.empty() && !ChooseUserBar(o))
         return 1;
-    BarFileData bar;
     if (!o.bar.empty()) {
         BarFileClaim claim = ClaimBarFile(o.bar, bar, error);
         if (claim == BarFileClaim::Refused) {
@@ -274,13 +263,10 @@ int main(int argc, char **argv) {
         if (claim == BarFileClaim::ReadOnly)
             TheHost().barFile.SetReadOnly(error);
     }
-    const std::string pluginFolder = o.plugins.empty() ? DefaultPluginFolder() : o.plugins;
-    {
-        std::vector<std::string> modules;
-        if (!FindModuleFiles(pluginFolder, modules, error)) {
-            Complain(error);
-            return 1;
-        }
+    std::vector<std::string> modules;
+    if (!FindModuleFiles(o.plugins.empty() ? DefaultPluginFolder() : o.plugins, modules, error)) {
+        Complain(error);
+        return 1;
     }
     if (!o.snapshot.empty()) {
         ReplaceOptions snapshot;
@@ -290,6 +276,37 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Before anything is opened: no file of the bar may become its standard output or error.
+    HoldStandardDescriptors();
+    // Before anything else: a signal in the first milliseconds must not end the bar.
+    InstallSignalHandlers();
+    InstallStatsSignal();
+    SetInterpreterAddonDir();
+    // Texts follow the user's character set; numbers stay in the C locale, which the REXX
+    // interpreter needs.
+    std::setlocale(LC_CTYPE, "");
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc - 1, argv + 1, o, error)) {
+        Complain(error);
+        return 2;
+    }
+    MakePathsAbsolute(o); // before any script can change the folder
+    if (const std::optional<int> status = RunOtherMode(o))
+        return *status;
+    if (o.codePage != 0)
+        DosSetProcessCp(o.codePage);
+    std::vector<Command> commands;
+    BarFileData bar;
+    if (const int status = CheckBeforeStart(o, commands, bar); status != 0)
+        return status;
+    const std::string pluginFolder = o.plugins.empty() ? DefaultPluginFolder() : o.plugins;
     // The bar runs on a thread whose stack ends in the interpreter's recursion guard.
     BarRun run{o, bar, commands, pluginFolder};
     return DrvRunScriptThread(RunBar, &run);
