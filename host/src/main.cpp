@@ -142,8 +142,9 @@ bool ChooseUserBar(Options &o) {
         return false;
     }
     if (created)
-        Complain(example.empty() ? "made the empty bar file " + path
-                                 : "made the bar file " + path + " from the example bar " + example);
+        Complain(example.empty()
+                     ? "made the empty bar file " + path
+                     : "made the bar file " + path + " from the example bar " + example);
     o.bar = path;
     return true;
 }
