@@ -32,7 +32,7 @@ RECTL AwayPart(const RECTL &m, const RECTL &a) {
 
 struct Placed {
     RECTL rect{};
-    ULONG side = 0; // DRV_PLACE_ABOVE / DRV_PLACE_BELOW: beside the anchor there
+    ULONG side = 0; // DRV_PLACE_ABOVE / DRV_PLACE_BELOW: beside the anchor, asked for there
 };
 
 Placed Centred(const DRVPLACE &p, const RECTL &area, const RECTL *beside, int64_t cx,
@@ -89,6 +89,8 @@ Placed ComputePlace(const DRVPLACE &p, const RECTL &m, POINTL pointer, const REC
     const int64_t x = inside ? Clamp(a.xLeft, m.xLeft, int64_t(m.xRight) - cx) : a.xLeft;
     const int64_t roomBelow = int64_t(a.yBottom) - m.yBottom, roomAbove = int64_t(m.yTop) - a.yTop;
     bool above = side == DRV_PLACE_ABOVE || (side == DRV_PLACE_AWAY && roomAbove >= roomBelow);
+    // The side a compositor is asked for: the first one (it flips by the same rule).
+    const ULONG first = above ? ULONG(DRV_PLACE_ABOVE) : ULONG(DRV_PLACE_BELOW);
     auto yOf = [&](bool up) { return up ? int64_t(a.yTop) + p.lGap : int64_t(a.yBottom) - p.lGap - cy; };
     auto fits = [&](int64_t y) { return y >= m.yBottom && y + cy <= m.yTop; };
     int64_t y = yOf(above);
@@ -97,7 +99,7 @@ Placed ComputePlace(const DRVPLACE &p, const RECTL &m, POINTL pointer, const REC
         y = yOf(above);
     }
     if (fits(y) || !inside)
-        return Placed{Rect(x, y, cx, cy), above ? ULONG(DRV_PLACE_ABOVE) : ULONG(DRV_PLACE_BELOW)};
+        return Placed{Rect(x, y, cx, cy), first};
 
     // No room beside the anchor: inside the monitor, and clear of the pointer where asked.
     y = Clamp(y, m.yBottom, int64_t(m.yTop) - cy);
@@ -165,7 +167,7 @@ OS2_API BOOL DrvPlaceWindow(HWND hwnd, LONG cx, LONG cy, const DRVPLACE *pPlace,
     const Placed placed =
         ComputePlace(p, monitor, S().pointer, bw && !bw->isRoot ? &beside : nullptr, cx, cy);
     w->placeRequest = PlaceRequest{true, anchorTop ? anchorTop->hwnd : NULLHANDLE, p.rclAnchor,
-                                   placed.side, p.lGap};
+                                   placed.side, p.lGap, p.flPlace};
     const RECTL &r = placed.rect;
     PMWIN_TRACE("place %08lx: side %lu of %ld,%ld-%ld,%ld -> %ld,%ld %ldx%ld",
                 static_cast<unsigned long>(hwnd), static_cast<unsigned long>(placed.side),

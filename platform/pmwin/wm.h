@@ -69,10 +69,12 @@ struct PlaceRequest {
     bool valid = false;
     HWND anchorTop = 0; // the top-level window the anchor lies in; 0: the desktop
     RECTL anchor{};     // desktop coordinates
-    // DRV_PLACE_ABOVE or DRV_PLACE_BELOW where the window lies beside the anchor on that side,
-    // with its left edge at the anchor's or moved into the monitor; 0 for any other place.
+    // Where the window lies beside the anchor (its left edge at the anchor's or moved into the
+    // monitor), the side it asked for first: DRV_PLACE_ABOVE or DRV_PLACE_BELOW (a flip, where
+    // asked for, may have put it on the other); 0 for any other place.
     ULONG side = 0;
     LONG gap = 0;
+    ULONG flPlace = 0; // the DRV_PLACE_ rules asked for
 };
 
 struct Window {
