@@ -2,8 +2,9 @@
 // PM desktop while it is visible, with the role its PM role asks for: the bar a layer surface
 // (layer top, anchored to the edge of the output it lies on, exclusive zone its height), a
 // tooltip an xdg_popup without grab and a menu one with a grab on the press that opened it,
-// both placed relative to their parent as PM placed them; dialogs and other windows
-// xdg_toplevels of a fixed size, app_id kymobar. Pels go in wl_shm buffers (XRGB8888), two or
+// both placed by the compositor beside the anchor of their place request (DrvPlaceWindow), else
+// relative to their parent as PM placed them; dialogs and other windows xdg_toplevels of a
+// fixed size, app_id kymobar, their owner's toplevel as parent. Pels go in wl_shm buffers (XRGB8888), two or
 // more a surface, each reused only once the compositor released it; a commit carries only the
 // damaged rectangle and waits for the frame callback of the one before; nothing is attached
 // before the surface's first configure, and every configure is acknowledged. A window's
