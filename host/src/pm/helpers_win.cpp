@@ -11,6 +11,15 @@
 namespace {
 const char DefaultFont[] = "9.WarpSans";
 
+// The top-level window (a child of the desktop) that hwnd lies in.
+HWND TopLevelOf(HWND hwnd) {
+    const HWND desktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
+    HWND top = hwnd;
+    for (HWND p = WinQueryWindow(top, QW_PARENT); p != NULLHANDLE && p != desktop;
+         p = WinQueryWindow(top, QW_PARENT))
+        top = p;
+    return top;
+}
 }
 
 PCSZ EXPENTRY cmnQueryDefaultFont(VOID) { return DefaultFont; }
@@ -70,16 +79,6 @@ BOOL EXPENTRY winhSetWindowFont(HWND hwnd, PCSZ pcszFont) {
         pcszFont = DefaultFont;
     return WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(pcszFont) + 1),
                            const_cast<char *>(pcszFont));
-}
-
-// The top-level window (a child of the desktop) that hwnd lies in.
-static HWND TopLevelOf(HWND hwnd) {
-    const HWND desktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
-    HWND top = hwnd;
-    for (HWND p = WinQueryWindow(top, QW_PARENT); p != NULLHANDLE && p != desktop;
-         p = WinQueryWindow(top, QW_PARENT))
-        top = p;
-    return top;
 }
 
 // Centres the window in its parent.
