@@ -21,12 +21,14 @@ RECTL ToRect(const PlaceRect &r) {
     return RECTL{static_cast<LONG>(r.x0), static_cast<LONG>(r.y0), static_cast<LONG>(r.x1),
                  static_cast<LONG>(r.y1)};
 }
-PlaceRect FromRect(const RECTL &r) { return PlaceRect{r.xLeft, r.yBottom, r.xRight, r.yTop}; }
+PlaceRect FromRect(const RECTL &r) {
+    return PlaceRect{r.xLeft, r.yBottom, r.xRight, r.yTop};
+}
 
 struct TooltipPlaceInput {
-    PlaceRect monitor;  // the monitor the widget is on
-    PlaceRect bar;      // the bar window
-    PlaceRect widget;   // the widget the tooltip is for
+    PlaceRect monitor; // the monitor the widget is on
+    PlaceRect bar;     // the bar window
+    PlaceRect widget;  // the widget the tooltip is for
     int64_t pointerX = 0, pointerY = 0;
     int64_t cx = 0, cy = 0; // the tooltip's wanted size, its frame included (TooltipSizeFor)
 };
@@ -38,11 +40,9 @@ PlaceRect PlaceTooltip(const TooltipPlaceInput &in) {
                           static_cast<LONG>(in.widget.x1), static_cast<LONG>(in.bar.y1)});
     const RECTL monitor = ToRect(in.monitor);
     RECTL got{-1, -1, -1, -1};
-    EXPECT_TRUE(DrvComputePlace(&place, &monitor,
-                                POINTL{static_cast<LONG>(in.pointerX),
-                                       static_cast<LONG>(in.pointerY)},
-                                nullptr, static_cast<LONG>(in.cx), static_cast<LONG>(in.cy),
-                                &got));
+    EXPECT_TRUE(DrvComputePlace(
+        &place, &monitor, POINTL{static_cast<LONG>(in.pointerX), static_cast<LONG>(in.pointerY)},
+        nullptr, static_cast<LONG>(in.cx), static_cast<LONG>(in.cy), &got));
     return FromRect(got);
 }
 
@@ -75,6 +75,7 @@ TEST(HostTooltipPlace, SizeIsTheTextWithItsPaddingAndBorder) {
 
 TEST(HostTooltipPlace, TableOfBarsMonitorsAndPointers) {
     const PlaceRect screen{0, 0, 1024, 768};
+    // clang-format off
     const PlaceCase cases[] = {
         {"bottom bar: above the widget's left edge",
          {screen, {0, 0, 400, 24}, {100, 0, 200, 24}, 150, 10, 120, 16}, {100, 26, 220, 42}},
@@ -104,11 +105,13 @@ TEST(HostTooltipPlace, TableOfBarsMonitorsAndPointers) {
          {{0, 0, 100, 30}, {0, 0, 100, 24}, {0, 0, 100, 24}, 50, 12, 120, 16},
          {62, 14, 100, 30}},
     };
+    // clang-format on
     for (const PlaceCase &c : cases) {
         const PlaceRect got = PlaceTooltip(c.in);
-        EXPECT_EQ(got, c.expected) << c.name << ": got " << got.x0 << "," << got.y0 << " - "
-                                   << got.x1 << "," << got.y1;
-        EXPECT_FALSE(Overlaps(got, c.in.pointerX, c.in.pointerY)) << c.name << ": under the pointer";
+        EXPECT_EQ(got, c.expected)
+            << c.name << ": got " << got.x0 << "," << got.y0 << " - " << got.x1 << "," << got.y1;
+        EXPECT_FALSE(Overlaps(got, c.in.pointerX, c.in.pointerY))
+            << c.name << ": under the pointer";
         EXPECT_TRUE(got.x0 >= c.in.monitor.x0 && got.x1 <= c.in.monitor.x1 &&
                     got.y0 >= c.in.monitor.y0 && got.y1 <= c.in.monitor.y1)
             << c.name << ": outside the monitor";
@@ -132,6 +135,8 @@ TEST(HostTooltipPlace, TableOfRequestsOfEverySide) {
     const PlaceRect dialogWide{20, 300, 1000, 500};
     const ULONG menu = DRV_PLACE_ABOVE | DRV_PLACE_FLIP | DRV_PLACE_INSIDE;
     const ULONG help = DRV_PLACE_CENTER_AWAY | DRV_PLACE_FIT;
+    // A row a case.
+    // clang-format off
     const Case cases[] = {
         {"menu above the pointer", menu, {300, 10, 301, 11}, screen, 300, 10, 0, 0, 0, 100, 60,
          nullptr, {300, 11, 400, 71}},
@@ -171,6 +176,7 @@ TEST(HostTooltipPlace, TableOfRequestsOfEverySide) {
         {"help beside a dialog without room either side: centred", help, {0, 0, 1024, 24}, screen,
          0, 0, 8, 120, 60, 300, 400, &dialogWide, {362, 196, 662, 596}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         DRVPLACE place{};
         place.rclAnchor = ToRect(c.anchor);
@@ -182,15 +188,13 @@ TEST(HostTooltipPlace, TableOfRequestsOfEverySide) {
         if (c.beside)
             beside = ToRect(*c.beside);
         RECTL got{};
-        ASSERT_TRUE(DrvComputePlace(&place, &monitor,
-                                    POINTL{static_cast<LONG>(c.pointerX),
-                                           static_cast<LONG>(c.pointerY)},
-                                    c.beside ? &beside : nullptr, static_cast<LONG>(c.cx),
-                                    static_cast<LONG>(c.cy), &got))
+        ASSERT_TRUE(DrvComputePlace(
+            &place, &monitor, POINTL{static_cast<LONG>(c.pointerX), static_cast<LONG>(c.pointerY)},
+            c.beside ? &beside : nullptr, static_cast<LONG>(c.cx), static_cast<LONG>(c.cy), &got))
             << c.name;
-        EXPECT_EQ(FromRect(got), c.expected) << c.name << ": got " << got.xLeft << ","
-                                             << got.yBottom << " - " << got.xRight << ","
-                                             << got.yTop;
+        EXPECT_EQ(FromRect(got), c.expected)
+            << c.name << ": got " << got.xLeft << "," << got.yBottom << " - " << got.xRight << ","
+            << got.yTop;
     }
 
     // Refused: no side, a side that is none, null arguments.

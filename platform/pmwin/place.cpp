@@ -9,7 +9,9 @@ namespace pmwin {
 
 namespace {
 
-int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return hi < lo ? lo : std::clamp(v, lo, hi); }
+int64_t Clamp(int64_t v, int64_t lo, int64_t hi) {
+    return hi < lo ? lo : std::clamp(v, lo, hi);
+}
 
 bool Near(const RECTL &r, POINTL pt, int64_t margin) {
     return pt.x >= r.xLeft - margin && pt.x < r.xRight + margin && pt.y >= r.yBottom - margin &&
@@ -35,8 +37,7 @@ struct Placed {
     ULONG side = 0; // DRV_PLACE_ABOVE / DRV_PLACE_BELOW: beside the anchor, asked for there
 };
 
-Placed Centred(const DRVPLACE &p, const RECTL &area, const RECTL *beside, int64_t cx,
-               int64_t cy) {
+Placed Centred(const DRVPLACE &p, const RECTL &area, const RECTL *beside, int64_t cx, int64_t cy) {
     const int64_t areaCx = int64_t(area.xRight) - area.xLeft;
     const int64_t areaCy = int64_t(area.yTop) - area.yBottom;
     int64_t x = area.xLeft + (areaCx - cx) / 2, y = area.yBottom + (areaCy - cy) / 2;
@@ -91,7 +92,9 @@ Placed ComputePlace(const DRVPLACE &p, const RECTL &m, POINTL pointer, const REC
     bool above = side == DRV_PLACE_ABOVE || (side == DRV_PLACE_AWAY && roomAbove >= roomBelow);
     // The side a compositor is asked for: the first one (it flips by the same rule).
     const ULONG first = above ? ULONG(DRV_PLACE_ABOVE) : ULONG(DRV_PLACE_BELOW);
-    auto yOf = [&](bool up) { return up ? int64_t(a.yTop) + p.lGap : int64_t(a.yBottom) - p.lGap - cy; };
+    auto yOf = [&](bool up) {
+        return up ? int64_t(a.yTop) + p.lGap : int64_t(a.yBottom) - p.lGap - cy;
+    };
     auto fits = [&](int64_t y) { return y >= m.yBottom && y + cy <= m.yTop; };
     int64_t y = yOf(above);
     if (!fits(y) && (p.flPlace & DRV_PLACE_FLIP)) {
@@ -166,8 +169,13 @@ OS2_API BOOL DrvPlaceWindow(HWND hwnd, LONG cx, LONG cy, const DRVPLACE *pPlace,
     const RECTL monitor = MonitorOfRect(p.rclAnchor);
     const Placed placed =
         ComputePlace(p, monitor, S().pointer, bw && !bw->isRoot ? &beside : nullptr, cx, cy);
-    w->placeRequest = PlaceRequest{true, anchorTop ? anchorTop->hwnd : NULLHANDLE, p.rclAnchor,
-                                   placed.side, p.lGap, p.flPlace};
+    PlaceRequest &req = w->placeRequest;
+    req.valid = true;
+    req.anchorTop = anchorTop ? anchorTop->hwnd : NULLHANDLE;
+    req.anchor = p.rclAnchor;
+    req.side = placed.side;
+    req.gap = p.lGap;
+    req.flPlace = p.flPlace;
     const RECTL &r = placed.rect;
     PMWIN_TRACE("place %08lx: side %lu of %ld,%ld-%ld,%ld -> %ld,%ld %ldx%ld",
                 static_cast<unsigned long>(hwnd), static_cast<unsigned long>(placed.side),

@@ -365,7 +365,9 @@ struct EdgeCase {
     int barY; // the bar's top row in the layout
 };
 
-void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EdgeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class WaylandEdge : public WaylandUi, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -395,8 +397,7 @@ TEST_P(WaylandEdge, TheTooltipAndTheMenuLandWhereTheRulePutsThem) {
     EXPECT_EQ(BackgroundPels(Rect{tip.x - 1, tip.y, 1, tip.cy}), size_t(tip.cy))
         << "pels left of the tooltip";
     pointer_.MoveTo(600, 300);
-    ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(tip) == size_t(tip.cx) * tip.cy; },
-                          3000))
+    ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(tip) == size_t(tip.cx) * tip.cy; }, 3000))
         << "leaving left it open";
 
     // The menu at the pointer, 10 pels from the edge: slid left; a top bar's flipped below.

@@ -84,7 +84,8 @@ TEST_F(MonitorsTest, MonitorOfARectangleByItsCentreThenItsAreaThenThePrimary) {
         {"over the edge, its centre on the right one", {600, 300, 1000, 400}, "RIGHT"},
         {"one pel, the point itself", {640, 288, 641, 289}, "RIGHT"},
         {"centre on none (below the right one), most of it on the right",
-         {630, 0, 1000, 300}, "RIGHT"},
+         {630, 0, 1000, 300},
+         "RIGHT"},
         {"on none at all", {2000, 2000, 2100, 2100}, "LEFT"},
         {"empty, its point on the right one", {700, 300, 700, 300}, "RIGHT"},
     };

@@ -51,8 +51,7 @@ DRVPLACE Request(HWND anchor, RECTL rcl, ULONG fl, LONG gap = 0) {
     return p;
 }
 
-const ULONG kTooltip =
-    DRV_PLACE_AWAY | DRV_PLACE_INSIDE | DRV_PLACE_FIT | DRV_PLACE_CLEAR_POINTER;
+const ULONG kTooltip = DRV_PLACE_AWAY | DRV_PLACE_INSIDE | DRV_PLACE_FIT | DRV_PLACE_CLEAR_POINTER;
 
 // A bar on the second monitor, a widget at its right end: the anchor's rectangle is taken in
 // the coordinates of the window named, on the monitor that holds it.
@@ -67,6 +66,7 @@ TEST_F(PlaceTest, AnchorInTheCoordinatesOfItsWindowOnItsMonitor) {
         LONG gap, cx, cy;
         RECTL expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"the bar's columns of the widget", bar, {576, 0, 640, 24}, kTooltip, 2, 120, 16,
          {1544, 26, 1664, 42}},
@@ -82,6 +82,7 @@ TEST_F(PlaceTest, AnchorInTheCoordinatesOfItsWindowOnItsMonitor) {
         {"centred in the part above the bar, cut to it", bar, {0, 0, 640, 24},
          DRV_PLACE_CENTER_AWAY | DRV_PLACE_FIT, 0, 700, 300, {1024, 102, 1664, 402}},
     };
+    // clang-format on
     const HWND tip = Make(0, 0, 10, 10, HWND_DESKTOP, 0);
     for (const Case &c : cases) {
         const DRVPLACE p = Request(c.anchor, c.rcl, c.fl, c.gap);
@@ -106,6 +107,7 @@ TEST_F(PlaceTest, ClearOfThePointerWhereItCannotLieBesideTheAnchor) {
         LONG pointerX, pointerY;
         RECTL expected;
     };
+    // clang-format off
     const Case cases[] = {{110, 12, {122, 14, 242, 30}},
                           {100, 5, {112, 14, 232, 30}},
                           {215, 29, {227, 14, 347, 30}},
@@ -149,12 +151,15 @@ TEST_F(PlaceTest, RefusedRequestsLeaveTheWindowAsItWas) {
         HWND hwnd;
         const DRVPLACE *place;
     };
+    // clang-format on
+    // clang-format off
     const Case cases[] = {
         {"a child window", child, &good},     {"no window", 0x12345678, &good},
         {"the desktop", HWND_DESKTOP, &good}, {"no request", tip, nullptr},
         {"no side", tip, &noSide},            {"a side that is none", tip, &badSide},
         {"an anchor window that is none", tip, &badAnchor},
     };
+    // clang-format on
     for (const Case &c : cases) {
         RECTL placed{1, 2, 3, 4};
         EXPECT_FALSE(DrvPlaceWindow(c.hwnd, 100, 20, c.place, HWND_TOP, 0, &placed)) << c.name;

@@ -4,13 +4,14 @@
 // tooltip an xdg_popup without grab and a menu one with a grab on the press that opened it,
 // both placed by the compositor beside the anchor of their place request (DrvPlaceWindow), else
 // relative to their parent as PM placed them; dialogs and other windows xdg_toplevels of a
-// fixed size, app_id kymobar, their owner's toplevel as parent. Pels go in wl_shm buffers (XRGB8888), two or
-// more a surface, each reused only once the compositor released it; a commit carries only the
-// damaged rectangle and waits for the frame callback of the one before; nothing is attached
-// before the surface's first configure, and every configure is acknowledged. A window's
-// buffer holds its pels as drawn at the bar's scale; the compositor is told sizes and places in
-// logical units, the buffer's scale by wl_surface.set_buffer_scale or, for a fractional scale
-// or sides the scale does not divide, by a viewport whose destination is the logical size.
+// fixed size, app_id kymobar, their owner's toplevel as parent. Pels go in wl_shm buffers
+// (XRGB8888), two or more a surface, each reused only once the compositor released it; a commit
+// carries only the damaged rectangle and waits for the frame callback of the one before; nothing
+// is attached before the surface's first configure, and every configure is acknowledged. A
+// window's buffer holds its pels as drawn at the bar's scale; the compositor is told sizes and
+// places in logical units, the buffer's scale by wl_surface.set_buffer_scale or, for a
+// fractional scale or sides the scale does not divide, by a viewport whose destination is the
+// logical size.
 #include "wayland.h"
 
 #include "wl_scale.h"
