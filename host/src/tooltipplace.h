@@ -1,25 +1,15 @@
-// tooltipplace.h: how large the bar's tooltip window is for its text, and where it goes: beside
-// its widget, on the far side of the bar from the screen edge it is docked at, inside the
-// monitor, never under the pointer.
+// tooltipplace.h: how large the bar's tooltip window is for its text, and where it asks the
+// window manager to put it: beside its widget, on the far side of the bar from the screen edge
+// it is docked at, inside the monitor, never under the pointer.
 #pragma once
+
+#include <os2.h>
+
+#include <pmdriver.h>
 
 #include <cstdint>
 
 namespace host {
-
-// A rectangle in desktop coordinates: origin bottom-left, x1/y1 exclusive (as PM's RECTL).
-struct PlaceRect {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool operator==(const PlaceRect &) const = default;
-};
-
-struct TooltipPlaceInput {
-    PlaceRect monitor;  // the monitor the widget is on
-    PlaceRect bar;      // the bar window
-    PlaceRect widget;   // the widget the tooltip is for
-    int64_t pointerX = 0, pointerY = 0;
-    int64_t cx = 0, cy = 0; // the tooltip's wanted size, its frame included (TooltipSizeFor)
-};
 
 // The tooltip's frame: a 1-pel border, and inside it this many pels on every side of the text.
 constexpr int64_t TooltipBorder = 1;
@@ -33,15 +23,15 @@ struct TooltipSize {
 };
 TooltipSize TooltipSizeFor(int64_t textCx, int64_t textCy);
 
-// Pels between the bar and the tooltip, and at least between the pointer and the tooltip.
+// Pels between the bar and the tooltip.
 constexpr int64_t TooltipGap = 2;
-constexpr int64_t TooltipPointerClearance = 12;
 
-// The tooltip's rectangle. A bar nearer the monitor's bottom edge gets it above its top edge,
-// one nearer the top below its bottom edge; it starts at the widget's left edge, moved left as
-// far as the monitor's right edge asks. When it cannot lie beside the bar (a monitor too low)
-// it goes into the monitor beside the pointer, right of it where it fits, else left; a tooltip
-// larger than the monitor is cut to it.
-PlaceRect PlaceTooltip(const TooltipPlaceInput &in);
+// The tooltip's request (DrvPlaceWindow): anchored to the widget's columns across the whole
+// height of the bar, given in hwndAnchor's coordinates (0: the desktop's). A bar nearer the
+// monitor's bottom edge gets it above its top edge, one nearer the top below its bottom edge;
+// it starts at the widget's left edge, moved left as far as the monitor's right edge asks.
+// When it cannot lie beside the bar (a monitor too low) it goes into the monitor beside the
+// pointer, right of it where it fits, else left; a tooltip larger than the monitor is cut to it.
+DRVPLACE TooltipRequest(HWND hwndAnchor, const RECTL &anchor);
 
 } // namespace host

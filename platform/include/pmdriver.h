@@ -199,6 +199,58 @@ OS2_API ULONG DrvQueryMonitors(PDRVMONITOR aMonitors, ULONG cMax);
 /* Replaces what the display reports (tests, --monitors); cMonitors 0 goes back to the
  * display's own. FALSE when a rectangle is empty or there are more than 16. */
 OS2_API BOOL DrvSetMonitors(const DRVMONITOR *aMonitors, ULONG cMonitors);
+/* The monitor that holds *prcl (desktop coordinates): the one its centre lies on, else the one
+ * it shares most pels with, else the primary. FALSE for a null argument. */
+OS2_API BOOL DrvQueryMonitorOf(const RECTL *prcl, PDRVMONITOR pMonitor);
+
+/* ---- Placement of top-level windows --------------------------------------------------------- */
+/* A top-level window (tooltip, menu, dialog, help window) is placed relative to an anchor
+ * rectangle of another window, never at desktop coordinates of its own: a display that has
+ * none (Wayland) hands the request to its compositor, the others place it as computed here.
+ * The monitor is the one that holds the anchor (DrvQueryMonitorOf). */
+/* The side: ABOVE puts the window's bottom edge lGap pels above the anchor, BELOW its top edge
+ * lGap pels below it, both with the left edges met; AWAY is above or below, the side with more
+ * room (above on a tie); CENTER centres it on the monitor; CENTER_AWAY centres it in the
+ * monitor's part above or below the anchor, whichever is larger (above on a tie). */
+#define DRV_PLACE_ABOVE 0x0001
+#define DRV_PLACE_BELOW 0x0002
+#define DRV_PLACE_AWAY 0x0003
+#define DRV_PLACE_CENTER 0x0004
+#define DRV_PLACE_CENTER_AWAY 0x0005
+#define DRV_PLACE_SIDES 0x000F
+/* The rules: FLIP (above or below) takes the other side where the first is too short; INSIDE
+ * moves it into the monitor (a window larger than it keeps its left and bottom edges there);
+ * FIT cuts it to the monitor (to the part, for CENTER_AWAY), yet not below sizlMin;
+ * CLEAR_POINTER, where it cannot lie beside the anchor, keeps it DRV_PLACE_POINTER_CLEARANCE
+ * pels from the pointer: right of it where that fits, else left, else the larger side cut to
+ * its room. */
+#define DRV_PLACE_FLIP 0x0010
+#define DRV_PLACE_INSIDE 0x0020
+#define DRV_PLACE_FIT 0x0040
+#define DRV_PLACE_CLEAR_POINTER 0x0080
+#define DRV_PLACE_POINTER_CLEARANCE 12
+typedef struct _DRVPLACE {
+    HWND hwndAnchor; /* rclAnchor is in this window's coordinates; 0 or HWND_DESKTOP: desktop */
+    RECTL rclAnchor; /* xRight/yTop exclusive */
+    ULONG flPlace;   /* one DRV_PLACE_ side, and rules */
+    LONG lGap;       /* pels between the anchor (or hwndBeside) and the window */
+    SIZEL sizlMin;   /* DRV_PLACE_FIT: the least size (the part's, where that is smaller) */
+    HWND hwndBeside; /* CENTER_AWAY: a window to stand beside, right of it where the part has
+                      * room, else left of it, lGap apart; 0: none */
+} DRVPLACE, *PDRVPLACE;
+/* Sizes hwnd to cx x cy (less where DRV_PLACE_FIT cuts it) and places it as *pPlace asks, as
+ * WinSetWindowPos does with SWP_MOVE | SWP_SIZE and the SWP_ZORDER, SWP_SHOW, SWP_ACTIVATE of
+ * fl (hwndInsertBehind for SWP_ZORDER); the rectangle it got goes to *prclPlaced when that is not
+ * null. FALSE for a handle that is no top-level window, a null pPlace, an anchor window that is
+ * none or a side that is none. The request is kept with the window until it is moved otherwise. */
+OS2_API BOOL DrvPlaceWindow(HWND hwnd, LONG cx, LONG cy, const DRVPLACE *pPlace,
+                            HWND hwndInsertBehind, ULONG fl, PRECTL prclPlaced);
+/* The rectangle DrvPlaceWindow gives a cx x cy window on the monitor *prclMonitor with the
+ * pointer at ptlPointer, rclAnchor (and *prclBeside, the hwndBeside's rectangle, or null) in
+ * desktop coordinates; hwndAnchor and hwndBeside are not looked at. A pure function of its
+ * arguments. FALSE for a null argument or a side that is none. */
+OS2_API BOOL DrvComputePlace(const DRVPLACE *pPlace, const RECTL *prclMonitor, POINTL ptlPointer,
+                             const RECTL *prclBeside, LONG cx, LONG cy, PRECTL prclPlaced);
 
 /* ---- Modules -------------------------------------------------------------------------------- */
 /* Makes DosQueryProcAddr on hmod fail with ERROR_PROC_NOT_FOUND for pszName. */

@@ -33,7 +33,16 @@ RECTL MonitorOf(const Window *w) {
 RECTL MonitorOfRect(const RECTL &r) {
     DRVMONITOR m[kMaxMonitors];
     const ULONG n = std::min<ULONG>(DrvQueryMonitors(m, kMaxMonitors), kMaxMonitors);
-    RECTL best = n > 0 ? m[0].rcl : RECTL{0, 0, Driver().cx, Driver().cy};
+    if (n == 0)
+        return RECTL{0, 0, Driver().cx, Driver().cy};
+    // The centre first: a window that reaches over a monitor's edge belongs where its middle is.
+    const int64_t cx = r.xLeft + (int64_t(r.xRight) - r.xLeft) / 2;
+    const int64_t cy = r.yBottom + (int64_t(r.yTop) - r.yBottom) / 2;
+    for (ULONG i = 0; i < n; ++i)
+        if (cx >= m[i].rcl.xLeft && cx < m[i].rcl.xRight && cy >= m[i].rcl.yBottom &&
+            cy < m[i].rcl.yTop)
+            return m[i].rcl;
+    RECTL best = m[0].rcl;
     int64_t most = 0;
     for (ULONG i = 0; i < n; ++i) {
         const RECTL cut = Intersect(r, m[i].rcl);
@@ -97,6 +106,21 @@ OS2_API ULONG DrvQueryMonitors(PDRVMONITOR aMonitors, ULONG cMax) {
     for (ULONG i = 0; aMonitors && i < cMax && i < set.size(); ++i)
         aMonitors[i] = set[i];
     return static_cast<ULONG>(set.size());
+}
+
+OS2_API BOOL DrvQueryMonitorOf(const RECTL *prcl, PDRVMONITOR pMonitor) {
+    if (!prcl || !pMonitor)
+        return FALSE;
+    const RECTL rcl = MonitorOfRect(*prcl);
+    DRVMONITOR m[kMaxMonitors];
+    const ULONG n = std::min<ULONG>(DrvQueryMonitors(m, kMaxMonitors), kMaxMonitors);
+    for (ULONG i = 0; i < n; ++i)
+        if (std::memcmp(&m[i].rcl, &rcl, sizeof rcl) == 0) {
+            *pMonitor = m[i];
+            return TRUE;
+        }
+    *pMonitor = WholeDisplay();
+    return TRUE;
 }
 
 OS2_API BOOL DrvSetMonitors(const DRVMONITOR *aMonitors, ULONG cMonitors) {

@@ -287,7 +287,10 @@ OS2_API BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
 
 OS2_API BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
                                       LONG cy, ULONG fl) {
-    return SetWindowPos(Win(hwnd), hwndInsertBehind, x, y, cx, cy, fl);
+    Window *w = Win(hwnd);
+    if (w && (fl & SWP_MOVE))
+        w->placeRequest.valid = false; // placed at coordinates now, no longer by a request
+    return SetWindowPos(w, hwndInsertBehind, x, y, cx, cy, fl);
 }
 
 OS2_API BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp) {
@@ -297,6 +300,8 @@ OS2_API BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp) {
     BOOL ok = TRUE;
     for (ULONG i = 0; i < cswp; ++i) {
         const SWP &s = pswp[i];
+        if (Window *w = Win(s.hwnd); w && (s.fl & SWP_MOVE))
+            w->placeRequest.valid = false;
         if (!SetWindowPos(Win(s.hwnd), s.hwndInsertBehind, s.x, s.y, s.cx, s.cy, s.fl))
             ok = FALSE;
     }

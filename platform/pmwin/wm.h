@@ -64,6 +64,19 @@ struct PresParam {
 
 struct SiblingRects; // position.cpp: a window's children's rectangles, ordered by left edge
 
+// Where DrvPlaceWindow put a top-level window, relative to what.
+struct PlaceRequest {
+    bool valid = false;
+    HWND anchorTop = 0; // the top-level window the anchor lies in; 0: the desktop
+    RECTL anchor{};     // desktop coordinates
+    // Where the window lies beside the anchor (its left edge at the anchor's or moved into the
+    // monitor), the side it asked for first: DRV_PLACE_ABOVE or DRV_PLACE_BELOW (a flip, where
+    // asked for, may have put it on the other); 0 for any other place.
+    ULONG side = 0;
+    LONG gap = 0;
+    ULONG flPlace = 0; // the DRV_PLACE_ rules asked for
+};
+
 struct Window {
     HWND hwnd = 0;
     std::shared_ptr<const ClassRec> cls;
@@ -90,6 +103,9 @@ struct Window {
     bool destroying = false;
     bool isRoot = false;          // the desktop or the object desktop
     ULONG role = DRV_ROLE_NORMAL; // top-level windows: what the live display treats it as
+    // Top-level windows placed by DrvPlaceWindow (place.cpp): the request, kept until the
+    // window is moved otherwise, for a display that asks its compositor for the place.
+    PlaceRequest placeRequest;
     // Kept while State::layoutGen stays the same (position.cpp): the desktop origin, whether
     // the children's rectangles are apart from one another, whether the window is showing and
     // its visible rectangle.
@@ -447,10 +463,11 @@ LONG SysColor(LONG index);
 LONG IndexToRGB(LONG index);
 void ResetSysColors();
 
-// The monitor (desktop coordinates) that holds most of w's top-level window; the primary when
-// w is null or on none.
+// The monitor (desktop coordinates) that holds w's top-level window (MonitorOfRect); the
+// primary when w is null.
 RECTL MonitorOf(const Window *w);
-// The monitor that holds most of r (desktop coordinates); the primary when none does.
+// The monitor that holds r (desktop coordinates): the one r's centre lies on, else the one
+// that holds most of r, else the primary.
 RECTL MonitorOfRect(const RECTL &r);
 // r moved (not resized) to lie inside area where it fits; a larger one keeps its top-left
 // corner inside.

@@ -44,12 +44,11 @@ void NoteOverflow() {
         return;
     SWP bar{};
     WinQueryWindowPos(h.hwndBar, &bar);
-    DRVMONITOR mons[16];
-    LONG cxMonitor = 0;
-    const ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
-    for (ULONG i = 0; i < n; ++i)
-        if (bar.x >= mons[i].rcl.xLeft && bar.x < mons[i].rcl.xRight)
-            cxMonitor = mons[i].rcl.xRight - bar.x;
+    // The monitor of the bar's left end (a bar can reach beyond its monitor's edge).
+    const RECTL rclBar{bar.x, bar.y, bar.x + 1, bar.y + bar.cy};
+    DRVMONITOR mon{};
+    DrvQueryMonitorOf(&rclBar, &mon);
+    const LONG cxMonitor = mon.rcl.xRight - bar.x;
     NoteBarOverflow(static_cast<LONG>(h.globals.cxBar), cxMonitor, hidden.size());
 }
 

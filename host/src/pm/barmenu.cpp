@@ -88,13 +88,11 @@ std::vector<WidgetRec *> HiddenWidgets() {
         return hidden;
     SWP bar{};
     WinQueryWindowPos(h.hwndBar, &bar);
-    // The right edge of the monitor that holds the bar's left end.
-    DRVMONITOR mons[16];
-    const ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
-    LONG edge = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    for (ULONG i = 0; i < n; ++i)
-        if (bar.x >= mons[i].rcl.xLeft && bar.x < mons[i].rcl.xRight)
-            edge = mons[i].rcl.xRight;
+    // The monitor of the bar's left end (a bar can reach beyond its monitor's edge).
+    const RECTL rclBar{bar.x, bar.y, bar.x + 1, bar.y + bar.cy};
+    DRVMONITOR mon{};
+    DrvQueryMonitorOf(&rclBar, &mon);
+    const LONG edge = mon.rcl.xRight;
     for (WidgetRec *w : LivingInOrder()) {
         SWP swp{};
         WinQueryWindowPos(w->hwnd, &swp);

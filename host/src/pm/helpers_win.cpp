@@ -11,33 +11,14 @@
 namespace {
 const char DefaultFont[] = "9.WarpSans";
 
-// The monitor (desktop coordinates) that holds most of hwnd's top-level window; the primary
-// when it lies on none.
-RECTL MonitorRectOf(HWND hwnd) {
-    DRVMONITOR monitors[16];
-    const ULONG n = std::min<ULONG>(DrvQueryMonitors(monitors, 16), 16);
+// The top-level window (a child of the desktop) that hwnd lies in.
+HWND TopLevelOf(HWND hwnd) {
     const HWND desktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
     HWND top = hwnd;
     for (HWND p = WinQueryWindow(top, QW_PARENT); p != NULLHANDLE && p != desktop;
          p = WinQueryWindow(top, QW_PARENT))
         top = p;
-    RECTL best = n > 0 ? monitors[0].rcl : RECTL{0, 0, 0, 0};
-    SWP swp{};
-    if (!WinQueryWindowPos(top, &swp))
-        return best;
-    long long most = 0;
-    for (ULONG i = 0; i < n; ++i) {
-        const RECTL &m = monitors[i].rcl;
-        const long long cx = std::min<long long>(m.xRight, swp.x + swp.cx) -
-                             std::max<long long>(m.xLeft, swp.x);
-        const long long cy = std::min<long long>(m.yTop, swp.y + swp.cy) -
-                             std::max<long long>(m.yBottom, swp.y);
-        if (cx > 0 && cy > 0 && cx * cy > most) {
-            most = cx * cy;
-            best = m;
-        }
-    }
-    return best;
+    return top;
 }
 }
 
@@ -109,10 +90,25 @@ BOOL EXPENTRY winhCenterWindow(HWND hwnd) {
         !WinQueryWindowPos(hwnd, &swp))
         return FALSE;
     // A window of the desktop is centred on its owner's monitor (the whole display when there
-    // is one monitor).
+    // is one monitor), by a request relative to the owner's top-level window.
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-    if (parent == WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE) && owner != NULLHANDLE)
-        rclParent = MonitorRectOf(owner);
+    if (parent == WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE) && owner != NULLHANDLE) {
+        const HWND top = TopLevelOf(owner);
+        SWP ownerPos{};
+        const BOOL known = WinQueryWindowPos(top, &ownerPos);
+        DRVPLACE place{};
+        place.hwndAnchor = top;
+        place.rclAnchor = RECTL{0, 0, ownerPos.cx, ownerPos.cy};
+        place.flPlace = DRV_PLACE_CENTER;
+        if (!known) {
+            // An owner that is gone: the primary monitor.
+            DRVMONITOR primary{};
+            DrvQueryMonitors(&primary, 1);
+            place.hwndAnchor = HWND_DESKTOP;
+            place.rclAnchor = primary.rcl;
+        }
+        return DrvPlaceWindow(hwnd, swp.cx, swp.cy, &place, NULLHANDLE, 0, nullptr);
+    }
     LONG x = rclParent.xLeft + (rclParent.xRight - rclParent.xLeft - swp.cx) / 2;
     LONG y = rclParent.yBottom + (rclParent.yTop - rclParent.yBottom - swp.cy) / 2;
     return WinSetWindowPos(hwnd, NULLHANDLE, x, y, 0, 0, SWP_MOVE);

@@ -542,52 +542,24 @@ HWND TopLevelOf(HWND hwnd) {
     return NULLHANDLE;
 }
 
-RECTL MonitorOfBar() {
-    SWP bar{};
-    WinQueryWindowPos(TheHost().hwndBar, &bar);
-    DRVMONITOR mons[16];
-    ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
-    const LONG cx = bar.x + bar.cx / 2, cy = bar.y + bar.cy / 2;
-    for (ULONG i = 0; i < n; ++i) {
-        const RECTL &m = mons[i].rcl;
-        if (cx >= m.xLeft && cx < m.xRight && cy >= m.yBottom && cy < m.yTop)
-            return m;
-    }
-    if (n > 0)
-        return mons[0].rcl;
-    SWP desk{};
-    WinQueryWindowPos(HWND_DESKTOP, &desk);
-    return RECTL{0, 0, desk.cx, desk.cy};
-}
-
 // Where a new help window goes: on the bar's monitor, clear of the bar; beside the dialog or
 // message box that asked for it, when there is one, so that it stays usable.
 void Place(HWND dialog) {
     Host &h = TheHost();
-    const RECTL mon = MonitorOfBar();
     SWP bar{};
     WinQueryWindowPos(h.hwndBar, &bar);
-    // The part of the monitor above or below the bar, whichever is larger.
-    RECTL area = mon;
-    if (bar.y - mon.yBottom > mon.yTop - (bar.y + bar.cy))
-        area.yTop = std::max(mon.yBottom, std::min<LONG>(mon.yTop, bar.y));
-    else
-        area.yBottom = std::min(mon.yTop, std::max<LONG>(mon.yBottom, bar.y + bar.cy));
-    const LONG areaCx = area.xRight - area.xLeft, areaCy = area.yTop - area.yBottom;
-    const LONG cx = std::clamp<LONG>(DefaultCx(), std::min(MinCx(), areaCx), areaCx);
-    const LONG cy = std::clamp<LONG>(DefaultCy(), std::min(MinCy(), areaCy), areaCy);
-    LONG x = area.xLeft + (areaCx - cx) / 2, y = area.yBottom + (areaCy - cy) / 2;
-    HWND behind = HWND_TOP;
-    if (dialog != NULLHANDLE) {
-        SWP d{};
-        WinQueryWindowPos(dialog, &d);
-        if (d.x + d.cx + Gap() + cx <= area.xRight)
-            x = d.x + d.cx + Gap();
-        else if (d.x - Gap() - cx >= area.xLeft)
-            x = d.x - Gap() - cx;
-        behind = dialog; // never over the window the user is working in
-    }
-    WinSetWindowPos(HS.hwnd, behind, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+    // Centred in the part of the monitor above or below the bar, whichever is larger, and cut
+    // to it; beside the dialog, when there is one, and behind it: never over the window the
+    // user is working in.
+    DRVPLACE place{};
+    place.hwndAnchor = h.hwndBar;
+    place.rclAnchor = RECTL{0, 0, bar.cx, bar.cy};
+    place.flPlace = DRV_PLACE_CENTER_AWAY | DRV_PLACE_FIT;
+    place.lGap = Gap();
+    place.sizlMin = SIZEL{MinCx(), MinCy()};
+    place.hwndBeside = dialog;
+    DrvPlaceWindow(HS.hwnd, DefaultCx(), DefaultCy(), &place,
+                   dialog != NULLHANDLE ? dialog : HWND_TOP, SWP_ZORDER, nullptr);
 }
 
 } // namespace

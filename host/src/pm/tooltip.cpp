@@ -63,26 +63,6 @@ bool PointerOver(const WidgetRec &w) {
     return pt.x >= r.xLeft && pt.x < r.xRight && pt.y >= r.yBottom && pt.y < r.yTop;
 }
 
-PlaceRect ToPlace(const RECTL &r) { return PlaceRect{r.xLeft, r.yBottom, r.xRight, r.yTop}; }
-
-// The monitor that holds the widget's centre (the primary one when none does).
-PlaceRect MonitorOf(const RECTL &widget) {
-    DRVMONITOR mons[16];
-    ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
-    const LONG cx = widget.xLeft + (widget.xRight - widget.xLeft) / 2;
-    const LONG cy = widget.yBottom + (widget.yTop - widget.yBottom) / 2;
-    for (ULONG i = 0; i < n; ++i) {
-        const RECTL &m = mons[i].rcl;
-        if (cx >= m.xLeft && cx < m.xRight && cy >= m.yBottom && cy < m.yTop)
-            return ToPlace(m);
-    }
-    if (n > 0)
-        return ToPlace(mons[0].rcl);
-    SWP desk{};
-    WinQueryWindowPos(HWND_DESKTOP, &desk);
-    return PlaceRect{0, 0, desk.cx, desk.cy};
-}
-
 std::string ShownText(Host &h);
 
 void LogWindow(Host &h, const char *action, const RECTL &r) {
@@ -121,25 +101,18 @@ RECTL PlaceWindow(Host &h) {
     for (const HelpLine &line : TipLines)
         if (!line.pieces.empty())
             ext.cx = std::max(ext.cx, static_cast<LONG>(line.pieces.back().x + line.pieces.back().cx));
-    SWP bar{};
+    // Anchored to the widget's columns across the bar's whole height, in the bar's coordinates.
+    SWP bar{}, widget{};
     WinQueryWindowPos(h.hwndBar, &bar);
-    const RECTL widget = DesktopRectOf(w.hwnd);
-    POINTL pt;
-    WinQueryPointerPos(HWND_DESKTOP, &pt);
-    TooltipPlaceInput in;
-    in.bar = PlaceRect{bar.x, bar.y, bar.x + bar.cx, bar.y + bar.cy};
-    in.widget = ToPlace(widget);
-    in.monitor = MonitorOf(widget);
-    in.pointerX = pt.x;
-    in.pointerY = pt.y;
+    WinQueryWindowPos(w.hwnd, &widget);
+    POINTL origin{0, 0};
+    WinMapWindowPoints(w.hwnd, h.hwndBar, &origin, 1);
+    const DRVPLACE place =
+        TooltipRequest(h.hwndBar, RECTL{origin.x, 0, origin.x + widget.cx, bar.cy});
     const TooltipSize size = TooltipSizeFor(ext.cx, ext.cy);
-    in.cx = size.cx;
-    in.cy = size.cy;
-    const PlaceRect r = PlaceTooltip(in);
-    const RECTL rcl{static_cast<LONG>(r.x0), static_cast<LONG>(r.y0), static_cast<LONG>(r.x1),
-                    static_cast<LONG>(r.y1)};
-    WinSetWindowPos(h.hwndTooltip, HWND_TOP, rcl.xLeft, rcl.yBottom, rcl.xRight - rcl.xLeft,
-                    rcl.yTop - rcl.yBottom, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+    RECTL rcl{};
+    DrvPlaceWindow(h.hwndTooltip, static_cast<LONG>(size.cx), static_cast<LONG>(size.cy), &place,
+                   HWND_TOP, SWP_ZORDER, &rcl);
     WinInvalidateRect(h.hwndTooltip, nullptr, FALSE);
     return rcl;
 }

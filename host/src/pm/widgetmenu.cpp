@@ -218,10 +218,11 @@ void OpenHiddenWidgetMenu(WidgetRec &w) {
     SWP bar{};
     WinQueryWindowPos(TheHost().hwndBar, &bar);
     POINTL at{bar.x, bar.y + bar.cy / 2};
-    RECTL mon{};
-    if (DRVMONITOR mons[16]; DrvQueryMonitors(mons, 16) > 0)
-        mon = mons[0].rcl;
-    at.x = std::max<LONG>(bar.x, mon.xRight - 1);
+    // The monitor of the bar's left end (a bar can reach beyond its monitor's edge).
+    const RECTL rclBar{bar.x, bar.y, bar.x + 1, bar.y + bar.cy};
+    DRVMONITOR mon{};
+    DrvQueryMonitorOf(&rclBar, &mon);
+    at.x = std::max<LONG>(bar.x, mon.rcl.xRight - 1);
     OpenWidgetMenu(w, at);
 }
 
@@ -421,22 +422,6 @@ bool EnsureWindow() {
     return true;
 }
 
-// The monitor holding the point (the primary one when none does).
-RECTL MonitorAt(POINTL pt) {
-    DRVMONITOR mons[16];
-    ULONG n = std::min<ULONG>(DrvQueryMonitors(mons, 16), 16);
-    for (ULONG i = 0; i < n; ++i) {
-        const RECTL &m = mons[i].rcl;
-        if (pt.x >= m.xLeft && pt.x < m.xRight && pt.y >= m.yBottom && pt.y < m.yTop)
-            return m;
-    }
-    if (n > 0)
-        return mons[0].rcl;
-    SWP desk{};
-    WinQueryWindowPos(HWND_DESKTOP, &desk);
-    return RECTL{0, 0, desk.cx, desk.cy};
-}
-
 } // namespace
 
 namespace {
@@ -457,13 +442,15 @@ void OpenMenu(WidgetRec *w, POINTL at) {
     WinReleasePS(hps);
     M.itemHeight = std::max<LONG>(ext.cy + ScaledPels(4), ScaledPels(12));
     const LONG cx = textCx + 2 * PadX() + 2, cy = MenuCy();
-    // Upward from the pointer (a bar sits at a screen edge), inside the monitor.
-    const RECTL mon = MonitorAt(at);
-    LONG x = std::clamp<LONG>(at.x, mon.xLeft, std::max(mon.xLeft, mon.xRight - cx));
-    LONG y = at.y + 1;
-    if (y + cy > mon.yTop)
-        y = at.y - cy;
-    y = std::clamp<LONG>(y, mon.yBottom, std::max(mon.yBottom, mon.yTop - cy));
+    // Upward from the pointer (a bar sits at a screen edge), downward where the monitor ends
+    // above it, inside the monitor; anchored to the pel at the point, in the bar's coordinates.
+    Host &h = TheHost();
+    POINTL pt = at;
+    WinMapWindowPoints(HWND_DESKTOP, h.hwndBar, &pt, 1);
+    DRVPLACE place{};
+    place.hwndAnchor = h.hwndBar;
+    place.rclAnchor = RECTL{pt.x, pt.y, pt.x + 1, pt.y + 1};
+    place.flPlace = DRV_PLACE_ABOVE | DRV_PLACE_FLIP | DRV_PLACE_INSIDE;
     M.open = true;
     M.widget = w;
     M.selected = -1;
@@ -472,7 +459,9 @@ void OpenMenu(WidgetRec *w, POINTL at) {
     // Capture first: on a display the pointer is then held from the moment the menu shows,
     // and a click that comes at once closes it like any other.
     WinSetCapture(HWND_DESKTOP, M.hwnd);
-    WinSetWindowPos(M.hwnd, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    RECTL placed{};
+    DrvPlaceWindow(M.hwnd, cx, cy, &place, HWND_TOP, SWP_ZORDER | SWP_SHOW, &placed);
+    const LONG x = placed.xLeft, y = placed.yBottom;
     WinInvalidateRect(M.hwnd, nullptr, FALSE);
     WinSetFocus(HWND_DESKTOP, M.hwnd);
     Event ev("menu");

@@ -355,3 +355,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaylandDoubleClick,
                          });
 
 } // namespace
+
+// Near the output's right edge the compositor slides the tooltip and the menu left, and flips
+// the menu of a top bar below the pointer, from the anchor the host asked for: they land where
+// the window manager's own rule (the X11 and headless place) puts them, pel for pel.
+struct EdgeCase {
+    const char *name;
+    const char *position;
+    int barY; // the bar's top row in the layout
+};
+
+void PrintTo(const EdgeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WaylandEdge : public WaylandUi, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(WaylandEdge, TheTooltipAndTheMenuLandWhereTheRulePutsThem) {
+    const EdgeCase &c = GetParam();
+    ASSERT_TRUE(StartLive(std::string("position ") + c.position + "\n" +
+                          TestWidget("kymr.1 = 50\n", 60000, 924) +
+                          TestWidget("kymr.1 = 30\nkymr.tooltip = 'A tooltip wider than its "
+                                     "widget'\n",
+                                     60000, 100)));
+    // The tooltip of the last widget (x 924..1024) is slid left into the output.
+    const int px = 1000, py = c.barY + 12;
+    pointer_.MoveTo(px - 5, py);
+    pointer_.MoveTo(px, py);
+    LogEvent shown;
+    ASSERT_TRUE(WaitUntil([&] { return Last("tooltip-window", "show", shown); }, 4000))
+        << "no tooltip";
+    const Rect tip = LayoutRect(shown);
+    EXPECT_EQ(tip.x + tip.cx, 1024) << "the rule slides it to the right edge";
+    EXPECT_LT(tip.x, 924);
+    if (c.barY == 0)
+        EXPECT_EQ(tip.y, 24 + 2) << "below a top bar";
+    else
+        EXPECT_EQ(tip.y + tip.cy, kBarTop - 2) << "above a bottom bar";
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundPels(tip) == 0; }, 3000))
+        << BackgroundPels(tip) << " background pels in the tooltip's rectangle";
+    EXPECT_EQ(BackgroundPels(Rect{tip.x - 1, tip.y, 1, tip.cy}), size_t(tip.cy))
+        << "pels left of the tooltip";
+    pointer_.MoveTo(600, 300);
+    ASSERT_TRUE(WaitUntil([&] { return BackgroundPels(tip) == size_t(tip.cx) * tip.cy; }, 3000))
+        << "leaving left it open";
+
+    // The menu at the pointer, 10 pels from the edge: slid left; a top bar's flipped below.
+    pointer_.Click(VirtualPointer::kRight, 1014, py);
+    LogEvent open;
+    ASSERT_TRUE(WaitUntil([&] { return Last("menu", "open", open); }, 3000)) << "no menu";
+    const Rect placed = LayoutRect(open);
+    EXPECT_EQ(placed.x + placed.cx, 1024);
+    if (c.barY == 0)
+        EXPECT_EQ(placed.y, py + 1) << "below the pointer's pel";
+    else
+        EXPECT_EQ(placed.y + placed.cy, py) << "above the pointer's pel";
+    // Its part off the bar.
+    const Rect menu = c.barY == 0 ? Rect{placed.x, 24, placed.cx, placed.y + placed.cy - 24}
+                                  : Rect{placed.x, placed.y, placed.cx, kBarTop - placed.y};
+    ASSERT_GT(menu.cy, 0);
+    const size_t all = size_t(menu.cx) * size_t(menu.cy);
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundPels(menu) < all / 20; }, 3000))
+        << BackgroundPels(menu) << " background pels in the menu's rectangle";
+    EXPECT_EQ(BackgroundPels(Rect{menu.x - 1, menu.y, 1, menu.cy}), size_t(menu.cy))
+        << "pels left of the menu";
+    const int beyond = c.barY == 0 ? placed.y + placed.cy : placed.y - 1;
+    EXPECT_EQ(BackgroundPels(Rect{menu.x, beyond, menu.cx, 1}), size_t(menu.cx))
+        << "pels beyond the menu's far edge";
+    ASSERT_TRUE(Wtype("-k Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return Count("menu", "close") == 1; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(NearTheRightEdge, WaylandEdge,
+                         ::testing::Values(EdgeCase{"BottomBar", "bottom", kBarTop},
+                                           EdgeCase{"TopBar", "top", 0}),
+                         [](const ::testing::TestParamInfo<EdgeCase> &i) {
+                             return std::string(i.param.name);
+                         });

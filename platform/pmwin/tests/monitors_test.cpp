@@ -67,4 +67,37 @@ TEST_F(MonitorsTest, SetMonitorsPutsThePrimaryFirstAndRefusesEmptyOnes) {
     EXPECT_EQ(DrvQueryMonitors(got, 2), 1u);
 }
 
+// The monitor of a rectangle: where its centre lies, else where most of it lies, else the
+// primary; the record as DrvQueryMonitors gives it.
+TEST_F(MonitorsTest, MonitorOfARectangleByItsCentreThenItsAreaThenThePrimary) {
+    DRVMONITOR set[] = {Monitor(0, 0, 640, 768, "LEFT", TRUE),
+                        Monitor(640, 288, 384, 480, "RIGHT", FALSE)};
+    ASSERT_TRUE(DrvSetMonitors(set, 2));
+    struct Case {
+        const char *name;
+        RECTL rcl;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"inside the right one", {700, 300, 800, 400}, "RIGHT"},
+        {"over the edge, its centre on the left one", {500, 300, 700, 400}, "LEFT"},
+        {"over the edge, its centre on the right one", {600, 300, 1000, 400}, "RIGHT"},
+        {"one pel, the point itself", {640, 288, 641, 289}, "RIGHT"},
+        {"centre on none (below the right one), most of it on the right",
+         {630, 0, 1000, 300},
+         "RIGHT"},
+        {"on none at all", {2000, 2000, 2100, 2100}, "LEFT"},
+        {"empty, its point on the right one", {700, 300, 700, 300}, "RIGHT"},
+    };
+    for (const Case &c : cases) {
+        DRVMONITOR got{};
+        ASSERT_TRUE(DrvQueryMonitorOf(&c.rcl, &got)) << c.name;
+        EXPECT_STREQ(got.szName, c.expected) << c.name;
+    }
+    DRVMONITOR got{};
+    const RECTL r{0, 0, 1, 1};
+    EXPECT_FALSE(DrvQueryMonitorOf(nullptr, &got));
+    EXPECT_FALSE(DrvQueryMonitorOf(&r, nullptr));
+}
+
 } // namespace

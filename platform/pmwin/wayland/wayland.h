@@ -83,6 +83,7 @@ struct TopSurface {
     xdg_surface *xdg = nullptr;
     xdg_popup *popup = nullptr;
     xdg_toplevel *toplevel = nullptr;
+    HWND parent = NULLHANDLE;     // a popup's: the window whose surface it is placed against
     wl_callback *frame = nullptr; // the frame callback asked for with the last commit
     bool configured = false;      // the first configure came (no buffer before it)
     RECTL placed{};               // the PM window's rectangle when its surface was made

@@ -2,14 +2,16 @@
 // PM desktop while it is visible, with the role its PM role asks for: the bar a layer surface
 // (layer top, anchored to the edge of the output it lies on, exclusive zone its height), a
 // tooltip an xdg_popup without grab and a menu one with a grab on the press that opened it,
-// both placed relative to their parent as PM placed them; dialogs and other windows
-// xdg_toplevels of a fixed size, app_id kymobar. Pels go in wl_shm buffers (XRGB8888), two or
-// more a surface, each reused only once the compositor released it; a commit carries only the
-// damaged rectangle and waits for the frame callback of the one before; nothing is attached
-// before the surface's first configure, and every configure is acknowledged. A window's
-// buffer holds its pels as drawn at the bar's scale; the compositor is told sizes and places in
-// logical units, the buffer's scale by wl_surface.set_buffer_scale or, for a fractional scale
-// or sides the scale does not divide, by a viewport whose destination is the logical size.
+// both placed by the compositor beside the anchor of their place request (DrvPlaceWindow), else
+// relative to their parent as PM placed them; dialogs and other windows xdg_toplevels of a
+// fixed size, app_id kymobar, their owner's toplevel as parent. Pels go in wl_shm buffers
+// (XRGB8888), two or more a surface, each reused only once the compositor released it; a commit
+// carries only the damaged rectangle and waits for the frame callback of the one before; nothing
+// is attached before the surface's first configure, and every configure is acknowledged. A
+// window's buffer holds its pels as drawn at the bar's scale; the compositor is told sizes and
+// places in logical units, the buffer's scale by wl_surface.set_buffer_scale or, for a
+// fractional scale or sides the scale does not divide, by a viewport whose destination is the
+// logical size.
 #include "wayland.h"
 
 #include "wl_scale.h"
@@ -279,7 +281,18 @@ void XdgConfigure(void *data, xdg_surface *xdg, uint32_t serial) {
 }
 const xdg_surface_listener xdgListener{XdgConfigure};
 
-void PopupConfigure(void *, xdg_popup *, int32_t, int32_t, int32_t, int32_t) {}
+// Where the compositor put the popup, relative to its parent: traced against PM's place.
+void PopupConfigure(void *data, xdg_popup *, int32_t x, int32_t y, int32_t cx, int32_t cy) {
+    auto *t = static_cast<TopSurface *>(data);
+    const TopSurface *parent = Top(t->parent);
+    if (!parent)
+        return;
+    const int32_t pmX = Logical(*parent, t->placed.xLeft - parent->shown.xLeft);
+    const int32_t pmY = Logical(*parent, parent->shown.yTop - t->placed.yTop);
+    PMWIN_TRACE("wayland: popup %08lx configured at %d,%d %dx%d (PM: %d,%d)%s",
+                static_cast<unsigned long>(t->hwnd), x, y, cx, cy, pmX, pmY,
+                pmX == x && pmY == y ? "" : ": elsewhere");
+}
 void PopupDone(void *data, xdg_popup *) {
     auto *t = static_cast<TopSurface *>(data);
     if (!t->popup)
@@ -373,8 +386,8 @@ void MakeLayer(TopSurface &t) {
     t.role = Role::Layer;
 }
 
-// The surface a popup of w is placed against: its owner's, else the bar's.
-TopSurface *PopupParent(const Window *w) {
+// The surface of w's owner (or of the owner's owner, where that has none); null when none.
+TopSurface *OwnerSurface(const Window *w) {
     for (int depth = 0; w && w->owner && depth < 64; ++depth) {
         Window *o = Win(w->owner);
         while (o && Parent(o) && !Parent(o)->isRoot)
@@ -385,6 +398,13 @@ TopSurface *PopupParent(const Window *w) {
             return t;
         w = o;
     }
+    return nullptr;
+}
+
+// The surface a popup of w is placed against: its owner's, else the bar's.
+TopSurface *PopupParent(const Window *w) {
+    if (TopSurface *t = OwnerSurface(w))
+        return t;
     for (auto &[hwnd, t] : W().windows)
         if (t->role == Role::Layer)
             return t.get();
@@ -394,19 +414,59 @@ TopSurface *PopupParent(const Window *w) {
     return nullptr;
 }
 
+// The positioner of a popup placed by a request beside an anchor of its parent (DrvPlaceWindow):
+// the anchor rectangle relative to the parent surface, the side as anchor edge and gravity, and
+// the compositor left to slide it into the output and flip it, as the window manager's rule
+// does; false when the request is not one of those (the popup then goes where PM put it).
+bool PositionBesideAnchor(xdg_positioner *pos, const TopSurface &t, const Window *w,
+                          const TopSurface &parent) {
+    const PlaceRequest &req = w->placeRequest;
+    if (!req.valid || req.side == 0 || req.anchorTop != parent.hwnd)
+        return false;
+    const RECTL &a = req.anchor;
+    xdg_positioner_set_size(pos, t.logicalCx, t.logicalCy);
+    // In the parent's logical units; Wayland's y runs down from its top-left corner.
+    const int32_t x0 = Logical(parent, a.xLeft - parent.shown.xLeft);
+    const int32_t y0 = Logical(parent, parent.shown.yTop - a.yTop);
+    const int32_t x1 = Logical(parent, a.xRight - parent.shown.xLeft);
+    const int32_t y1 = Logical(parent, parent.shown.yTop - a.yBottom);
+    xdg_positioner_set_anchor_rect(pos, x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1));
+    const bool above = req.side == DRV_PLACE_ABOVE;
+    xdg_positioner_set_anchor(pos, above ? XDG_POSITIONER_ANCHOR_TOP_LEFT
+                                         : XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
+    xdg_positioner_set_gravity(pos, above ? XDG_POSITIONER_GRAVITY_TOP_RIGHT
+                                          : XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+    const int32_t gap = Logical(parent, req.gap);
+    xdg_positioner_set_offset(pos, 0, above ? -gap : gap);
+    uint32_t adjust = 0;
+    if (req.flPlace & DRV_PLACE_INSIDE)
+        adjust |= XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                  XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y;
+    if (req.flPlace & DRV_PLACE_FLIP)
+        adjust |= XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y;
+    xdg_positioner_set_constraint_adjustment(pos, adjust);
+    PMWIN_TRACE("wayland: popup %08lx anchored %s %d,%d %dx%d of %08lx's surface",
+                static_cast<unsigned long>(t.hwnd), above ? "above" : "below", x0, y0, x1 - x0,
+                y1 - y0, static_cast<unsigned long>(parent.hwnd));
+    return true;
+}
+
 bool MakePopup(TopSurface &t, const Window *w) {
     Connection &wc = W();
     TopSurface *parent = PopupParent(w);
     if (!parent)
         return false;
     xdg_positioner *pos = xdg_wm_base_create_positioner(wc.wmBase);
-    xdg_positioner_set_size(pos, t.logicalCx, t.logicalCy);
-    // PM's place relative to the parent's top-left corner (Wayland's y runs down).
-    xdg_positioner_set_anchor_rect(pos, 0, 0, 1, 1);
-    xdg_positioner_set_anchor(pos, XDG_POSITIONER_ANCHOR_TOP_LEFT);
-    xdg_positioner_set_gravity(pos, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_positioner_set_offset(pos, Logical(*parent, t.placed.xLeft - parent->shown.xLeft),
-                              Logical(*parent, parent->shown.yTop - t.placed.yTop));
+    if (!PositionBesideAnchor(pos, t, w, *parent)) {
+        xdg_positioner_set_size(pos, t.logicalCx, t.logicalCy);
+        // PM's place relative to the parent's top-left corner (Wayland's y runs down).
+        xdg_positioner_set_anchor_rect(pos, 0, 0, 1, 1);
+        xdg_positioner_set_anchor(pos, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+        xdg_positioner_set_gravity(pos, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+        xdg_positioner_set_offset(pos, Logical(*parent, t.placed.xLeft - parent->shown.xLeft),
+                                  Logical(*parent, parent->shown.yTop - t.placed.yTop));
+    }
+    t.parent = parent->hwnd;
     t.xdg = xdg_wm_base_get_xdg_surface(wc.wmBase, t.surface);
     xdg_surface_add_listener(t.xdg, &xdgListener, &t);
     t.popup = xdg_surface_get_popup(t.xdg, parent->role == Role::Layer ? nullptr : parent->xdg,
@@ -438,7 +498,9 @@ void MakeToplevel(TopSurface &t, HWND hwnd) {
     // A fixed size: a compositor floats it (a tiling one would stretch a resizable one).
     xdg_toplevel_set_min_size(t.toplevel, t.logicalCx, t.logicalCy);
     xdg_toplevel_set_max_size(t.toplevel, t.logicalCx, t.logicalCy);
-    if (TopSurface *p = PopupParent(Win(hwnd)); p && p->toplevel && Win(hwnd) && Win(hwnd)->owner)
+    // A dialog of a dialog (a settings dialog's box, the help window beside it) stays with it;
+    // a layer surface cannot be a parent.
+    if (TopSurface *p = OwnerSurface(Win(hwnd)); p && p->toplevel)
         xdg_toplevel_set_parent(t.toplevel, p->toplevel);
     t.role = Role::Toplevel;
 }
