@@ -35,6 +35,12 @@ std::string WidgetName(const WidgetRec &w);
 // the entry's result.
 ULONG OpenWidgetSettings(WidgetRec &w);
 
+// ---- popuppaint.cpp ----------------------------------------------------------------------
+// Begins painting a popup: the whole window filled with `back` inside a frame `border` pels wide
+// (light above and left, dark below and right); `all` gets the window's rectangle. End with
+// WinEndPaint; NULLHANDLE when there is nothing to paint.
+HPS BeginFramedPaint(HWND hwnd, LONG back, USHORT border, LONG light, LONG dark, RECTL &all);
+
 // ---- barmenu.cpp -------------------------------------------------------------------------
 // The class of "Add REXX Kymo widget"; null when it is not loaded.
 const HostWidgetClass *KymoClass();

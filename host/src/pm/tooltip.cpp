@@ -11,6 +11,7 @@
 #include "hoststate.h"
 
 #include "helpwrap.h"
+#include "hostui.h"
 #include "tooltipplace.h"
 #include "uitext.h"
 #include "widgetwatch.h"
@@ -118,16 +119,11 @@ RECTL PlaceWindow(Host &h) {
 }
 
 void PaintTooltip(HWND hwnd) {
-    RECTL rcl;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+    RECTL all;
+    HPS hps = BeginFramedPaint(hwnd, BackColor, static_cast<USHORT>(TooltipBorder), TextColor,
+                               TextColor, all);
     if (hps == NULLHANDLE)
         return;
-    gpihSwitchToRGB(hps);
-    RECTL all;
-    WinQueryWindowRect(hwnd, &all);
-    WinFillRect(hps, &all, BackColor);
-    RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
-    gpihDraw3DFrame(hps, &frame, static_cast<USHORT>(TooltipBorder), TextColor, TextColor);
     // The lines from the top, inside the border and the padding, and cut there too.
     const LONG xRight = all.xRight - Inset, yBottom = all.yBottom + Inset;
     LONG yTop = all.yTop - Inset;

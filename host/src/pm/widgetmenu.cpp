@@ -268,20 +268,13 @@ void Act(int item, long index) {
 }
 
 void Paint(HWND hwnd) {
-    RECTL rcl;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-    if (hps == NULLHANDLE)
-        return;
-    gpihSwitchToRGB(hps);
-    RECTL all;
-    WinQueryWindowRect(hwnd, &all);
     const LONG back = WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENU, 0);
-    WinFillRect(hps, &all, back);
-    RECTL frame{all.xLeft, all.yBottom, all.xRight - 1, all.yTop - 1};
-    gpihDraw3DFrame(hps, &frame, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0),
-                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
     const LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0),
                light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    RECTL all;
+    HPS hps = BeginFramedPaint(hwnd, back, 1, light, dark, all);
+    if (hps == NULLHANDLE)
+        return;
     for (int i = 0; i < Count(); ++i) {
         const Entry &e = M.entries[static_cast<size_t>(i)];
         RECTL item = ItemRect(i, all.xRight, all.yTop);
