@@ -759,6 +759,7 @@ TEST(HostBarFile, CheckSaysWhatIsWrongWithLineNumbersAndChangesNothing) {
     // A script that would leave a file behind if it ran (RAN: its path).
     const std::string script = "SCRIPT=" + EscapeSetupText("call lineout 'RAN', 'x'") + ";";
     const Case cases[] = {
+        // clang-format off
         {"good", "barflags 0\nwidget RexxKymr TITLE=a;" + script + "\n", {"--check", "FILE"}, 0,
          {"FILE: good, 1 widget"}},
         {"good, named by -c", "widget RexxKymr TITLE=a;" + script + "\n", {"-c", "FILE", "--check"},
@@ -770,6 +771,7 @@ TEST(HostBarFile, CheckSaysWhatIsWrongWithLineNumbersAndChangesNothing) {
          {"FILE:3: no module of " QUAVLET_PLUGIN_DIR " has the widget class NoSuch",
           "FILE:4: no module of " QUAVLET_PLUGIN_DIR " has the widget class Other"}},
         {"missing", "", {"--check", "FILE.missing"}, 1, {"cannot read 'FILE.missing'"}},
+        // clang-format on
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -233,6 +233,7 @@ TEST(HostBarFile, CommentsStayWhereTheyWere) {
         uint32_t flags;
         const char *expected;
     } cases[] = {
+        // clang-format off
         {"unchanged", {{"A", "K=1;"}, {"B", "K=2;"}}, 3,
          "# my bar\n\nwidget A K=1;\n# between A and B\nwidget B K=2;\n"
          "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
@@ -248,6 +249,7 @@ TEST(HostBarFile, CommentsStayWhereTheyWere) {
         {"none left", {}, 3,
          "# my bar\n\n# between A and B\n"
          "  # indented, after B\nbarflags 3\nframecolors 808080 FFFFFF\n# the end\n"},
+        // clang-format on
     };
     std::string dir = TempDir();
     std::string path = dir + "/bar";

@@ -62,10 +62,12 @@ TEST(HostPanelText, PercentageOfTheScale) {
         int64_t value, scale;
         int pct;
     };
+    // clang-format off
     const Row rows[] = {{0, 100, 0},     {37, 100, 37},  {100, 100, 100}, {150, 100, 100},
                         {-5, 100, 0},    {1, 3, 33},     {2, 3, 67},      {450, 900, 50},
                         {5, 0, 0},       {5, -1, 0},     {INT64_MAX - 1, INT64_MAX, 100},
                         {1, 1000, 0},    {5, 1000, 1}};
+    // clang-format on
     for (const Row &r : rows)
         EXPECT_EQ(host::ScalePercentage(r.value, r.scale), r.pct) << r.value << " of " << r.scale;
 }

@@ -193,6 +193,7 @@ const std::string kHalted = "answer ok\n" + Widget("do forever; nop; end") +
                             Widget("kymr.tooltip = 'ran 1'") +
                             "@1 tooltip show\n@1 tooltip hide\n";
 
+// clang-format off
 const LostCase kLostCases[] = {
     {"SayToBrokenStdout", kSayTwice, {Stream::File, Stream::BrokenPipe, Stream::File}, {},
      "stdout", 1, "kymobar: standard output: Broken pipe\n"},
@@ -206,6 +207,7 @@ const LostCase kLostCases[] = {
     {"FiguresToBrokenStderr", kSayTwice + "advance 100\n",
      {Stream::File, Stream::File, Stream::BrokenPipe}, {"--stats"}, "stderr", 0, nullptr},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Kymobar, LostStream, ::testing::ValuesIn(kLostCases),
                          [](const auto &info) { return std::string(info.param.name); });

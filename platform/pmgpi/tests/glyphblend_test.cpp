@@ -209,6 +209,7 @@ struct LineCase {
 constexpr RECTL kWhole{0, 0, 120, 50};
 constexpr ULONG kCentre = DT_CENTER | DT_VCENTER;
 
+// clang-format off
 const LineCase kLines[] = {
     {"widget text", "9.DejaVu Sans", "0.42 37%", -1, {1, 1, 99, 19}, {0, 0}, kWhole, kCentre,
      0xFFFFFF},
@@ -249,6 +250,7 @@ const LineCase kLines[] = {
     {"query extent", "9.DejaVu Sans", "Extent", -1, {0, 0, 120, 20}, {0, 0}, kWhole,
      kCentre | DT_QUERYEXTENT, 0xFFFFFF},
 };
+// clang-format on
 
 // What WinDrawText makes of its flags.
 gpi::TextFormat FormatOf(ULONG flags) {
@@ -453,12 +455,14 @@ TEST(PmgpiKeptLine, MeasuredAndLongLinesAreDrawnAlike) {
 // glyph by glyph (underlined) with a character beyond U+00FF (0xB0 is U+2591 in code page 850
 // and, as an invalid byte, under UTF-8).
 TEST(PmgpiKeptLine, DroppedGlyphsAreLaidOutAgain) {
+    // clang-format off
     const LineCase cases[] = {
         {"composed", "9.DejaVu Sans", "Kept 42", -1, {1, 1, 99, 19}, {0, 0}, kWhole, kCentre,
          0xFFFFFF},
         {"glyph by glyph", "9.DejaVu Sans", "~Kept \xB0 42", -1, {1, 1, 99, 19}, {0, 0}, kWhole,
          kCentre | DT_MNEMONIC, 0xFFFFFF},
     };
+    // clang-format on
     for (const LineCase &c : cases) {
         const Drawn before = DrawCase(c);
         gpi::DropRenderedGlyphs();

@@ -43,6 +43,7 @@ TEST_F(WidgetSamples, NewestSamplesScaleTextAndColours)
         LONG scale;
         std::vector<LONG> history; // asked for 4 entries
     };
+    // clang-format off
     const Case cases[] = {
         {"raw, fixed scale", "COLOR1=FF0000;COLOR2=00FF00;COLOR3=0000FF;TEXTCOL=112233;BGNDCOL=445566;",
          {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}, {70, 80, 90}, 100, {0, 10, 40, 70}},
@@ -53,6 +54,7 @@ TEST_F(WidgetSamples, NewestSamplesScaleTextAndColours)
         {"autoscale, all zero", "AUTOSCALE=1;", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0}, 0,
          {0, 0, 0, 0}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Widget *w = CreateWidget(c.setup, 12, 10);

@@ -30,6 +30,7 @@ TEST_P(PmwinStrut, ReservesUpToTheRootsEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PmwinStrut,
+    // clang-format off
     ::testing::Values(
         StrutCase{"one monitor, bottom", 1024, 768, {{0, 0, 1024, 768}}, {0, 744, 300, 24},
                   {0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 1023}, false},
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 1023}, false},
         StrutCase{"empty dock", 1024, 768, {{0, 0, 1024, 768}}, {0, 768, 0, 0},
                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false}),
+    // clang-format on
     [](const ::testing::TestParamInfo<StrutCase> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace
