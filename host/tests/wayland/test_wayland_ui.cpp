@@ -173,6 +173,22 @@ TEST_F(WaylandUi, ButtonTwoOpensTheMenuAsAPopupThatEscapeAndAClickElsewhereClose
     EXPECT_EQ(items, (std::vector<std::string>{"escape", "click elsewhere"}));
 }
 
+// A keyboard coming and going (each wtype run is a virtual one) leaves the pointer as it was:
+// a click the compositor sent before the bar read of the change still reaches the bar. The
+// bar is stopped while the keyboard comes and goes and the click is made, so that all of it
+// waits in its queue in that order.
+TEST_F(WaylandUi, AClickRightAfterAKeyboardCameAndWentIsNotLost) {
+    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    pointer_.MoveTo(20, kBarTop + 12);
+    ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+    const bool typed = Wtype("-M shift -m shift");
+    pointer_.Click(VirtualPointer::kRight, 20, kBarTop + 12);
+    ASSERT_EQ(kill(pid_, SIGCONT), 0);
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(WaitUntil([&] { return Count("menu", "open") == 1; }, 3000))
+        << "the click did not reach the bar\n" << ReadFile(dir_.file("err"));
+}
+
 struct ChooseCase {
     const char *what;
     bool byKey;

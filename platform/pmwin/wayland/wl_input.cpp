@@ -3,8 +3,8 @@
 // the same calls as X11's events (DrvPostButton decides
 // double-clicks on the events' own times, DrvPostMouse moves). PM's capture needs nothing here:
 // while a button is held the compositor sends every motion to the surface pressed (an implicit
-// grab); the keyboard is wl_keyboard.cpp's. A pointer is released and got anew on every change of the seat's capabilities (an old
-// one stays dead when a device comes back).
+// grab); the keyboard is wl_keyboard.cpp's. A pointer or keyboard is released and got anew when
+// its own capability of the seat changes (an old one stays dead when a device comes back).
 #include "wayland.h"
 
 #include "protocols.h"
@@ -119,17 +119,24 @@ void ReleasePointer() {
 
 void SeatCapabilities(uint32_t caps) {
     Connection &w = W();
+    const uint32_t changed = w.seatCaps ^ caps;
     w.seatCaps = caps;
-    // Every change: the old objects go, new ones are got for what the seat has now.
-    ReleasePointer();
-    ReleaseKeyboard();
+    // A capability that went away or came back: its old object goes (it stays dead even when
+    // the device returns) and a new one is got. One that stayed keeps its object: a new
+    // pointer got while the compositor already sends a click would lose the click's press to
+    // the old one, and a keyboard coming or going (a virtual one, say) changes nothing of the
+    // pointer.
+    if (changed & WL_SEAT_CAPABILITY_POINTER || !(caps & WL_SEAT_CAPABILITY_POINTER))
+        ReleasePointer();
+    if (changed & WL_SEAT_CAPABILITY_KEYBOARD || !(caps & WL_SEAT_CAPABILITY_KEYBOARD))
+        ReleaseKeyboard();
     if (caps & WL_SEAT_CAPABILITY_KEYBOARD)
-        GetKeyboard();
-    if (caps & WL_SEAT_CAPABILITY_POINTER) {
+        GetKeyboard(); // nothing when it has one
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !w.pointer) {
         w.pointer = wl_seat_get_pointer(w.seat);
         wl_pointer_add_listener(w.pointer, &pointerListener, nullptr);
     }
-    PMWIN_TRACE("wayland: seat capabilities 0x%x", caps);
+    PMWIN_TRACE("wayland: seat capabilities 0x%x (changed 0x%x)", caps, changed);
 }
 
 void FreeInput() {
