@@ -19,6 +19,27 @@ bool IsMouseMessage(ULONG msg) {
            (msg >= WM_EXTMOUSEFIRST && msg <= WM_EXTMOUSELAST);
 }
 
+// The window that pointer input at the desktop point goes to now: the capture's, else the one
+// under it; null for the desktop and disabled windows, which take no mouse input.
+Window *PointerTarget(POINTL pt) {
+    Window *target = Win(S().capture);
+    if (!target) {
+        Window *desktop = Win(HWND_DESKTOP);
+        if (pt.x < 0 || pt.y < 0 || pt.x >= desktop->cx || pt.y >= desktop->cy)
+            return nullptr;
+        target = WindowFromPoint(desktop, pt, true);
+    }
+    if (!target || target->isRoot || (target->style & WS_DISABLED))
+        return nullptr;
+    return target;
+}
+
+MPARAM PointIn(const Window *w, POINTL pt) {
+    const POINTL o = DesktopOrigin(w);
+    return MPFROM2SHORT(static_cast<SHORT>(int64_t(pt.x) - o.x),
+                        static_cast<SHORT>(int64_t(pt.y) - o.y));
+}
+
 void PaintEverything(Queue *q) {
     for (int round = 0; q && round < kMaxPaintRounds; ++round) {
         Window *w = NextWindowToPaint(q, NULLHANDLE);
@@ -47,6 +68,17 @@ bool SnapshotArea(HWND hwnd, gpi::Surface *&screen, RECTL &area) {
 }
 
 } // namespace
+bool RoutePointerInput(QMSG &m, HMQ hmq) {
+    Window *target = PointerTarget(m.ptl);
+    if (!target)
+        return false;
+    if (target->hmq != hmq)
+        return true;
+    m.hwnd = target->hwnd;
+    m.mp1 = PointIn(target, m.ptl);
+    return true;
+}
+
 } // namespace pmwin
 
 using namespace pmwin;
@@ -129,25 +161,18 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
         s.pressAt = s.pointer;
     if (TrackPointer(msg, x, y)) // a window being dragged follows; nothing is posted
         return s.capture;
-    Window *desktop = Win(HWND_DESKTOP);
-    Window *target = Win(s.capture);
-    if (!target) {
-        if (x < 0 || y < 0 || x >= desktop->cx || y >= desktop->cy)
-            return NULLHANDLE;
-        target = WindowFromPoint(desktop, POINTL{x, y}, true);
-    }
-    if (!target || target->isRoot || (target->style & WS_DISABLED))
-        return NULLHANDLE; // the desktop and disabled windows take no mouse input
-    POINTL o = DesktopOrigin(target);
-    const SHORT wx = static_cast<SHORT>(int64_t(x) - o.x);
-    const SHORT wy = static_cast<SHORT>(int64_t(y) - o.y);
-    Queue *q = QueueOf(target->hmq);
-    if (!Post(q, target->hwnd, msg, MPFROM2SHORT(wx, wy),
-              MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer))
+    // The window it would go to now; the one it goes to is chosen when it is taken.
+    Window *target = PointerTarget(s.pointer);
+    if (!target)
+        return NULLHANDLE;
+    const MPARAM at = PointIn(target, s.pointer);
+    if (!Post(QueueOf(target->hmq), target->hwnd, msg, at,
+              MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer,
+              kToPointerWhenTaken))
         return NULLHANDLE;
     PMWIN_TRACE("mouse 0x%04lx at %ld,%ld -> %08lx (%d,%d)", static_cast<unsigned long>(msg),
                 static_cast<long>(x), static_cast<long>(y),
-                static_cast<unsigned long>(target->hwnd), wx, wy);
+                static_cast<unsigned long>(target->hwnd), SHORT1FROMMP(at), SHORT2FROMMP(at));
     return target->hwnd;
 }
 
@@ -176,12 +201,9 @@ OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsK
         s.clickOpen = false;
         HWND target = DrvPostMouse(fDown ? WM_BUTTON2DOWN : WM_BUTTON2UP, x, y, fsKeys);
         if (target && !fDown)
-            if (Window *w = Win(target)) {
-                POINTL o = DesktopOrigin(w);
-                Post(QueueOf(w->hmq), target, WM_CONTEXTMENU,
-                     MPFROM2SHORT(static_cast<SHORT>(x - o.x), static_cast<SHORT>(y - o.y)),
-                     MPFROM2SHORT(0, TRUE), s.pointer);
-            }
+            if (Window *w = Win(target))
+                Post(QueueOf(w->hmq), target, WM_CONTEXTMENU, PointIn(w, s.pointer),
+                     MPFROM2SHORT(0, TRUE), s.pointer, kToPointerWhenTaken);
         return target;
     }
     case 3:

@@ -74,10 +74,12 @@ void PurgeMessages(HWND hwnd) {
     S().queues.ForEach([&](ULONG, Queue *q) {
         std::lock_guard<std::mutex> hold(q->lock);
         auto &p = q->posted;
-        // Keyboard input stays: it belongs to whichever window has the focus when it is taken.
+        // Keyboard and pointer input stays: it belongs to whichever window has the focus, the
+        // capture or the place when it is taken.
         p.erase(std::remove_if(p.begin(), p.end(),
                                [&](const QMSG &m) {
-                                   return m.hwnd == hwnd && m.reserved != kToFocusWhenTaken;
+                                   return m.hwnd == hwnd && m.reserved != kToFocusWhenTaken &&
+                                          m.reserved != kToPointerWhenTaken;
                                }),
                 p.end());
     });
@@ -100,7 +102,11 @@ size_t DiscardButtons(HWND hwnd) {
                                [&](const QMSG &m) {
                                    if (m.reserved == kToFocusWhenTaken || !isButton(m.msg))
                                        return false;
-                                   Window *w = Win(m.hwnd);
+                                   QMSG routed = m;
+                                   if (m.reserved == kToPointerWhenTaken &&
+                                       !RoutePointerInput(routed, q->hmq))
+                                       return false;
+                                   Window *w = Win(routed.hwnd);
                                    return w && IsDescendant(w, target);
                                }),
                 p.end());
@@ -123,17 +129,21 @@ bool PeekMessage(Queue *q, PQMSG pqmsg, HWND filter, ULONG first, ULONG last, Pe
     MarkDueTimers(q);
     {
         std::lock_guard<std::mutex> hold(q->lock);
-        for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-            HWND target = it->hwnd;
-            if (it->reserved == kToFocusWhenTaken) {
+        for (auto it = q->posted.begin(); it != q->posted.end();) {
+            QMSG m = *it;
+            if (m.reserved == kToFocusWhenTaken) {
                 const Window *focus = Win(S().focus);
                 if (focus && focus->hmq == q->hmq)
-                    target = focus->hwnd;
-            }
-            if (!MsgInRange(it->msg, first, last) || !HwndMatches(target, filter))
+                    m.hwnd = focus->hwnd;
+            } else if (m.reserved == kToPointerWhenTaken && !RoutePointerInput(m, q->hmq)) {
+                it = q->posted.erase(it); // no window takes it now
                 continue;
-            *pqmsg = *it;
-            pqmsg->hwnd = target;
+            }
+            if (!MsgInRange(m.msg, first, last) || !HwndMatches(m.hwnd, filter)) {
+                ++it;
+                continue;
+            }
+            *pqmsg = m;
             pqmsg->reserved = 0;
             if (remove && !(quit == QuitPeeked::StaysQueued && it->msg == WM_QUIT))
                 q->posted.erase(it);

@@ -311,6 +311,15 @@ bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
 // message is taken from the queue, so that a key that moves the focus (Tab) sends the keys
 // after it to the new focus window even when they were all queued at once.
 constexpr ULONG kToFocusWhenTaken = 0x464F4355;
+// QMSG.reserved of pointer input (moves, buttons, WM_CONTEXTMENU; ptl the desktop point): as in
+// PM, it goes to the window that has the capture, else the one under the pointer, when it is
+// taken from the queue, so that a press queued behind the release that ends a capture reaches
+// the window it was made on.
+constexpr ULONG kToPointerWhenTaken = 0x504F494E;
+// Points a pointer message at the window that takes it now (mp1 the point in that window);
+// false when none does (the desktop, a disabled window). One of another queue than `hmq` keeps
+// the window it was posted to.
+bool RoutePointerInput(QMSG &m, HMQ hmq);
 void PurgeMessages(HWND hwnd);
 // Notes a message that a signal handler posts (DrvPostFromSignal); async-signal-safe. False when
 // no slot is free. The waiting loop posts it (TakeSignalPosts) when its wait returns.

@@ -144,6 +144,93 @@ TEST_F(PmwinInput, CaptureTakesEveryMouseMessage) {
     EXPECT_EQ(DrvPostMouse(WM_MOUSEMOVE, 10, 10, 0), a);
 }
 
+// Pointer input goes to its window when it is taken from the queue, not when it is posted:
+// input that queued up behind a press that takes the capture, or behind the release that ends
+// it, goes where the capture says once the press or release has been handled. Window 0 takes
+// the capture on a press and releases it on the release; window 1 lies elsewhere.
+struct QueuedCase {
+    const char *name;
+    bool pressHandledFirst; // the press is handled before the rest is posted
+    struct Input {
+        ULONG msg;
+        LONG x, y;
+    } inputs[4];
+    Step expected[4];
+};
+const QueuedCase kQueued[] = {
+    {"a click elsewhere queued behind the release",
+     true,
+     {{WM_BUTTON1UP, 10, 10}, {WM_MOUSEMOVE, 110, 110}, {WM_BUTTON1DOWN, 110, 110},
+      {WM_BUTTON1UP, 110, 110}},
+     {{0, WM_BUTTON1UP, kMp1, Shorts(10, 10), 0},
+      {1, WM_MOUSEMOVE, kMp1, Shorts(10, 10), 0},
+      {1, WM_BUTTON1DOWN, kMp1, Shorts(10, 10), 0},
+      {1, WM_BUTTON1UP, kMp1, Shorts(10, 10), 0}}},
+    {"a drag elsewhere queued behind the press",
+     false,
+     {{WM_BUTTON1DOWN, 10, 10}, {WM_MOUSEMOVE, 110, 110}, {WM_MOUSEMOVE, 120, 120},
+      {WM_BUTTON1UP, 120, 120}},
+     {{0, WM_BUTTON1DOWN, kMp1, Shorts(10, 10), 0},
+      {0, WM_MOUSEMOVE, kMp1, Shorts(110, 110), 0},
+      {0, WM_MOUSEMOVE, kMp1, Shorts(120, 120), 0},
+      {0, WM_BUTTON1UP, kMp1, Shorts(120, 120), 0}}},
+};
+
+TEST_F(PmwinInput, QueuedPointerInputGoesWhereTheCaptureSaysWhenItIsTaken) {
+    for (const QueuedCase &c : kQueued) {
+        SCOPED_TRACE(c.name);
+        HWND a = Make(0, 0, 50, 50);
+        HWND b = Make(100, 100, 50, 50);
+        OnMessage(a, WM_BUTTON1DOWN, [](HWND hwnd, ULONG, MPARAM, MPARAM) {
+            WinSetCapture(HWND_DESKTOP, hwnd);
+            return MRFROMLONG(TRUE);
+        });
+        OnMessage(a, WM_BUTTON1UP, [](HWND, ULONG, MPARAM, MPARAM) {
+            WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+            return MRFROMLONG(TRUE);
+        });
+        DrvProcessPending();
+        TheLog().Clear();
+        TheLog().Only({WM_MOUSEMOVE, WM_BUTTON1DOWN, WM_BUTTON1UP});
+        if (c.pressHandledFirst) {
+            DrvPostMouse(WM_BUTTON1DOWN, 10, 10, 0);
+            DrvProcessPending();
+            ASSERT_EQ(WinQueryCapture(HWND_DESKTOP), a);
+            TheLog().Clear();
+        }
+        for (const QueuedCase::Input &in : c.inputs)
+            DrvPostMouse(in.msg, in.x, in.y, 0);
+        DrvProcessPending();
+        const HWND wins[] = {a, b};
+        EXPECT_TRUE(SequenceIs(c.expected, wins));
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+        ClearHandlers();
+        WinDestroyWindow(a);
+        WinDestroyWindow(b);
+    }
+}
+
+// A window that goes while pointer input for it waits in the queue: the input goes to the
+// window under the pointer when it is taken, or nowhere over the desktop.
+TEST_F(PmwinInput, QueuedPointerInputOfAWindowThatWentGoesToTheWindowUnderThePointer) {
+    HWND bar = Make(0, 0, 200, 20);
+    HWND widget = Make(100, 0, 50, 20, bar);
+    DrvProcessPending();
+    TheLog().Clear();
+    TheLog().Only({WM_BUTTON1DOWN});
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1DOWN, 110, 5, 0), widget);
+    ASSERT_TRUE(WinDestroyWindow(widget));
+    DrvProcessPending();
+    const HWND wins[] = {bar};
+    static const Step kToBar[] = {{0, WM_BUTTON1DOWN, kMp1, Shorts(110, 5), 0}};
+    EXPECT_TRUE(SequenceIs(kToBar, wins));
+    TheLog().Clear();
+    EXPECT_EQ(DrvPostMouse(WM_BUTTON1DOWN, 110, 5, 0), bar);
+    ASSERT_TRUE(WinDestroyWindow(bar));
+    DrvProcessPending();
+    EXPECT_TRUE(TheLog().Entries().empty()) << "over the desktop: dropped";
+}
+
 TEST_F(PmwinInput, CharactersGoToTheFocusWindowThenItsOwner) {
     HWND dlg = Make(0, 0, 100, 100);
     HWND edit = Make(0, 0, 50, 10, dlg, WS_VISIBLE, 5, kLogClass, nullptr, dlg);
