@@ -926,8 +926,17 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
         // Every piece taken, the empty last one too.
         EXPECT_TRUE(WaitUntil([&] { return big.PiecesSent() == 33; }, 8000)) << big.PiecesSent();
         ClickInDialog(d, 69, 11); // Apply
-        EXPECT_TRUE(WaitUntil([&] { return !Log("save-setup").empty(); }, 3000));
-        EXPECT_EQ(Saved("SCRIPT"), "SCRIPT=kymr.1 %3D 40%0A") << "the editor took a paste";
+        // Apply stores the editor's text, its line ends as CR LF: the script it had, no paste.
+        std::string script;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                script = Saved("SCRIPT");
+                return !script.empty() && script != "SCRIPT=kymr.1 %3D 40%0A";
+            },
+            3000))
+            << "Apply stored nothing";
+        EXPECT_EQ(script, "SCRIPT=kymr.1 %3D 40%0D%0A")
+            << "the editor took a paste: " << script.substr(0, 80) << "...";
     }
     ForeignClipboard plain(x_.Name(), "kymr.3 = 12", {{"text/plain"}});
     ASSERT_TRUE(plain.Owns());
@@ -939,7 +948,13 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
     // Asked for each target in turn; Apply once the one it offers has been answered.
     ASSERT_TRUE(WaitUntil([&] { return !plain.Asked().empty() && plain.Asked().back() == "text/plain" &&
                                        plain.Requests() == int(plain.Asked().size()); },
-                          3000));
+                          3000))
+        << [&] {
+               std::string asked;
+               for (const std::string &t : plain.Asked())
+                   asked += t + " ";
+               return "asked for: " + asked + "; answered " + std::to_string(plain.Requests());
+           }();
     ClickInDialog(d, 69, 11); // Apply
     EXPECT_TRUE(WaitUntil(
         [&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
