@@ -112,10 +112,36 @@ class LiveFrames : public ::testing::TestWithParam<const char *> {
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        // Ready once it has computed the work area: a window mapped while openbox was still
-        // starting did not always show.
+        // Ready once it has computed the work area and has shown a window of ours: a window
+        // mapped while openbox was still starting (after its work area) was at times never
+        // shown, so the probe is mapped anew until one is.
         return WaitUntil([&] { return x_.Cardinals(x_.Root(), "_NET_WORKAREA").size() >= 4; },
-                         5000);
+                         5000) &&
+               ShowsAWindow();
+    }
+    bool ShowsAWindow() {
+        xcb_connection_t *c = x_.Conn();
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, x_.Root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        bool shown = false;
+        for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+            xcb_unmap_window(c, probe);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            shown = WaitUntil(
+                [&] {
+                    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
+                        c, xcb_get_window_attributes(c, probe), nullptr);
+                    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+                    std::free(a);
+                    return viewable;
+                },
+                250);
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        return shown;
     }
     // A dialog frame (border, title bar, system menu) shown with the dialog role.
     HWND OpenDialog(const char *title) {
