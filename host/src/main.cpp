@@ -440,9 +440,10 @@ int StartBar(const Options &o, const BarFileData &bar, const std::string &plugin
     }
     LayoutBar();
     // Written once, with the whole bar; a kill before this leaves the old file as it was.
+    // Watched from before that write: an edit made as soon as it is there is seen.
     h.barFile.StartSaving();
-    SaveBarFile();
     StartBarWatch();
+    SaveBarFile();
     PollBarReread(); // a SIGUSR2 before the bar existed
     return made ? 0 : 1;
 }
