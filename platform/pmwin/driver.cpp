@@ -167,8 +167,7 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
         return NULLHANDLE;
     const MPARAM at = PointIn(target, s.pointer);
     if (!Post(QueueOf(target->hmq), target->hwnd, msg, at,
-              MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer,
-              kToPointerWhenTaken))
+              MPFROM2SHORT(HT_NORMAL, static_cast<USHORT>(fsKeys)), s.pointer, kToPointerWhenTaken))
         return NULLHANDLE;
     PMWIN_TRACE("mouse 0x%04lx at %ld,%ld -> %08lx (%d,%d)", static_cast<unsigned long>(msg),
                 static_cast<long>(x), static_cast<long>(y),

@@ -946,9 +946,12 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
     Type({XKB_KEY_v});
     x_.Key(XKB_KEY_Control_L, false);
     // Asked for each target in turn; Apply once the one it offers has been answered.
-    ASSERT_TRUE(WaitUntil([&] { return !plain.Asked().empty() && plain.Asked().back() == "text/plain" &&
-                                       plain.Requests() == int(plain.Asked().size()); },
-                          3000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !plain.Asked().empty() && plain.Asked().back() == "text/plain" &&
+                   plain.Requests() == int(plain.Asked().size());
+        },
+        3000))
         << [&] {
                std::string asked;
                for (const std::string &t : plain.Asked())

@@ -178,7 +178,7 @@ TEST_F(WaylandUi, ButtonTwoOpensTheMenuAsAPopupThatEscapeAndAClickElsewhereClose
 // bar is stopped while the keyboard comes and goes and the click is made, so that all of it
 // waits in its queue in that order.
 TEST_F(WaylandUi, AClickRightAfterAKeyboardCameAndWentIsNotLost) {
-    ASSERT_TRUE(StartLive(Widget("kymr.1 = 40\n", 60000, 100)));
+    ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100)));
     pointer_.MoveTo(20, kBarTop + 12);
     ASSERT_EQ(kill(pid_, SIGSTOP), 0);
     const bool typed = Wtype("-M shift -m shift");
@@ -186,7 +186,8 @@ TEST_F(WaylandUi, AClickRightAfterAKeyboardCameAndWentIsNotLost) {
     ASSERT_EQ(kill(pid_, SIGCONT), 0);
     ASSERT_TRUE(typed);
     EXPECT_TRUE(WaitUntil([&] { return Count("menu", "open") == 1; }, 3000))
-        << "the click did not reach the bar\n" << ReadFile(dir_.file("err"));
+        << "the click did not reach the bar\n"
+        << ReadFile(dir_.file("err"));
 }
 
 struct ChooseCase {
