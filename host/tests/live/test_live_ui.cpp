@@ -1124,9 +1124,24 @@ protected:
     bool OpenMenuAt(int dx, XWin &menu) {
         const XWin bar = Bar().at(0);
         Press(3, bar.x + dx, bar.y + bar.cy / 2);
-        if (!WaitUntil([&] { return Popups().size() == 1; }, 3000))
+        // Its X window once it is where the bar put it (the last menu it logged as open): read
+        // as soon as it shows, its place may not be its last yet.
+        if (!WaitUntil(
+                [&] {
+                    const std::vector<XWin> popups = Popups();
+                    LogEvent open;
+                    for (const LogEvent &e : Log("menu"))
+                        if (e["action"] == "open")
+                            open = e;
+                    if (popups.size() != 1 || !open.has("cx"))
+                        return false;
+                    menu = popups[0];
+                    const int cy = std::stoi(open["cy"]);
+                    return menu.x == std::stoi(open["x"]) && menu.cx == std::stoi(open["cx"]) &&
+                           menu.cy == cy && menu.y == 768 - std::stoi(open["y"]) - cy;
+                },
+                3000))
             return false;
-        menu = Popups()[0];
         return WaitUntil([&] { return x_.InputFocus() == menu.xid || x_.KeyboardHeldByAnother(); },
                          3000);
     }
