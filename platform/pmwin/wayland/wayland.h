@@ -19,6 +19,7 @@
 struct wl_buffer;
 struct wl_callback;
 struct wl_compositor;
+struct wl_cursor_theme;
 struct wl_data_device;
 struct wl_data_device_manager;
 struct wl_display;
@@ -144,6 +145,13 @@ struct Connection {
     uint32_t pressSerial = 0;          // of the last button press (a menu's grab)
     uint32_t enterSerial = 0;
     uint32_t inputSerial = 0;          // of the last press of a button or key (the clipboard)
+    // The cursor: PM's pointer shape (SPTR_*) from the theme of XCURSOR_THEME at XCURSOR_SIZE
+    // times the bar's scale, shown on a surface of its own while the pointer is over ours.
+    wl_cursor_theme *cursorTheme = nullptr;
+    int32_t cursorThemeSize = 0;             // the size it was loaded at (pels)
+    int32_t cursorFailedSize = 0;            // a size whose theme did not load (said once)
+    bool cursorMissingSaid = false;          // a shape the theme lacks was said
+    wl_surface *cursorSurface = nullptr;
     ULONG modifiers = 0; // KC_SHIFT, KC_CTRL, KC_ALT from the keyboard
     // Keyboard (xkbcommon, from the keymap the compositor sends with every keyboard)
     xkb_context *xkbContext = nullptr;
@@ -198,6 +206,8 @@ void OutputScaleChanged(const wl_output *output);
 // The seat's capabilities changed: pointer and keyboard are released and got anew.
 void SeatCapabilities(uint32_t caps);
 void FreeInput();
+// The table's pointerShape: the cursor shown over our surfaces becomes the system pointer's.
+void PointerShape(HPOINTER hptr);
 
 // ---- wl_keyboard.cpp -------------------------------------------------------------------------
 // The seat's keyboard got (with its listener) and released; the keymap and repeat go with it.

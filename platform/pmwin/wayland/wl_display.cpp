@@ -456,6 +456,7 @@ Backend MakeTable() {
     b.monitors = Monitors;
     b.desktopScale = DesktopScale;
     b.takeSentInput = TakeSentInput;
+    b.pointerShape = PointerShape;
     b.clipboard = &clipboardBridge;
     b.flushWindow = FlushWindow;
     b.lost = Lost;

@@ -4,12 +4,20 @@
 // double-clicks on the events' own times, DrvPostMouse moves). PM's capture needs nothing here:
 // while a button is held the compositor sends every motion to the surface pressed (an implicit
 // grab); the keyboard is wl_keyboard.cpp's. A pointer or keyboard is released and got anew when
-// its own capability of the seat changes (an old one stays dead when a device comes back).
+// its own capability of the seat changes (an old one stays dead when a device comes back). PM's
+// pointer shape is shown as the cursor theme's image on a cursor surface of our own, set with
+// each enter's serial (the compositor ignores a cursor set with another).
 #include "wayland.h"
 
+#include "cursornames.h"
+#include "pointer.h"
 #include "protocols.h"
 
+#include <wayland-cursor.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <linux/input-event-codes.h>
 
 namespace pmwin::wl {
@@ -27,11 +35,110 @@ bool ToDesktop(wl_surface *surface, double sx, double sy, LONG &x, LONG &y) {
     return true;
 }
 
+// ---- the cursor ------------------------------------------------------------------------------
+
+// The bar's scale as a whole number of pels a logical unit (a fractional scale rounds up: the
+// compositor shrinks the image to size).
+int32_t CursorScale() {
+    return std::max(1, static_cast<int32_t>(std::ceil(PelScale() - 1e-6)));
+}
+
+// The size the cursor theme asks for (XCURSOR_SIZE, else 24), in logical units.
+int32_t CursorSize() {
+    const char *v = std::getenv("XCURSOR_SIZE");
+    const long n = v && *v ? std::strtol(v, nullptr, 10) : 0;
+    return n > 0 && n <= 256 ? static_cast<int32_t>(n) : 24;
+}
+
+// The theme at `size` pels; null when it cannot load (said once a size).
+wl_cursor_theme *ThemeAt(int32_t size) {
+    Connection &w = W();
+    if (w.cursorTheme && w.cursorThemeSize == size)
+        return w.cursorTheme;
+    if (w.cursorFailedSize == size || !w.shm)
+        return nullptr;
+    if (w.cursorTheme)
+        wl_cursor_theme_destroy(w.cursorTheme);
+    const char *name = std::getenv("XCURSOR_THEME");
+    w.cursorTheme = wl_cursor_theme_load(name && *name ? name : nullptr, size, w.shm);
+    w.cursorThemeSize = w.cursorTheme ? size : 0;
+    if (!w.cursorTheme) {
+        w.cursorFailedSize = size;
+        PMWIN_TRACE("wayland: the cursor theme %s at size %d cannot load: no cursor is set",
+                    name && *name ? name : "(default)", size);
+    }
+    return w.cursorTheme;
+}
+
+// The theme's cursor for a system pointer: its X name, its CSS name, else the arrow's.
+wl_cursor *CursorOf(wl_cursor_theme *theme, HPOINTER sptr) {
+    for (HPOINTER p : {sptr, static_cast<HPOINTER>(SPTR_ARROW)}) {
+        const CursorNames names = CursorNamesOf(p);
+        for (const char *name : {names.x11, names.css})
+            if (wl_cursor *c = wl_cursor_theme_get_cursor(theme, name))
+                return c;
+    }
+    return nullptr;
+}
+
+// Shows PM's pointer shape while the pointer is over one of our surfaces, with the last
+// enter's serial. The first image of an animated cursor stands for all of it.
+void ShowCursor() {
+    Connection &w = W();
+    if (!w.pointer || !w.pointerOn || !w.compositor || w.lost)
+        return;
+    const int32_t scale = CursorScale();
+    wl_cursor_theme *theme = ThemeAt(CursorSize() * scale);
+    wl_cursor *cursor = theme ? CursorOf(theme, CurrentPointer()) : nullptr;
+    if (!cursor || cursor->image_count == 0) {
+        if (theme && !w.cursorMissingSaid) {
+            w.cursorMissingSaid = true;
+            PMWIN_TRACE("wayland: the cursor theme has no pointer %lu: no cursor is set",
+                        static_cast<unsigned long>(CurrentPointer()));
+        }
+        return;
+    }
+    wl_cursor_image *image = cursor->images[0];
+    // A buffer's size must be a multiple of its scale: an image of another size is shown as
+    // it is.
+    const int32_t bufferScale =
+        image->width % uint32_t(scale) == 0 && image->height % uint32_t(scale) == 0 ? scale : 1;
+    wl_buffer *buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer)
+        return;
+    if (!w.cursorSurface)
+        w.cursorSurface = wl_compositor_create_surface(w.compositor);
+    if (!w.cursorSurface)
+        return;
+    wl_pointer_set_cursor(w.pointer, w.enterSerial, w.cursorSurface,
+                          static_cast<int32_t>(image->hotspot_x) / bufferScale,
+                          static_cast<int32_t>(image->hotspot_y) / bufferScale);
+    wl_surface_set_buffer_scale(w.cursorSurface, bufferScale);
+    wl_surface_attach(w.cursorSurface, buffer, 0, 0);
+    wl_surface_damage(w.cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(w.cursorSurface);
+}
+
+void FreeCursor() {
+    Connection &w = W();
+    if (w.cursorSurface)
+        wl_surface_destroy(w.cursorSurface);
+    w.cursorSurface = nullptr;
+    if (w.cursorTheme)
+        wl_cursor_theme_destroy(w.cursorTheme);
+    w.cursorTheme = nullptr;
+    w.cursorThemeSize = w.cursorFailedSize = 0;
+    w.cursorMissingSaid = false;
+}
+
+// ---- the pointer's events -----------------------------------------------------------------------
+
 void Enter(void *, wl_pointer *, uint32_t serial, wl_surface *surface, wl_fixed_t sx,
            wl_fixed_t sy) {
     Connection &w = W();
     w.pointerOn = surface;
     w.enterSerial = serial;
+    ShowCursor();
     w.pointerX = wl_fixed_to_double(sx);
     w.pointerY = wl_fixed_to_double(sy);
     LONG x = 0, y = 0;
@@ -142,6 +249,11 @@ void SeatCapabilities(uint32_t caps) {
 void FreeInput() {
     ReleasePointer();
     ReleaseKeyboard();
+    FreeCursor();
+}
+
+void PointerShape(HPOINTER) {
+    ShowCursor();
 }
 
 } // namespace pmwin::wl

@@ -5,6 +5,7 @@
 // for a menu, the keyboard).
 #include "x11.h"
 
+#include "cursornames.h"
 #include "keymap.h"
 
 // xcb/xkb.h names a field `explicit`, a C++ keyword.
@@ -63,17 +64,7 @@ xcb_cursor_t CursorFor(HPOINTER sptr) {
     Connection &x = X();
     if (auto it = x.cursors.find(sptr); it != x.cursors.end())
         return it->second;
-    const char *name = "left_ptr";
-    switch (sptr) {
-    case SPTR_TEXT: name = "xterm"; break;
-    case SPTR_WAIT: name = "watch"; break;
-    case SPTR_SIZE: case SPTR_MOVE: name = "fleur"; break;
-    case SPTR_SIZENWSE: name = "bottom_right_corner"; break;
-    case SPTR_SIZENESW: name = "bottom_left_corner"; break;
-    case SPTR_SIZEWE: name = "sb_h_double_arrow"; break;
-    case SPTR_SIZENS: name = "sb_v_double_arrow"; break;
-    default: break;
-    }
+    const char *name = CursorNamesOf(sptr).x11;
     if (!cursorContext && xcb_cursor_context_new(x.conn, x.screen, &cursorContext) < 0)
         cursorContext = nullptr;
     const xcb_cursor_t c = cursorContext ? xcb_cursor_load_cursor(cursorContext, name) : XCB_NONE;
