@@ -79,10 +79,12 @@ struct CursorCase {
     int logicalSize;  // the size it asks for, in logical units
 };
 
-void PrintTo(const CursorCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const CursorCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class WaylandCursor : public ::testing::TestWithParam<CursorCase> {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -117,8 +119,8 @@ protected:
         const std::string file = dir_.file("shot.png");
         unlink(file.c_str());
         const std::string cmd = "grim -c -s " + std::to_string(scale) + " -g '0," +
-                                std::to_string(top) + " 1024x" + std::to_string(768 - top) +
-                                "' '" + file + "' 2>/dev/null";
+                                std::to_string(top) + " 1024x" + std::to_string(768 - top) + "' '" +
+                                file + "' 2>/dev/null";
         Picture shot;
         if (std::system(cmd.c_str()) != 0 || !ReadPng(file, shot))
             return Picture{};
@@ -127,8 +129,8 @@ protected:
     // How many of the image's opaque pels the screen shows at the pointer (x, y) as the
     // compositor places it: the hotspot is given in logical units (the image's pels over the
     // scale), and the image is drawn at `scale` screen pels a unit.
-    static size_t Matching(const Picture &shot, int top, int scale, const CursorImage &image,
-                           int x, int y, size_t &opaque) {
+    static size_t Matching(const Picture &shot, int top, int scale, const CursorImage &image, int x,
+                           int y, size_t &opaque) {
         const int left = x * scale - image.hotX / scale * scale;
         const int up = (y - top) * scale - image.hotY / scale * scale;
         size_t n = 0;
@@ -180,16 +182,16 @@ TEST_P(WaylandCursor, TheBarShowsTheThemesArrowAndOverASizeableEdgeItsSizingArro
     const int pels = c.logicalSize * c.scale;
     const CursorImage arrow = ReadCursor("left_ptr", pels);
     const CursorImage sizing = ReadCursor("sb_h_double_arrow", pels);
-    ASSERT_FALSE(arrow.argb.empty()) << "no " << kTheme << " left_ptr of size " << pels
-                                     << " in " << kThemes << " (adwaita-icon-theme)";
+    ASSERT_FALSE(arrow.argb.empty()) << "no " << kTheme << " left_ptr of size " << pels << " in "
+                                     << kThemes << " (adwaita-icon-theme)";
     ASSERT_FALSE(sizing.argb.empty()) << "no sb_h_double_arrow of size " << pels;
     // A sizeable widget 100 units wide (the last 3 pels of its right edge size it) and a fixed
     // one; widget sizes are pels, a unit holds `scale` of them.
     auto widget = [&](int width, const char *more) {
         return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" +
-               EscapeSetupText("kymr.1 = 40\n") + ";TITLE=Test;REFRESH=60000;HEIGHT=" +
-               std::to_string(24 * c.scale) + ";WIDTH=" + std::to_string(width * c.scale) +
-               ";" + more + "\n";
+               EscapeSetupText("kymr.1 = 40\n") +
+               ";TITLE=Test;REFRESH=60000;HEIGHT=" + std::to_string(24 * c.scale) +
+               ";WIDTH=" + std::to_string(width * c.scale) + ";" + more + "\n";
     };
     ASSERT_TRUE(StartLive(widget(100, "SIZEABLE=1;") + widget(60, "")));
     const int y = kBarTop + 2, edge = 99;
