@@ -91,9 +91,13 @@ BOOL EXPENTRY TimeRun(PVOID, ULONG event, PDRVSCRIPTRUN run) {
     return TRUE;
 }
 
-void BM_RunDirect(benchmark::State &state) { Runs(state, RexxStart); }
+void BM_RunDirect(benchmark::State &state) {
+    Runs(state, RexxStart);
+}
 
-void BM_RunThroughPlatform(benchmark::State &state) { Runs(state, DrvRexxStart); }
+void BM_RunThroughPlatform(benchmark::State &state) {
+    Runs(state, DrvRexxStart);
+}
 
 void BM_RunTimedByTheHost(benchmark::State &state) {
     DrvSetScriptRunProc(TimeRun, nullptr);

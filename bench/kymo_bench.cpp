@@ -41,24 +41,25 @@ HAB g_hab;
 int g_timerSet;
 int g_boxes; // error boxes the runs showed (answered at once)
 
-VOID EXPENTRY CountBox(PVOID, PDRVMSGBOXINFO, ULONG) { g_boxes++; }
+VOID EXPENTRY CountBox(PVOID, PDRVMSGBOXINFO, ULONG) {
+    g_boxes++;
+}
 
 // ---- The host around the widgets: its own helpers, and a bar that takes what it is sent ----
-USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs)
-{
+USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs) {
     return (USHORT)WinStartTimer(g_hab, hwnd, usId, ulMs);
 }
-BOOL EXPENTRY StopTimer(PVOID, HWND hwnd, USHORT usId) { return WinStopTimer(g_hab, hwnd, usId); }
+BOOL EXPENTRY StopTimer(PVOID, HWND hwnd, USHORT usId) {
+    return WinStopTimer(g_hab, hwnd, usId);
+}
 ULONG EXPENTRY HandlerLoud(PEXCEPTIONREPORTRECORD pReport, PEXCEPTIONREGISTRATIONRECORD pRegRec,
-                           PCONTEXTRECORD, PVOID)
-{
+                           PCONTEXTRECORD, PVOID) {
     if (pReport->fHandlerFlags & (EH_UNWINDING | EH_EXIT_UNWIND | EH_NESTED_CALL))
         return XCPT_CONTINUE_SEARCH;
     std::fprintf(stderr, "kymo_bench: fault in a script run\n");
     longjmp(((PHostExceptionRecord)pRegRec)->jmpThread, 1);
 }
-MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -74,8 +75,7 @@ struct Widget {
 // Widgets are 100 x 20 pels, ten to a row from the desktop's lower left corner, so that each
 // lies wholly on the 1024 x 768 desktop and a paint reaches every pel of it; a shown one paints
 // at once when it is invalidated (the class paints synchronously), a hidden one never paints.
-void CreateWidget(Widget &w, const std::string &script, const std::string &extra, bool fShown)
-{
+void CreateWidget(Widget &w, const std::string &script, const std::string &extra, bool fShown) {
     static int placed = 0;
     const LONG x = (placed % 10) * 100, y = (placed / 10) * 20;
     placed++;
@@ -98,8 +98,7 @@ void CreateWidget(Widget &w, const std::string &script, const std::string &extra
     }
 }
 
-std::string ReadFile(const std::string &path)
-{
+std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -114,8 +113,7 @@ struct DirectRun {
 
     // pResult, when given, receives the run's result string. More than one argument takes a
     // call as a subroutine (a command has one argument string).
-    LONG Run(ULONG cArgs, PRXSTRING pArgs, PRXSYSEXIT pExits, std::string *pResult = nullptr)
-    {
+    LONG Run(ULONG cArgs, PRXSTRING pArgs, PRXSYSEXIT pExits, std::string *pResult = nullptr) {
         RXSTRING instore[2];
         CHAR achResult[250];
         RXSTRING result;
@@ -126,9 +124,9 @@ struct DirectRun {
         instore[1].strlength = image ? cbImage : 0;
         result.strptr = achResult;
         result.strlength = sizeof achResult;
-        LONG rc = (LONG)(REXXLONG)RexxStart((LONG)cArgs, pArgs, "RexxKymrTimer", instore, "CMD",
-                                           cArgs > 1 ? RXSUBROUTINE : RXCOMMAND, pExits, &sRc,
-                                           &result);
+        LONG rc =
+            (LONG)(REXXLONG)RexxStart((LONG)cArgs, pArgs, "RexxKymrTimer", instore, "CMD",
+                                      cArgs > 1 ? RXSUBROUTINE : RXCOMMAND, pExits, &sRc, &result);
         if (image && image != instore[1].strptr)
             DosFreeMem(image);
         image = instore[1].strptr;
@@ -148,8 +146,7 @@ struct DirectRun {
 // goes in as the second argument and comes back as the run's result: one assignment in front
 // of the text, every bare EXIT made `exit kymr.user`, and a bare RETURN ending the text too (a
 // script's last line is its main level). The state a run hands back is the next run's.
-std::string AloneText(const std::string &script)
-{
+std::string AloneText(const std::string &script) {
     std::string out = "kymr.user = arg(2)\n";
     std::istringstream in(script);
     std::vector<std::string> lines;
@@ -159,8 +156,8 @@ std::string AloneText(const std::string &script)
         lines.pop_back();
     auto bare = [](const std::string &line, size_t at, size_t len) {
         // The word stands alone and ends its clause (the line's end, a ';' or a comment).
-        if (at > 0 && (isalnum((unsigned char)line[at - 1]) || line[at - 1] == '.' ||
-                       line[at - 1] == '_'))
+        if (at > 0 &&
+            (isalnum((unsigned char)line[at - 1]) || line[at - 1] == '.' || line[at - 1] == '_'))
             return false;
         size_t end = line.find_first_not_of(" \t\r", at + len);
         return end == std::string::npos || line[end] == ';' || line.compare(end, 2, "/*") == 0;
@@ -194,8 +191,7 @@ struct AloneRun {
     std::string user;
     char handle[9] = "00000000";
 
-    LONG Run()
-    {
+    LONG Run() {
         RXSTRING args[2];
         args[0].strptr = handle;
         args[0].strlength = 8;
@@ -218,16 +214,14 @@ struct ScriptCase {
     DirectRun withExits;
 };
 
-std::vector<std::unique_ptr<ScriptCase>> &Cases()
-{
+std::vector<std::unique_ptr<ScriptCase>> &Cases() {
     static std::vector<std::unique_ptr<ScriptCase>> cases;
     return cases;
 }
 
 Widget g_painted; // the paint benchmarks' widget: a full history of changing values, a text
 
-void AddCase(const std::string &path, const std::string &extra)
-{
+void AddCase(const std::string &path, const std::string &extra) {
     auto c = std::make_unique<ScriptCase>();
     c->path = path;
     c->name = std::filesystem::path(path).stem().string();
@@ -255,20 +249,18 @@ void AddCase(const std::string &path, const std::string &extra)
 }
 
 // The module in this process, and the bar window its widgets report to.
-void SetUpHost()
-{
+void SetUpHost() {
     g_hab = wt::InstallModuleInProcess({StartTimer, StopTimer, HandlerLoud});
     DrvSetMsgBoxDoneProc(CountBox, NULL);
     WinRegisterClass(g_hab, "KymoBenchBar", BarProc, 0, 0);
     g_globals.hab = g_hab;
-    g_globals.hwndBar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 0, 0, 0,
-                                        NULLHANDLE, HWND_TOP, 1, NULL, NULL);
+    g_globals.hwndBar = WinCreateWindow(HWND_DESKTOP, "KymoBenchBar", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                        HWND_TOP, 1, NULL, NULL);
     g_globals.hwndTooltip = g_globals.hwndBar;
     g_globals.pvXTimerSet = &g_timerSet;
 }
 
-void SetUp()
-{
+void SetUp() {
     SetUpHost();
 
     AddCase(KYMO_BENCH_SCRIPT, "");
@@ -294,16 +286,14 @@ void SetUp()
 
 // ---- The cases ----------------------------------------------------------------------------
 
-RXSTRING HandleArg(const Widget &w)
-{
+RXSTRING HandleArg(const Widget &w) {
     RXSTRING arg;
     arg.strptr = w.Private()->windowIdText;
     arg.strlength = 8;
     return arg;
 }
 
-void InterpreterAlone(benchmark::State &state, ScriptCase *c)
-{
+void InterpreterAlone(benchmark::State &state, ScriptCase *c) {
     for (auto _ : state)
         if (c->alone.Run() < 0) {
             state.SkipWithError("the script failed");
@@ -311,8 +301,7 @@ void InterpreterAlone(benchmark::State &state, ScriptCase *c)
         }
 }
 
-void InterpreterWithExits(benchmark::State &state, ScriptCase *c)
-{
+void InterpreterWithExits(benchmark::State &state, ScriptCase *c) {
     RXSTRING arg = HandleArg(c->hidden);
     for (auto _ : state)
         if (c->withExits.Run(1, &arg, ScriptExitList) < 0) {
@@ -321,30 +310,26 @@ void InterpreterWithExits(benchmark::State &state, ScriptCase *c)
         }
 }
 
-void TickHidden(benchmark::State &state, ScriptCase *c)
-{
+void TickHidden(benchmark::State &state, ScriptCase *c) {
     for (auto _ : state)
         RwgtTimer(c->hidden.hwnd, &c->hidden.host);
 }
 
-void TickShown(benchmark::State &state, ScriptCase *c)
-{
+void TickShown(benchmark::State &state, ScriptCase *c) {
     for (auto _ : state)
         RwgtTimer(c->shown.hwnd, &c->shown.host); // invalidates: the paint and render follow
 }
 
 // The hidden widget's tick with the interpreter's reset every N runs: 0 (never), 1 (every run,
 // the cost of one reset on top of a tick), beside the bar's default of 1000 (tick_hidden).
-void TickResetEvery(benchmark::State &state, ScriptCase *c, ULONG ulRuns)
-{
+void TickResetEvery(benchmark::State &state, ScriptCase *c, ULONG ulRuns) {
     DrvSetInterpreterResetInterval(ulRuns);
     for (auto _ : state)
         RwgtTimer(c->hidden.hwnd, &c->hidden.host);
     DrvSetInterpreterResetInterval(1000);
 }
 
-void OwnProcess(benchmark::State &state, ScriptCase *c)
-{
+void OwnProcess(benchmark::State &state, ScriptCase *c) {
     char arg0[] = "regina";
     std::string arg1 = c->path;
     char *argv[] = {arg0, arg1.data(), nullptr};
@@ -368,15 +353,13 @@ void OwnProcess(benchmark::State &state, ScriptCase *c)
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void PaintWithoutRender(benchmark::State &state)
-{
+void PaintWithoutRender(benchmark::State &state) {
     for (auto _ : state)
         WinInvalidateRect(g_painted.hwnd, NULL, FALSE); // the class paints at once
 }
 
 // The whole graph drawn anew (nothing kept from the render before counts).
-void PaintWithRender(benchmark::State &state)
-{
+void PaintWithRender(benchmark::State &state) {
     PRwgtPrivate p = g_painted.Private();
     for (auto _ : state) {
         RwgtForgetGraph(p);
@@ -386,8 +369,7 @@ void PaintWithRender(benchmark::State &state)
 }
 
 // The render after one new sample, as a tick causes it: the history moves on by one.
-void PaintAfterSample(benchmark::State &state)
-{
+void PaintAfterSample(benchmark::State &state) {
     PRwgtPrivate p = g_painted.Private();
     LONG n = 0;
     for (auto _ : state) {
@@ -402,8 +384,7 @@ void PaintAfterSample(benchmark::State &state)
 
 const char *const kKinds[] = {"interpreter", "exits", "tick_hidden", "tick", "process"};
 
-void Register()
-{
+void Register() {
     const double minTime = 0.2;
     for (auto &c : Cases()) {
         ScriptCase *pc = c.get();
@@ -436,10 +417,9 @@ void Register()
 // The console table, then the ratios from the medians of the repetitions (CPU time, which
 // varies less on a shared machine; real time for the separate process, whose CPU is its own).
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
+    void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
             if (r.error_occurred)
@@ -455,8 +435,7 @@ public:
             }
         }
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         if (g_boxes != 0)
             std::printf("\nWARNING: %d message boxes: a script did not run cleanly\n", g_boxes);
@@ -470,21 +449,21 @@ public:
             if (alone <= 0 || tick <= 0)
                 continue;
             std::printf("  %-10s %12.3f %12.3f %12.3f %11.1f%% %14.1f\n", c->name.c_str(),
-                        exits / alone, hidden / alone, tick / alone,
-                        100.0 * (tick - alone) / alone, process > 0 ? process / tick : 0.0);
+                        exits / alone, hidden / alone, tick / alone, 100.0 * (tick - alone) / alone,
+                        process > 0 ? process / tick : 0.0);
         }
         double without = Time("paint/without_render"), with = Time("paint/with_render");
         double after = Time("paint/after_sample");
         if (without > 0 && with > 0)
-            std::printf("\nWM_PAINT without a render / with a whole render: %.3f\n", without / with);
+            std::printf("\nWM_PAINT without a render / with a whole render: %.3f\n",
+                        without / with);
         if (without > 0 && after > 0)
             std::printf("WM_PAINT without a render / with the render after one sample: %.3f\n",
                         without / after);
     }
 
-private:
-    double Time(const std::string &name) const
-    {
+  private:
+    double Time(const std::string &name) const {
         if (auto it = medians_.find(name); it != medians_.end())
             return it->second;
         auto it = times_.find(name);
@@ -505,8 +484,7 @@ private:
 // bar's).
 // Runs `one(k)` for k = 0..n-1 in a burst every `ms` for `seconds`, with sleeps in between;
 // prints the process's CPU time for those bursts and the number of runs.
-template <typename F> void Bursts(unsigned n, unsigned ms, double seconds, F one)
-{
+template <typename F> void Bursts(unsigned n, unsigned ms, double seconds, F one) {
     struct rusage before, after;
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
@@ -527,15 +505,13 @@ template <typename F> void Bursts(unsigned n, unsigned ms, double seconds, F one
     std::printf("%.6f %ld\n", cpu(after) - cpu(before), count);
 }
 
-bool ParseBursts(const char *spec, unsigned &n, unsigned &ms, double &seconds)
-{
+bool ParseBursts(const char *spec, unsigned &n, unsigned &ms, double &seconds) {
     return std::sscanf(spec, "%u,%u,%lf", &n, &ms, &seconds) == 3 && n > 0 && ms > 0;
 }
 
 // The script after the third comma of N,MS,SECONDS,SCRIPT, else sample60.rexx; null when that
 // is no file.
-const char *BurstScript(const char *spec)
-{
+const char *BurstScript(const char *spec) {
     const char *script = KYMO_BENCH_SCRIPT;
     int fields = 0;
     for (const char *c = spec; *c; c++)
@@ -544,8 +520,7 @@ const char *BurstScript(const char *spec)
     return std::filesystem::is_regular_file(script) ? script : nullptr;
 }
 
-int AloneRuns(const char *spec)
-{
+int AloneRuns(const char *spec) {
     unsigned n = 0, ms = 0;
     double seconds = 0;
     if (!ParseBursts(spec, n, ms, seconds))
@@ -567,8 +542,7 @@ int AloneRuns(const char *spec)
 // --widget-runs=N,MS,SECONDS[,SCRIPT]: the same bursts as --alone-runs, but as the whole ticks of N
 // shown widgets (script, exits, history, paint with its render) in this process, without the
 // bar around them: what the module and the platform add, apart from the host's own loop.
-int WidgetRuns(const char *spec)
-{
+int WidgetRuns(const char *spec) {
     unsigned n = 0, ms = 0;
     double seconds = 0;
     if (!ParseBursts(spec, n, ms, seconds))
@@ -594,8 +568,7 @@ int WidgetRuns(const char *spec)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc == 2 && strncmp(argv[1], "--alone-runs=", 13) == 0)
         return AloneRuns(argv[1] + 13);
     if (argc == 2 && strncmp(argv[1], "--widget-runs=", 14) == 0)

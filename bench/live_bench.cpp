@@ -37,13 +37,11 @@ wl_display *g_client = nullptr; // a connection of its own: its round trip is th
 HAB g_hab;
 int g_timerSet;
 
-USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs)
-{
+USHORT EXPENTRY StartTimer(PVOID, HWND hwnd, USHORT usId, ULONG ulMs) {
     return (USHORT)WinStartTimer(g_hab, hwnd, usId, ulMs);
 }
 
-BOOL EXPENTRY StopTimer(PVOID, HWND hwnd, USHORT usId)
-{
+BOOL EXPENTRY StopTimer(PVOID, HWND hwnd, USHORT usId) {
     return WinStopTimer(g_hab, hwnd, usId);
 }
 
@@ -52,13 +50,12 @@ struct Env {
     HostWidget host{};
     std::string setup;
     HWND widget = NULLHANDLE;
-    HWND bar = NULLHANDLE; // a whole bar's width, for comparison
+    HWND bar = NULLHANDLE;    // a whole bar's width, for comparison
     HWND hidden = NULLHANDLE; // nothing of it shows: flushing it is the round trip alone
     PRwgtPrivate Private() const { return (PRwgtPrivate)host.pUser; }
 };
 
-MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY BarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) {
         RECTL r;
         HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
@@ -75,8 +72,7 @@ Env *g_env = nullptr;
 wltest::HeadlessSway g_sway;
 #endif
 
-bool StartDisplay(livetest::VirtualDisplay &display, std::string &why)
-{
+bool StartDisplay(livetest::VirtualDisplay &display, std::string &why) {
     if (!g_wayland) {
         if (!display.Start({"-screen", "0", "1024x768x24"}, why))
             return false;
@@ -98,8 +94,7 @@ bool StartDisplay(livetest::VirtualDisplay &display, std::string &why)
 #endif
 }
 
-bool SetUp(livetest::VirtualDisplay &display, std::string &why)
-{
+bool SetUp(livetest::VirtualDisplay &display, std::string &why) {
     if (!StartDisplay(display, why))
         return false;
     if (!DrvSelectBackend(DRV_BACKEND_LIVE)) {
@@ -137,30 +132,26 @@ bool SetUp(livetest::VirtualDisplay &display, std::string &why)
 
 // One sampling tick as the timer brings it: the script runs, the widget paints what changed
 // and the pels go to the server.
-void BM_TickShown(benchmark::State &state)
-{
+void BM_TickShown(benchmark::State &state) {
     for (auto _ : state) {
         RwgtTimer(g_env->widget, &g_env->host);
         DrvProcessPending();
     }
 }
 
-void BM_UploadWidget(benchmark::State &state)
-{
+void BM_UploadWidget(benchmark::State &state) {
     for (auto _ : state)
         DrvFlushWindow(g_env->widget);
 }
 
-void BM_UploadWholeBar(benchmark::State &state)
-{
+void BM_UploadWholeBar(benchmark::State &state) {
     for (auto _ : state)
         DrvFlushWindow(g_env->bar);
 }
 
 // The round trip alone that the two uploads end with: what the server's answer takes to come
 // back, whatever was sent.
-void BM_RoundTrip(benchmark::State &state)
-{
+void BM_RoundTrip(benchmark::State &state) {
 #if KYMO_BENCH_WAYLAND
     // A window not shown has no surface to commit on Wayland: a client's own round trip.
     if (g_wayland) {
@@ -179,10 +170,9 @@ BENCHMARK(BM_UploadWidget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadWholeBar)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
+    void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         // With repetitions the median stands for a benchmark; aggregates such as the standard
         // deviation do not.
@@ -197,8 +187,7 @@ public:
             }
         }
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto &[name, t] : medians_)
             times_[name] = t;
@@ -228,14 +217,13 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_, medians_;
 };
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     // --wayland is ours; the rest is Google Benchmark's.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

@@ -10,14 +10,14 @@
 OS2_EXTERN_C_BEGIN
 
 /* ---- Messages and notifications -------------------------------------------------------- */
-#define HOST_ID_HOST 7000       /* WM_CONTROL sender id of the host */
-#define HOST_ID_TOOLTIP 7001    /* WM_CONTROL sender id of the host's tooltip */
-#define HOSTN_QUERYSIZE 1       /* mp2: PSIZEL to fill; result TRUE */
-#define HOSTN_SETUPCHANGED 2    /* mp2: the new setup string */
-#define HOSTTTN_NEEDTEXT 1000   /* mp2: PHostToolTipText */
+#define HOST_ID_HOST 7000     /* WM_CONTROL sender id of the host */
+#define HOST_ID_TOOLTIP 7001  /* WM_CONTROL sender id of the host's tooltip */
+#define HOSTN_QUERYSIZE 1     /* mp2: PSIZEL to fill; result TRUE */
+#define HOSTN_SETUPCHANGED 2  /* mp2: the new setup string */
+#define HOSTTTN_NEEDTEXT 1000 /* mp2: PHostToolTipText */
 #define HOSTTTN_SHOW 1001
 #define HOSTTTN_POP 1002
-#define HOSTM_RECALC (WM_USER + 1)   /* posted to the bar window: mp1 9, mp2 0 */
+#define HOSTM_RECALC (WM_USER + 1)    /* posted to the bar window: mp1 9, mp2 0 */
 #define HOSTM_SAVESETUP (WM_USER + 2) /* sent to the bar window: mp1 widget window, mp2 setup */
 #define HOSTM_TOOLTIPUPDATE (WM_USER + 1009) /* sent to the tooltip window: mp1 text, mp2 0 */
 #define HOST_TOOLTIP_FORMAT_TEXT 1
@@ -31,23 +31,24 @@ OS2_EXTERN_C_BEGIN
  * depends on being asked. */
 #define HOSTN_QUERYSAMPLES 0x7E01
 #define HOST_SAMPLE_SERIES 3
-#define HOST_SAMPLE_TEXT 100      /* bytes of szText, terminator included */
+#define HOST_SAMPLE_TEXT 100 /* bytes of szText, terminator included */
 typedef struct _HostWidgetSamples {
-    ULONG cb;                     /* in: sizeof(HostWidgetSamples) as the host knows it */
-    ULONG cSeries;                /* out: series the widget draws (0..HOST_SAMPLE_SERIES) */
-    LONG alNewest[HOST_SAMPLE_SERIES];      /* out: newest sample of each series, as drawn */
-    LONG lScale;                  /* out: what a full-height graph stands for: 100, or the
-                                   * autoscale maximum (0 while every shown sample is 0) */
-    CHAR szText[HOST_SAMPLE_TEXT];/* out: the text drawn on the graph (may be empty) */
-    LONG lTextColor;              /* out: RGB of the text */
-    LONG lBackgroundColor;        /* out: RGB of the background */
+    ULONG cb;                          /* in: sizeof(HostWidgetSamples) as the host knows it */
+    ULONG cSeries;                     /* out: series the widget draws (0..HOST_SAMPLE_SERIES) */
+    LONG alNewest[HOST_SAMPLE_SERIES]; /* out: newest sample of each series, as drawn */
+    LONG lScale;                       /* out: what a full-height graph stands for: 100, or the
+                                        * autoscale maximum (0 while every shown sample is 0) */
+    CHAR szText[HOST_SAMPLE_TEXT];     /* out: the text drawn on the graph (may be empty) */
+    LONG lTextColor;                   /* out: RGB of the text */
+    LONG lBackgroundColor;             /* out: RGB of the background */
     LONG alSeriesColor[HOST_SAMPLE_SERIES]; /* out: RGB of each series */
-    PLONG plHistory;              /* in: buffer for series 1, oldest first, or null */
-    ULONG cHistoryMax;            /* in: entries plHistory holds */
-    ULONG cHistory;               /* out: entries written, the newest last */
+    PLONG plHistory;                        /* in: buffer for series 1, oldest first, or null */
+    ULONG cHistoryMax;                      /* in: entries plHistory holds */
+    ULONG cHistory;                         /* out: entries written, the newest last */
 } HostWidgetSamples, *PHostWidgetSamples;
 
-#define HOST_DISPLAY_3DFRAME 0x0002 /* display flag: widgets frame themselves in the frame colours */
+#define HOST_DISPLAY_3DFRAME                                                                       \
+    0x0002 /* display flag: widgets frame themselves in the frame colours */
 
 /* Class flags the host knows. */
 #define HOSTCLASSF_ONCE 0x0001
@@ -63,22 +64,22 @@ struct _HostSettingsDlgData;
 typedef struct _HostGlobals {
     HAB hab;
     HMQ hmq;
-    HWND hwndBar;               /* receives HOSTM_RECALC and HOSTM_SAVESETUP */
+    HWND hwndBar; /* receives HOSTM_RECALC and HOSTM_SAVESETUP */
     HWND hwndFrame;
     ULONG cyBar;
     ULONG cxBar;
-    LONG lcol3DDark;            /* first frame colour */
-    LONG lcol3DLight;           /* second frame colour */
-    ULONG flDisplayStyle;       /* HOST_DISPLAY_* */
+    LONG lcol3DDark;      /* first frame colour */
+    LONG lcol3DLight;     /* second frame colour */
+    ULONG flDisplayStyle; /* HOST_DISPLAY_* */
     ULONG ulPosition;
     ULONG cxBorder;
     ULONG cyBorder;
     ULONG ulReserved1;
-    PVOID pvXTimerSet;          /* first argument of tmrStartXTimer / tmrStopXTimer */
+    PVOID pvXTimerSet; /* first argument of tmrStartXTimer / tmrStopXTimer */
     ULONG ulReserved2;
     ULONG ulReserved3;
     ULONG ulReserved4;
-    HWND hwndTooltip;           /* receives HOSTM_TOOLTIPUPDATE */
+    HWND hwndTooltip; /* receives HOSTM_TOOLTIPUPDATE */
 } HostGlobals, *PHostGlobals;
 typedef const HostGlobals *PCHostGlobals;
 
@@ -86,35 +87,35 @@ typedef const HostGlobals *PCHostGlobals;
 typedef struct _HostWidget {
     HWND hwndWidget;
     HAB habWidget;
-    PFNWP pfnwpDefWidgetProc;   /* receives what the widget does not handle, and WM_DESTROY */
+    PFNWP pfnwpDefWidgetProc; /* receives what the widget does not handle, and WM_DESTROY */
     PCHostGlobals pGlobals;
     const struct _HostWidgetClass *pWidgetClass;
     PCSZ pcszWidgetClass;
     ULONG ulWidgetIndex;
-    PCSZ pcszSetupString;       /* the widget's setup string at creation */
-    BOOL fSizeable;             /* written by the widget */
+    PCSZ pcszSetupString; /* the widget's setup string at creation */
+    BOOL fSizeable;       /* written by the widget */
     ULONG ulReserved1;
-    PCSZ pcszHelpLibrary;       /* written by the widget */
-    ULONG ulHelpPanelID;        /* written by the widget */
-    PVOID pUser;                /* the widget's own instance data */
+    PCSZ pcszHelpLibrary; /* written by the widget */
+    ULONG ulHelpPanelID;  /* written by the widget */
+    PVOID pUser;          /* the widget's own instance data */
 } HostWidget, *PHostWidget;
 
 /* Text request of the host's tooltip (HOSTTTN_NEEDTEXT). */
 typedef struct _HostToolTipText {
     HWND hwndFrom;
     ULONG idFrom;
-    ULONG ulFormat;             /* set to HOST_TOOLTIP_FORMAT_TEXT */
+    ULONG ulFormat; /* set to HOST_TOOLTIP_FORMAT_TEXT */
     PCSZ pszText;
 } HostToolTipText, *PHostToolTipText;
 
 /* What the host hands to a class's settings-dialog entry. */
 typedef struct _HostSettingsDlgData {
     HWND hwndOwner;
-    PCSZ pcszSetupString;       /* the widget's current setup string (may be null) */
-    LHANDLE hSettings;          /* first argument of ctrSetSetupString */
+    PCSZ pcszSetupString; /* the widget's current setup string (may be null) */
+    LHANDLE hSettings;    /* first argument of ctrSetSetupString */
     PCHostGlobals pGlobals;
     ULONG ulReserved;
-    PVOID pUser;                /* set by the dialog */
+    PVOID pUser; /* set by the dialog */
 } HostSettingsDlgData, *PHostSettingsDlgData;
 
 typedef ULONG(EXPENTRY HOSTSHOWSETTINGSDLG)(PHostSettingsDlgData);
@@ -132,8 +133,8 @@ typedef struct _HostWidgetClass {
 
 /* Growable string. */
 typedef struct _HostXString {
-    PSZ psz;                    /* terminated text, or null when empty */
-    ULONG ulLength;             /* length without the terminator */
+    PSZ psz;        /* terminated text, or null when empty */
+    ULONG ulLength; /* length without the terminator */
     ULONG cbAllocated;
     ULONG ulDelta;
 } HostXString, *PHostXString;

@@ -30,17 +30,18 @@ struct BarFileData {
     uint32_t displayFlags = 0;
     uint32_t frameColor1 = 0x808080; // first frame colour (dark)
     uint32_t frameColor2 = 0xFFFFFF; // second frame colour (light)
-    uint32_t scriptLimitMs = 2000;  // sampling scripts, 0 = none
-    uint32_t dblClkLimitMs = 10000; // double-click scripts, 0 = none
-    uint64_t memoryLimitBytes = uint64_t(256) << 20; // growth of the bar's memory in a run, 0 = none
+    uint32_t scriptLimitMs = 2000;   // sampling scripts, 0 = none
+    uint32_t dblClkLimitMs = 10000;  // double-click scripts, 0 = none
+    uint64_t memoryLimitBytes = uint64_t(256)
+                                << 20; // growth of the bar's memory in a run, 0 = none
     // Where the live bar docks: its edge ("bottom" or "top"), its monitor ("" the primary),
     // and whether it fills the monitor's width.
     std::string position = "bottom";
     std::string monitor;
     bool fill = false;
-    double scale = 0; // the bar's scale (1.5, 2); 0: the desktop's
+    double scale = 0;               // the bar's scale (1.5, 2); 0: the desktop's
     uint32_t background = 0xC0C0C0; // the bar's free part (and a `fill` bar's rest), RRGGBB
-    PanelSettings panel; // the export for other panels: sparkline width, thresholds
+    PanelSettings panel;            // the export for other panels: sparkline width, thresholds
     std::vector<BarFileWidget> widgets;
     // The lines of the file read (empty for a new file: a header comment, the settings, then
     // the widgets).

@@ -129,8 +129,7 @@ void EventLog::Write(const Event &event) {
     std::string line = event.Text();
     line += '\n';
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-        std::fflush(file_) != 0)
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
         Fail(errno);
 }
 

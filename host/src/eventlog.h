@@ -15,7 +15,7 @@ void AppendJsonString(std::string &out, std::string_view s);
 
 // One event under construction: {"ev":NAME, ...fields in the order added}.
 class Event {
-public:
+  public:
     explicit Event(std::string_view name);
     Event &Str(std::string_view key, std::string_view value);
     Event &Str(std::string_view key, const char *value); // null: JSON null
@@ -26,7 +26,7 @@ public:
     Event &Widget(long index) { return Num("widget", index); }
     std::string Text() const { return text_ + "}"; }
 
-private:
+  private:
     void Key(std::string_view key);
     std::string text_;
 };
@@ -36,7 +36,7 @@ private:
 // said on standard error ("kymobar: FILE: reason"); later events are dropped and Failed()
 // tells it.
 class EventLog {
-public:
+  public:
     EventLog() = default;
     ~EventLog();
     EventLog(const EventLog &) = delete;
@@ -47,7 +47,7 @@ public:
     void Write(const Event &event);
     bool Failed() const { return failed_; }
 
-private:
+  private:
     void Fail(int error);
     std::FILE *file_ = nullptr;
     std::string path_;

@@ -35,7 +35,8 @@ template <typename Fn> void ForEachLine(const std::string &content, Fn fn) {
     size_t pos = 0;
     while (pos < content.size()) {
         size_t nl = content.find('\n', pos);
-        std::string line = content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::string line =
+            content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? content.size() : nl + 1;
         unsigned long long number = 0;
         std::string title;
@@ -46,7 +47,8 @@ template <typename Fn> void ForEachLine(const std::string &content, Fn fn) {
 }
 
 // A link "[[NNNN|words]]" at text[i]; on success its panel, words and the index after it.
-bool LinkAt(const std::string &text, size_t i, unsigned long &panel, std::string &words, size_t &end) {
+bool LinkAt(const std::string &text, size_t i, unsigned long &panel, std::string &words,
+            size_t &end) {
     if (text.compare(i, 2, "[[") != 0)
         return false;
     size_t j = i + 2;
@@ -90,15 +92,15 @@ HelpLookup FindHelpPanel(const std::string &path, unsigned long panel, std::stri
     if (!ReadWholeFile(path, content, error))
         return HelpLookup::NoFile;
     HelpLookup found = HelpLookup::NoPanel;
-    ForEachLine(content, [&](const std::string &, const std::string &t, unsigned long long n,
-                             bool isPanel) {
-        if (isPanel && n == panel) {
-            title = t;
-            found = HelpLookup::Found;
-            return false;
-        }
-        return true;
-    });
+    ForEachLine(content,
+                [&](const std::string &, const std::string &t, unsigned long long n, bool isPanel) {
+                    if (isPanel && n == panel) {
+                        title = t;
+                        found = HelpLookup::Found;
+                        return false;
+                    }
+                    return true;
+                });
     return found;
 }
 

@@ -86,8 +86,8 @@ HelpPanel PlainTextPanel(std::string_view text) {
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find_first_of("\r\n", pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos
-                                                                                : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         HelpParagraph para;
         size_t i = 0;
         while (i < line.size()) {

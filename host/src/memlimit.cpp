@@ -17,10 +17,20 @@ bool ParseMemoryLimit(std::string_view text, uint64_t &bytes) {
     uint64_t unit = 0; // a size without its unit is refused: 256 of what?
     if (!text.empty()) {
         switch (text.back()) {
-        case 'k': case 'K': unit = uint64_t(1) << 10; break;
-        case 'm': case 'M': unit = uint64_t(1) << 20; break;
-        case 'g': case 'G': unit = uint64_t(1) << 30; break;
-        default: return false;
+        case 'k':
+        case 'K':
+            unit = uint64_t(1) << 10;
+            break;
+        case 'm':
+        case 'M':
+            unit = uint64_t(1) << 20;
+            break;
+        case 'g':
+        case 'G':
+            unit = uint64_t(1) << 30;
+            break;
+        default:
+            return false;
         }
         text.remove_suffix(1);
     }

@@ -53,8 +53,8 @@ bool ParseScriptLimit(const std::string &text, uint32_t &sampling, uint32_t &dbl
 
 // How an option takes its argument.
 enum class Arity {
-    Flag,    // none
-    Single,  // one value, the option at most once
+    Flag,     // none
+    Single,   // one value, the option at most once
     Repeated, // one value each time, as often as given
     Optional  // as Single, but alone (at the end, or before another option) it takes none
 };
@@ -142,7 +142,8 @@ const OptionRow OptionTable[] = {
      [](Options &o, const std::string &v, std::string &error) {
          if (!ParseScriptLimit(v, o.scriptLimitMs, o.dblClkLimitMs, o.memoryLimitBytes)) {
              error = "option --script-limit needs milliseconds MS or MS,MS, or MS,MS,SIZE "
-                     "with a memory size (256M), not '" + v + "'";
+                     "with a memory size (256M), not '" +
+                     v + "'";
              return false;
          }
          o.hasScriptLimit = true;

@@ -147,7 +147,8 @@ std::string CssName(std::string_view title) {
     std::string out;
     bool gap = false;
     for (unsigned char c : title) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!keep) {
             gap = true;
             continue;
@@ -181,7 +182,8 @@ std::string Sparkline(std::span<const int32_t> samples, int64_t scale, unsigned 
         int64_t v = samples[i];
         int level = 0;
         if (scale > 0 && v > 0)
-            level = v >= scale ? 7 : static_cast<int>((static_cast<__int128>(v) * 14 / scale + 1) / 2);
+            level =
+                v >= scale ? 7 : static_cast<int>((static_cast<__int128>(v) * 14 / scale + 1) / 2);
         out += blocks[level];
     }
     return out;

@@ -19,8 +19,8 @@ enum class JsonControls { Short, Unicode };
 // Latin-1 (\u00XX), so that a reader that takes \u00XX for its byte gets every byte back.
 void AppendJsonString(std::string &out, std::string_view text, JsonControls controls);
 
-// Text as a JSON string literal with the short escapes: valid UTF-8 kept, '"', '\\' and control characters escaped,
-// a byte that is not UTF-8 read as Latin-1 (\u00XX).
+// Text as a JSON string literal with the short escapes: valid UTF-8 kept, '"', '\\' and control
+// characters escaped, a byte that is not UTF-8 read as Latin-1 (\u00XX).
 std::string JsonString(std::string_view text);
 // Text for XML character data: '<', '>', '&', '"', '\'' as entities, valid UTF-8 kept, a byte
 // that is not UTF-8 read as Latin-1 (&#xXX;), control characters but tab and line ends as blanks.

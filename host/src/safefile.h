@@ -22,8 +22,7 @@ bool ReadRegularFile(const std::string &path, std::string &content, std::string 
 
 // Reads standard input to its end (what `--scenario -` names: a stream the user chose to
 // give), refusing more than `limit` bytes.
-bool ReadStandardInput(std::string &content, std::string &error,
-                       size_t limit = MaxInputFileBytes);
+bool ReadStandardInput(std::string &content, std::string &error, size_t limit = MaxInputFileBytes);
 
 // `path` made absolute against the current folder, without touching the file system (empty
 // stays empty).

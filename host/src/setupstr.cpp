@@ -10,7 +10,9 @@
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // True when `item` starts with `key` (case-insensitive) followed directly by '='.
 bool keyMatches(const char *item, const char *key) {
@@ -22,7 +24,9 @@ bool keyMatches(const char *item, const char *key) {
     return item[i] == '=';
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isBlank(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 } // namespace
 
@@ -54,7 +58,9 @@ PSZ EXPENTRY ctrScanSetupString(PCSZ pcszSetupString, PCSZ pcszKeyword) {
     return nullptr;
 }
 
-VOID EXPENTRY ctrFreeSetupValue(PSZ pszValue) { std::free(pszValue); }
+VOID EXPENTRY ctrFreeSetupValue(PSZ pszValue) {
+    std::free(pszValue);
+}
 
 // Reads "RRGGBB" or "#RRGGBB" (hex digits of either case, blanks around allowed) as 0x00RRGGBB.
 // Any other text (null, empty, fewer or more digits, other characters) gives 0 (black).

@@ -11,12 +11,12 @@
 namespace host {
 
 const std::array<const char *, 25> HelperNames = {
-    "cmnQueryDefaultFont", "cmnSetControlsFont", "ctrDisplayHelp",     "ctrFreeSetupValue",
-    "ctrParseColorString", "ctrScanSetupString", "ctrSetSetupString",  "gpihDraw3DFrame",
-    "gpihSwitchToRGB",     "gpihCreateXBitmap",  "gpihBox",            "gpihDestroyXBitmap",
-    "tmrStartXTimer",      "tmrStopXTimer",      "winhFree",           "winhQueryPresColor",
-    "winhQueryWindowFont", "winhSetWindowFont",  "winhCenterWindow",   "xstrcat",
-    "xstrClear",           "xstrInit",           "xstrEncode",         "xstrDecode",
+    "cmnQueryDefaultFont", "cmnSetControlsFont", "ctrDisplayHelp",    "ctrFreeSetupValue",
+    "ctrParseColorString", "ctrScanSetupString", "ctrSetSetupString", "gpihDraw3DFrame",
+    "gpihSwitchToRGB",     "gpihCreateXBitmap",  "gpihBox",           "gpihDestroyXBitmap",
+    "tmrStartXTimer",      "tmrStopXTimer",      "winhFree",          "winhQueryPresColor",
+    "winhQueryWindowFont", "winhSetWindowFont",  "winhCenterWindow",  "xstrcat",
+    "xstrClear",           "xstrInit",           "xstrEncode",        "xstrDecode",
     "excHandlerLoud"};
 
 bool IsHelperName(std::string_view name) {

@@ -55,9 +55,9 @@ std::string Widget(const std::string &script, const std::string &more = "") {
 }
 
 std::vector<std::string> Args(const TempDir &dir, const std::vector<std::string> &more) {
-    std::vector<std::string> a{"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--log",
-                               dir.file("log"), "--bar", dir.file("bar"), "--export",
-                               dir.file("exp")};
+    std::vector<std::string> a{"--headless",    "--plugins",     QUAVLET_PLUGIN_DIR,
+                               "--log",         dir.file("log"), "--bar",
+                               dir.file("bar"), "--export",      dir.file("exp")};
     a.insert(a.end(), more.begin(), more.end());
     return a;
 }
@@ -73,14 +73,14 @@ const char WaybarFormat[] =
 TEST(HostBarExportSamples, JsonFieldsPercentageAndStates) {
     TempDir dir;
     // Four widgets: over the critical mark, over the warning mark, no thresholds, autoscale.
-    dir.write("bar",
-              "thresholds 0:70:90 1:70:90 3:20:\n" +
-                  Widget("kymr.1 = 95; kymr.text = 'CPU 95% <&>'; kymr.tooltip = 'CPU: user "
-                         "95%, system 0%'",
-                         "TITLE=CPU load;") +
-                  Widget("kymr.1 = 75; kymr.text = 'Mem 75%'", "TITLE=mem;") +
-                  Widget("kymr.1 = 50; kymr.text = 'Net'") +
-                  Widget("kymr.1 = 50; kymr.2 = 200; kymr.text = 'Disk'", "AUTOSCALE=1;TITLE=50%;"));
+    dir.write("bar", "thresholds 0:70:90 1:70:90 3:20:\n" +
+                         Widget("kymr.1 = 95; kymr.text = 'CPU 95% <&>'; kymr.tooltip = 'CPU: user "
+                                "95%, system 0%'",
+                                "TITLE=CPU load;") +
+                         Widget("kymr.1 = 75; kymr.text = 'Mem 75%'", "TITLE=mem;") +
+                         Widget("kymr.1 = 50; kymr.text = 'Net'") +
+                         Widget("kymr.1 = 50; kymr.2 = 200; kymr.text = 'Disk'",
+                                "AUTOSCALE=1;TITLE=50%;"));
     Result r = RunBar(Args(dir, {"--duration", "1500"}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string exp = dir.file("exp");
@@ -134,8 +134,9 @@ TEST(HostBarExportSamples, SparklineOfAKnownHistory) {
 TEST(HostBarExportClick, GenmonClickReachesTheDoubleClickScript) {
     TempDir dir;
     const std::string mark = dir.file("clicked");
-    dir.write("bar", Widget("kymr.1 = 10", "DBLCLK=" + EscapeSetupText("/* click */ call lineout '" +
-                                                                     mark + "', 'at' arg(1) arg(2)") +
+    dir.write("bar", Widget("kymr.1 = 10", "DBLCLK=" +
+                                               EscapeSetupText("/* click */ call lineout '" + mark +
+                                                               "', 'at' arg(1) arg(2)") +
                                                ";"));
     const std::string exp = dir.file("exp");
     int pid = StartBar(Args(dir, {"--realtime", "--duration", "60000"}), dir);

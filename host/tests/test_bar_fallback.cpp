@@ -45,11 +45,12 @@ TEST(HostBarFallback, ACjkTextAndTitleAreDrawn) {
     dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n"
                             "<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
                             "<dir>/usr/share/fonts/truetype/wqy</dir>\n"
-                            "<cachedir>" + dir.file("fccache") + "</cachedir>\n</fontconfig>\n");
+                            "<cachedir>" +
+                                dir.file("fccache") + "</cachedir>\n</fontconfig>\n");
     setenv("FONTCONFIG_FILE", dir.file("fonts.conf").c_str(), 1);
-    const Drawn cjk = Draw(dir, "cjk", "\xE6\xBC\xA2\xE5\xAD\x97"),           // 漢字
-        hangul = Draw(dir, "hangul", "\xED\x95\x9C\xEA\xB8\x80"),             // 한글
-        missing = Draw(dir, "missing", "\xCD\xB8\xCD\xB8\xCD\xB8"),           // unassigned
+    const Drawn cjk = Draw(dir, "cjk", "\xE6\xBC\xA2\xE5\xAD\x97"), // 漢字
+        hangul = Draw(dir, "hangul", "\xED\x95\x9C\xEA\xB8\x80"),   // 한글
+        missing = Draw(dir, "missing", "\xCD\xB8\xCD\xB8\xCD\xB8"), // unassigned
         blank = Draw(dir, "blank", "  ");
     unsetenv("FONTCONFIG_FILE");
     ASSERT_FALSE(cjk.bar.pels.empty());

@@ -421,7 +421,8 @@ TEST(HostBarExport, FilesHoldThePelsAndTheEscapedTexts) {
         "\"class\":[\"load-50\"]}\n");
     EXPECT_NE(access((exp + "/0.txt").c_str(), F_OK), 0);
     EXPECT_EQ(ReadFile(exp + "/0.genmon"),
-              "<img>" + exp + "/0.png</img><tool>a&lt;b&amp;c&quot;d \xc3\xa4 &#xE4;</tool><click>'" +
+              "<img>" + exp +
+                  "/0.png</img><tool>a&lt;b&amp;c&quot;d \xc3\xa4 &#xE4;</tool><click>'" +
                   KYMOBAR_PATH + "' --export '" + exp + "' --click 0</click>\n");
     ASSERT_TRUE(ParseJsonFile(exp + "/1.json", json)) << ReadFile(exp + "/1.json");
     EXPECT_EQ(json["class"], "[\"hosttest\"]") << "without a title: the widget's class";

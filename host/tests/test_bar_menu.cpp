@@ -26,7 +26,9 @@ void EditByRename(const TempDir &dir, const std::string &text) {
     ASSERT_EQ(std::rename(dir.file("bar.new").c_str(), dir.file("bar").c_str()), 0);
 }
 
-size_t Count(const std::vector<LogEvent> &log, const std::string &ev) { return Events(log, ev).size(); }
+size_t Count(const std::vector<LogEvent> &log, const std::string &ev) {
+    return Events(log, ev).size();
+}
 
 } // namespace
 
@@ -36,25 +38,27 @@ size_t Count(const std::vector<LogEvent> &log, const std::string &ev) { return E
 TEST(HostBarMenu, AddMoveAndRemoveFromTheMenuWithTheBarFileFollowing) {
     TempDir dir;
     const std::string snap = dir.file("handle.png"), last = dir.file("last.png");
-    ScenarioRun r = Kymo(dir, "snapshot " + snap + " bar\n"
-                              "barmenu 5 5\n"
-                              "menu add\n"
-                              "text 1004 \"First\"\n"
-                              "click 1\n"
-                              "end\n"
-                              "barmenu 5 5\n"
-                              "menu add\n"
-                              "text 1004 \"Second\"\n"
-                              "click 1\n"
-                              "end\n"
-                              "@1 contextmenu 5 5\n"
-                              "menu left\n"
-                              "answer yes\n"
-                              "@0 contextmenu 5 5\n"
-                              "menu remove\n"
-                              "@1 contextmenu 5 5\n"
-                              "menu remove\n"
-                              "snapshot " + last + " bar\n");
+    ScenarioRun r = Kymo(dir, "snapshot " + snap +
+                                  " bar\n"
+                                  "barmenu 5 5\n"
+                                  "menu add\n"
+                                  "text 1004 \"First\"\n"
+                                  "click 1\n"
+                                  "end\n"
+                                  "barmenu 5 5\n"
+                                  "menu add\n"
+                                  "text 1004 \"Second\"\n"
+                                  "click 1\n"
+                                  "end\n"
+                                  "@1 contextmenu 5 5\n"
+                                  "menu left\n"
+                                  "answer yes\n"
+                                  "@0 contextmenu 5 5\n"
+                                  "menu remove\n"
+                                  "@1 contextmenu 5 5\n"
+                                  "menu remove\n"
+                                  "snapshot " +
+                                  last + " bar\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err << DumpLog(r.log);
     EXPECT_EQ(Count(r.log, "settings"), 2u) << "each new widget opens its settings dialog";
     auto moves = Events(r.log, "move");
@@ -80,7 +84,8 @@ TEST(HostBarMenu, TheBarFileFollowsEachStep) {
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(WidgetTitles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A"}));
     EXPECT_NE(ReadFile(dir.file("bar")).find("HEIGHT=24;"), std::string::npos)
-        << "the first widget of an empty bar is as high as its handle\n" << ReadFile(dir.file("bar"));
+        << "the first widget of an empty bar is as high as its handle\n"
+        << ReadFile(dir.file("bar"));
     r = Kymo(dir, "barmenu 5 5\nmenu add\ntext 1004 \"B\"\nclick 1\nend\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(WidgetTitles(ReadFile(dir.file("bar"))), (std::vector<std::string>{"A", "B"}));
@@ -99,7 +104,8 @@ TEST(HostBarMenu, BarPropertiesAreAppliedAndWritten) {
     const std::string snap = dir.file("bg.png");
     ScenarioRun r = Kymo(dir, "barmenu 5 5\nmenu bar\ntext 2004 \"12345\"\nclick 1\n"
                               "text 2004 \"102030\"\nclick 2001\nclick 2003\nclick 1\nend\n"
-                              "snapshot " + snap + " bar\n");
+                              "snapshot " +
+                                  snap + " bar\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err << DumpLog(r.log);
     EXPECT_EQ(Count(r.log, "msgbox"), 1u) << "the bad colour is said";
     const std::string file = ReadFile(dir.file("bar"));
@@ -133,15 +139,16 @@ TEST(HostBarMenu, BackgroundKeyAndCloseBar) {
 TEST(HostBarMenu, OutsideEditsAreAppliedKeptAndABrokenOneReportedOnce) {
     TempDir dir;
     dir.write("bar", "widget RexxKymr TITLE=A;WIDTH=30;HEIGHT=20;\n");
-    const int pid = StartBar({"--headless", "--realtime", "--duration", "20000", "--plugins",
-                              QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"), "--log",
-                              dir.file("log")},
-                             dir);
+    const int pid =
+        StartBar({"--headless", "--realtime", "--duration", "20000", "--plugins",
+                  QUAVLET_PLUGIN_DIR, "--bar", dir.file("bar"), "--log", dir.file("log")},
+                 dir);
     ASSERT_GT(pid, 0);
     auto has = [&](const std::string &ev, size_t n) {
         return Count(ReadLog(dir.file("log")), ev) >= n;
     };
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir.file("bar")).find("FONT=") != std::string::npos; }, 10000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir.file("bar")).find("FONT=") != std::string::npos; }, 10000))
         << "the start write";
     const std::string edited = "background 112233\n"
                                "widget RexxKymr TITLE=A;WIDTH=35;HEIGHT=20;\n"
@@ -216,12 +223,14 @@ TEST(HostBarMenu, WidgetsBeyondTheMonitorsEdgeAreReachableFromTheMenu) {
         EXPECT_EQ(said, 1u) << r.result.err;
         bool opened = false, settings = false;
         for (const LogEvent &e : r.log) {
-            if (e["ev"] == "menu" && e["action"] == "open" && e["widget"] == std::to_string(c.widget)) {
+            if (e["ev"] == "menu" && e["action"] == "open" &&
+                e["widget"] == std::to_string(c.widget)) {
                 opened = true;
                 EXPECT_LE(std::stol(e["x"]) + std::stol(e["cx"]), 1024) << "inside the monitor";
                 EXPECT_GE(std::stol(e["x"]), 0);
             }
-            settings = settings || (e["ev"] == "settings" && e["widget"] == std::to_string(c.widget));
+            settings =
+                settings || (e["ev"] == "settings" && e["widget"] == std::to_string(c.widget));
         }
         EXPECT_TRUE(opened) << DumpLog(r.log);
         EXPECT_TRUE(settings) << "the hidden widget's settings opened\n" << DumpLog(r.log);

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;
@@ -67,7 +67,8 @@ TEST(HostBarCli, MistakesGiveAMessageAndAnErrorStatus) {
         {{"--headless", dir.file("missing.rexx")}, 1, "cannot read"},
         {{"--headless", "--scenario", dir.file("missing.txt")}, 1, "cannot read"},
         {{"--headless", "--scenario", dir.file("bad.txt")}, 1, "line 3: unknown command 'bogus'"},
-        {{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario", dir.file("runtime.txt")}, 1,
+        {{"--headless", "--plugins", TEST_PLUGIN_DIR, "--scenario", dir.file("runtime.txt")},
+         1,
          "scenario line 2: there is no widget 7"},
         {{"--headless", "--bar", dir.file("bar")}, 1, ":1: widget needs a class"},
     };
@@ -122,9 +123,10 @@ TEST(HostBarModules, HiddenHelperFailsTheModule) {
 TEST(HostBarLayout, SideBySideNoGapsTallestDecides) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget WIDTH=30;HEIGHT=10;BG=FF0000;\n"
-                          "widget WIDTH=50;HEIGHT=16;BG=00FF00;\n"
-                          "widget WIDTH=20;HEIGHT=5;BG=0000FF;\n"
-                          "snapshot " + dir.file("bar.png") + "\n");
+                             "widget WIDTH=50;HEIGHT=16;BG=00FF00;\n"
+                             "widget WIDTH=20;HEIGHT=5;BG=0000FF;\n"
+                             "snapshot " +
+                                 dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sizes = Events(r.log, "size");
     ASSERT_EQ(sizes.size(), 3u) << DumpLog(r.log);
@@ -140,8 +142,8 @@ TEST(HostBarLayout, SideBySideNoGapsTallestDecides) {
     struct Pel {
         int x, y;
         uint32_t rgb;
-    } pels[] = {{0, 0, 0xFF0000},  {29, 9, 0xFF0000}, {30, 0, 0x00FF00}, {79, 15, 0x00FF00},
-                {80, 0, 0x0000FF}, {99, 4, 0x0000FF}};
+    } pels[] = {{0, 0, 0xFF0000},   {29, 9, 0xFF0000}, {30, 0, 0x00FF00},
+                {79, 15, 0x00FF00}, {80, 0, 0x0000FF}, {99, 4, 0x0000FF}};
     for (const Pel &p : pels)
         EXPECT_EQ(pic.at(p.x, p.y), p.rgb) << p.x << "," << p.y;
     EXPECT_NE(pic.at(0, 12), 0xFF0000u) << "first widget is 10 high";
@@ -156,7 +158,8 @@ TEST(HostBarLayout, HugeAndNegativeSizeAnswersAreCut) {
                              "widget WIDTH=2147483647;HEIGHT=-7;\n"
                              "widget WIDTH=-1;HEIGHT=5;\n"
                              "widget WIDTH=2147483647;HEIGHT=3;\n"
-                             "snapshot " + dir.file("bar.png") + "\n");
+                             "snapshot " +
+                                 dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sizes = Events(r.log, "size");
     ASSERT_EQ(sizes.size(), 4u) << DumpLog(r.log);
@@ -171,10 +174,12 @@ TEST(HostBarLayout, HugeAndNegativeSizeAnswersAreCut) {
 TEST(HostBarLayout, ResizeSizeableWidgetAndRefuseFixed) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=30;\n"
-                          "widget WIDTH=10;\n"
-                          "@0 resize 60 12\n"
-                          "snapshot " + dir.file("bar.png") + "\n"
-                          "@1 resize 20 12\n");
+                             "widget WIDTH=10;\n"
+                             "@0 resize 60 12\n"
+                             "snapshot " +
+                                 dir.file("bar.png") +
+                                 "\n"
+                                 "@1 resize 20 12\n");
     EXPECT_EQ(r.result.status, 1);
     EXPECT_NE(r.result.err.find("scenario line 5: widget 1 is not sizeable"), std::string::npos);
     auto saves = Events(r.log, "save-setup");
@@ -243,11 +248,11 @@ TEST(HostBarTimer, RealTimeRunKeepsPaceWithTheWallClock) {
 TEST(HostBarTooltip, RequestShownUpdatesHidden) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget TOOLTIP=Hello \"you\";TIMER=100;ONTICK=tipupdate;\n"
-                          "tick\n"
-                          "tooltip show\n"
-                          "tick 2\n"
-                          "tooltip hide\n"
-                          "tick\n");
+                             "tick\n"
+                             "tooltip show\n"
+                             "tick 2\n"
+                             "tooltip hide\n"
+                             "tick\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto tips = Events(r.log, "tooltip");
     ASSERT_EQ(tips.size(), 3u) << DumpLog(r.log);
@@ -262,9 +267,9 @@ TEST(HostBarTooltip, RequestShownUpdatesHidden) {
 TEST(HostBarPresParam, DroppedParametersReachWidgetAndComeBackAsSetup) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget X=1;\n"
-                          "presparam background 112233\n"
-                          "presparam foreground 445566\n"
-                          "presparam font 12.Courier Bold\n");
+                             "presparam background 112233\n"
+                             "presparam foreground 445566\n"
+                             "presparam font 12.Courier Bold\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
     ASSERT_EQ(saves.size(), 3u) << DumpLog(r.log);
@@ -278,7 +283,7 @@ TEST(HostBarPresParam, DroppedParametersReachWidgetAndComeBackAsSetup) {
 TEST(HostBarInput, DoubleClickPositionAndKeys) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget WIDTH=40;\nwidget WIDTH=40;\n"
-                          "@1 dblclick 5 6 shift ctrl\n@0 dblclick 0 0\n");
+                             "@1 dblclick 5 6 shift ctrl\n@0 dblclick 0 0\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto saves = Events(r.log, "save-setup");
     ASSERT_EQ(saves.size(), 2u) << DumpLog(r.log);
@@ -293,14 +298,14 @@ TEST(HostBarInput, DoubleClickPositionAndKeys) {
 TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget ONDBLCLK=msgbox;\n"
-                          "dblclick 1 1\n"
-                          "answer help\n"
-                          "dblclick 1 1\n"
-                          "answer hold\n"
-                          "dblclick 1 1\n"
-                          "setup ONDBLCLK=msgbox;SEEN=inside;\n"
-                          "box ok\n"
-                          "setup AFTER=1;\n");
+                             "dblclick 1 1\n"
+                             "answer help\n"
+                             "dblclick 1 1\n"
+                             "answer hold\n"
+                             "dblclick 1 1\n"
+                             "setup ONDBLCLK=msgbox;SEEN=inside;\n"
+                             "box ok\n"
+                             "setup AFTER=1;\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto boxes = Events(r.log, "msgbox");
     ASSERT_EQ(boxes.size(), 3u) << DumpLog(r.log);
@@ -315,7 +320,8 @@ TEST(HostBarMsgBox, AnsweredOkHelpAndHeld) {
     // The line after the held box's dblclick ran while the box was open.
     size_t inside = 0, box3 = 0, after = 0;
     for (size_t i = 0; i < r.log.size(); ++i) {
-        if (r.log[i]["ev"] == "set-setup" && r.log[i]["setup"].find("SEEN=inside") != std::string::npos)
+        if (r.log[i]["ev"] == "set-setup" &&
+            r.log[i]["setup"].find("SEEN=inside") != std::string::npos)
             inside = i;
         if (r.log[i]["ev"] == "set-setup" && r.log[i]["setup"] == "AFTER=1;")
             after = i;
@@ -349,7 +355,7 @@ TEST(HostBarMsgBox, BoxWithoutHeldBoxIsAnError) {
 TEST(HostBarHelp, PanelTitleFromTheLibrary) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget ONDBLCLK=help;PANEL=1001;\ndblclick 1 1\n"
-                          "setup ONDBLCLK=help;PANEL=1234;\ndblclick 1 1\n");
+                             "setup ONDBLCLK=help;PANEL=1234;\ndblclick 1 1\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto helps = Events(r.log, "help");
     ASSERT_EQ(helps.size(), 2u);
@@ -363,7 +369,8 @@ TEST(HostBarHelp, PanelTitleFromTheLibrary) {
 
 TEST(HostBarEvents, BeepAndFaultReported) {
     TempDir dir;
-    BarRun r = Scenario(dir, "widget ONDBLCLK=beep;\ndblclick 1 1\nsetup ONDBLCLK=fault;\ndblclick 1 1\n");
+    BarRun r =
+        Scenario(dir, "widget ONDBLCLK=beep;\ndblclick 1 1\nsetup ONDBLCLK=fault;\ndblclick 1 1\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto beeps = Events(r.log, "beep");
     ASSERT_EQ(beeps.size(), 1u);
@@ -417,12 +424,14 @@ TEST(HostBarSettings, LinesRunInsideTheEntrysModalLoop) {
                              "key esc\n"
                              "color 101 123456\n"
                              "wait 250\n"
-                             "snapshot " + dir.file("dlg.png") + "\n"
-                             "close\n"
-                             "end\n"
-                             "settings\n"
-                             "focus 101\n"
-                             "end\n");
+                             "snapshot " +
+                                 dir.file("dlg.png") +
+                                 "\n"
+                                 "close\n"
+                                 "end\n"
+                                 "settings\n"
+                                 "focus 101\n"
+                                 "end\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sets = Events(r.log, "set-setup");
     ASSERT_EQ(sets.size(), 2u) << DumpLog(r.log);
@@ -444,8 +453,10 @@ TEST(HostBarSettings, LineAfterClosedDialogIsAnError) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget\nsettings\nwait 100\nend\n");
     EXPECT_EQ(r.result.status, 1);
-    EXPECT_NE(r.result.err.find("scenario line 3: the settings dialog of line 2 is closed (the entry returned 7)"),
-              std::string::npos)
+    EXPECT_NE(
+        r.result.err.find(
+            "scenario line 3: the settings dialog of line 2 is closed (the entry returned 7)"),
+        std::string::npos)
         << r.result.err;
 }
 
@@ -471,7 +482,8 @@ TEST(HostBarFile, SetupStringSurvivesAKill) {
     EXPECT_EQ(WaitBar(pid), 128 + SIGKILL);
     ASSERT_TRUE(hanging);
     std::string bar = ReadFile(dir.file("bar"));
-    EXPECT_NE(bar.find("widget HostTest TOOLTIP=second \xe4;TIMER=100;ONTICK=hang;\n"), std::string::npos)
+    EXPECT_NE(bar.find("widget HostTest TOOLTIP=second \xe4;TIMER=100;ONTICK=hang;\n"),
+              std::string::npos)
         << bar;
 
     BarRun r = Scenario(dir, "tooltip show\n", {"--bar", dir.file("bar")});
@@ -484,7 +496,8 @@ TEST(HostBarFile, SetupStringSurvivesAKill) {
 TEST(HostBarFile, ScriptFilesBecomeWidgetsAndDisplaySettingsAreKept) {
     TempDir dir;
     dir.write("a.rexx", "say 1; x = 50%\r\n");
-    dir.write("s.txt", "barflags 2\nframecolors FF0000 00FF00\nsnapshot " + dir.file("bar.png") + "\n");
+    dir.write("s.txt",
+              "barflags 2\nframecolors FF0000 00FF00\nsnapshot " + dir.file("bar.png") + "\n");
     Result r = RunBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
                        "--scenario", dir.file("s.txt"), dir.file("a.rexx")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -518,18 +531,22 @@ TEST(HostBarFile, ScriptFileWidgetsTakeTheBarsUsualHeight) {
     const Case cases[] = {
         {"no other widget", "", 24, ""},
         {"no other widget, at scale 2", "", 48, "2"},
-        {"widgets of 30 and 16 pels", "widget RexxKymr HEIGHT=30;WIDTH=20;\nwidget RexxKymr HEIGHT=16;\n", 30, ""},
+        {"widgets of 30 and 16 pels",
+         "widget RexxKymr HEIGHT=30;WIDTH=20;\nwidget RexxKymr HEIGHT=16;\n", 30, ""},
         {"widgets of 16 pels", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16, ""},
-        {"widgets of 16 pels, at scale 2: theirs", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16, "2"},
+        {"widgets of 16 pels, at scale 2: theirs", "widget RexxKymr HEIGHT=16;WIDTH=20;\n", 16,
+         "2"},
     };
     for (const Case &c : cases) {
         TempDir dir;
         dir.write("my.rexx", "kymr.text = 'Hello'\nkymr.1 = 50\n");
         dir.write("bar", c.barWidgets);
         dir.write("s.txt", "snapshot " + dir.file("bar.png") + "\n");
-        std::vector<std::string> args{"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--bar",
-                                      dir.file("bar"), "--log", dir.file("log"), "--scenario",
-                                      dir.file("s.txt"), dir.file("my.rexx")};
+        std::vector<std::string> args{"--headless",       "--plugins",
+                                      QUAVLET_PLUGIN_DIR, "--bar",
+                                      dir.file("bar"),    "--log",
+                                      dir.file("log"),    "--scenario",
+                                      dir.file("s.txt"),  dir.file("my.rexx")};
         if (*c.scale)
             args.insert(args.begin(), {"--scale", c.scale});
         Result r = RunBar(args);
@@ -681,7 +698,8 @@ TEST(HostBarWidgets, RefusedCreationIsReportedAndHasNoWindow) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget REFUSE=1;\nwidget WIDTH=20;\n@0 tick\n");
     EXPECT_EQ(r.result.status, 1);
-    EXPECT_NE(r.result.err.find("widget 0 of class HostTest refused to be created"), std::string::npos)
+    EXPECT_NE(r.result.err.find("widget 0 of class HostTest refused to be created"),
+              std::string::npos)
         << r.result.err;
     EXPECT_NE(r.result.err.find("scenario line 3: widget 0 has no window"), std::string::npos);
     auto sizes = Events(r.log, "size");
@@ -692,9 +710,10 @@ TEST(HostBarWidgets, RefusedCreationIsReportedAndHasNoWindow) {
 TEST(HostBarWidgets, MoveWithoutSizeAndDisplayChange) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=20;\n"
-                          "move 5 0\n"
-                          "display 640 480 8\n"
-                          "snapshot " + dir.file("bar.png") + "\n");
+                             "move 5 0\n"
+                             "display 640 480 8\n"
+                             "snapshot " +
+                                 dir.file("bar.png") + "\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     // The move changes no width: the widget saves nothing beyond its first sizing.
     EXPECT_EQ(Events(r.log, "save-setup").size(), 1u) << DumpLog(r.log);
@@ -704,9 +723,9 @@ TEST(HostBarWidgets, MoveWithoutSizeAndDisplayChange) {
 TEST(HostBarTimedRun, DurationTicksAndSnapshotAtTheEnd) {
     TempDir dir;
     dir.write("bar", "widget HostTest TIMER=300;ONTICK=recalc;WIDTH=33;\n");
-    Result r = RunBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"),
-                       "--duration", "1000", "--snapshot", dir.file("end.png"), "--log",
-                       dir.file("log")});
+    Result r =
+        RunBar({"--headless", "--plugins", TEST_PLUGIN_DIR, "--bar", dir.file("bar"), "--duration",
+                "1000", "--snapshot", dir.file("end.png"), "--log", dir.file("log")});
     ASSERT_EQ(r.status, 0) << r.err;
     auto log = ReadLog(dir.file("log"));
     EXPECT_EQ(Events(log, "post").size(), 3u) << DumpLog(log);
@@ -722,8 +741,8 @@ TEST(HostBarTimedRun, DurationTicksAndSnapshotAtTheEnd) {
 // A setup string is a C string: what follows a NUL byte is neither shown to the widget nor kept.
 TEST(HostBarFile, SetupEndsAtANulByte) {
     TempDir dir;
-    BarRun r = Scenario(dir, std::string("widget WIDTH=33;\0WIDTH=77;\n", 27),
-                        {"--bar", dir.file("bar")});
+    BarRun r =
+        Scenario(dir, std::string("widget WIDTH=33;\0WIDTH=77;\n", 27), {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto sizes = Events(r.log, "size");
     ASSERT_EQ(sizes.size(), 1u);
@@ -740,7 +759,8 @@ TEST(HostBarFile, UnknownClassKeptInTheBarFile) {
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_NE(r.result.err.find("no widget class Elsewhere is loaded"), std::string::npos);
     std::string bar = ReadFile(dir.file("bar"));
-    EXPECT_NE(bar.find("widget Elsewhere K=1;\nwidget HostTest WIDTH=12;\n"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("widget Elsewhere K=1;\nwidget HostTest WIDTH=12;\n"), std::string::npos)
+        << bar;
 }
 
 } // namespace

@@ -46,8 +46,9 @@ TEST(HostBarStopped, TheErrorBoxShowsItsWholeTextAndItsIcon) {
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto boxes = Events(r.log, "msgbox");
     ASSERT_EQ(boxes.size(), 1u) << DumpLog(r.log);
-    EXPECT_NE(boxes[0]["text"].find("The gauge is stopped.  To restart it, you must fix the script."),
-              std::string::npos)
+    EXPECT_NE(
+        boxes[0]["text"].find("The gauge is stopped.  To restart it, you must fix the script."),
+        std::string::npos)
         << "the module's text, character for character";
     Picture box;
     ASSERT_TRUE(ReadPng(dir.file("box.png"), box));
@@ -63,14 +64,18 @@ TEST(HostBarStopped, TheErrorBoxShowsItsWholeTextAndItsIcon) {
 // with the line; the widget beside it gets neither. A new script that runs ends both.
 TEST(HostBarStopped, AStoppedWidgetShowsWhyUntilItsScriptChanges) {
     TempDir dir;
-    BarRun r = Scenario(dir, Widget("kymr.1 = 1", "TITLE=Good;") + Widget(kUnmatched, "TITLE=CPU;") +
-                                 "snapshot " + dir.file("stopped.png") + "\n"
-                                 "tooltip show\n"
-                                 "tooltip hide\n"
-                                 "setup BGNDCOL=C0C0C0;SCRIPT=kymr.1 %3D 5;REFRESH=1000;HEIGHT=20;"
-                                 "WIDTH=60;TITLE=CPU;\n"
-                                 "snapshot " + dir.file("resumed.png") + "\n"
-                                 "tooltip show\n");
+    BarRun r =
+        Scenario(dir, Widget("kymr.1 = 1", "TITLE=Good;") + Widget(kUnmatched, "TITLE=CPU;") +
+                          "snapshot " + dir.file("stopped.png") +
+                          "\n"
+                          "tooltip show\n"
+                          "tooltip hide\n"
+                          "setup BGNDCOL=C0C0C0;SCRIPT=kymr.1 %3D 5;REFRESH=1000;HEIGHT=20;"
+                          "WIDTH=60;TITLE=CPU;\n"
+                          "snapshot " +
+                          dir.file("resumed.png") +
+                          "\n"
+                          "tooltip show\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto stopped = Events(r.log, "stopped");
     ASSERT_EQ(stopped.size(), 1u) << DumpLog(r.log);
@@ -103,7 +108,8 @@ TEST(HostBarStopped, AStoppedWidgetShowsWhyUntilItsScriptChanges) {
         if (e["action"] == "show")
             shows.push_back(e);
     ASSERT_EQ(shows.size(), 2u) << DumpLog(r.log);
-    EXPECT_EQ(shows[0]["shown"].rfind("CPU\nStopped: Error 36 running ", 0), 0u) << shows[0]["shown"];
+    EXPECT_EQ(shows[0]["shown"].rfind("CPU\nStopped: Error 36 running ", 0), 0u)
+        << shows[0]["shown"];
     EXPECT_NE(shows[0]["shown"].find("line 2: Unmatched"), std::string::npos);
     EXPECT_EQ(shows[1]["shown"], "CPU") << "the widget's own tooltip once it runs again";
 }
@@ -112,8 +118,9 @@ TEST(HostBarStopped, AStoppedWidgetShowsWhyUntilItsScriptChanges) {
 // sampling run stops it with the interpreter's message of error 4.
 TEST(HostBarStopped, OnlyASamplingRunThatFailsStopsTheWidget) {
     TempDir dir;
-    BarRun r = Scenario(dir, Widget("kymr.1 = 1", "TITLE=D;DBLCLK=" + EscapeSetupText("x = (") + ";") +
-                                 "dblclick 5 5\n" + Widget("do forever; nop; end", "TITLE=Loop;"),
+    BarRun r = Scenario(dir,
+                        Widget("kymr.1 = 1", "TITLE=D;DBLCLK=" + EscapeSetupText("x = (") + ";") +
+                            "dblclick 5 5\n" + Widget("do forever; nop; end", "TITLE=Loop;"),
                         {"--script-limit", "100"});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto stopped = Events(r.log, "stopped");

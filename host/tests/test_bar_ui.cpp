@@ -20,7 +20,8 @@ BarRun Scenario(const TempDir &dir, const std::string &scenario,
 }
 
 // The events of the log from `name` on, as "ev" or "ev:action" words.
-std::vector<std::string> Names(const std::vector<LogEvent> &log, const std::vector<std::string> &only) {
+std::vector<std::string> Names(const std::vector<LogEvent> &log,
+                               const std::vector<std::string> &only) {
     std::vector<std::string> out;
     for (const LogEvent &e : log)
         for (const std::string &o : only)
@@ -29,7 +30,9 @@ std::vector<std::string> Names(const std::vector<LogEvent> &log, const std::vect
     return out;
 }
 
-int Num(const LogEvent &e, const std::string &key) { return std::stoi(e[key]); }
+int Num(const LogEvent &e, const std::string &key) {
+    return std::stoi(e[key]);
+}
 
 // ---- tooltip on hover --------------------------------------------------------------------
 
@@ -41,9 +44,12 @@ TEST(HostBarUiTooltip, OpensAfterTheRestTimeBesideTheWidgetNotBefore) {
                              "advance 500\n"
                              "pointer 72 10\n" // moving starts the rest time anew
                              "advance 749\n"
-                             "snapshot " + dir.file("none.png") + "\n" // the log marks 749 ms
-                             "advance 1\n"
-                             "snapshot " + dir.file("tip.png") + " tooltip\n");
+                             "snapshot " +
+                                 dir.file("none.png") +
+                                 "\n" // the log marks 749 ms
+                                 "advance 1\n"
+                                 "snapshot " +
+                                 dir.file("tip.png") + " tooltip\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Names(r.log, {"snapshot", "tooltip", "tooltip-window"}),
               (std::vector<std::string>{"snapshot", "tooltip", "tooltip-window:show", "snapshot",
@@ -112,8 +118,10 @@ TEST(HostBarUiTooltip, MovingToAnotherWidgetHidesItAndRestsAnew) {
                              "advance 750\n"
                              "pointer 60 10\n"
                              "advance 700\n"
-                             "snapshot " + dir.file("b.png") + "\n"
-                             "advance 50\n");
+                             "snapshot " +
+                                 dir.file("b.png") +
+                                 "\n"
+                                 "advance 50\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     std::vector<std::string> got;
     for (const LogEvent &e : r.log)
@@ -132,10 +140,13 @@ TEST(HostBarUiTooltip, ALongTextIsWrappedIntoLines) {
     for (int i = 0; i < 20; ++i)
         longText += "word" + std::to_string(i) + " ";
     BarRun r = Scenario(dir, "widget TOOLTIP=short;WIDTH=50;HEIGHT=20\n"
-                             "widget TOOLTIP=" + longText + ";WIDTH=50;HEIGHT=20\n"
-                             "@0 tooltip show\n"
-                             "@1 tooltip show\n"
-                             "snapshot " + dir.file("long.png") + " tooltip\n");
+                             "widget TOOLTIP=" +
+                                 longText +
+                                 ";WIDTH=50;HEIGHT=20\n"
+                                 "@0 tooltip show\n"
+                                 "@1 tooltip show\n"
+                                 "snapshot " +
+                                 dir.file("long.png") + " tooltip\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto win = Events(r.log, "tooltip-window");
     ASSERT_GE(win.size(), 3u) << DumpLog(r.log);
@@ -164,9 +175,12 @@ TEST(HostBarUiTooltip, TheTextHasABorderAndPaddingAroundIt) {
                            "widget TITLE=Tip gjpq;HEIGHT=20;WIDTH=60;\n"
                            "widget TITLE=Tip gjpq%0ATwo lines;HEIGHT=20;WIDTH=60;\n"
                            "@0 tooltip show\n"
-                           "snapshot " + dir.file("one.png") + " tooltip\n"
-                           "@1 tooltip show\n"
-                           "snapshot " + dir.file("two.png") + " tooltip\n");
+                           "snapshot " +
+                               dir.file("one.png") +
+                               " tooltip\n"
+                               "@1 tooltip show\n"
+                               "snapshot " +
+                               dir.file("two.png") + " tooltip\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto win = Events(r.log, "tooltip-window");
     ASSERT_GE(win.size(), 3u) << DumpLog(r.log);
@@ -239,16 +253,18 @@ TEST(HostBarUiMenu, KeysChooseEscapeAndAClickElsewhereClose) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
                              "contextmenu 5 5\n"
-                             "snapshot " + dir.file("menu.png") + " menu\n"
-                             "key esc\n"
-                             "contextmenu 5 5\n"
-                             "press 500 400\n"
-                             "contextmenu 5 5\n"
-                             "key down\n"
-                             "key down\n"
-                             "key down\n"
-                             "key up\n"
-                             "key enter\n");
+                             "snapshot " +
+                                 dir.file("menu.png") +
+                                 " menu\n"
+                                 "key esc\n"
+                                 "contextmenu 5 5\n"
+                                 "press 500 400\n"
+                                 "contextmenu 5 5\n"
+                                 "key down\n"
+                                 "key down\n"
+                                 "key down\n"
+                                 "key up\n"
+                                 "key enter\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Names(r.log, {"menu", "help"}),
               (std::vector<std::string>{"menu:open", "menu:close", "menu:open", "menu:close",
@@ -278,16 +294,26 @@ TEST(HostBarUiMenu, ArrowsHomeEndEnterAndMnemonicsChoose) {
         const char *keys;
         const char *chosen; // "" none: the menu stays open and the closing Escape ends it
     } cases[] = {
-        {"down enter", "properties"},    {"down down enter", "help"},
-        {"up enter", "close"},           {"down up enter", "close"},
-        {"end down enter", "properties"}, {"home up enter", "close"},
-        {"end up enter", "bar"},         {"home enter", "properties"},
-        {"down down down down enter", "bar"}, {"c", "close"},
-        {"a", ""},                       {"b", "bar"},
-        {"p", "properties"},             {"H", "help"},
-        {"alt+r", "remove"},             {"alt+P", "properties"},
-        {"enter", ""},                   {"ctrl+p", ""},
-        {"x", ""},                       {"down x", ""},
+        {"down enter", "properties"},
+        {"down down enter", "help"},
+        {"up enter", "close"},
+        {"down up enter", "close"},
+        {"end down enter", "properties"},
+        {"home up enter", "close"},
+        {"end up enter", "bar"},
+        {"home enter", "properties"},
+        {"down down down down enter", "bar"},
+        {"c", "close"},
+        {"a", ""},
+        {"b", "bar"},
+        {"p", "properties"},
+        {"H", "help"},
+        {"alt+r", "remove"},
+        {"alt+P", "properties"},
+        {"enter", ""},
+        {"ctrl+p", ""},
+        {"x", ""},
+        {"down x", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -330,12 +356,18 @@ TEST(HostBarUiMenu, TheHighlightFollowsTheKeys) {
     TempDir dir;
     BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
                              "contextmenu 5 5\n"
-                             "snapshot " + dir.file("none.png") + " menu\n"
-                             "key down\n"
-                             "snapshot " + dir.file("first.png") + " menu\n"
-                             "key end\n"
-                             "snapshot " + dir.file("last.png") + " menu\n"
-                             "key esc\n");
+                             "snapshot " +
+                                 dir.file("none.png") +
+                                 " menu\n"
+                                 "key down\n"
+                                 "snapshot " +
+                                 dir.file("first.png") +
+                                 " menu\n"
+                                 "key end\n"
+                                 "snapshot " +
+                                 dir.file("last.png") +
+                                 " menu\n"
+                                 "key esc\n");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     const uint32_t highlight = 0x808080; // SYSCLR_MENUHILITEBGND
     Picture none, first, last;
@@ -370,10 +402,11 @@ TEST(HostBarUiMenu, StaysInsideTheMonitorAtItsRightEdge) {
 
 TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
     TempDir dir;
-    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20\n"
-                             "contextmenu 5 5\n"
-                             "menu properties\n"
-                             "end\n",
+    BarRun r = Scenario(dir,
+                        "widget WIDTH=60;HEIGHT=20\n"
+                        "contextmenu 5 5\n"
+                        "menu properties\n"
+                        "end\n",
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto settings = Events(r.log, "settings");
@@ -386,14 +419,15 @@ TEST(HostBarUiMenu, PropertiesCallsTheSettingsEntry) {
 
 TEST(HostBarUiMenu, RemoveAsksFirstAndDropsTheWidgetFromTheBarFile) {
     TempDir dir;
-    BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20;KEEP=1\n"
-                             "widget WIDTH=30;HEIGHT=20;GOES=1\n"
-                             "answer no\n"
-                             "@1 contextmenu 5 5\n"
-                             "menu remove\n"
-                             "answer yes\n"
-                             "@1 contextmenu 5 5\n"
-                             "menu remove\n",
+    BarRun r = Scenario(dir,
+                        "widget WIDTH=60;HEIGHT=20;KEEP=1\n"
+                        "widget WIDTH=30;HEIGHT=20;GOES=1\n"
+                        "answer no\n"
+                        "@1 contextmenu 5 5\n"
+                        "menu remove\n"
+                        "answer yes\n"
+                        "@1 contextmenu 5 5\n"
+                        "menu remove\n",
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto boxes = Events(r.log, "msgbox");
@@ -425,10 +459,12 @@ TEST(HostBarUiMenu, RemoveNamesTheWidgetByItsTitle) {
         SCOPED_TRACE(c.setup);
         TempDir dir;
         BarRun r = Scenario(dir, "widget WIDTH=60;HEIGHT=20;TITLE=Other;\n"
-                                 "widget WIDTH=30;HEIGHT=20;" + std::string(c.setup) + "\n"
-                                 "answer no\n"
-                                 "@1 contextmenu 5 5\n"
-                                 "menu remove\n");
+                                 "widget WIDTH=30;HEIGHT=20;" +
+                                     std::string(c.setup) +
+                                     "\n"
+                                     "answer no\n"
+                                     "@1 contextmenu 5 5\n"
+                                     "menu remove\n");
         ASSERT_EQ(r.result.status, 0) << r.result.err;
         auto boxes = Events(r.log, "msgbox");
         ASSERT_EQ(boxes.size(), 1u) << DumpLog(r.log);
@@ -457,7 +493,7 @@ TEST(HostBarUiMenu, TheRemoveBoxAnswersTheKeyboard) {
                                              "answer hold\n"
                                              "@1 contextmenu 5 5\n"
                                              "menu remove\n") +
-                                 c.keys);
+                                     c.keys);
         ASSERT_EQ(r.result.status, 0) << r.result.err;
         auto boxes = Events(r.log, "msgbox");
         ASSERT_EQ(boxes.size(), 1u) << DumpLog(r.log);
@@ -481,7 +517,9 @@ TEST(HostBarUiHelp, WrapsToTheWindowAndScrollingStopsAtBothEnds) {
         BarRun r = Scenario(dir, std::string("display ") + c.display + "\n" +
                                      "widget ONDBLCLK=help;PANEL=2000;WIDTH=60;HEIGHT=20\n"
                                      "dblclick 5 5\n"
-                                     "snapshot " + dir.file("help.png") + " help\n"
+                                     "snapshot " +
+                                     dir.file("help.png") +
+                                     " help\n"
                                      "key up\n"
                                      "key pagedown\n"
                                      "key end\n"
@@ -546,14 +584,14 @@ TEST(HostBarUiHelp, TheScrollBarsArrowsScrollALineAndItsTrackAPage) {
     EXPECT_EQ(pic.at(cx - 1 - 5, 1), 0xC0C0C0u) << "the grip's bottom row";
     auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
     TempDir dir;
-    r = Scenario(dir, open + "pointer " + at(barX, downY) + "\n" +
-                          "press " + at(barX, downY) + "\n" +      // a line down
-                          "press " + at(barX, downY) + "\n" +      // another
-                          "press " + at(barX, upY) + "\n" +        // a line up
-                          "press " + at(barX, trackLow) + "\n" +   // below the thumb: a page
-                          "press " + at(barX, trackLow) + "\n" +   // on the thumb now: nothing
-                          "press " + at(barX, trackHigh) + "\n" +  // above the thumb: a page up
-                          "press " + at(x + cx / 2, y + cy - 6) + "\n" +  // the header: nothing
+    r = Scenario(dir, open + "pointer " + at(barX, downY) + "\n" + "press " + at(barX, downY) +
+                          "\n" +                                  // a line down
+                          "press " + at(barX, downY) + "\n" +     // another
+                          "press " + at(barX, upY) + "\n" +       // a line up
+                          "press " + at(barX, trackLow) + "\n" +  // below the thumb: a page
+                          "press " + at(barX, trackLow) + "\n" +  // on the thumb now: nothing
+                          "press " + at(barX, trackHigh) + "\n" + // above the thumb: a page up
+                          "press " + at(x + cx / 2, y + cy - 6) + "\n" + // the header: nothing
                           "press " + at(barX, y + 8) + "\n"); // the grip, not dragged: nothing
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto pointer = Events(r.log, "pointer");
@@ -587,7 +625,8 @@ TEST(HostBarUiHelp, LinksAreFollowedAndBackEscapeCloses) {
                              "key backspace\n"
                              "key backspace\n"
                              "key esc\n"
-                             "snapshot " + dir.file("gone.png") + " help\n");
+                             "snapshot " +
+                                 dir.file("gone.png") + " help\n");
     EXPECT_EQ(r.result.status, 1) << "no help window is left to picture";
     EXPECT_NE(r.result.err.find("no help window is open"), std::string::npos) << r.result.err;
     auto win = Events(r.log, "help-window");
@@ -648,16 +687,19 @@ TEST(HostBarUiHelp, OneWindowRaisedForAnotherPanel) {
 
 TEST(HostBarUiDrag, EdgeShowsTheSizingPointerAndADragResizesAndSaves) {
     TempDir dir;
-    BarRun r = Scenario(dir, "widget SIZEABLE=1;WIDTH=40;HEIGHT=20;BG=FF0000\n"
-                             "widget WIDTH=30;HEIGHT=20;BG=00FF00\n"
-                             "pointer 20 10\n"
-                             "pointer 38 10\n"
-                             "pointer 40 10\n" // the second widget, fixed: no edge there
-                             "pointer 68 10\n"
-                             "drag 38 80\n"
-                             "snapshot " + dir.file("bar.png") + "\n"
-                             "drag 68 120\n" // the fixed widget's edge does not move
-                             "drag 81 -50\n",
+    BarRun r = Scenario(dir,
+                        "widget SIZEABLE=1;WIDTH=40;HEIGHT=20;BG=FF0000\n"
+                        "widget WIDTH=30;HEIGHT=20;BG=00FF00\n"
+                        "pointer 20 10\n"
+                        "pointer 38 10\n"
+                        "pointer 40 10\n" // the second widget, fixed: no edge there
+                        "pointer 68 10\n"
+                        "drag 38 80\n"
+                        "snapshot " +
+                            dir.file("bar.png") +
+                            "\n"
+                            "drag 68 120\n" // the fixed widget's edge does not move
+                            "drag 81 -50\n",
                         {"--bar", dir.file("bar")});
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     auto pointers = Events(r.log, "pointer");

@@ -25,7 +25,10 @@ TEST(HostEventLog, EscapingTable) {
         {"\x7f", "\"\\u007f\""},
         {"\x80\xe4\xff", "\"\\u0080\\u00e4\\u00ff\""},
         // Valid UTF-8 kept as the characters it encodes; bytes that are not UTF-8 one by one.
-        {"45\xc2\xb0" "C", "\"45\xc2\xb0" "C\""},
+        {"45\xc2\xb0"
+         "C",
+         "\"45\xc2\xb0"
+         "C\""},
         {"\xe2\x82\xac 5", "\"\xe2\x82\xac 5\""},
         {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
         {"\xe2\x82", "\"\\u00e2\\u0082\""},

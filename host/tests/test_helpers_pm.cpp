@@ -87,7 +87,7 @@ size_t Count(ULONG msg, ULONG mp1) {
 HostWidgetClass RecordClass = {"HostRecordWidget", 0, "Record", "Recording widget", 0, nullptr};
 
 class HostPm : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Host &h = TheHost();
         if (h.hab != NULLHANDLE)
@@ -139,7 +139,7 @@ TEST_F(HostPm, XBitmapBoxAndFramePels) {
         {0, 5, 0xFFFFFF},  {1, 5, 0xFFFFFF},  {10, 9, 0xFFFFFF}, {10, 8, 0xFFFFFF}, // left, top
         {19, 5, 0x808080}, {18, 5, 0x808080}, {10, 0, 0x808080}, {10, 1, 0x808080}, // right, bottom
         {0, 9, 0xFFFFFF},  {19, 0, 0x808080}, {19, 9, 0x808080}, {0, 0, 0x808080},  // corners
-        {2, 2, 0x123456},  {10, 5, 0},                                                // inside
+        {2, 2, 0x123456},  {10, 5, 0},                                              // inside
     };
     for (const Pel &p : framePels) {
         POINTL pt{p.x, p.y};
@@ -442,7 +442,10 @@ TEST_F(HostPm, WidgetMenuLetterChoosesItsItem) {
 // at the ends). The keys pass over the greyed ones.
 TEST_F(HostPm, WidgetMenuKeysPassOverGreyedItems) {
     const std::vector<std::vector<USHORT>> cases = {
-        {VK_DOWN}, {VK_HOME}, {VK_UP, VK_UP, VK_UP}, {VK_END, VK_UP, VK_UP},
+        {VK_DOWN},
+        {VK_HOME},
+        {VK_UP, VK_UP, VK_UP},
+        {VK_END, VK_UP, VK_UP},
         {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, // Remove, Bar properties, Close bar, Remove
     };
     for (const auto &keys : cases) {

@@ -51,8 +51,10 @@ TEST(HostHelpFile, FindsPanelTitles) {
 std::string Words(const host::HelpParagraph &p) {
     std::string s;
     for (const host::HelpWord &w : p.words)
-        s += (s.empty() ? "" : w.glued ? "+" : " ") + w.text +
-             (w.link >= 0 ? "@" + std::to_string(w.link) : "");
+        s += (s.empty() ? ""
+              : w.glued ? "+"
+                        : " ") +
+             w.text + (w.link >= 0 ? "@" + std::to_string(w.link) : "");
     return s;
 }
 
@@ -98,7 +100,9 @@ TEST(HostHelpFile, PanelTextParagraphsAndLinks) {
 }
 
 // Every character 1 pel wide: widths are lengths.
-long Chars(std::string_view s) { return static_cast<long>(s.size()); }
+long Chars(std::string_view s) {
+    return static_cast<long>(s.size());
+}
 
 std::vector<std::string> Lines(const std::vector<host::HelpLine> &lines) {
     std::vector<std::string> out;
@@ -124,13 +128,15 @@ TEST(HostHelpWrap, WrapsToTheWidthWithIndentsAndBreaksLongWords) {
         long width;
         std::vector<std::string> lines;
     } cases[] = {
-        {20, {"the quick brown fox", "jumps over the lazy", "dog", "", "  Item text that", "  wraps",
-              "abcdefghijklmnopqrst", "uvwxyz"}},
-        {44, {"the quick brown fox jumps over the lazy dog", "", "  Item text that wraps",
-              "abcdefghijklmnopqrstuvwxyz"}},
-        {3, {"the", "qui", "ck", "bro", "wn", "fox", "jum", "ps", "ove", "r", "the", "laz", "y",
-             "dog", "", "Ite", "m", "tex", "t", "tha", "t", "wra", "ps", "abc", "def", "ghi", "jkl",
-             "mno", "pqr", "stu", "vwx", "yz"}},
+        {20,
+         {"the quick brown fox", "jumps over the lazy", "dog", "", "  Item text that", "  wraps",
+          "abcdefghijklmnopqrst", "uvwxyz"}},
+        {44,
+         {"the quick brown fox jumps over the lazy dog", "", "  Item text that wraps",
+          "abcdefghijklmnopqrstuvwxyz"}},
+        {3, {"the", "qui", "ck",  "bro", "wn",  "fox", "jum", "ps",  "ove", "r", "the",
+             "laz", "y",   "dog", "",    "Ite", "m",   "tex", "t",   "tha", "t", "wra",
+             "ps",  "abc", "def", "ghi", "jkl", "mno", "pqr", "stu", "vwx", "yz"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;
@@ -155,11 +161,13 @@ TEST(HostHelpWrap, AnExampleBetweenXmpAndExmpKeepsItsLinesAsWritten) {
         long width;
         std::vector<std::string> lines;
     } cases[] = {
-        {40, {"Text that flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]",
-              "Flows again and on"}},
+        {40,
+         {"Text that flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]",
+          "Flows again and on"}},
         // Narrower than an example line: the line stays whole (the window cuts it).
-        {10, {"Text that", "flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]",
-              "Flows", "again and", "on"}},
+        {10,
+         {"Text that", "flows on", "    a = 1   /* one */", "", "  say a [[5|no link]]", "Flows",
+          "again and", "on"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Lines(host::WrapHelp(p, c.width, Chars)), c.lines) << "width " << c.width;

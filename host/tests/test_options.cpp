@@ -227,6 +227,5 @@ TEST(HostOptions, MonitorsAloneListsWithAValueReplaces) {
         EXPECT_EQ(o.listMonitors, c.list) << joined;
         EXPECT_EQ(o.monitors, c.monitors) << joined;
     }
-    EXPECT_NE(std::string(host::UsageText()).find("--monitors           print"),
-              std::string::npos);
+    EXPECT_NE(std::string(host::UsageText()).find("--monitors           print"), std::string::npos);
 }

@@ -48,9 +48,9 @@ TEST(HostPanelText, SetupValuesDecodedAsTheWidgetReadsThem) {
 
 TEST(HostPanelText, CssNames) {
     const std::pair<const char *, const char *> cases[] = {
-        {"cpu", "cpu"},           {"CPU load", "cpu-load"},  {"Load 50%", "load-50"},
-        {"  a -- b  ", "a-b"},    {"50%", "kymo-50"},        {"", "kymo"},
-        {"%%%", "kymo"},          {"\xc3\xa4rger", "rger"},   {"Net\tIn/Out", "net-in-out"},
+        {"cpu", "cpu"},           {"CPU load", "cpu-load"}, {"Load 50%", "load-50"},
+        {"  a -- b  ", "a-b"},    {"50%", "kymo-50"},       {"", "kymo"},
+        {"%%%", "kymo"},          {"\xc3\xa4rger", "rger"}, {"Net\tIn/Out", "net-in-out"},
         {"RexxKymr", "rexxkymr"},
     };
     for (auto &c : cases)
@@ -78,8 +78,7 @@ TEST(HostPanelText, SparklineOfAKnownHistory) {
     EXPECT_EQ(host::Sparkline(history, 100, 10),
               "\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588\u2588\u2581");
     EXPECT_EQ(host::Sparkline(history, 100, 3), "\u2588\u2588\u2581") << "the newest three";
-    EXPECT_EQ(host::Sparkline(std::vector<int32_t>{100, 50}, 100, 4),
-              "\u2581\u2581\u2588\u2585")
+    EXPECT_EQ(host::Sparkline(std::vector<int32_t>{100, 50}, 100, 4), "\u2581\u2581\u2588\u2585")
         << "fewer samples than asked: the lowest block on the left";
     EXPECT_EQ(host::Sparkline(std::vector<int32_t>{450, 900}, 900, 2), "\u2585\u2588")
         << "autoscale";
@@ -123,8 +122,8 @@ TEST(HostPanelText, ThresholdsParseFormatAndState) {
     const struct {
         int widget, pct;
         const char *state;
-    } states[] = {{0, 69, ""},   {0, 70, "warning"}, {0, 89, "warning"}, {0, 90, "critical"},
-                  {0, 100, "critical"}, {1, 100, ""}, {2, 94, ""},       {2, 95, "critical"},
+    } states[] = {{0, 69, ""},          {0, 70, "warning"}, {0, 89, "warning"}, {0, 90, "critical"},
+                  {0, 100, "critical"}, {1, 100, ""},       {2, 94, ""},        {2, 95, "critical"},
                   {3, 40, "warning"},   {3, 100, "warning"}};
     for (auto &s : states)
         EXPECT_STREQ(host::PanelState(t, s.widget, s.pct), s.state) << s.widget << " " << s.pct;

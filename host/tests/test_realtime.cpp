@@ -29,9 +29,11 @@ std::string CountingScript(const std::string &runs, int blockAt, const std::stri
     return "n = 0\n"
            "if datatype(kymr.user, 'W') then n = kymr.user\n"
            "kymr.user = n + 1\n"
-           "call lineout '" + runs + "', time('L') n\n"
-           "call lineout '" + runs + "'\n" +
-           block + "'sleep " + seconds + "'\n";
+           "call lineout '" +
+           runs +
+           "', time('L') n\n"
+           "call lineout '" +
+           runs + "'\n" + block + "'sleep " + seconds + "'\n";
 }
 
 // A bar file line for a widget of the module with that script.

@@ -24,7 +24,6 @@ using namespace kymotest;
 
 namespace {
 
-
 std::string Script(const std::string &body) {
     return "SCRIPT=" + EscapeSetupText("/* t */ " + body) + ";REFRESH=60000;";
 }
@@ -107,8 +106,8 @@ std::vector<std::string> SanitizerReports(const std::string &err) {
 // signal ends it; returns the pid.
 int StartScenario(const TempDir &dir, const std::string &scenario) {
     dir.write("s.txt", scenario + "advance 4000000000\n");
-    std::vector<std::string> args{"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario",
-                                  dir.file("s.txt"), "--log", dir.file("log")};
+    std::vector<std::string> args{"--headless",      "--plugins", KYMO_PLUGIN_DIR, "--scenario",
+                                  dir.file("s.txt"), "--log",     dir.file("log")};
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's red zones and quarantine make 8,000 levels of INTERPRET grow the bar past
     // the default memory limit of a run (177 MB without them): the stack guard is what is tested.
@@ -219,8 +218,8 @@ TEST(HostRecovery, ASignalDuringAnInterpreterResetEndsTheBar) {
     setenv("KYMO_RESET_RUNS", "1", 1);
     for (int trial = 0; trial < 6; ++trial) {
         TempDir dir;
-        const int pid = StartScenario(dir, "widget " + Tooltip("ticking") +
-                                               "REFRESH=100;\ntooltip show\n");
+        const int pid =
+            StartScenario(dir, "widget " + Tooltip("ticking") + "REFRESH=100;\ntooltip show\n");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(WaitForTooltips(dir.file("log"), 1, 30000));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * trial));

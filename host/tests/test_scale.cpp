@@ -23,21 +23,28 @@ struct ScaleText {
 };
 
 const ScaleText kScaleTexts[] = {
-    {"2", true, 2},       {"1", true, 1},         {"1.5", true, 1.5},   {"0", true, 0},
-    {"0.5", true, 0.5},   {"4", true, 4},         {"4.0", true, 4},     {".75", true, 0.75},
-    {"1.", true, 1},      {"1.25", true, 1.25},   {"0.0", true, 0},     {"02", true, 2},
-    {"0.49", false, 0},   {"4.01", false, 0},     {"5", false, 0},      {"-2", false, 0},
-    {"+2", false, 0},     {"", false, 0},         {".", false, 0},      {"1.5.2", false, 0},
-    {"2x", false, 0},     {" 2", false, 0},       {"1e0", false, 0},    {"inf", false, 0},
-    {"nan", false, 0},    {"0x2", false, 0},      {"1,5", false, 0},
-    {"2.00000000000000001", false, 0}, // longer than any scale needs
+    {"2", true, 2},     {"1", true, 1},
+    {"1.5", true, 1.5}, {"0", true, 0},
+    {"0.5", true, 0.5}, {"4", true, 4},
+    {"4.0", true, 4},   {".75", true, 0.75},
+    {"1.", true, 1},    {"1.25", true, 1.25},
+    {"0.0", true, 0},   {"02", true, 2},
+    {"0.49", false, 0}, {"4.01", false, 0},
+    {"5", false, 0},    {"-2", false, 0},
+    {"+2", false, 0},   {"", false, 0},
+    {".", false, 0},    {"1.5.2", false, 0},
+    {"2x", false, 0},   {" 2", false, 0},
+    {"1e0", false, 0},  {"inf", false, 0},
+    {"nan", false, 0},  {"0x2", false, 0},
+    {"1,5", false, 0},  {"2.00000000000000001", false, 0}, // longer than any scale needs
 };
 
 TEST(HostScale, ParseTakesZeroAndHalfToFour) {
     for (const ScaleText &c : kScaleTexts) {
         double scale = -1;
         EXPECT_EQ(host::ParseScale(c.text, scale), c.taken) << "'" << c.text << "'";
-        EXPECT_DOUBLE_EQ(scale, c.taken ? c.scale : -1) << "'" << c.text << "' (untouched when refused)";
+        EXPECT_DOUBLE_EQ(scale, c.taken ? c.scale : -1)
+            << "'" << c.text << "' (untouched when refused)";
     }
 }
 
@@ -45,7 +52,12 @@ TEST(HostScale, FormatIsShortestAndReadsBack) {
     const struct {
         double scale;
         const char *text;
-    } rows[] = {{2, "2"}, {1.5, "1.5"}, {1.25, "1.25"}, {0.5, "0.5"}, {4, "4"}, {1.1, "1.1"},
+    } rows[] = {{2, "2"},
+                {1.5, "1.5"},
+                {1.25, "1.25"},
+                {0.5, "0.5"},
+                {4, "4"},
+                {1.1, "1.1"},
                 {2.0 / 3 + 1, "1.6666666666666665"}};
     for (const auto &r : rows) {
         EXPECT_EQ(host::FormatScale(r.scale), r.text);

@@ -144,28 +144,29 @@ TEST(ScriptGuard, AHaltedCommandEndsWithEveryProcessItStarted) {
     };
     // The platform's command environment, and the interpreter's own shell.
     for (const char *address : {"", "address system "})
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (*address ? ", through the interpreter's shell" : ""));
-        TempDir dir;
-        const std::string pidFile = dir.file("lost");
-        std::string command = c.command;
-        command.replace(command.find(">F"), 2, ">" + pidFile);
-        BarRun r = Scenario(dir,
-                            Widget(std::string("/* h */ ") + address + "'" + command + "'",
-                                   "TITLE=Lost") +
-                                "tick\n",
-                            {"--script-limit", "300"});
-        EXPECT_EQ(r.result.status, 0) << r.result.err;
-        const int halt = Find(r.log, "halt", {{"widget", "0"}});
-        ASSERT_GE(halt, 0) << DumpLog(r.log);
-        const pid_t lost = ReadPid(pidFile);
-        ASSERT_GT(lost, 0);
-        const bool runs = ProcessRuns(lost);
-        if (runs)
-            kill(lost, SIGKILL);
-        EXPECT_FALSE(runs) << "the process that left the command's group outlived the halt";
-        EXPECT_LT(r.ms, 3000);
-    }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (*address ? ", through the interpreter's shell" : ""));
+            TempDir dir;
+            const std::string pidFile = dir.file("lost");
+            std::string command = c.command;
+            command.replace(command.find(">F"), 2, ">" + pidFile);
+            BarRun r = Scenario(
+                dir,
+                Widget(std::string("/* h */ ") + address + "'" + command + "'", "TITLE=Lost") +
+                    "tick\n",
+                {"--script-limit", "300"});
+            EXPECT_EQ(r.result.status, 0) << r.result.err;
+            const int halt = Find(r.log, "halt", {{"widget", "0"}});
+            ASSERT_GE(halt, 0) << DumpLog(r.log);
+            const pid_t lost = ReadPid(pidFile);
+            ASSERT_GT(lost, 0);
+            const bool runs = ProcessRuns(lost);
+            if (runs)
+                kill(lost, SIGKILL);
+            EXPECT_FALSE(runs) << "the process that left the command's group outlived the halt";
+            EXPECT_LT(r.ms, 3000);
+        }
 }
 
 // Without a halt nothing is ended: a program that a command starts in the background stays
@@ -179,17 +180,26 @@ TEST(ScriptGuard, BackgroundProgramsOfACommandThatEndedStayAndEndedOnesAreReaped
     const std::string script =
         "/* b */ n = length(kymr.user) + 1; kymr.user = copies('x', n);"
         "if n = 1 then do;"
-        " 'setsid sh -c ''echo $$ >" + stays + "; exec sleep 606'' &';"
-        " 'sh -c ''echo $$ >" + brief1 + "; exec sleep 0.1'' &';"
-        " 'sh -c ''echo $$ >" + brief2 + "; exec sleep 0.35'' &';"
+        " 'setsid sh -c ''echo $$ >" +
+        stays +
+        "; exec sleep 606'' &';"
+        " 'sh -c ''echo $$ >" +
+        brief1 +
+        "; exec sleep 0.1'' &';"
+        " 'sh -c ''echo $$ >" +
+        brief2 +
+        "; exec sleep 0.35'' &';"
         " end;"
         "if n = 2 then do;"
         " address system 'sleep 0.3; exit 3'; r1 = rc; 'sleep 0.2; exit 4';"
         " kymr.tooltip = 'rc:' r1 rc; end;"
         "if n = 3 then do;"
-        " 'for f in " + brief1 + " " + brief2 + "; do "
+        " 'for f in " +
+        brief1 + " " + brief2 +
+        "; do "
         "echo state:$(cut -d\" \" -f3 /proc/$(cat $f)/stat 2>/dev/null); done';"
-        " 'echo stays:$(cut -d\" \" -f3 /proc/$(cat " + stays + ")/stat)'; end";
+        " 'echo stays:$(cut -d\" \" -f3 /proc/$(cat " +
+        stays + ")/stat)'; end";
     BarRun r = Scenario(dir, Widget(script) + "tick\ntooltip show\ntooltip hide\ntick\n",
                         {"--script-limit", "0"});
     const pid_t stayed = ReadPid(stays);
@@ -210,11 +220,11 @@ TEST(ScriptGuard, BackgroundProgramsOfACommandThatEndedStayAndEndedOnesAreReaped
 
 TEST(ScriptGuard, RunawayDoubleClickScriptIsHaltedAtItsOwnLimit) {
     TempDir dir;
-    BarRun r =
-        Scenario(dir,
-                 Widget("/* s */ 'echo sample'", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
-                     Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
-                 {"--script-limit", "5000,300"});
+    BarRun r = Scenario(
+        dir,
+        Widget("/* s */ 'echo sample'", "DBLCLK=" + EscapeSetupText("/* d */ do forever; end")) +
+            Widget("/* m */ 'echo marker'") + "@0 dblclick 5 5\n@1 tick\n@0 tick\n",
+        {"--script-limit", "5000,300"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     const int halt = Find(r.log, "halt", {{"widget", "0"}});
     ASSERT_GE(halt, 0) << DumpLog(r.log);
@@ -361,8 +371,8 @@ TEST(ScriptGuard, MemoryLimitFromTheBarFileAndTheCommandLine) {
         dir.write("bar", std::string(c.barLine) + "\n");
         std::vector<std::string> args{"--bar", dir.file("bar")};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        BarRun r = Scenario(
-            dir, Widget("/* w */ do i = 1 to 100; x.i = copies('x', 1000000); end"), args);
+        BarRun r =
+            Scenario(dir, Widget("/* w */ do i = 1 to 100; x.i = copies('x', 1000000); end"), args);
         EXPECT_EQ(r.result.status, 0) << r.result.err;
         const int halt = Find(r.log, "halt");
         EXPECT_EQ(halt >= 0, c.halted) << DumpLog(r.log);
@@ -604,7 +614,8 @@ TEST(ScriptGuard, ScriptWithoutAnInstructionRunsAsAnEmptyRun) {
         EXPECT_GE(Find(r.log, "timer-start", {{"widget", "0"}}), 0);
         const int save = Find(r.log, "save-setup", {{"widget", "0"}});
         ASSERT_GE(save, 0);
-        EXPECT_NE(r.log[save]["setup"].find("SCRIPT=" + EscapeSetupText(script) + ";"), std::string::npos)
+        EXPECT_NE(r.log[save]["setup"].find("SCRIPT=" + EscapeSetupText(script) + ";"),
+                  std::string::npos)
             << r.log[save]["setup"];
     }
 }

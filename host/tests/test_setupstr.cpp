@@ -17,18 +17,18 @@ struct ScanCase {
 const ScanCase ScanCases[] = {
     {"WIDTH=100;HEIGHT=10;", "WIDTH", "100"},
     {"WIDTH=100;HEIGHT=10;", "HEIGHT", "10"},
-    {"WIDTH=100;HEIGHT=10", "HEIGHT", "10"},          // last item without ';'
-    {"width=100;", "WIDTH", "100"},                   // case-insensitive key
+    {"WIDTH=100;HEIGHT=10", "HEIGHT", "10"}, // last item without ';'
+    {"width=100;", "WIDTH", "100"},          // case-insensitive key
     {"WIDTH=100;", "width", "100"},
-    {"XWIDTH=5;WIDTH=7;", "WIDTH", "7"},              // only at an item start
-    {"WIDTHX=5;", "WIDTH", nullptr},                  // whole key only
+    {"XWIDTH=5;WIDTH=7;", "WIDTH", "7"}, // only at an item start
+    {"WIDTHX=5;", "WIDTH", nullptr},     // whole key only
     {"COLOR10=1;COLOR1=2;", "COLOR1", "2"},
-    {"TITLE=a WIDTH=3;", "WIDTH", nullptr},           // inside a value
-    {"TITLE=x;WIDTH=;", "WIDTH", ""},                 // empty value: empty text
-    {"WIDTH=1;WIDTH=2;", "WIDTH", "1"},               // first wins
+    {"TITLE=a WIDTH=3;", "WIDTH", nullptr}, // inside a value
+    {"TITLE=x;WIDTH=;", "WIDTH", ""},       // empty value: empty text
+    {"WIDTH=1;WIDTH=2;", "WIDTH", "1"},     // first wins
     {"", "WIDTH", nullptr},
     {";;WIDTH=4;", "WIDTH", "4"},
-    {"WIDTH", "WIDTH", nullptr},                      // no '='
+    {"WIDTH", "WIDTH", nullptr}, // no '='
     {"SCRIPT=x%3D1%3B%0D%0Asay x;", "SCRIPT", "x%3D1%3B%0D%0Asay x"},
     {"FONT=9.WarpSans Bold;", "FONT", "9.WarpSans Bold"},
     {"T=\xe4\xff;", "T", "\xe4\xff"},
@@ -71,11 +71,22 @@ struct ColorCase {
 };
 
 const ColorCase ColorCases[] = {
-    {"C0C0C0", 0xC0C0C0},  {"00FF00", 0x00FF00}, {"#FF0000", 0xFF0000}, {"abcdef", 0xABCDEF},
-    {" 123456 ", 0x123456}, {"000000", 0},       {"FFFFFF", 0xFFFFFF},
+    {"C0C0C0", 0xC0C0C0},
+    {"00FF00", 0x00FF00},
+    {"#FF0000", 0xFF0000},
+    {"abcdef", 0xABCDEF},
+    {" 123456 ", 0x123456},
+    {"000000", 0},
+    {"FFFFFF", 0xFFFFFF},
     // bad text: 0
-    {"", 0},  {"12345", 0}, {"1234567", 0}, {"GGGGGG", 0}, {"#", 0}, {"0x1234", 0},
-    {"12 3456", 0}, {"##123456", 0},
+    {"", 0},
+    {"12345", 0},
+    {"1234567", 0},
+    {"GGGGGG", 0},
+    {"#", 0},
+    {"0x1234", 0},
+    {"12 3456", 0},
+    {"##123456", 0},
 };
 
 TEST(HostSetupString, ParseColorTable) {

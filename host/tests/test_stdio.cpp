@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -156,7 +156,9 @@ struct LostCase {
     const char *errorMessage; // said once on standard error (nullptr: not looked at)
 };
 
-void PrintTo(const LostCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LostCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LostStream : public ::testing::TestWithParam<LostCase> {};
 
@@ -190,8 +192,7 @@ const std::string kSayAfterShell = Widget("address system 'true'; say 'one'; say
                                    "@0 tick\n@1 tooltip show\n@1 tooltip hide\n";
 
 const std::string kHalted = "answer ok\n" + Widget("do forever; nop; end") +
-                            Widget("kymr.tooltip = 'ran 1'") +
-                            "@1 tooltip show\n@1 tooltip hide\n";
+                            Widget("kymr.tooltip = 'ran 1'") + "@1 tooltip show\n@1 tooltip hide\n";
 
 // clang-format off
 const LostCase kLostCases[] = {
@@ -258,16 +259,14 @@ TEST(KymobarLostStream, IsNotedAtTheRunThatMetIt) {
 // A command that the script runs still gets SIGPIPE at its default, and a pipeline in it ends.
 TEST(KymobarSigpipe, CommandsOfAScriptGetTheDefault) {
     TempDir dir;
-    const std::string check =
-        "m=$(sed -n \"s/^SigIgn:[[:space:]]*//p\" /proc/self/status);"
-        " b=$(sed -n \"s/^SigBlk:[[:space:]]*//p\" /proc/self/status);"
-        " [ $(( (0x$m | 0x$b) & 0x1000)) -eq 0 ]";
-    const ScenarioRun r =
-        Scenario(dir,
-                 Widget("address cmd '" + check + "'; a = rc; address system '" + check +
-                        "'; kymr.tooltip = a rc") +
-                     "@0 tooltip show\n",
-                 {Stream::File, Stream::BrokenPipe, Stream::File});
+    const std::string check = "m=$(sed -n \"s/^SigIgn:[[:space:]]*//p\" /proc/self/status);"
+                              " b=$(sed -n \"s/^SigBlk:[[:space:]]*//p\" /proc/self/status);"
+                              " [ $(( (0x$m | 0x$b) & 0x1000)) -eq 0 ]";
+    const ScenarioRun r = Scenario(dir,
+                                   Widget("address cmd '" + check + "'; a = rc; address system '" +
+                                          check + "'; kymr.tooltip = a rc") +
+                                       "@0 tooltip show\n",
+                                   {Stream::File, Stream::BrokenPipe, Stream::File});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_EQ(Count(r.log, "tooltip", "text", "0 0"), 1u) << DumpLog(r.log);
 }
@@ -281,7 +280,9 @@ struct EarlySignal {
     bool ends; // the bar ends at once (cleanly) instead of running its scenario
 };
 
-void PrintTo(const EarlySignal &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EarlySignal &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SignalBeforeTheLoop : public ::testing::TestWithParam<EarlySignal> {};
 
@@ -302,9 +303,9 @@ TEST_P(SignalBeforeTheLoop, IsActedOnOnceTheLoopRuns) {
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     Launch launch{Stream::Given, Stream::File, c.err};
     launch.given = in[0];
-    const pid_t pid = Start({"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", "-",
-                             "--log", dir.file("log")},
-                            dir, launch);
+    const pid_t pid = Start(
+        {"--headless", "--plugins", KYMO_PLUGIN_DIR, "--scenario", "-", "--log", dir.file("log")},
+        dir, launch);
     close(in[0]);
     ASSERT_GT(pid, 0);
     const int fd = in[1];
@@ -354,7 +355,9 @@ struct ClosedCase {
     Launch launch;
 };
 
-void PrintTo(const ClosedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ClosedCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ClosedAtStart : public ::testing::TestWithParam<ClosedCase> {};
 
@@ -399,7 +402,9 @@ struct FullCase {
     const char *message; // on standard error, once
 };
 
-void PrintTo(const FullCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FullCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FullStream : public ::testing::TestWithParam<FullCase> {};
 
@@ -432,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Kymobar, FullStream, ::testing::ValuesIn(kFullCases),
 
 TEST(KymobarCommandOutput, CountsPast32Bits) {
     TempDir dir;
-    const ScenarioRun r = Scenario(dir, Widget("'head -c 4294967301 /dev/zero'"), Launch{},
-                                   {"--script-limit", "0"});
+    const ScenarioRun r =
+        Scenario(dir, Widget("'head -c 4294967301 /dev/zero'"), Launch{}, {"--script-limit", "0"});
     EXPECT_EQ(r.result.status, 0) << r.result.err;
     ASSERT_EQ(Count(r.log, "cmd-output"), 1u) << DumpLog(r.log);
     EXPECT_EQ(Events(r.log, "cmd-output")[0]["bytes"], "4294967301");

@@ -4,9 +4,9 @@
 // standard input closed, and RC is its exit status. The handler waits for the command while
 // watching for a halt of the run (DrvHaltScript): the command's group and every process that
 // descends from it (also one that left the group or the session) then get SIGTERM, SIGKILL
-// 200 ms later, so that a halted script never waits for its command and leaves nothing of it. Standard output goes to the host's
-// output procedure when it has one. Also switches unknown routines from "run as a command" to
-// error 43.
+// 200 ms later, so that a halted script never waits for its command and leaves nothing of it.
+// Standard output goes to the host's output procedure when it has one. Also switches unknown
+// routines from "run as a command" to error 43.
 #include "internal.h"
 
 #include <pmdriver.h>
@@ -259,8 +259,8 @@ int RunCommand(const std::string &command) {
         close(out.fd);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (outputProc && out.total > 0)
-        outputProc(outputCtx, command.c_str(), out.kept.data(),
-                   static_cast<ULONG>(out.kept.size()), out.total);
+        outputProc(outputCtx, command.c_str(), out.kept.data(), static_cast<ULONG>(out.kept.size()),
+                   out.total);
     return rc;
 }
 
@@ -276,7 +276,9 @@ REXXULONG APIENTRY CmdHandler(PRXSTRING command, PUSHORT flags, PRXSTRING ret) {
         }
     }
     Trace("CMD: rc %d", rc);
-    const unsigned short flag = !started ? RXSUBCOM_FAILURE : rc == 0 ? RXSUBCOM_OK : RXSUBCOM_ERROR;
+    const unsigned short flag = !started  ? RXSUBCOM_FAILURE
+                                : rc == 0 ? RXSUBCOM_OK
+                                          : RXSUBCOM_ERROR;
     NoteCommandResult(flag, rc);
     if (flags)
         *flags = flag;

@@ -43,8 +43,9 @@ bool ReadProcStat(const char *pid, ProcInfo &info) {
     const char *after = std::strrchr(text, ')');
     int ppid = 0, pgrp = 0;
     char state = 0;
-    if (!after || std::sscanf(after + 1, " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d "
-                                          "%*d %*d %*d %*d %*d %llu",
+    if (!after || std::sscanf(after + 1,
+                              " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d "
+                              "%*d %*d %*d %*d %*d %llu",
                               &state, &ppid, &pgrp, &info.start) != 4)
         return false;
     info.pid = static_cast<pid_t>(std::atoi(pid));

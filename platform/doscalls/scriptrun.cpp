@@ -45,8 +45,8 @@ struct ThreadRuns {
     ULONG serial[kMaxTracked];
     volatile sig_atomic_t halt[kMaxTracked];
     volatile sig_atomic_t ending[kMaxTracked]; // halted because the host ends: quietly
-    volatile sig_atomic_t depth; // tracked levels
-    int untracked;               // levels past kMaxTracked
+    volatile sig_atomic_t depth;               // tracked levels
+    int untracked;                             // levels past kMaxTracked
     // The last command of the CMD environment that failed: its flag and return code, for the
     // trace line that follows it.
     unsigned short failedFlag;

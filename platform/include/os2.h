@@ -3,10 +3,10 @@
 #ifndef KYMO_OS2_H
 #define KYMO_OS2_H
 
-#include "os2/os2def.h"
 #include "os2/bsedos.h"
-#include "os2/pmwin.h"
+#include "os2/os2def.h"
 #include "os2/pmgpi.h"
+#include "os2/pmwin.h"
 #include "os2/resources.h"
 
 #endif

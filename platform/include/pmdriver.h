@@ -44,8 +44,9 @@ OS2_API BOOL DrvQueryDisplayLost(VOID);
 OS2_API BOOL DrvFlushWindow(HWND hwnd);
 
 /* Display (desktop) size in pels (1..16384 each, at most 64 Mi pels in all) and colour bits
- * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was. Default 1024 x 768, 24 bits. Kept across WinTerminate;
- * after WinInitialize the screen is cleared and every window repaints. */
+ * per pel (1, 4, 8, 16, 24 or 32), as DevQueryCaps reports them; FALSE leaves all as it was.
+ * Default 1024 x 768, 24 bits. Kept across WinTerminate; after WinInitialize the screen is cleared
+ * and every window repaints. */
 OS2_API BOOL DrvSetDisplay(LONG cx, LONG cy, LONG lBitCount);
 
 /* Called when the display's size has changed after WinInitialize (a live display's screen was
@@ -120,8 +121,7 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys);
  * PM does; a window that scrolls by keys reads it there. Returns the target (0 when none). */
 #define DRV_WHEEL_UP 4
 #define DRV_WHEEL_DOWN 5
-OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys,
-                           ULONG ulTime);
+OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys, ULONG ulTime);
 /* A character or virtual key (WM_CHAR) for the focus window: mp1 = (fsFlags | KC_CHAR when
  * usChar | KC_VIRTUALKEY when usVKey, repeat 1, scan code 0), mp2 = (usChar, usVKey). Posted;
  * returns the focus window (0 when none has the focus). usChar is a byte of the process code
@@ -138,7 +138,7 @@ OS2_API ULONG DrvDiscardQueuedButtons(HWND hwnd);
 
 /* ---- Message boxes ------------------------------------------------------------------------ */
 typedef struct _DRVMSGBOXINFO {
-    HWND hwndBox;      /* the box window (its id is the id given to WinMessageBox) */
+    HWND hwndBox; /* the box window (its id is the id given to WinMessageBox) */
     HWND hwndOwner;
     ULONG idWindow;
     ULONG flStyle;

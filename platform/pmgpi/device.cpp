@@ -14,7 +14,9 @@ DisplayCaps &Caps() {
 }
 
 // Pels per metre at the resolution text sizes are computed for (3780 at 96 pels per inch).
-LONG PelsPerMetre() { return LONG(std::lround(FontResolution() / 0.0254)); }
+LONG PelsPerMetre() {
+    return LONG(std::lround(FontResolution() / 0.0254));
+}
 
 } // namespace
 

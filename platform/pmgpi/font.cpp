@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 #include <map>
 #include <memory>
+#include <strings.h>
 
 namespace gpi {
 namespace {
@@ -370,7 +370,9 @@ Font *OpenFontAfresh(std::string_view fontName) {
 }
 } // namespace
 
-double FontResolution() { return Resolution(); }
+double FontResolution() {
+    return Resolution();
+}
 
 void SetFontResolution(double pelsPerInch) {
     if (!(pelsPerInch >= kMinPelsPerInch && pelsPerInch <= kMaxPelsPerInch))

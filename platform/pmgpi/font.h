@@ -76,7 +76,7 @@ struct Font {
     int underlineOffset = 1; // pels below the base line
     int underlineThickness = 1;
     bool embolden = false;
-    void *face = nullptr;          // FT_Face
+    void *face = nullptr; // FT_Face
     // What fontconfig was asked for (for the fallback faces).
     std::string requestedFace;
     bool bold = false, italic = false;

@@ -84,8 +84,8 @@ OS2_API LONG APIENTRY GpiPolyLineDisjoint(HPS hps, LONG lCount, PPOINTL aptlPoin
     if (DrawColor(*ps, &rgb)) {
         const Target t = TargetOf(*ps);
         for (LONG i = 0; i + 1 < lCount; i += 2)
-            DrawLine(t, aptlPoints[i].x, aptlPoints[i].y, aptlPoints[i + 1].x,
-                     aptlPoints[i + 1].y, rgb);
+            DrawLine(t, aptlPoints[i].x, aptlPoints[i].y, aptlPoints[i + 1].x, aptlPoints[i + 1].y,
+                     rgb);
     }
     ps->position = aptlPoints[lCount - 1];
     return GPI_OK;

@@ -45,10 +45,9 @@ void SetNow(uint64_t ms) {
 }
 
 // Constant-initialised: Display() reaches it without an initialisation check.
-constexpr Backend kHeadless{"headless", Open,    Close,   Screen,  Resize,  Now,
-                            SetNow,     nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr,    nullptr};
+constexpr Backend kHeadless{"headless", Open,    Close,   Screen,  Resize,  Now,     SetNow,
+                            nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -13,13 +13,13 @@ namespace pmwin {
 namespace {
 
 struct Clipboard {
-    std::thread::id owner; // the thread that has it open
-    int opens = 0;         // nested WinOpenClipbrd calls of that thread
-    PVOID text = nullptr;  // CF_TEXT: a DosAllocMem block, NUL-terminated
-    bool changed = false;  // CF_TEXT set or emptied since the outermost open
+    std::thread::id owner;                 // the thread that has it open
+    int opens = 0;                         // nested WinOpenClipbrd calls of that thread
+    PVOID text = nullptr;                  // CF_TEXT: a DosAllocMem block, NUL-terminated
+    bool changed = false;                  // CF_TEXT set or emptied since the outermost open
     const ClipboardBridge *link = nullptr; // the display's, as last seen
-    bool waiting = false;  // the last query was answered Waiting
-    HWND requester = NULLHANDLE; // the control to paste again when the text comes
+    bool waiting = false;                  // the last query was answered Waiting
+    HWND requester = NULLHANDLE;           // the control to paste again when the text comes
     ULONG pasteMsg = 0;
     // The text just came for a waiting paste: the next query takes it without asking again
     // (until this time, steady clock).
@@ -49,8 +49,8 @@ void DropText(Clipboard &c) {
 // A copy of `text` in a block of DosAllocMem, as CF_TEXT holds it.
 PVOID Block(std::string_view text) {
     PVOID block = nullptr;
-    if (DosAllocMem(&block, static_cast<ULONG>(text.size() + 1), PAG_COMMIT | PAG_READ | PAG_WRITE) !=
-        NO_ERROR)
+    if (DosAllocMem(&block, static_cast<ULONG>(text.size() + 1),
+                    PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR)
         return nullptr;
     std::memcpy(block, text.data(), text.size());
     static_cast<char *>(block)[text.size()] = '\0';
@@ -193,9 +193,9 @@ OS2_API BOOL APIENTRY WinCloseClipbrd(HAB) {
     if (c.changed && link && link->textCopied) {
         c.changed = false;
         const std::string utf8 =
-            c.text ? LfLineEnds(gpi::ToUtf8(static_cast<const char *>(c.text),
-                                            gpi::ProcessCodePage()))
-                   : std::string();
+            c.text
+                ? LfLineEnds(gpi::ToUtf8(static_cast<const char *>(c.text), gpi::ProcessCodePage()))
+                : std::string();
         link->textCopied(link->ctx, utf8);
     }
     c.changed = false;

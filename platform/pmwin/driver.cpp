@@ -175,8 +175,7 @@ OS2_API HWND DrvPostMouse(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
     return target->hwnd;
 }
 
-OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys,
-                           ULONG ulTime) {
+OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsKeys, ULONG ulTime) {
     if (!Initialized())
         return NULLHANDLE;
     State &s = S();
@@ -187,10 +186,11 @@ OS2_API HWND DrvPostButton(ULONG ulButton, BOOL fDown, LONG x, LONG y, ULONG fsK
         // PM's rule: a second press soon enough and near enough to the first is a double
         // click; the press after it starts anew.
         const LONG dx = x - s.clickAt.x, dy = y - s.clickAt.y;
-        const bool dbl = s.clickOpen &&
-                         ulTime - s.clickTime <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
-                         std::abs(dx) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
-                         std::abs(dy) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
+        const bool dbl =
+            s.clickOpen &&
+            ulTime - s.clickTime <= ULONG(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
+            std::abs(dx) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
+            std::abs(dy) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
         s.clickOpen = !dbl;
         s.clickTime = ulTime;
         s.clickAt = POINTL{x, y};

@@ -29,27 +29,61 @@ USHORT TypedCharacter(uint32_t code) {
 
 USHORT VirtualKeyOf(uint32_t sym, bool shift) {
     switch (sym) {
-    case XKB_KEY_Tab: return shift ? VK_BACKTAB : VK_TAB;
-    case XKB_KEY_ISO_Left_Tab: return VK_BACKTAB;
-    case XKB_KEY_Return: return VK_NEWLINE;
-    case XKB_KEY_KP_Enter: return VK_ENTER;
-    case XKB_KEY_Escape: return VK_ESC;
-    case XKB_KEY_BackSpace: return VK_BACKSPACE;
-    case XKB_KEY_Delete: case XKB_KEY_KP_Delete: return VK_DELETE;
-    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: return VK_INSERT;
-    case XKB_KEY_Home: case XKB_KEY_KP_Home: return VK_HOME;
-    case XKB_KEY_End: case XKB_KEY_KP_End: return VK_END;
-    case XKB_KEY_Left: case XKB_KEY_KP_Left: return VK_LEFT;
-    case XKB_KEY_Right: case XKB_KEY_KP_Right: return VK_RIGHT;
-    case XKB_KEY_Up: case XKB_KEY_KP_Up: return VK_UP;
-    case XKB_KEY_Down: case XKB_KEY_KP_Down: return VK_DOWN;
-    case XKB_KEY_Page_Up: case XKB_KEY_KP_Page_Up: return VK_PAGEUP;
-    case XKB_KEY_Page_Down: case XKB_KEY_KP_Page_Down: return VK_PAGEDOWN;
-    case XKB_KEY_space: return VK_SPACE;
-    case XKB_KEY_Shift_L: case XKB_KEY_Shift_R: return VK_SHIFT;
-    case XKB_KEY_Control_L: case XKB_KEY_Control_R: return VK_CTRL;
-    case XKB_KEY_Alt_L: case XKB_KEY_Alt_R: return VK_ALT;
-    default: break;
+    case XKB_KEY_Tab:
+        return shift ? VK_BACKTAB : VK_TAB;
+    case XKB_KEY_ISO_Left_Tab:
+        return VK_BACKTAB;
+    case XKB_KEY_Return:
+        return VK_NEWLINE;
+    case XKB_KEY_KP_Enter:
+        return VK_ENTER;
+    case XKB_KEY_Escape:
+        return VK_ESC;
+    case XKB_KEY_BackSpace:
+        return VK_BACKSPACE;
+    case XKB_KEY_Delete:
+    case XKB_KEY_KP_Delete:
+        return VK_DELETE;
+    case XKB_KEY_Insert:
+    case XKB_KEY_KP_Insert:
+        return VK_INSERT;
+    case XKB_KEY_Home:
+    case XKB_KEY_KP_Home:
+        return VK_HOME;
+    case XKB_KEY_End:
+    case XKB_KEY_KP_End:
+        return VK_END;
+    case XKB_KEY_Left:
+    case XKB_KEY_KP_Left:
+        return VK_LEFT;
+    case XKB_KEY_Right:
+    case XKB_KEY_KP_Right:
+        return VK_RIGHT;
+    case XKB_KEY_Up:
+    case XKB_KEY_KP_Up:
+        return VK_UP;
+    case XKB_KEY_Down:
+    case XKB_KEY_KP_Down:
+        return VK_DOWN;
+    case XKB_KEY_Page_Up:
+    case XKB_KEY_KP_Page_Up:
+        return VK_PAGEUP;
+    case XKB_KEY_Page_Down:
+    case XKB_KEY_KP_Page_Down:
+        return VK_PAGEDOWN;
+    case XKB_KEY_space:
+        return VK_SPACE;
+    case XKB_KEY_Shift_L:
+    case XKB_KEY_Shift_R:
+        return VK_SHIFT;
+    case XKB_KEY_Control_L:
+    case XKB_KEY_Control_R:
+        return VK_CTRL;
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Alt_R:
+        return VK_ALT;
+    default:
+        break;
     }
     if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
         return static_cast<USHORT>(VK_F1 + (sym - XKB_KEY_F1));

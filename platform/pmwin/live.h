@@ -33,7 +33,7 @@ namespace wl {
 // Connects to $WAYLAND_DISPLAY; false when it cannot. `dockable` is false when the compositor
 // has no layer shell (the bar would be a plain toplevel then).
 bool Connect(bool &dockable);
-void Disconnect(); // before Open: gives the connection up (another kind is taken)
+void Disconnect();      // before Open: gives the connection up (another kind is taken)
 const Backend *Table(); // null before Connect
 bool Lost();
 void FlushWindow(HWND hwnd);

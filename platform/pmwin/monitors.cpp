@@ -46,9 +46,8 @@ RECTL MonitorOfRect(const RECTL &r) {
     int64_t most = 0;
     for (ULONG i = 0; i < n; ++i) {
         const RECTL cut = Intersect(r, m[i].rcl);
-        const int64_t area = RectEmpty(cut) ? 0
-                                            : int64_t(cut.xRight - cut.xLeft) *
-                                                  int64_t(cut.yTop - cut.yBottom);
+        const int64_t area =
+            RectEmpty(cut) ? 0 : int64_t(cut.xRight - cut.xLeft) * int64_t(cut.yTop - cut.yBottom);
         if (area > most) {
             most = area;
             best = m[i].rcl;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace pmwin {
 
 struct MsgBox {
@@ -113,21 +112,36 @@ void Resolve(MsgBox *box, ULONG answer) {
 // The box: a 1-pel frame, a 20-pel title bar, the icon (32 x 32) at the left of the text, the
 // text wrapped to the box's width, the buttons in a row along the bottom; every size but the
 // frame's line grows with the display's scale, as the text's font does.
-LONG TitleHeight() { return Scaled(20); }
-LONG Margin() { return Scaled(10); }
-LONG IconSize() { return Scaled(32); }
-LONG ButtonArea() { return Scaled(36); } // from the inner bottom edge to the text's bottom
-LONG TextGap() { return Scaled(8); }     // between the title bar and the text
+LONG TitleHeight() {
+    return Scaled(20);
+}
+LONG Margin() {
+    return Scaled(10);
+}
+LONG IconSize() {
+    return Scaled(32);
+}
+LONG ButtonArea() {
+    return Scaled(36);
+} // from the inner bottom edge to the text's bottom
+LONG TextGap() {
+    return Scaled(8);
+} // between the title bar and the text
 
 enum class Icon { None, Question, Warning, Information, Error };
 
 Icon IconOf(ULONG style) {
     switch (style & 0x00F0) {
-    case MB_ICONQUESTION: return Icon::Question;
-    case MB_ICONEXCLAMATION: return Icon::Warning;
-    case MB_ICONASTERISK: return Icon::Information;
-    case MB_ICONHAND: return Icon::Error;
-    default: return Icon::None;
+    case MB_ICONQUESTION:
+        return Icon::Question;
+    case MB_ICONEXCLAMATION:
+        return Icon::Warning;
+    case MB_ICONASTERISK:
+        return Icon::Information;
+    case MB_ICONHAND:
+        return Icon::Error;
+    default:
+        return Icon::None;
     }
 }
 
@@ -284,8 +298,8 @@ void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
     case Icon::Information:
         Disc(hps, r, 0x1050C0);
         GpiSetColor(hps, 0xFFFFFF);
-        IconBlock(hps, cx, -2, top, -10, cx, 1, top, -7);     // the dot
-        IconBlock(hps, cx, -2, bottom, 6, cx, 1, top, -13);   // the stem
+        IconBlock(hps, cx, -2, top, -10, cx, 1, top, -7);   // the dot
+        IconBlock(hps, cx, -2, bottom, 6, cx, 1, top, -13); // the stem
         IconBlock(hps, cx, -4, bottom, 6, cx, 3, bottom, 7);
         break;
     case Icon::Question: {
@@ -295,7 +309,7 @@ void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
         IconBlock(hps, cx, -4, top, -8, cx, 3, top, -6);   // its top
         IconBlock(hps, cx, 3, top, -15, cx, 5, top, -8);   // its right side
         IconBlock(hps, cx, -1, top, -17, cx, 3, top, -15);
-        IconBlock(hps, cx, -1, top, -22, cx, 1, top, -17); // the stem
+        IconBlock(hps, cx, -1, top, -22, cx, 1, top, -17);   // the stem
         IconBlock(hps, cx, -1, bottom, 5, cx, 1, bottom, 7); // the dot
         break;
     }
@@ -323,8 +337,7 @@ void PaintIcon(HPS hps, Icon icon, const RECTL &r) {
         const LONG side = r.xRight - r.xLeft, half = Scaled(1);
         for (LONG i = Scaled(9); i < Scaled(23); ++i) {
             Span(hps, r.xLeft + i - half, r.xLeft + i + half, r.yBottom + i);
-            Span(hps, r.xLeft + side - 1 - i - half, r.xLeft + side - 1 - i + half,
-                 r.yBottom + i);
+            Span(hps, r.xLeft + side - 1 - i - half, r.xLeft + side - 1 - i + half, r.yBottom + i);
         }
         break;
     }
@@ -344,9 +357,9 @@ void PaintButton(HPS hps, ULONG id, const RECTL &b, bool focused) {
     if (focused) {
         // The button with the focus: a frame around it and the dotted mark inside.
         ctl::Edge(hps, RECTL{b.xLeft - 1, b.yBottom - 1, b.xRight + 1, b.yTop + 1},
-             SysColor(SYSCLR_WINDOWFRAME), SysColor(SYSCLR_WINDOWFRAME));
+                  SysColor(SYSCLR_WINDOWFRAME), SysColor(SYSCLR_WINDOWFRAME));
         ctl::FocusMark(hps, RECTL{mid.xLeft + 2, mid.yBottom + 2, mid.xRight - 2, mid.yTop - 2},
-                  SysColor(SYSCLR_WINDOWTEXT));
+                       SysColor(SYSCLR_WINDOWTEXT));
     }
 }
 
@@ -476,8 +489,7 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CLOSE:
         // Closed from a title bar: as Escape.
-        return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
-                          MPFROM2SHORT(0, VK_ESC));
+        return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ESC));
     case WM_CHAR: {
         USHORT fs = SHORT1FROMMP(mp1);
         if (!box || (fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY))
@@ -560,10 +572,9 @@ OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszTe
     RECTL area{0, 0, parent->cx, parent->cy};
     if (parent->hwnd == S().desktop)
         area = MonitorOf(owner);
-    HWND hwndBox =
-        WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, area.xLeft, area.yBottom,
-                        240, 100, owner ? owner->hwnd : NULLHANDLE, HWND_TOP, idWindow, nullptr,
-                        nullptr);
+    HWND hwndBox = WinCreateWindow(parent->hwnd, kBoxClass, box.title.c_str(), 0, area.xLeft,
+                                   area.yBottom, 240, 100, owner ? owner->hwnd : NULLHANDLE,
+                                   HWND_TOP, idWindow, nullptr, nullptr);
     if (!hwndBox)
         return MBID_ERROR;
     WinSetWindowPtr(hwndBox, 0, &box);

@@ -12,7 +12,9 @@ HPOINTER Current = SPTR_ARROW;
 
 } // namespace
 
-HPOINTER CurrentPointer() { return Current; }
+HPOINTER CurrentPointer() {
+    return Current;
+}
 
 } // namespace pmwin
 

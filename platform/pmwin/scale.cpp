@@ -12,7 +12,9 @@ namespace {
 double g_scale = 1.0;
 }
 
-double Scale() { return g_scale; }
+double Scale() {
+    return g_scale;
+}
 
 LONG Scaled(LONG v) {
     if (g_scale == 1.0 || v == 0)
@@ -36,7 +38,9 @@ OS2_API BOOL DrvSetScale(double dScale) {
     return TRUE;
 }
 
-OS2_API double DrvQueryScale(VOID) { return g_scale; }
+OS2_API double DrvQueryScale(VOID) {
+    return g_scale;
+}
 
 OS2_API double DrvQueryDesktopScale(VOID) {
     const Backend &b = Display();

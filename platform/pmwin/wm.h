@@ -305,8 +305,7 @@ void DestroyAllWindows();
 MRESULT Send(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Send for a caller that holds a WindowRef of w itself (w is a live window).
 MRESULT CallProc(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
-bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl,
-          ULONG reserved = 0);
+bool Post(Queue *q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL ptl, ULONG reserved = 0);
 // QMSG.reserved of keyboard input: as in PM, it goes to the window that has the focus when the
 // message is taken from the queue, so that a key that moves the focus (Tab) sends the keys
 // after it to the new focus window even when they were all queued at once.

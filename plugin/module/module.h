@@ -105,7 +105,6 @@ ULONG EXPENTRY RwgtShowSettingsDlg(PHostSettingsDlgData pData);
 
 OS2_EXTERN_C_END
 
-
 /* ---- Text formatting and the help library path ----------------------------------------- */
 OS2_EXTERN_C_BEGIN
 /* One value for RwgtFormatText: chKind 'd' takes lNumber (decimal), 's' takes pcszText. */

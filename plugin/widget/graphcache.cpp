@@ -7,17 +7,15 @@
 
 typedef struct _RwgtGraphCache {
     RwgtGraphParams params;
-    ULONG cShown;      /* entries per series in alShown */
-    LONG alShown[1];   /* the shown arrays' first cDraw entries, series after series */
+    ULONG cShown;    /* entries per series in alShown */
+    LONG alShown[1]; /* the shown arrays' first cDraw entries, series after series */
 } RwgtGraphCache;
 
-static const LONG *ShownArray(const RwgtPrivate *pPrivate, int k)
-{
+static const LONG *ShownArray(const RwgtPrivate *pPrivate, int k) {
     return pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
 }
 
-RWGTGRAPHCHANGE RwgtCompareGraph(const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams)
-{
+RWGTGRAPHCHANGE RwgtCompareGraph(const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams) {
     const RwgtGraphCache *pCache = (const RwgtGraphCache *)pPrivate->graphCache;
     ULONG n = pParams->cDraw;
     BOOL fSame = TRUE, fShifted = TRUE;
@@ -44,8 +42,7 @@ RWGTGRAPHCHANGE RwgtCompareGraph(const RwgtPrivate *pPrivate, const RwgtGraphPar
     return RWGT_GRAPH_REDRAW;
 }
 
-VOID RwgtRememberGraph(PRwgtPrivate pPrivate, const RwgtGraphParams *pParams)
-{
+VOID RwgtRememberGraph(PRwgtPrivate pPrivate, const RwgtGraphParams *pParams) {
     RwgtGraphCache *pCache = (RwgtGraphCache *)pPrivate->graphCache;
     ULONG n = pParams->cDraw;
 
@@ -64,8 +61,7 @@ VOID RwgtRememberGraph(PRwgtPrivate pPrivate, const RwgtGraphParams *pParams)
         memcpy(pCache->alShown + (size_t)k * n, ShownArray(pPrivate, k), n * sizeof(LONG));
 }
 
-VOID RwgtForgetGraph(PRwgtPrivate pPrivate)
-{
+VOID RwgtForgetGraph(PRwgtPrivate pPrivate) {
     free(pPrivate->graphCache);
     pPrivate->graphCache = NULL;
 }

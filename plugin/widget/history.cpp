@@ -8,22 +8,19 @@
 #define HISTORY_ARRAYS (RWGT_SERIES * 2)
 
 /* The history arrays in record order: raw 1, averaged 1, raw 2, averaged 2, raw 3, averaged 3. */
-static PLONG *HistoryArray(PRwgtPrivate pPrivate, int i)
-{
+static PLONG *HistoryArray(PRwgtPrivate pPrivate, int i) {
     return &pPrivate->seriesHistory[i / 2][i % 2];
 }
 
 /* Samples kept per series for a window cx pels wide: the graph area's width. A window too
  * narrow for a graph area still keeps the newest sample, so that nothing is shifted into or
  * read from an array of no entries. */
-static ULONG HistoryLengthForWidth(LONG cx)
-{
+static ULONG HistoryLengthForWidth(LONG cx) {
     return cx >= 3 ? (ULONG)(cx - 2) : 1;
 }
 
 /* Allocates six zeroed arrays of n entries, all or none. */
-static BOOL AllocHistoryArrays(PLONG apNew[HISTORY_ARRAYS], ULONG n)
-{
+static BOOL AllocHistoryArrays(PLONG apNew[HISTORY_ARRAYS], ULONG n) {
     for (int i = 0; i < HISTORY_ARRAYS; i++) {
         apNew[i] = (PLONG)calloc(n, sizeof(LONG));
         if (!apNew[i]) {
@@ -36,13 +33,11 @@ static BOOL AllocHistoryArrays(PLONG apNew[HISTORY_ARRAYS], ULONG n)
 }
 
 /* Mean of two samples, truncated toward zero, without overflow. */
-static LONG MeanOf(LONG a, LONG b)
-{
+static LONG MeanOf(LONG a, LONG b) {
     return (LONG)(((int64_t)a + (int64_t)b) / 2);
 }
 
-VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate) {
     ULONG n;
 
     if (pPrivate->historyLength == 0) {
@@ -76,8 +71,7 @@ VOID RwgtAppendSamples(HWND hwnd, PRwgtPrivate pPrivate)
 
 /* Gives every array n entries, keeping the newest samples; zeros fill the oldest slots when
  * the history grows. Out of memory, the history stays as it was. */
-static VOID ResizeHistory(PRwgtPrivate pPrivate, ULONG n)
-{
+static VOID ResizeHistory(PRwgtPrivate pPrivate, ULONG n) {
     PLONG apNew[HISTORY_ARRAYS];
     ULONG m = pPrivate->historyLength;
 
@@ -95,8 +89,7 @@ static VOID ResizeHistory(PRwgtPrivate pPrivate, ULONG n)
     pPrivate->historyLength = n;
 }
 
-MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2)
-{
+MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     PRwgtPrivate pPrivate = RwgtQueryPrivate(hwnd);
     PSWP paswp = (PSWP)PVOIDFROMMP(mp1);
     (void)mp2;
@@ -121,8 +114,7 @@ MRESULT RwgtWindowPosChanged(HWND hwnd, MPARAM mp1, MPARAM mp2)
     return (MRESULT)0;
 }
 
-VOID RwgtFreeHistory(PRwgtPrivate pPrivate)
-{
+VOID RwgtFreeHistory(PRwgtPrivate pPrivate) {
     for (int i = 0; i < HISTORY_ARRAYS; i++) {
         PLONG *pp = HistoryArray(pPrivate, i);
         free(*pp);

@@ -5,20 +5,17 @@
 #include <string.h>
 
 /* Effective colours: the script's override unless -1, else the setting. */
-LONG RwgtBackgroundColor(const RwgtPrivate *pPrivate)
-{
+LONG RwgtBackgroundColor(const RwgtPrivate *pPrivate) {
     return pPrivate->backgroundColorOverride != -1 ? pPrivate->backgroundColorOverride
                                                    : pPrivate->setup.bgndColor;
 }
 
-LONG RwgtTextColor(const RwgtPrivate *pPrivate)
-{
+LONG RwgtTextColor(const RwgtPrivate *pPrivate) {
     return pPrivate->textColorOverride != -1 ? pPrivate->textColorOverride
                                              : pPrivate->setup.textColor;
 }
 
-LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int k)
-{
+LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int k) {
     const LONG alSettings[RWGT_SERIES] = {pPrivate->setup.color1, pPrivate->setup.color2,
                                           pPrivate->setup.color3};
     LONG lOverride = pPrivate->seriesColorOverride[k];
@@ -26,16 +23,14 @@ LONG RwgtSeriesColor(const RwgtPrivate *pPrivate, int k)
 }
 
 /* Background colour fill of the graph area, then the script's picture, scaled or clipped. */
-static VOID DrawGraphBackground(HPS hps, const RwgtPrivate *pPrivate, LONG cx, LONG cy)
-{
+static VOID DrawGraphBackground(HPS hps, const RwgtPrivate *pPrivate, LONG cx, LONG cy) {
     RECTL rcl = {0, 0, cx, cy};
 
     GpiSetColor(hps, RwgtBackgroundColor(pPrivate));
     pgpihBox(hps, DRO_FILL, &rcl);
     if (pPrivate->backgroundBitmap) {
         if (pPrivate->setup.bmpScale) {
-            WinDrawBitmap(hps, pPrivate->backgroundBitmap, NULL, (PPOINTL)&rcl, 0, 0,
-                          DBM_STRETCH);
+            WinDrawBitmap(hps, pPrivate->backgroundBitmap, NULL, (PPOINTL)&rcl, 0, 0, DBM_STRETCH);
         } else {
             POINTL ptl = {0, 0};
             WinDrawBitmap(hps, pPrivate->backgroundBitmap, NULL, &ptl, 0, 0, DBM_NORMAL);
@@ -44,8 +39,7 @@ static VOID DrawGraphBackground(HPS hps, const RwgtPrivate *pPrivate, LONG cx, L
 }
 
 /* Largest magnitude in the shown arrays over the first cScan entries; 0 when all are 0. */
-int64_t RwgtScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan)
-{
+int64_t RwgtScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan) {
     int64_t llMax = 0;
     for (int k = 0; k < RWGT_SERIES; k++) {
         const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
@@ -62,8 +56,7 @@ int64_t RwgtScaleMaximum(const RwgtPrivate *pPrivate, ULONG cScan)
 
 /* y of value v for a graph of height cy with baseline b and scale maximum M, truncated toward
  * zero; values far beyond the scale are held to a coordinate well outside the bitmap. */
-static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax)
-{
+static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax) {
     int64_t y = b + ((int64_t)(cy - b) * v) / llMax;
     const int64_t llLimit = 0x3FFFFFFF;
     if (y > llLimit)
@@ -79,9 +72,8 @@ static LONG ScaledY(int64_t v, LONG cy, LONG b, int64_t llMax)
 
 /* One series: bars from the baseline (filled) or a polyline through the points. The colour is
  * set once: nothing in between changes it. */
-static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw, LONG cy,
-                       LONG b, int64_t llMax)
-{
+static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw, LONG cy, LONG b,
+                       int64_t llMax) {
     const LONG *pl = pPrivate->seriesHistory[k][pPrivate->setup.average ? 1 : 0];
     POINTL aptl[RWGT_POINT_BATCH];
     POINTL ptl = {0, b};
@@ -152,8 +144,7 @@ static VOID DrawSeries(HPS hps, const RwgtPrivate *pPrivate, int k, ULONG cDraw,
 
 /* Bars only, one new sample at the right: the picture moves one pel to the left, and the last
  * column is drawn as a whole render draws it (background, series 3 to 1, zero line). */
-static VOID ScrollGraph(HPS hps, const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams)
-{
+static VOID ScrollGraph(HPS hps, const RwgtPrivate *pPrivate, const RwgtGraphParams *pParams) {
     LONG x = (LONG)pParams->cDraw - 1;
     RECTL rcl = {x, 0, x, pParams->cy};
     POINTL ptl;
@@ -193,8 +184,7 @@ static VOID ScrollGraph(HPS hps, const RwgtPrivate *pPrivate, const RwgtGraphPar
 /* Renders the graph into the memory bitmap, creating it at the graph area's size. What the
  * bitmap shows is remembered: a render of the same graph draws nothing, and one of bars that
  * moved on by one sample draws only the new column. */
-static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
-{
+static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate) {
     RECTL rcl;
     LONG cx, cy;
     HPS hps;
@@ -231,8 +221,7 @@ static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
     params.hbmBackground = pPrivate->backgroundBitmap;
     params.fScaled = pPrivate->setup.bmpScale ? TRUE : FALSE;
     if (pPrivate->historyLength != 0) {
-        params.cDraw =
-            pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
+        params.cDraw = pPrivate->historyLength < (ULONG)cx ? pPrivate->historyLength : (ULONG)cx;
         params.llMax = pPrivate->setup.autoscale ? RwgtScaleMaximum(pPrivate, params.cDraw) : 100;
         params.b = pPrivate->setup.blMode ? cy / 2 : 0;
         for (int k = 0; k < RWGT_SERIES; k++)
@@ -269,8 +258,7 @@ static VOID RenderGraph(HWND hwnd, PRwgtPrivate pPrivate)
     pPrivate->graphDirty = FALSE;
 }
 
-VOID RwgtPaint(HWND hwnd, PHostWidget pWidget)
-{
+VOID RwgtPaint(HWND hwnd, PHostWidget pWidget) {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, NULL);
     PRwgtPrivate pPrivate;
     RECTL rcl, rclFrame;
@@ -316,8 +304,8 @@ VOID RwgtPaint(HWND hwnd, PHostWidget pWidget)
     if (pPrivate->displayText[0] != '\0') {
         RECTL rclText = {1, 1, rcl.xRight - 1, rcl.yTop - 1};
         LONG cch = (LONG)strnlen(pPrivate->displayText, sizeof pPrivate->displayText - 1);
-        WinDrawText(hps, cch, pPrivate->displayText, &rclText,
-                    RwgtTextColor(pPrivate), 0, DT_CENTER | DT_VCENTER);
+        WinDrawText(hps, cch, pPrivate->displayText, &rclText, RwgtTextColor(pPrivate), 0,
+                    DT_CENTER | DT_VCENTER);
     }
     WinEndPaint(hps);
 }

@@ -6,8 +6,7 @@
 #include <string.h>
 
 /* Entries of the shown arrays that the graph draws: as many as the graph area is wide. */
-static ULONG DrawnEntries(HWND hwnd, const RwgtPrivate *pPrivate)
-{
+static ULONG DrawnEntries(HWND hwnd, const RwgtPrivate *pPrivate) {
     RECTL rcl;
     LONG cx;
 
@@ -20,8 +19,7 @@ static ULONG DrawnEntries(HWND hwnd, const RwgtPrivate *pPrivate)
 }
 
 /* A value held to the range of a LONG. */
-static LONG HeldToLong(int64_t v)
-{
+static LONG HeldToLong(int64_t v) {
     if (v > 0x7FFFFFFF)
         return 0x7FFFFFFF;
     if (v < -0x7FFFFFFF - 1)
@@ -29,8 +27,7 @@ static LONG HeldToLong(int64_t v)
     return (LONG)v;
 }
 
-MRESULT RwgtQuerySamples(HWND hwnd, PRwgtPrivate pPrivate, PHostWidgetSamples pSamples)
-{
+MRESULT RwgtQuerySamples(HWND hwnd, PRwgtPrivate pPrivate, PHostWidgetSamples pSamples) {
     const int iShown = pPrivate->setup.average ? 1 : 0;
     ULONG n = pPrivate->historyLength;
 
@@ -45,9 +42,9 @@ MRESULT RwgtQuerySamples(HWND hwnd, PRwgtPrivate pPrivate, PHostWidgetSamples pS
             n != 0 ? pPrivate->seriesHistory[k][iShown][n - 1] : pPrivate->currentSample[k];
         pSamples->alSeriesColor[k] = RwgtSeriesColor(pPrivate, k);
     }
-    pSamples->lScale =
-        pPrivate->setup.autoscale ? HeldToLong(RwgtScaleMaximum(pPrivate, DrawnEntries(hwnd, pPrivate)))
-                                  : 100;
+    pSamples->lScale = pPrivate->setup.autoscale
+                           ? HeldToLong(RwgtScaleMaximum(pPrivate, DrawnEntries(hwnd, pPrivate)))
+                           : 100;
     strncpy(pSamples->szText, pPrivate->displayText, sizeof pSamples->szText - 1);
     pSamples->szText[sizeof pSamples->szText - 1] = '\0';
     pSamples->lTextColor = RwgtTextColor(pPrivate);

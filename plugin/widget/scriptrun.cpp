@@ -18,19 +18,18 @@ typedef struct _RUNPARAMS {
     PRXSTRING paArgs;
     PCH pchSource;
     ULONG cbSource;
-    PVOID pImage;        /* in: image to run, or null; out: the image that came back */
+    PVOID pImage; /* in: image to run, or null; out: the image that came back */
     ULONG cbImage;
     CHAR achResult[RESULT_BUFFER_SIZE];
     RXSTRING rxResult;
-    LONG lRc;            /* RexxStart's result */
-    BOOL fFaulted;       /* the guard caught a fault inside the call: lRc is not set */
+    LONG lRc;      /* RexxStart's result */
+    BOOL fFaulted; /* the guard caught a fault inside the call: lRc is not set */
 } RUNPARAMS, *PRUNPARAMS;
 
 /* Shows one of the script boxes: owner the widget, title the settings' title, the help id as
  * the box's id. The help hook finds the widget through HelpOwnerWindow meanwhile. */
 static VOID ShowScriptBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszText, ULONG idHelp,
-                          BOOL fClearAlways)
-{
+                          BOOL fClearAlways) {
     /* The settings may be replaced while the box is open (a setup change dispatched by its
      * modal loop): the box gets its own copy of the title. */
     PSZ pszTitle = strdup(pPrivate->setup.title ? pPrivate->setup.title : "");
@@ -44,8 +43,7 @@ static VOID ShowScriptBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszText, ULONG
 
 /* Shows an error box whose text carries the error number. */
 static VOID ShowErrorBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszFormat, LONG lError,
-                         ULONG idHelp)
-{
+                         ULONG idHelp) {
     CHAR szText[QUAVLET_TEXTSIZE + 16];
     RwgtFormatNumbers(szText, sizeof szText, pcszFormat, &lError, 1);
     ShowScriptBox(hwnd, pPrivate, szText, idHelp, FALSE);
@@ -53,8 +51,7 @@ static VOID ShowErrorBox(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszFormat, LONG
 
 /* Calls the interpreter inside an exception guard whose handler is the host's: after a fault
  * the host reports it and resumes here. */
-static VOID GuardedRexxStart(PRUNPARAMS pRun)
-{
+static VOID GuardedRexxStart(PRUNPARAMS pRun) {
     HostExceptionRecord xcpt;
     volatile BOOL fGuarded = TRUE; /* read again after a jump back to the setjmp */
     RXSTRING aInstore[2];
@@ -98,8 +95,7 @@ static VOID GuardedRexxStart(PRUNPARAMS pRun)
 }
 
 /* Releases a result that the interpreter put in a block of its own. */
-static VOID FreeResultBlock(PRUNPARAMS pRun)
-{
+static VOID FreeResultBlock(PRUNPARAMS pRun) {
     if (pRun->rxResult.strptr && pRun->rxResult.strptr != pRun->achResult)
         DosFreeMem(pRun->rxResult.strptr);
     pRun->rxResult.strptr = NULL;
@@ -107,22 +103,19 @@ static VOID FreeResultBlock(PRUNPARAMS pRun)
 
 /* The REXX error number of a run (the negated return code), or 0 for a successful one. A
  * fault caught inside the interpreter counts as error RWGT_FAULT_ERROR. */
-static LONG ErrorNumber(const RUNPARAMS *pRun)
-{
+static LONG ErrorNumber(const RUNPARAMS *pRun) {
     if (pRun->fFaulted)
         return RWGT_FAULT_ERROR;
     return pRun->lRc < 0 ? (LONG)(-(int64_t)pRun->lRc) : 0;
 }
 
 /* TRUE while hwnd still is the window of pPrivate: a modal loop may have destroyed it. */
-static BOOL StillAlive(HWND hwnd, PRwgtPrivate pPrivate)
-{
+static BOOL StillAlive(HWND hwnd, PRwgtPrivate pPrivate) {
     return RwgtQueryPrivate(hwnd) == pPrivate;
 }
 
 /* A copy of cb bytes of a script text for one run, or null when memory is short. */
-static PCH CopyScriptText(PCSZ pcszText, ULONG cb)
-{
+static PCH CopyScriptText(PCSZ pcszText, ULONG cb) {
     PCH pch = (PCH)malloc(cb + 1);
     if (pch) {
         memcpy(pch, pcszText, cb);
@@ -131,8 +124,7 @@ static PCH CopyScriptText(PCSZ pcszText, ULONG cb)
     return pch;
 }
 
-BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
-{
+BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget) {
     PRwgtPrivate pPrivate = pWidget ? (PRwgtPrivate)pWidget->pUser : NULL;
     RUNPARAMS run;
     RXSTRING rxArg;
@@ -225,15 +217,13 @@ BOOL RwgtTimer(HWND hwnd, PHostWidget pWidget)
 }
 
 /* x in percent of extent, 0 for a window without extent. */
-static LONG Percent(ULONG ulPos, LONG lExtent)
-{
+static LONG Percent(ULONG ulPos, LONG lExtent) {
     if (lExtent == 0)
         return 0;
     return (LONG)(((int64_t)ulPos * 100) / lExtent);
 }
 
-VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
-{
+VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     PRwgtPrivate pPrivate = RwgtQueryPrivate(hwnd);
     RUNPARAMS run;
     RXSTRING aArgs[4];
@@ -268,8 +258,7 @@ VOID RwgtButton1DblClk(HWND hwnd, MPARAM mp1, MPARAM mp2)
              (int)Percent(SHORT1FROMMP(mp1), rcl.xRight - rcl.xLeft));
     snprintf(pPrivate->clickYText, sizeof pPrivate->clickYText, "%d",
              (int)Percent(SHORT2FROMMP(mp1), rcl.yTop - rcl.yBottom));
-    snprintf(pPrivate->clickKeysText, sizeof pPrivate->clickKeysText, "%d",
-             (int)SHORT2FROMMP(mp2));
+    snprintf(pPrivate->clickKeysText, sizeof pPrivate->clickKeysText, "%d", (int)SHORT2FROMMP(mp2));
 
     aArgs[0].strptr = pPrivate->clickXText;
     aArgs[0].strlength = strlen(pPrivate->clickXText);

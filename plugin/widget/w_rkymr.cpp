@@ -7,14 +7,12 @@
 #include <string.h>
 
 /* The host's record of bar-wide values behind a widget, or null. */
-static PCHostGlobals QueryGlobals(PHostWidget pWidget)
-{
+static PCHostGlobals QueryGlobals(PHostWidget pWidget) {
     return pWidget ? pWidget->pGlobals : NULL;
 }
 
 /* The instance behind a window: QWL_USER holds the HostWidget, whose user pointer holds it. */
-PRwgtPrivate RwgtQueryPrivate(HWND hwnd)
-{
+PRwgtPrivate RwgtQueryPrivate(HWND hwnd) {
     PHostWidget pWidget = (PHostWidget)WinQueryWindowPtr(hwnd, QWL_USER);
     if (!pWidget)
         return NULL;
@@ -22,18 +20,16 @@ PRwgtPrivate RwgtQueryPrivate(HWND hwnd)
 }
 
 /* Starts the widget's host timer with the refresh interval and keeps its id. */
-VOID RwgtStartTimer(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID RwgtStartTimer(HWND hwnd, PRwgtPrivate pPrivate) {
     PCHostGlobals pGlobals = QueryGlobals(pPrivate->widget);
     if (!pGlobals || !ptmrStartXTimer)
         return;
-    pPrivate->timerId = ptmrStartXTimer(pGlobals->pvXTimerSet, hwnd, RWGT_TIMER_ID,
-                                        pPrivate->setup.refresh);
+    pPrivate->timerId =
+        ptmrStartXTimer(pGlobals->pvXTimerSet, hwnd, RWGT_TIMER_ID, pPrivate->setup.refresh);
 }
 
 /* Stops the widget's host timer, if one runs, and forgets its id. */
-VOID RwgtStopTimer(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID RwgtStopTimer(HWND hwnd, PRwgtPrivate pPrivate) {
     PCHostGlobals pGlobals = QueryGlobals(pPrivate->widget);
     if (pPrivate->timerId != 0 && pGlobals && ptmrStopXTimer)
         ptmrStopXTimer(pGlobals->pvXTimerSet, hwnd, (USHORT)pPrivate->timerId);
@@ -42,8 +38,7 @@ VOID RwgtStopTimer(HWND hwnd, PRwgtPrivate pPrivate)
 
 /* Composes the settings and sends them to the host's bar window as the widget's new setup
  * string; an empty composition sends nothing. */
-VOID RwgtSendSetupToHost(HWND hwnd, PRwgtPrivate pPrivate)
-{
+VOID RwgtSendSetupToHost(HWND hwnd, PRwgtPrivate pPrivate) {
     HostXString strSetup;
     PCHostGlobals pGlobals = QueryGlobals(pPrivate->widget);
 
@@ -54,8 +49,7 @@ VOID RwgtSendSetupToHost(HWND hwnd, PRwgtPrivate pPrivate)
     pxstrClear(&strSetup);
 }
 
-BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget)
-{
+BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget) {
     PRwgtPrivate pPrivate = (PRwgtPrivate)calloc(1, sizeof(RwgtPrivate));
     if (!pPrivate)
         return RWGT_CREATE_REFUSE; /* no instance: the window is not created */
@@ -84,16 +78,14 @@ BOOL RwgtCreate(HWND hwnd, PHostWidget pWidget)
         pPrivate->seriesColorOverride[i] = -1;
     pPrivate->graphDirty = TRUE;
 
-    snprintf(pPrivate->windowIdText, sizeof pPrivate->windowIdText, "%08lX",
-             (unsigned long)hwnd);
+    snprintf(pPrivate->windowIdText, sizeof pPrivate->windowIdText, "%08lX", (unsigned long)hwnd);
 
     if (RwgtTimer(hwnd, pWidget))
         RwgtStartTimer(hwnd, pPrivate);
     return RWGT_CREATE_ACCEPT;
 }
 
-VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget)
-{
+VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget) {
     PRwgtPrivate pPrivate = pWidget ? (PRwgtPrivate)pWidget->pUser : NULL;
     if (!pPrivate)
         return;
@@ -120,8 +112,7 @@ VOID RwgtDestroy(HWND hwnd, PHostWidget pWidget)
 
 /* The host stored a new setup string: re-read the settings, drop the tokenised image, run the
  * script once and restart the timer when that run succeeded. */
-static VOID SetupChanged(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszNewSetup)
-{
+static VOID SetupChanged(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszNewSetup) {
     PHostWidget pWidget = pPrivate->widget;
 
     RwgtStopTimer(hwnd, pPrivate);
@@ -139,8 +130,7 @@ static VOID SetupChanged(HWND hwnd, PRwgtPrivate pPrivate, PCSZ pcszNewSetup)
         RwgtStartTimer(hwnd, pPrivate);
 }
 
-MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2)
-{
+MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     PRwgtPrivate pPrivate = RwgtQueryPrivate(hwnd);
     USHORT usSender = SHORT1FROMMP(mp1);
     USHORT usCode = SHORT2FROMMP(mp1);
@@ -186,15 +176,13 @@ MRESULT RwgtControl(HWND hwnd, MPARAM mp1, MPARAM mp2)
 }
 
 /* The tooltip text: the script's, or the title when the script left none. */
-PCSZ RwgtTooltipSource(const RwgtPrivate *pPrivate)
-{
+PCSZ RwgtTooltipSource(const RwgtPrivate *pPrivate) {
     if (pPrivate->tooltipText[0] != '\0')
         return pPrivate->tooltipText;
     return pPrivate->setup.title ? pPrivate->setup.title : "";
 }
 
-static VOID TakeWindowFont(HWND hwnd, PRwgtPrivate pPrivate)
-{
+static VOID TakeWindowFont(HWND hwnd, PRwgtPrivate pPrivate) {
     PSZ pszFont;
 
     free(pPrivate->setup.font);
@@ -206,8 +194,7 @@ static VOID TakeWindowFont(HWND hwnd, PRwgtPrivate pPrivate)
     }
 }
 
-VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget)
-{
+VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget) {
     PRwgtPrivate pPrivate = pWidget ? (PRwgtPrivate)pWidget->pUser : NULL;
     if (!pPrivate)
         return;
@@ -215,18 +202,18 @@ VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget)
     switch (ulAttrChanged) {
     case 0:
         TakeWindowFont(hwnd, pPrivate);
-        pPrivate->setup.bgndColor = pwinhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE,
-                                                        SYSCLR_DIALOGBACKGROUND);
-        pPrivate->setup.textColor = pwinhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE,
-                                                        SYSCLR_WINDOWSTATICTEXT);
+        pPrivate->setup.bgndColor =
+            pwinhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE, SYSCLR_DIALOGBACKGROUND);
+        pPrivate->setup.textColor =
+            pwinhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE, SYSCLR_WINDOWSTATICTEXT);
         break;
     case PP_FOREGROUNDCOLOR:
-        pPrivate->setup.textColor = pwinhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE,
-                                                        SYSCLR_WINDOWSTATICTEXT);
+        pPrivate->setup.textColor =
+            pwinhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE, SYSCLR_WINDOWSTATICTEXT);
         break;
     case PP_BACKGROUNDCOLOR:
-        pPrivate->setup.bgndColor = pwinhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE,
-                                                        SYSCLR_DIALOGBACKGROUND);
+        pPrivate->setup.bgndColor =
+            pwinhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE, SYSCLR_DIALOGBACKGROUND);
         break;
     case PP_FONTNAMESIZE:
         TakeWindowFont(hwnd, pPrivate);
@@ -240,8 +227,7 @@ VOID RwgtPresParamChanged(HWND hwnd, ULONG ulAttrChanged, PHostWidget pWidget)
     RwgtSendSetupToHost(hwnd, pPrivate);
 }
 
-MRESULT EXPENTRY RwgtWidgetWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY RwgtWidgetWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PHostWidget pWidget = (PHostWidget)WinQueryWindowPtr(hwnd, QWL_USER);
 
     switch (msg) {

@@ -67,16 +67,16 @@ VOID RwgtFreeHistory(PRwgtPrivate pPrivate);
 /* What a render draws from, beside the shown arrays of the history. Zero-filled before it is
  * set, so that two of them compare as memory. */
 typedef struct _RwgtGraphParams {
-    LONG cx, cy;           /* the graph area */
+    LONG cx, cy; /* the graph area */
     ULONG historyLength;
-    ULONG cDraw;           /* columns with a sample */
-    LONG b;                /* baseline */
-    int64_t llMax;         /* scale maximum */
+    ULONG cDraw;   /* columns with a sample */
+    LONG b;        /* baseline */
+    int64_t llMax; /* scale maximum */
     LONG lBackground;
     LONG alSeries[RWGT_SERIES];
     LONG lZeroLine;
     HBITMAP hbmBackground;
-    BOOL fScaled;          /* bmpScale */
+    BOOL fScaled; /* bmpScale */
     BOOL fFilled, fAverage, fBaseline;
 } RwgtGraphParams;
 

@@ -43,8 +43,8 @@ TEST(KymoInstall, DebianPackageHasItsFilesAndDependsAndRuns) {
         if (!HaveProgram(tool))
             GTEST_SKIP() << tool << " is not installed (tools/setup installs dpkg-dev and file)";
     ScratchDir dir("package");
-    std::vector<std::string> argv = {KYMO_CPACK, "-G", "DEB", "--config",
-                                     KYMO_BUILD_DIR "/CPackConfig.cmake", "-B", dir.path()};
+    std::vector<std::string> argv = {
+        KYMO_CPACK, "-G", "DEB", "--config", KYMO_BUILD_DIR "/CPackConfig.cmake", "-B", dir.path()};
     Result pack = RunProgram(argv, {}, dir.path());
     ASSERT_EQ(pack.status, 0) << Describe(argv) << "\n" << pack.out << pack.err;
     std::string deb;
@@ -95,8 +95,14 @@ TEST(KymoInstall, WithoutTestingOnlyTheBarIsBuilt) {
     // unfindable: it must succeed and offer no test, fuzz or benchmark program.
     ScratchDir dir("notesting");
     const std::string tree = dir.file("build");
-    std::vector<std::string> argv = {KYMO_CMAKE, "-S", KYMO_SOURCE_DIR, "-B", tree,
-                                     "-G", "Unix Makefiles", "-DBUILD_TESTING=OFF",
+    std::vector<std::string> argv = {KYMO_CMAKE,
+                                     "-S",
+                                     KYMO_SOURCE_DIR,
+                                     "-B",
+                                     tree,
+                                     "-G",
+                                     "Unix Makefiles",
+                                     "-DBUILD_TESTING=OFF",
                                      "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
                                      "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
                                      "-DCMAKE_C_COMPILER=" KYMO_C_COMPILER,
@@ -111,11 +117,12 @@ TEST(KymoInstall, WithoutTestingOnlyTheBarIsBuilt) {
     ASSERT_EQ(targets.status, 0) << targets.err;
     for (const char *wanted : {"kymobar", "quavlet", "pmwin", "pmgpi", "doscalls"})
         EXPECT_NE(targets.out.find(" " + std::string(wanted) + "\n"), std::string::npos)
-            << wanted << " missing:\n" << targets.out;
+            << wanted << " missing:\n"
+            << targets.out;
     for (const char *unwanted : {"_tests", "_bench", "fuzzer", "host_plugin", "testmod",
                                  "test_resources", "plainmod", "gtest"})
-        EXPECT_EQ(targets.out.find(unwanted), std::string::npos)
-            << unwanted << " is a target:\n" << targets.out;
+        EXPECT_EQ(targets.out.find(unwanted), std::string::npos) << unwanted << " is a target:\n"
+                                                                 << targets.out;
 
     Result tests = RunProgram({KYMO_CTEST, "--test-dir", tree, "-N"});
     EXPECT_NE(tests.out.find("Total Tests: 0"), std::string::npos) << tests.out;
@@ -129,12 +136,13 @@ TEST(KymoInstall, BuildTreeKymobarFindsItsPluginsBesideBin) {
     ScratchDir dir("buildtree");
     fs::copy_file(KYMO_SOURCE_DIR "/examples/desktop.bar", dir.file("my.bar"));
     std::vector<std::string> argv = {KYMOBAR_PATH, "--headless", "--bar", dir.file("my.bar"),
-                                     "--duration", "1000", "--log", dir.file("bar.log")};
+                                     "--duration", "1000",       "--log", dir.file("bar.log")};
     Result run = RunProgram(argv, {"LSAN_OPTIONS=suppressions=" KYMO_LSAN_SUPPRESSIONS,
                                    "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir.file("config")});
     ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
     const std::string wanted =
         "\"ev\":\"init\",\"module\":\"" KYMO_BUILD_DIR "/plugins/QUAVLET.DLL\",\"result\":1";
     EXPECT_NE(ReadFile(dir.file("bar.log")).find(wanted), std::string::npos)
-        << "no " << wanted << " in\n" << ReadFile(dir.file("bar.log"));
+        << "no " << wanted << " in\n"
+        << ReadFile(dir.file("bar.log"));
 }

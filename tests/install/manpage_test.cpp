@@ -39,7 +39,7 @@ TEST(KymoManPage, RendersWithoutWarnings) {
     if (!HaveProgram("man"))
         GTEST_SKIP() << "man is not installed (tools/setup installs man-db)";
     Result man = RunProgram({"man", "--warnings", "-l", ManPage},
-                     {"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80", "LC_ALL=C.UTF-8"});
+                            {"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80", "LC_ALL=C.UTF-8"});
     EXPECT_EQ(man.status, 0) << man.err;
     EXPECT_EQ(man.err, "");
     for (const char *section : {"NAME", "SYNOPSIS", "OPTIONS", "BAR FILE", "SETUP STRINGS",
@@ -63,8 +63,8 @@ TEST(KymoManPage, DocumentsEveryOptionAndSetupKey) {
         EXPECT_TRUE(documented.count(option)) << option << " of --help is not in the man page";
 
     for (const char *key : {"BGNDCOL", "TEXTCOL", "FONT", "SCRIPT", "DBLCLK", "TITLE", "COLOR1",
-                            "COLOR2", "COLOR3", "WIDTH", "HEIGHT", "REFRESH", "SIZEABLE",
-                            "FILLED", "AUTOSCALE", "BMPSCALE", "AVERAGE", "BLMODE"})
+                            "COLOR2", "COLOR3", "WIDTH", "HEIGHT", "REFRESH", "SIZEABLE", "FILLED",
+                            "AUTOSCALE", "BMPSCALE", "AVERAGE", "BLMODE"})
         EXPECT_NE(text.find(std::string(key) + "="), std::string::npos) << "setup key " << key;
 
     // The page's header carries the project's version.
@@ -87,6 +87,8 @@ TEST(KymoVersion, GnuFormOnStandardOutput) {
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
     // --help fits a terminal of 80 columns.
     size_t start = 0, lineNo = 1;
-    for (size_t nl; (nl = help.out.find('\n', start)) != std::string::npos; start = nl + 1, ++lineNo)
-        EXPECT_LE(nl - start, 79u) << "line " << lineNo << ": " << help.out.substr(start, nl - start);
+    for (size_t nl; (nl = help.out.find('\n', start)) != std::string::npos;
+         start = nl + 1, ++lineNo)
+        EXPECT_LE(nl - start, 79u)
+            << "line " << lineNo << ": " << help.out.substr(start, nl - start);
 }

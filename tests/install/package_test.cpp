@@ -20,12 +20,12 @@ bool HaveProgram(const std::string &name) {
 
 // The package of this build tree, made once for the tests of this file and unpacked.
 class KymoPackage : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new ScratchDir("package-checks");
-        std::vector<std::string> argv = {KYMO_CPACK, "-G", "DEB", "--config",
-                                         KYMO_BUILD_DIR "/CPackConfig.cmake", "-B",
-                                         dir_->path()};
+        std::vector<std::string> argv = {
+            KYMO_CPACK, "-G",        "DEB", "--config", KYMO_BUILD_DIR "/CPackConfig.cmake",
+            "-B",       dir_->path()};
         Result pack = RunProgram(argv, {}, dir_->path());
         packLog_ = Describe(argv) + "\n" + pack.out + pack.err;
         for (const auto &entry : fs::directory_iterator(dir_->path()))
@@ -99,8 +99,8 @@ TEST_F(KymoPackage, EveryBinaryHasDebiansHardening) {
     ASSERT_GE(argv.size(), first + 7u) << Describe(argv);
     Result r = RunProgram(argv);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char *feature : {"Stack protected: no", "Read-only relocations: no",
-                                "Immediate binding: no"})
+    for (const char *feature :
+         {"Stack protected: no", "Read-only relocations: no", "Immediate binding: no"})
         EXPECT_EQ(r.out.find(feature), std::string::npos) << feature << "\n" << r.out;
     if (KYMO_BUILD_FORTIFIED) {
         EXPECT_EQ(r.out.find("Fortify Source functions: no"), std::string::npos) << r.out;
@@ -117,7 +117,8 @@ TEST_F(KymoPackage, EveryBinaryHasDebiansHardening) {
 }
 
 TEST_F(KymoPackage, ChangelogNamesThisVersion) {
-    Result r = RunProgram({"sh", "-c", "gzip -dc \"$0\"", Root() + "/usr/share/doc/kymo/changelog.gz"});
+    Result r =
+        RunProgram({"sh", "-c", "gzip -dc \"$0\"", Root() + "/usr/share/doc/kymo/changelog.gz"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("kymo (" KYMO_VERSION ") ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n -- "), std::string::npos) << r.out;
@@ -134,8 +135,8 @@ TEST_F(KymoPackage, DesktopEntriesValidate) {
     if (!HaveProgram("desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed (tools/setup installs "
                         "desktop-file-utils)";
-    for (const char *entry : {"/usr/share/applications/kymobar.desktop",
-                              "/usr/share/kymo/autostart/kymobar.desktop"}) {
+    for (const char *entry :
+         {"/usr/share/applications/kymobar.desktop", "/usr/share/kymo/autostart/kymobar.desktop"}) {
         ASSERT_TRUE(IsFile(Root() + entry)) << entry;
         Result r = RunProgram({"desktop-file-validate", Root() + entry});
         EXPECT_EQ(r.status, 0) << entry << "\n" << r.out << r.err;
@@ -168,13 +169,14 @@ TEST_F(KymoPackage, UserUnitsVerify) {
         RunProgram({"sh", "-c", "printf '%s' \"$0\" > \"$1\"", text, path});
         argv.push_back(path);
     }
-    Result r = RunProgram(argv, {"XDG_RUNTIME_DIR=" + runtime,
-                                 "MANPATH=" + Root() + "/usr/share/man"});
+    Result r =
+        RunProgram(argv, {"XDG_RUNTIME_DIR=" + runtime, "MANPATH=" + Root() + "/usr/share/man"});
     EXPECT_EQ(r.status, 0) << Describe(argv) << "\n" << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << r.out << r.err;
     // A bar whose display went away exits; that is no failure to restart on.
-    EXPECT_NE(ReadFile(Root() + "/usr/lib/systemd/user/kymobar.service").find("Restart=on-abnormal"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(Root() + "/usr/lib/systemd/user/kymobar.service").find("Restart=on-abnormal"),
+        std::string::npos);
 }
 
 } // namespace

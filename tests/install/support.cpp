@@ -33,7 +33,8 @@ bool IsDir(const std::string &path) {
 std::vector<std::string> ListTree(const std::string &root) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::end(it); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::end(it);
+         it.increment(ec)) {
         if (ec)
             break;
         if (it->is_symlink() || it->is_regular_file())
@@ -61,7 +62,9 @@ void CheckResolvesInside(const std::string &binary, const std::string &root,
         ASSERT_NE(at, std::string::npos) << binary << " does not use " << lib << ":\n" << r.out;
         std::string resolved = r.out.substr(at + lib.size() + 4);
         resolved = resolved.substr(0, resolved.find(' '));
-        EXPECT_EQ(fs::weakly_canonical(resolved).string().rfind(fs::weakly_canonical(root).string(), 0), 0u)
+        EXPECT_EQ(
+            fs::weakly_canonical(resolved).string().rfind(fs::weakly_canonical(root).string(), 0),
+            0u)
             << binary << " takes " << lib << " from " << resolved << ", not from " << root;
     }
 }
@@ -71,20 +74,26 @@ void CheckResolvesInside(const std::string &binary, const std::string &root,
 // kymobar runs a script that loads RexxUtil by its module name and writes down every mapped
 // file named libreg*: exactly the tree's own interpreter and RexxUtil, none of the system's.
 static void CheckLoadsItsOwnInterpreter(const std::string &bin, const std::string &libs,
-                                        const std::string &scratch, const std::vector<std::string> &env) {
+                                        const std::string &scratch,
+                                        const std::vector<std::string> &env) {
     const std::string out = scratch + "/maps.txt", script = scratch + "/maps.rexx";
     std::ofstream(script) << "call RxFuncAdd 'SysLoadFuncs', 'regutil', 'SysLoadFuncs'\n"
                              "call SysLoadFuncs\n"
-                             "call lineout '" << out << "', 'loaded' SysTempFileName('k?x?')\n"
+                             "call lineout '"
+                          << out
+                          << "', 'loaded' SysTempFileName('k?x?')\n"
                              "maps = '/proc/self/maps'\n"
                              "do forever\n"
                              "    l = linein(maps)\n"
                              "    if stream(maps, 'S') \\= 'READY' then leave\n"
                              "    f = word(l, 6)\n"
                              "    if left(substr(f, lastpos('/', f) + 1), 6) = 'libreg' then"
-                             " call lineout '" << out << "', f\n"
+                             " call lineout '"
+                          << out
+                          << "', f\n"
                              "end\n"
-                             "call lineout '" << out << "'\n";
+                             "call lineout '"
+                          << out << "'\n";
     std::vector<std::string> argv = {bin, "--headless", "--duration", "500", script};
     Result run = RunProgram(argv, env, scratch);
     ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
@@ -119,7 +128,8 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
 
     // Sanitizer builds report leaks of the interpreter that the suite's other runs suppress too.
     const std::vector<std::string> env = {"LSAN_OPTIONS=suppressions=" KYMO_LSAN_SUPPRESSIONS,
-                                          "HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config"};
+                                          "HOME=" + scratch,
+                                          "XDG_CONFIG_HOME=" + scratch + "/config"};
     Result version = RunProgram({bin, "--version"}, env);
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out.rfind("kymobar (Kymo) " KYMO_VERSION "\n", 0), 0u) << version.out;
@@ -129,10 +139,11 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
     // The example bar, on a copy (the bar keeps every change in its file).
     const std::string example = root + "/" KYMO_INSTALL_DATADIR "/desktop.bar";
     ASSERT_TRUE(IsFile(example)) << example;
-    const std::string bar = scratch + "/my.bar", png = scratch + "/bar.png", log = scratch + "/bar.log";
+    const std::string bar = scratch + "/my.bar", png = scratch + "/bar.png",
+                      log = scratch + "/bar.log";
     fs::copy_file(example, bar, fs::copy_options::overwrite_existing);
-    std::vector<std::string> argv = {bin, "--headless", "--bar", bar, "--duration", "4000",
-                                     "--snapshot", png, "--log", log};
+    std::vector<std::string> argv = {bin,    "--headless", "--bar", bar,     "--duration",
+                                     "4000", "--snapshot", png,     "--log", log};
     Result run = RunProgram(argv, env, scratch);
     ASSERT_EQ(run.status, 0) << Describe(argv) << "\n" << run.err;
 
@@ -146,7 +157,8 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
     // Without --bar the user's bar file is made from the tree's example bar.
     const std::string userBar = scratch + "/config/kymo/kymo.bar";
     const std::string userPng = scratch + "/user.png";
-    std::vector<std::string> plain = {bin, "--headless", "--duration", "1000", "--snapshot", userPng};
+    std::vector<std::string> plain = {bin,    "--headless", "--duration",
+                                      "1000", "--snapshot", userPng};
     Result first = RunProgram(plain, env, scratch);
     ASSERT_EQ(first.status, 0) << Describe(plain) << "\n" << first.err;
     ASSERT_TRUE(IsFile(userBar)) << userBar << " not made; kymobar said:\n" << first.err;
@@ -174,7 +186,7 @@ void CheckInstalledTreeRuns(const std::string &root, const std::string &scratch)
         struct {
             unsigned x, y;
             uint32_t rgb;
-        } pels[] = {{x0, 0, 0x808080},       {x0 + 60, 0, 0x808080}, {x0, 12, 0x808080},
+        } pels[] = {{x0, 0, 0x808080},        {x0 + 60, 0, 0x808080},  {x0, 12, 0x808080},
                     {x0 + 119, 12, 0xFFFFFF}, {x0 + 60, 23, 0xFFFFFF}, {x0 + 2, 2, 0x202020},
                     {x0 + 3, 20, 0x202020}};
         for (const auto &c : pels)
@@ -213,8 +225,8 @@ void CheckInstalledFileList(const std::vector<std::string> &files) {
         EXPECT_TRUE(have.count(file)) << "missing " << file;
     // Nothing of the tests, benchmarks or fuzzers; no link-time names of the private libraries
     // (RexxUtil's libregutil.so is the name the interpreter loads it by).
-    const char *forbidden[] = {"test", "TEST", "bench", "fuzz", "plainmod", "HOSTBAD", "kymorc",
-                               ".a\n", ".so\n"};
+    const char *forbidden[] = {"test",    "TEST",   "bench", "fuzz", "plainmod",
+                               "HOSTBAD", "kymorc", ".a\n",  ".so\n"};
     for (const std::string &file : files) {
         if (file == KYMO_INSTALL_LIBDIR "/libregutil.so")
             continue;

@@ -28,13 +28,16 @@ TEST(KymoToolsRun, ArgumentsAreAddedToTheDefaults) {
          {"--duration=5000", "--snapshot=x.png"},
          "--headless --realtime --log bar.log --bar build/desktop.bar --duration=5000 "
          "--snapshot=x.png"},
-        {"a flag given twice is not doubled", {"--headless"},
+        {"a flag given twice is not doubled",
+         {"--headless"},
          "--realtime --duration 30000 --snapshot bar.png --log bar.log --bar build/desktop.bar "
          "--headless"},
-        {"another bar file and a script", {"--bar", "my.bar", "a.rexx"},
+        {"another bar file and a script",
+         {"--bar", "my.bar", "a.rexx"},
          "--headless --realtime --duration 30000 --snapshot bar.png --log bar.log --bar my.bar "
          "a.rexx"},
-        {"a scenario sets its own pace and widgets", {"--scenario", "s.txt"},
+        {"a scenario sets its own pace and widgets",
+         {"--scenario", "s.txt"},
          "--headless --snapshot bar.png --log bar.log --scenario s.txt"},
         {"after -- nothing is an option", {"--", "--log"}, defaults + " -- --log"},
     };
@@ -56,12 +59,15 @@ TEST(KymoToolsRun, WithADisplayTheBarIsLiveUnlessAskedOtherwise) {
         std::string command; // after "build/bin/kymobar "
     } cases[] = {
         {"no arguments: live, with the log", {}, "--log bar.log --bar build/desktop.bar"},
-        {"a duration stays live", {"--duration", "5000"},
+        {"a duration stays live",
+         {"--duration", "5000"},
          "--log bar.log --bar build/desktop.bar --duration 5000"},
-        {"--headless takes the headless defaults", {"--headless"},
+        {"--headless takes the headless defaults",
+         {"--headless"},
          "--realtime --duration 30000 --snapshot bar.png --log bar.log --bar build/desktop.bar "
          "--headless"},
-        {"a scenario is headless", {"--scenario", "s.txt"},
+        {"a scenario is headless",
+         {"--scenario", "s.txt"},
          "--headless --snapshot bar.png --log bar.log --scenario s.txt"},
     };
     for (const Case &c : cases) {
@@ -99,7 +105,8 @@ TEST(KymoToolsRun, TheExampleBarIsCopiedOnlyWhenMissing) {
           true);
     write(tree.file("examples/desktop.bar"), "example\n", false);
 
-    const std::vector<std::string> env = {"DISPLAY=", "PATH=" + tree.file("fakebin") + ":/usr/bin:/bin"};
+    const std::vector<std::string> env = {"DISPLAY=",
+                                          "PATH=" + tree.file("fakebin") + ":/usr/bin:/bin"};
     Result first = RunProgram({tree.file("tools/run")}, env, tree.path());
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("example\n"), std::string::npos) << first.out;

@@ -29,9 +29,9 @@ void Write(const std::string &path, const std::string &text, bool executable) {
 TEST(KymoToolsSetup, InstallsWhatTheJobNeedsAndReportsWhatIsOptional) {
     struct Case {
         const char *name;
-        const char *job;    // "" for none
+        const char *job;     // "" for none
         const char *missing; // packages the stand-in dpkg-query calls not installed
-        bool aptFails;      // the stand-in apt-get fails (another package manager holds the lock)
+        bool aptFails;       // the stand-in apt-get fails (another package manager holds the lock)
         int status;
         bool aptRuns;
         const char *said;     // part of standard output or error
@@ -61,13 +61,15 @@ TEST(KymoToolsSetup, InstallsWhatTheJobNeedsAndReportsWhatIsOptional) {
         // Installed unless named in $MISSING, or once the stand-in apt-get installed it.
         Write(tree.file("fakebin/dpkg-query"),
               "#!/bin/sh\nfor p in $MISSING; do\n"
-              "  [ \"$p\" = \"$3\" ] && ! grep -qx \"$p\" \"" + tree.file("installed") +
+              "  [ \"$p\" = \"$3\" ] && ! grep -qx \"$p\" \"" +
+                  tree.file("installed") +
                   "\" 2>/dev/null && exit 1\ndone\necho 'install ok installed'\n",
               true);
         Write(tree.file("fakebin/apt-get"),
-              "#!/bin/sh\necho \"$@\" >>\"" + tree.file("apt") + "\"\n"
-              "[ -n \"$APT_FAILS\" ] && { echo 'E: Could not get lock' >&2; exit 100; }\n"
-              "case \" $* \" in *' install '*) for p in $MISSING; do echo $p >>\"" +
+              "#!/bin/sh\necho \"$@\" >>\"" + tree.file("apt") +
+                  "\"\n"
+                  "[ -n \"$APT_FAILS\" ] && { echo 'E: Could not get lock' >&2; exit 100; }\n"
+                  "case \" $* \" in *' install '*) for p in $MISSING; do echo $p >>\"" +
                   tree.file("installed") + "\"; done ;; esac\nexit 0\n",
               true);
         Write(tree.file("fakebin/id"), "#!/bin/sh\necho 0\n", true);
@@ -86,7 +88,8 @@ TEST(KymoToolsSetup, InstallsWhatTheJobNeedsAndReportsWhatIsOptional) {
                 << "apt-get waits for a lock another package manager holds";
         }
         EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
-        const std::string variants = IsFile(tree.file("variants")) ? ReadFile(tree.file("variants")) : "";
+        const std::string variants =
+            IsFile(tree.file("variants")) ? ReadFile(tree.file("variants")) : "";
         EXPECT_EQ(variants, *c.variants ? std::string(c.variants) + "\n" : "");
     }
 }

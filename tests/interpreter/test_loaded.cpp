@@ -21,15 +21,20 @@ TEST(InterpreterLoaded, TheBarMapsItsOwnInterpreterAndRexxUtil) {
         "call RxFuncAdd 'SysLoadFuncs', 'regutil', 'SysLoadFuncs'\n"
         "call SysLoadFuncs\n"
         "s.0 = 3; s.1 = 'c'; s.2 = 'a'; s.3 = 'b'; call SysStemSort 's.'\n"
-        "call lineout '" + out + "', 'sorted' s.1 || s.2 || s.3\n"
+        "call lineout '" +
+        out +
+        "', 'sorted' s.1 || s.2 || s.3\n"
         "maps = '/proc/self/maps'\n"
         "do forever\n"
         "    l = linein(maps)\n"
         "    if stream(maps, 'S') \\= 'READY' then leave\n"
         "    file = word(l, 6)\n"
-        "    if left(substr(file, lastpos('/', file) + 1), 6) = 'libreg' then call lineout '" + out + "', file\n"
+        "    if left(substr(file, lastpos('/', file) + 1), 6) = 'libreg' then call lineout '" +
+        out +
+        "', file\n"
         "end\n"
-        "call lineout '" + out + "'\n";
+        "call lineout '" +
+        out + "'\n";
     const BarRun run = RunBarFile(dir, {{script, 60000}}, 1000);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_TRUE(Events(run.log, "msgbox").empty()) << Events(run.log, "msgbox")[0]["text"];

@@ -61,7 +61,9 @@ std::string Replace(std::string text, const std::string &from, const std::string
 }
 
 // Names the case in gtest's messages.
-void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StreamCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class OpenStreams : public ::testing::TestWithParam<StreamCase> {};
 
@@ -75,7 +77,8 @@ TEST_P(OpenStreams, BothWidgetsRunEveryTimeAndTheBarEndsWell) {
 
     // The first runs come at creation, then one every 500 ms of the bar's clock.
     const long duration = 500L * (c.runs - 1) + 250;
-    const BarRun run = RunBarFile(dir, {{Replace(c.script, "DIR", dir.path())}, {kTicker}}, duration);
+    const BarRun run =
+        RunBarFile(dir, {{Replace(c.script, "DIR", dir.path())}, {kTicker}}, duration);
     const std::string record = "exit status " + std::to_string(run.result.status) +
                                "; standard error:\n" + run.result.err.substr(0, 4000);
     ASSERT_EQ(run.result.status, 0) << record;

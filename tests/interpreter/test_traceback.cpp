@@ -35,23 +35,26 @@ const DeepError kDeepErrors[] = {
 };
 
 // Names the case in gtest's messages.
-void PrintTo(const DeepError &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DeepError &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DeepTraceback : public ::testing::TestWithParam<DeepError> {};
 
 TEST_P(DeepTraceback, EndsAsErrorFortyTwoWithoutAReport) {
     const DeepError &c = GetParam();
     TempDir dir;
-    const ScenarioRun run = RunScenario(
-        dir, KYMO_PLUGIN_DIR,
-        "answer ok\nwidget SCRIPT=" + EscapeSetupText(c.script) + ";REFRESH=60000;\n");
+    const ScenarioRun run =
+        RunScenario(dir, KYMO_PLUGIN_DIR,
+                    "answer ok\nwidget SCRIPT=" + EscapeSetupText(c.script) + ";REFRESH=60000;\n");
     const std::string record = "exit status " + std::to_string(run.result.status) +
                                "; standard error:\n" + run.result.err.substr(0, 6000);
     ASSERT_EQ(run.result.status, 0) << record;
     EXPECT_EQ(SanitizerReports(run.result.err), std::vector<std::string>{}) << record;
     const std::vector<LogEvent> boxes = Events(run.log, "msgbox");
     ASSERT_EQ(boxes.size(), 1u) << DumpLog(run.log);
-    EXPECT_NE(boxes[0]["text"].find("The error code was 42."), std::string::npos) << boxes[0]["text"];
+    EXPECT_NE(boxes[0]["text"].find("The error code was 42."), std::string::npos)
+        << boxes[0]["text"];
     EXPECT_NE(run.result.err.find(c.traceMark), std::string::npos) << record;
 }
 

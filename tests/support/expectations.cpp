@@ -220,7 +220,8 @@ bool DefinedValue(std::string text, const std::map<std::string, long> &known, lo
         } else {
             char *rest = nullptr;
             v = std::strtol(part.c_str(), &rest, 0);
-            if (rest == part.c_str() || std::string(rest).find_first_not_of("uUlL") != std::string::npos)
+            if (rest == part.c_str() ||
+                std::string(rest).find_first_not_of("uUlL") != std::string::npos)
                 return false;
         }
         value = op == '+' ? value + v : value | v;

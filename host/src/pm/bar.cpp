@@ -184,7 +184,9 @@ LONG ScaledPels(LONG v) {
     return v > 0 ? std::max<LONG>(r, 1) : r;
 }
 
-void Complain(const std::string &text) { std::fprintf(stderr, "kymobar: %s\n", text.c_str()); }
+void Complain(const std::string &text) {
+    std::fprintf(stderr, "kymobar: %s\n", text.c_str());
+}
 
 bool CreateBarWindows(std::string &error) {
     Host &h = TheHost();
@@ -193,8 +195,8 @@ bool CreateBarWindows(std::string &error) {
         error = "cannot register the bar's window classes";
         return false;
     }
-    h.hwndBar = WinCreateWindow(HWND_DESKTOP, BarClass, "kymobar", WS_VISIBLE | WS_CLIPCHILDREN,
-                                0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    h.hwndBar = WinCreateWindow(HWND_DESKTOP, BarClass, "kymobar", WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     if (h.hwndBar == NULLHANDLE) {
         error = "cannot create the bar window";
         return false;
@@ -303,9 +305,9 @@ WidgetRec *CreateWidget(const HostWidgetClass *cls, const std::string &className
     WinQueryWindowPos(h.hwndBar, &swp);
     WidgetRec *outer = Creating;
     Creating = w;
-    HWND hwnd = WinCreateWindow(h.hwndBar, cls->pcszPMClass, "", WS_VISIBLE, swp.cx, 0, 0, 0,
-                                h.hwndBar, HWND_TOP, WidgetIdBase + static_cast<ULONG>(w->index),
-                                &hw, nullptr);
+    HWND hwnd =
+        WinCreateWindow(h.hwndBar, cls->pcszPMClass, "", WS_VISIBLE, swp.cx, 0, 0, 0, h.hwndBar,
+                        HWND_TOP, WidgetIdBase + static_cast<ULONG>(w->index), &hw, nullptr);
     Creating = outer;
     if (hwnd == NULLHANDLE) {
         if (w->hwnd != NULLHANDLE) // known early (ShowBarBeforeBox), then refused
@@ -378,7 +380,8 @@ void LayoutBar() {
             if (!w.alive)
                 continue;
             SIZEL szl{w.size.cx, w.size.cy};
-            if (LONGFROMMR(WinSendMsg(w.hwnd, WM_CONTROL, MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSIZE),
+            if (LONGFROMMR(WinSendMsg(w.hwnd, WM_CONTROL,
+                                      MPFROM2SHORT(HOST_ID_HOST, HOSTN_QUERYSIZE),
                                       MPFROMP(&szl))) == FALSE)
                 szl = w.size; // no answer: keep what it has
             szl.cx = std::clamp<LONG>(szl.cx, 0, MaxWidgetExtent);
@@ -486,7 +489,9 @@ void RefreshBar() {
     WinInvalidateRect(h.hwndBar, nullptr, TRUE);
 }
 
-WidgetRec *WidgetBeingCreated() { return Creating; }
+WidgetRec *WidgetBeingCreated() {
+    return Creating;
+}
 
 void ShowBarBeforeBox(HWND hwndOwner) {
     Host &h = TheHost();
@@ -498,7 +503,9 @@ void ShowBarBeforeBox(HWND hwndOwner) {
     LayoutBar();
 }
 
-LHANDLE SettingsHandleOf(const WidgetRec &w) { return static_cast<LHANDLE>(w.index + 1); }
+LHANDLE SettingsHandleOf(const WidgetRec &w) {
+    return static_cast<LHANDLE>(w.index + 1);
+}
 
 WidgetRec *WidgetFromSettingsHandle(LHANDLE handle) {
     if (handle == 0)

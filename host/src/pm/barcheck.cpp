@@ -38,7 +38,9 @@ std::vector<size_t> WidgetLineNumbers(const std::string &text) {
     return lines;
 }
 
-void Say(const std::string &text) { std::fprintf(stderr, "kymobar: %s\n", text.c_str()); }
+void Say(const std::string &text) {
+    std::fprintf(stderr, "kymobar: %s\n", text.c_str());
+}
 
 } // namespace
 

@@ -17,10 +17,9 @@ namespace {
 
 const char KymoClassName[] = "RexxKymr";
 // The example a new widget runs: a value that wanders, and the time as its text.
-const char ExampleScript[] =
-    "/* an example: replace it with your own */\r\n"
-    "kymr.1 = random(10, 90)\r\n"
-    "kymr.text = time()\r\n";
+const char ExampleScript[] = "/* an example: replace it with your own */\r\n"
+                             "kymr.1 = random(10, 90)\r\n"
+                             "kymr.text = time()\r\n";
 
 // The living widgets in the bar's order.
 std::vector<WidgetRec *> LivingInOrder() {
@@ -33,7 +32,9 @@ std::vector<WidgetRec *> LivingInOrder() {
 
 } // namespace
 
-const HostWidgetClass *KymoClass() { return FindClass(KymoClassName); }
+const HostWidgetClass *KymoClass() {
+    return FindClass(KymoClassName);
+}
 
 ULONG AddKymoWidget() {
     Host &h = TheHost();

@@ -166,8 +166,7 @@ void StartBarWatch() {
     W.name = target.substr(slash + 1);
     W.inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (W.inotifyFd < 0 || pipe2(W.stopPipe, O_CLOEXEC) != 0 ||
-        inotify_add_watch(W.inotifyFd, folder.c_str(),
-                          IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        inotify_add_watch(W.inotifyFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         Complain("cannot watch the bar file " + h.barFile.Path() +
                  " for changes: " + std::strerror(errno) + " (SIGUSR2 reads it again)");
         StopBarWatch();

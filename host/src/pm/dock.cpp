@@ -132,7 +132,8 @@ void PlaceDock(LONG cx, LONG cy) {
     const LONG width = area.xRight - area.xLeft;
     const LONG barCx = h.dock.fill ? width : std::min(cx, width);
     const LONG y = edge == "top" ? area.yTop - cy : area.yBottom;
-    WinSetWindowPos(h.hwndBar, NULLHANDLE, area.xLeft, y, barCx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    WinSetWindowPos(h.hwndBar, NULLHANDLE, area.xLeft, y, barCx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW);
 }
 
 } // namespace host

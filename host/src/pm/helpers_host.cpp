@@ -44,9 +44,9 @@ BOOL EXPENTRY ctrDisplayHelp(PCHostGlobals pGlobals, PCSZ pcszHelpFile, ULONG ul
     if (found == host::HelpLookup::Found)
         ev.Str("title", title);
     else
-        ev.Str("title", nullptr).Str("error", found == host::HelpLookup::NoFile
-                                                  ? "help library not found"
-                                                  : "no such panel");
+        ev.Str("title", nullptr)
+            .Str("error",
+                 found == host::HelpLookup::NoFile ? "help library not found" : "no such panel");
     TheHost().log.Write(ev);
     if (found != host::HelpLookup::Found)
         host::Complain("help panel " + std::to_string(ulPanel) + " of '" +
@@ -101,12 +101,18 @@ namespace {
 
 const char *ExceptionName(ULONG num) {
     switch (num) {
-    case XCPT_ACCESS_VIOLATION: return "access violation";
-    case XCPT_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case XCPT_INTEGER_DIVIDE_BY_ZERO: return "integer divide by zero";
-    case XCPT_FLOAT_INVALID_OPERATION: return "floating-point invalid operation";
-    case XCPT_DATATYPE_MISALIGNMENT: return "data type misalignment";
-    default: return "exception";
+    case XCPT_ACCESS_VIOLATION:
+        return "access violation";
+    case XCPT_ILLEGAL_INSTRUCTION:
+        return "illegal instruction";
+    case XCPT_INTEGER_DIVIDE_BY_ZERO:
+        return "integer divide by zero";
+    case XCPT_FLOAT_INVALID_OPERATION:
+        return "floating-point invalid operation";
+    case XCPT_DATATYPE_MISALIGNMENT:
+        return "data type misalignment";
+    default:
+        return "exception";
     }
 }
 
@@ -129,13 +135,11 @@ ULONG EXPENTRY excHandlerLoud(PEXCEPTIONREPORTRECORD pReport, PEXCEPTIONREGISTRA
                   ExceptionName(pReport->ExceptionNum), pReport->ExceptionNum,
                   pReport->ExceptionAddress, pContext ? ", signal " : "",
                   pContext ? pContext->ctx_Signal : 0);
-    TheHost().log.Write(Event("fault")
-                            .Str("text", text)
-                            .Str("exception", [&] {
-                                char n[16];
-                                std::snprintf(n, sizeof n, "%08X", pReport->ExceptionNum);
-                                return std::string(n);
-                            }()));
+    TheHost().log.Write(Event("fault").Str("text", text).Str("exception", [&] {
+        char n[16];
+        std::snprintf(n, sizeof n, "%08X", pReport->ExceptionNum);
+        return std::string(n);
+    }()));
     std::fprintf(stderr, "kymobar: fault in a plug-in: %s; resuming after the guarded call\n",
                  text);
     // The handler runs inside the fault's signal handler: unblock the fault signals again, or

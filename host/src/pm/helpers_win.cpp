@@ -20,9 +20,11 @@ HWND TopLevelOf(HWND hwnd) {
         top = p;
     return top;
 }
-}
+} // namespace
 
-PCSZ EXPENTRY cmnQueryDefaultFont(VOID) { return DefaultFont; }
+PCSZ EXPENTRY cmnQueryDefaultFont(VOID) {
+    return DefaultFont;
+}
 
 // Sets the standard font on every child of hwnd whose id lies in usIDMin..usIDMax.
 VOID EXPENTRY cmnSetControlsFont(HWND hwnd, SHORT usIDMin, SHORT usIDMax) {
@@ -39,7 +41,9 @@ VOID EXPENTRY cmnSetControlsFont(HWND hwnd, SHORT usIDMin, SHORT usIDMax) {
     WinEndEnumWindows(henum);
 }
 
-VOID EXPENTRY winhFree(PVOID p) { std::free(p); }
+VOID EXPENTRY winhFree(PVOID p) {
+    std::free(p);
+}
 
 // The window's RGB presentation colour ulPP (its own, or also its parents' with fInherit);
 // otherwise lDefault: an RGB value, or a SYSCLR_* index (negative) whose system colour is

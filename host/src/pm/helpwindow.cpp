@@ -2,9 +2,9 @@
 // the window text and in its header (a drag there moves the window), its text wrapped to the
 // window and scrolled by keys (up, down, Page Up, Page Down, Home, End), the wheel (WM_VSCROLL)
 // and its vertical scroll bar (arrows: a line, the track: a page, the thumb dragged; a held
-// button repeats), sized by the grip below the bar, its links chosen with Tab / Shift+Tab and followed with Enter or a click;
-// Backspace goes back to the panel before, Escape closes. There is one help window: asking
-// for another panel refills and raises it.
+// button repeats), sized by the grip below the bar, its links chosen with Tab / Shift+Tab and
+// followed with Enter or a click; Backspace goes back to the panel before, Escape closes. There is
+// one help window: asking for another panel refills and raises it.
 #include "hostui.h"
 
 #include "helpwrap.h"
@@ -22,12 +22,24 @@ namespace {
 const char HelpClass[] = "KymoHelp";
 const ULONG HelpWindowId = 4;
 // Sizes in pels at scale 1, grown with the bar's scale as the text's font is.
-LONG DefaultCx() { return ScaledPels(440); }
-LONG DefaultCy() { return ScaledPels(300); }
-LONG MinCx() { return ScaledPels(120); }
-LONG MinCy() { return ScaledPels(60); }
-LONG Margin() { return ScaledPels(8); }
-LONG Gap() { return ScaledPels(8); }
+LONG DefaultCx() {
+    return ScaledPels(440);
+}
+LONG DefaultCy() {
+    return ScaledPels(300);
+}
+LONG MinCx() {
+    return ScaledPels(120);
+}
+LONG MinCy() {
+    return ScaledPels(60);
+}
+LONG Margin() {
+    return ScaledPels(8);
+}
+LONG Gap() {
+    return ScaledPels(8);
+}
 const LONG TextColor = 0x000000, BackColor = 0xFFFFFF, LinkColor = 0x0000C0;
 const LONG HeaderBack = 0xC0C0C0;
 const size_t MaxHistory = 64;
@@ -42,9 +54,9 @@ struct HelpState {
     std::string library;
     HelpPanel panel;
     std::vector<HelpLine> lines;
-    LONG wrappedFor = -1;  // the width the lines were wrapped to
-    LONG top = 0;          // first line shown
-    int link = -1;         // the chosen link; -1: none
+    LONG wrappedFor = -1; // the width the lines were wrapped to
+    LONG top = 0;         // first line shown
+    int link = -1;        // the chosen link; -1: none
     LONG lineHeight = 16;
     std::vector<unsigned long> history; // panels shown before, the last one most recently
     HWND focusBefore = NULLHANDLE;      // the keyboard's window when the help took it
@@ -58,9 +70,13 @@ RECTL ClientRect() {
     return r;
 }
 
-LONG HeaderHeight() { return HS.lineHeight + ScaledPels(8); }
+LONG HeaderHeight() {
+    return HS.lineHeight + ScaledPels(8);
+}
 
-LONG BarWidth() { return WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL); }
+LONG BarWidth() {
+    return WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+}
 
 // Lines that fit below the header.
 LONG VisibleLines() {
@@ -91,16 +107,18 @@ ScrollBar Bar() {
     const LONG lines = static_cast<LONG>(HS.lines.size()), visible = VisibleLines();
     const LONG trackCy = b.track.yTop - b.track.yBottom;
     if (lines > visible && trackCy > 0) {
-        const LONG cy = std::clamp<LONG>(trackCy * visible / lines, std::min<LONG>(8, trackCy),
-                                         trackCy);
+        const LONG cy =
+            std::clamp<LONG>(trackCy * visible / lines, std::min<LONG>(8, trackCy), trackCy);
         const LONG offset = MaxTop() > 0 ? (trackCy - cy) * HS.top / MaxTop() : 0;
-        b.thumb = RECTL{b.track.xLeft, b.track.yTop - offset - cy, b.track.xRight,
-                        b.track.yTop - offset};
+        b.thumb =
+            RECTL{b.track.xLeft, b.track.yTop - offset - cy, b.track.xRight, b.track.yTop - offset};
     }
     return b;
 }
 
-bool RectEmpty(const RECTL &r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+bool RectEmpty(const RECTL &r) {
+    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
 
 bool Inside(const RECTL &r, LONG x, LONG y) {
     return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
@@ -139,7 +157,9 @@ void Log(const char *action) {
                             .Num("cy", swp.cy));
 }
 
-LONG MaxTop() { return std::max<LONG>(static_cast<LONG>(HS.lines.size()) - VisibleLines(), 0); }
+LONG MaxTop() {
+    return std::max<LONG>(static_cast<LONG>(HS.lines.size()) - VisibleLines(), 0);
+}
 
 void Rewrap() {
     const RECTL r = ClientRect();
@@ -349,19 +369,42 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     const LONG page = std::max<LONG>(VisibleLines() - 1, 1);
     switch (SHORT2FROMMP(mp2)) {
-    case VK_UP: ScrollTo(HS.top - 1, "scroll"); break;
-    case VK_DOWN: ScrollTo(HS.top + 1, "scroll"); break;
-    case VK_PAGEUP: ScrollTo(HS.top - page, "scroll"); break;
-    case VK_PAGEDOWN: ScrollTo(HS.top + page, "scroll"); break;
-    case VK_HOME: ScrollTo(0, "scroll"); break;
-    case VK_END: ScrollTo(MaxTop(), "scroll"); break;
-    case VK_TAB: ChooseLink((fs & KC_SHIFT) ? -1 : 1); break;
-    case VK_BACKTAB: ChooseLink(-1); break;
+    case VK_UP:
+        ScrollTo(HS.top - 1, "scroll");
+        break;
+    case VK_DOWN:
+        ScrollTo(HS.top + 1, "scroll");
+        break;
+    case VK_PAGEUP:
+        ScrollTo(HS.top - page, "scroll");
+        break;
+    case VK_PAGEDOWN:
+        ScrollTo(HS.top + page, "scroll");
+        break;
+    case VK_HOME:
+        ScrollTo(0, "scroll");
+        break;
+    case VK_END:
+        ScrollTo(MaxTop(), "scroll");
+        break;
+    case VK_TAB:
+        ChooseLink((fs & KC_SHIFT) ? -1 : 1);
+        break;
+    case VK_BACKTAB:
+        ChooseLink(-1);
+        break;
     case VK_ENTER:
-    case VK_NEWLINE: FollowLink(HS.link); break;
-    case VK_BACKSPACE: Back(); break;
-    case VK_ESC: CloseHelpWindow(); break;
-    default: break;
+    case VK_NEWLINE:
+        FollowLink(HS.link);
+        break;
+    case VK_BACKSPACE:
+        Back();
+        break;
+    case VK_ESC:
+        CloseHelpWindow();
+        break;
+    default:
+        break;
     }
     return MRFROMLONG(TRUE);
 }
@@ -370,11 +413,20 @@ MRESULT Key(MPARAM mp1, MPARAM mp2) {
 void Step(BarPart part) {
     const LONG page = std::max<LONG>(VisibleLines() - 1, 1);
     switch (part) {
-    case BarPart::LineUp: ScrollTo(HS.top - 1, "scroll"); break;
-    case BarPart::LineDown: ScrollTo(HS.top + 1, "scroll"); break;
-    case BarPart::PageUp: ScrollTo(HS.top - page, "scroll"); break;
-    case BarPart::PageDown: ScrollTo(HS.top + page, "scroll"); break;
-    default: break;
+    case BarPart::LineUp:
+        ScrollTo(HS.top - 1, "scroll");
+        break;
+    case BarPart::LineDown:
+        ScrollTo(HS.top + 1, "scroll");
+        break;
+    case BarPart::PageUp:
+        ScrollTo(HS.top - page, "scroll");
+        break;
+    case BarPart::PageDown:
+        ScrollTo(HS.top + page, "scroll");
+        break;
+    default:
+        break;
     }
 }
 
@@ -466,11 +518,20 @@ MRESULT EXPENTRY HelpWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_VSCROLL: {
         const LONG page = std::max<LONG>(VisibleLines() - 1, 1);
         switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: ScrollTo(HS.top - 1, "scroll"); break;
-        case SB_LINEDOWN: ScrollTo(HS.top + 1, "scroll"); break;
-        case SB_PAGEUP: ScrollTo(HS.top - page, "scroll"); break;
-        case SB_PAGEDOWN: ScrollTo(HS.top + page, "scroll"); break;
-        default: break;
+        case SB_LINEUP:
+            ScrollTo(HS.top - 1, "scroll");
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(HS.top + 1, "scroll");
+            break;
+        case SB_PAGEUP:
+            ScrollTo(HS.top - page, "scroll");
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(HS.top + page, "scroll");
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -615,6 +676,8 @@ void CloseHelpWindow() {
         WinSetFocus(HWND_DESKTOP, focusBefore);
 }
 
-HWND HelpWindow() { return HS.hwnd; }
+HWND HelpWindow() {
+    return HS.hwnd;
+}
 
 } // namespace host

@@ -21,18 +21,18 @@ namespace host {
 // One widget of the bar. Heap-allocated so that the HostWidget record handed to the widget
 // keeps its address for the window's life.
 struct WidgetRec {
-    long index = 0;                      // creation order, never reused
+    long index = 0; // creation order, never reused
     HostWidget hw{};
     std::string className;
-    std::string setup;                   // the widget's current setup string
-    bool inFile = false;                 // the bar file holds the widget (read or written)
-    std::string fileSetup;               // its setup string as the file holds it
+    std::string setup;                    // the widget's current setup string
+    bool inFile = false;                  // the bar file holds the widget (read or written)
+    std::string fileSetup;                // its setup string as the file holds it
     const HostWidgetClass *cls = nullptr; // null: class not loaded (kept for the bar file)
     HWND hwnd = NULLHANDLE;
-    bool alive = false;                  // window exists
+    bool alive = false; // window exists
     bool sizeKnown = false;
-    SIZEL size{0, 0};                    // last answer of the size query
-    PFNWP widgetProc = nullptr;          // the widget's own procedure (widgetwatch.cpp)
+    SIZEL size{0, 0};           // last answer of the size query
+    PFNWP widgetProc = nullptr; // the widget's own procedure (widgetwatch.cpp)
     // A failed sampling run stopped the widget (stopcue.cpp): the interpreter's message and the
     // script it failed with (the cue goes when the script changes or a run succeeds).
     bool stopped = false;
@@ -72,16 +72,16 @@ struct Host {
     EventLog log;
     BarFileState barFile;
     bool startingUp = false; // the start widgets are being made: one layout after
-    double scale = 1;    // the scale the bar runs at (DrvSetScale)
+    double scale = 1;        // the scale the bar runs at (DrvSetScale)
     std::vector<std::unique_ptr<WidgetRec>> widgets; // by creation index
-    std::vector<WidgetRec *> order;      // the same records in the bar's order, left to right
-    uint32_t background = 0xC0C0C0;      // the bar's free part, RRGGBB (`background`)
-    bool overflowNoted = false;          // "wider than its monitor" said once
+    std::vector<WidgetRec *> order; // the same records in the bar's order, left to right
+    uint32_t background = 0xC0C0C0; // the bar's free part, RRGGBB (`background`)
+    bool overflowNoted = false;     // "wider than its monitor" said once
     // Widget windows to their records (an entry whose record no longer has that window is
     // stale and ignored): every message a widget handles looks its record up.
     std::unordered_map<HWND, WidgetRec *> widgetByWindow;
     std::vector<LoadedModule> modules;
-    WidgetRec *tooltipWidget = nullptr;  // widget whose tooltip shows
+    WidgetRec *tooltipWidget = nullptr; // widget whose tooltip shows
     std::string tooltipText;
     DockSettings dock;
     bool inLayout = false;

@@ -13,7 +13,15 @@ namespace host {
 // The widget's own items, then the bar's (also alone, on the bar's free part), then one item for
 // each widget that lies beyond the monitor's edge.
 enum class MenuItem {
-    Properties, Help, Remove, Add, MoveLeft, MoveRight, BarProperties, CloseBar, ShowHidden
+    Properties,
+    Help,
+    Remove,
+    Add,
+    MoveLeft,
+    MoveRight,
+    BarProperties,
+    CloseBar,
+    ShowHidden
 };
 // Opens the widget menu at a desktop point (the pointer's, for a menu asked for by mouse): the
 // widget's items, a separator and the bar's items.
@@ -21,7 +29,7 @@ void OpenWidgetMenu(WidgetRec &w, POINTL at);
 // Opens the bar's menu (its free part, its frame, the handle of an empty bar).
 void OpenBarMenu(POINTL at);
 void CloseWidgetMenu();
-HWND WidgetMenuWindow();        // NULLHANDLE until the menu has opened once
+HWND WidgetMenuWindow(); // NULLHANDLE until the menu has opened once
 bool WidgetMenuOpen();
 WidgetRec *WidgetMenuTarget(); // the widget whose menu is open; null when closed
 // The item's rectangle in the menu window (`nth`: which ShowHidden item); false when the menu is

@@ -35,7 +35,9 @@ std::string ExecutablePath() {
 }
 
 // Entry points arrive as the generic PFN; call them through their own type.
-template <typename T> T As(PFN pfn) { return reinterpret_cast<T>(reinterpret_cast<void *>(pfn)); }
+template <typename T> T As(PFN pfn) {
+    return reinterpret_cast<T>(reinterpret_cast<void *>(pfn));
+}
 
 void ReportFailure(const std::string &path, const std::string &error) {
     TheHost().log.Write(Event("init").Str("module", path).Num("result", 0).Str("error", error));
@@ -62,9 +64,9 @@ void LoadOne(const std::string &path) {
     if (pfnVersion != nullptr) {
         ULONG major = 0, minor = 0, revision = 0;
         As<PPLUGINQUERYVERSION>(pfnVersion)(&major, &minor, &revision);
-        bool tooNew = major != HostMajor ? major > HostMajor
-                                         : (minor != HostMinor ? minor > HostMinor
-                                                               : revision > HostRevision);
+        bool tooNew = major != HostMajor
+                          ? major > HostMajor
+                          : (minor != HostMinor ? minor > HostMinor : revision > HostRevision);
         if (tooNew) {
             ReportFailure(path, "the module needs host version " + std::to_string(major) + "." +
                                     std::to_string(minor) + "." + std::to_string(revision));
@@ -75,8 +77,8 @@ void LoadOne(const std::string &path) {
     char error[HOST_ERROR_BUFFER_SIZE];
     std::memset(error, 0, sizeof error);
     PHostWidgetClass classes = nullptr;
-    ULONG count = As<PPLUGININITMODULE>(pfnInit)(
-        h.hab, hmod, DrvQueryExecutableModule(), &classes, error);
+    ULONG count =
+        As<PPLUGININITMODULE>(pfnInit)(h.hab, hmod, DrvQueryExecutableModule(), &classes, error);
     error[sizeof error - 1] = '\0';
     h.log.Write(Event("init").Str("module", path).Num("result", count).Str("error", error));
     if (count == 0) {

@@ -9,6 +9,7 @@
 
 #include <pmdriver.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
@@ -151,8 +151,8 @@ std::string JsonText(long index, const std::string &title, const std::string &to
         out += "," + JsonString(state);
     out += "]";
     if (view != nullptr)
-        out += ",\"percentage\":" + std::to_string(percentage) + ",\"alt\":" +
-               JsonString(*state ? state : "normal");
+        out += ",\"percentage\":" + std::to_string(percentage) +
+               ",\"alt\":" + JsonString(*state ? state : "normal");
     return out + "}\n";
 }
 

@@ -68,7 +68,9 @@ void OnStatsSignal(int) {
     DrvPostFromSignal(TheHost().hwndBar, StatsRequestMsg); // and a live bar's loop
 }
 
-void InstallStatsHandler() { InstallHandler(SIGUSR1, OnStatsSignal); }
+void InstallStatsHandler() {
+    InstallHandler(SIGUSR1, OnStatsSignal);
+}
 
 const char *ClassOf(const WidgetRec &w) {
     return w.hw.pcszWidgetClass ? w.hw.pcszWidgetClass

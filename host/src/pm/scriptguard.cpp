@@ -96,8 +96,8 @@ void SetWakeAt(Clock::time_point at) {
     G.wakeAt = at;
     itimerspec spec{};
     if (at != Clock::time_point::max()) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch())
-                            .count();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
         // 0 would clear the timer: a time already passed is 1 ns after the clock's start.
         spec.it_value.tv_sec = ns > 0 ? static_cast<time_t>(ns / 1000000000) : 0;
         spec.it_value.tv_nsec = ns > 0 ? static_cast<long>(ns % 1000000000) : 1;
@@ -226,8 +226,7 @@ void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
         ev.Num("memory_limit", G.limits.memoryBytes)
             .Num("growth", r.growthAtHalt)
             .Num("peak_growth", r.peakGrowth)
-            .Num("halt_ms",
-                 std::chrono::duration_cast<milliseconds>(now - r.haltAt).count());
+            .Num("halt_ms", std::chrono::duration_cast<milliseconds>(now - r.haltAt).count());
     TheHost().log.Write(ev);
     if (!r.overLimit && !r.overMemory)
         return;
@@ -237,8 +236,8 @@ void ReportHalt(const Run &r, const DRVSCRIPTRUN &run) {
     const std::string script = r.dblClk ? "double-click" : "sampling";
     if (r.overMemory)
         Complain(who + ": its " + script + " script grew the bar's memory by " +
-                 MiB(r.growthAtHalt) + ", more than its limit of " +
-                 MiB(G.limits.memoryBytes) + ", and was halted");
+                 MiB(r.growthAtHalt) + ", more than its limit of " + MiB(G.limits.memoryBytes) +
+                 ", and was halted");
     else
         Complain(who + ": its " + script + " script ran " + std::to_string(ms) +
                  " ms, longer than its limit of " + std::to_string(r.limitMs) +
@@ -480,7 +479,7 @@ void Watch() {
 }
 
 VOID EXPENTRY OnCommandOutput(PVOID, PCSZ command, const CHAR *output, ULONG cb,
-                               unsigned long long total) {
+                              unsigned long long total) {
     Event ev("cmd-output");
     {
         std::lock_guard lock(G.mutex);

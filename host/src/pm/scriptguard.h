@@ -13,8 +13,8 @@ namespace host {
 
 // Milliseconds, bytes; 0 = no limit.
 struct ScriptLimits {
-    uint32_t samplingMs = 2000; // sampling script (creation, setup change, timer)
-    uint32_t dblClkMs = 10000;  // double-click script
+    uint32_t samplingMs = 2000;                 // sampling script (creation, setup change, timer)
+    uint32_t dblClkMs = 10000;                  // double-click script
     uint64_t memoryBytes = uint64_t(256) << 20; // growth of the bar's resident memory in a run
 };
 

@@ -28,7 +28,8 @@ const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // Read the bar file again (SIGUSR2, the file watcher's thread), and the window told of it.
 std::atomic<int> RereadRequested{0};
 std::atomic<unsigned long> RereadWindow{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned long>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<unsigned long>::is_always_lock_free,
               "used from a signal handler");
 
 // A self-pipe: every signal writes a byte, so that a wait on its read end ends at once.
@@ -60,7 +61,9 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-void Install(int sig) { InstallHandler(sig, OnSignal); }
+void Install(int sig) {
+    InstallHandler(sig, OnSignal);
+}
 
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending the bar. Caught
 // rather than ignored: a caught signal is back at its default in every program the bar's
@@ -73,9 +76,13 @@ void OnReread(int) {
     errno = saved;
 }
 
-void InstallReread() { InstallHandler(SIGUSR2, OnReread); }
+void InstallReread() {
+    InstallHandler(SIGUSR2, OnReread);
+}
 
-void InstallBrokenPipe() { InstallHandler(SIGPIPE, OnBrokenPipe); }
+void InstallBrokenPipe() {
+    InstallHandler(SIGPIPE, OnBrokenPipe);
+}
 
 } // namespace
 
@@ -110,7 +117,9 @@ void ClaimSignalsFromInterpreter() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-void NoteInterpreterUsed() { ++InterpreterUseCount; }
+void NoteInterpreterUsed() {
+    ++InterpreterUseCount;
+}
 
 void NoteScriptRunEnded() {
     // The interpreter puts its handlers for SIGTERM, SIGINT and SIGHUP in place only when it
@@ -123,7 +132,9 @@ void NoteScriptRunEnded() {
     }
 }
 
-uint64_t InterpreterUses() { return InterpreterUseCount; }
+uint64_t InterpreterUses() {
+    return InterpreterUseCount;
+}
 
 void EnsureSignalHandlers() {
     // Only the interpreter (its start, its reset, a command a script runs) replaces them: after
@@ -146,9 +157,13 @@ void EnsureSignalHandlers() {
     CheckStandardStreams(); // a step that wrote (a script's SAY, a message) may have lost it
 }
 
-bool StopRequested() { return Stop != 0; }
+bool StopRequested() {
+    return Stop != 0;
+}
 
-int SignalWakeFd() { return WakePipe[0]; }
+int SignalWakeFd() {
+    return WakePipe[0];
+}
 
 void WakeSignalWait() {
     if (WakePipe[1] < 0)
@@ -175,18 +190,28 @@ void RequestBarReread() {
         DrvPostFromSignal(static_cast<HWND>(hwnd), WM_USER + 0x7F2); // BarRereadMessage
 }
 
-void SetBarRereadWindow(unsigned long hwnd) { RereadWindow.store(hwnd); }
+void SetBarRereadWindow(unsigned long hwnd) {
+    RereadWindow.store(hwnd);
+}
 
-bool TakeBarRereadRequest() { return RereadRequested.exchange(0) != 0; }
+bool TakeBarRereadRequest() {
+    return RereadRequested.exchange(0) != 0;
+}
 
-int StopSignal() { return Stop; }
+int StopSignal() {
+    return Stop;
+}
 
 const char *SignalName(int sig) {
     switch (sig) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal";
     }
 }
 

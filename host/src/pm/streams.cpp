@@ -36,7 +36,9 @@ std::string LossReason(int fd) {
     if (write(fd, "", 0) < 0)
         return std::strerror(errno);
     struct stat st;
-    struct pollfd p{fd, POLLOUT, 0};
+    struct pollfd p {
+        fd, POLLOUT, 0
+    };
     if (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) &&
         poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0)
         return std::strerror(EPIPE);
@@ -77,12 +79,13 @@ void CheckStandardStreams() {
     }
 }
 
-bool StandardOutputLost() { return Streams[0].lost; }
+bool StandardOutputLost() {
+    return Streams[0].lost;
+}
 
 bool WriteStandardOutput(std::string_view text) {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-        std::fflush(stdout) == 0)
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
         return true;
     const std::string reason = errno != 0 ? std::strerror(errno) : LossReason(STDOUT_FILENO);
     std::clearerr(stdout);

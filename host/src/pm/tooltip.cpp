@@ -32,7 +32,9 @@ const ULONG RestMs = 750, LeaveCheckMs = 100;
 const LONG TextColor = 0x000000, BackColor = 0xFFFFE1;
 // A longer text is wrapped to lines of at most this many pels (at scale 1); its line breaks
 // are kept.
-LONG MaxTextWidth() { return ScaledPels(400); }
+LONG MaxTextWidth() {
+    return ScaledPels(400);
+}
 
 std::vector<HelpLine> TipLines; // the text as laid out for the window
 LONG TipLineHeight = 16;
@@ -45,7 +47,9 @@ struct Hover {
     bool checking = false;       // the leave check's timer runs
 } Hov;
 
-bool Visible(const Host &h) { return h.tooltipWidget != nullptr; }
+bool Visible(const Host &h) {
+    return h.tooltipWidget != nullptr;
+}
 
 RECTL DesktopRectOf(HWND hwnd) {
     SWP swp{};
@@ -101,7 +105,8 @@ RECTL PlaceWindow(Host &h) {
     TextExtent ext{0, TipLineHeight * static_cast<LONG>(TipLines.size())};
     for (const HelpLine &line : TipLines)
         if (!line.pieces.empty())
-            ext.cx = std::max(ext.cx, static_cast<LONG>(line.pieces.back().x + line.pieces.back().cx));
+            ext.cx =
+                std::max(ext.cx, static_cast<LONG>(line.pieces.back().x + line.pieces.back().cx));
     // Anchored to the widget's columns across the bar's whole height, in the bar's coordinates.
     SWP bar{}, widget{};
     WinQueryWindowPos(h.hwndBar, &bar);
@@ -226,8 +231,12 @@ void OnPress(WidgetRec &w) {
 
 bool IsPress(ULONG msg) {
     switch (msg) {
-    case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
-    case WM_BUTTON1DBLCLK: case WM_BUTTON2DBLCLK: case WM_BUTTON3DBLCLK:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK:
     case WM_CONTEXTMENU:
         return true;
     default:
@@ -300,7 +309,8 @@ void ShowTooltip(WidgetRec &w) {
         return;
     // Only a text in the agreed format counts; the text stays the widget's, so copy it.
     h.tooltipText = (ttt.ulFormat == HOST_TOOLTIP_FORMAT_TEXT && ttt.pszText) ? ttt.pszText : "";
-    h.log.Write(Event("tooltip").Widget(w.index).Str("text", h.tooltipText).Str("source", "request"));
+    h.log.Write(
+        Event("tooltip").Widget(w.index).Str("text", h.tooltipText).Str("source", "request"));
     h.tooltipWidget = &w;
     Hov.shownByHover = false;
     const RECTL r = PlaceWindow(h);

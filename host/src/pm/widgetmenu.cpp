@@ -1,11 +1,12 @@
 // widgetmenu.cpp: the menu of the bar, a popup window of its own: on a widget its own items
 // (Properties, Help, Remove), a separator and the bar's items (Add REXX Kymo widget, Move left,
 // Move right, Bar properties, Close bar); on the bar's free part the bar's items alone; below
-// them one "Show hidden" item for each widget beyond the monitor's edge. It takes the keyboard (up and down wrap and pass over greyed items, Home, End, Enter,
-// Escape, an item's mnemonic letter, underlined in its text) and captures the pointer while
-// open: moving over an item selects it, a press and release on an item chooses it, and a
-// press anywhere else closes the menu. A chosen item acts once the menu is closed, from a
-// message of its own, so that a dialog or box it opens runs outside the menu's handling.
+// them one "Show hidden" item for each widget beyond the monitor's edge. It takes the keyboard (up
+// and down wrap and pass over greyed items, Home, End, Enter, Escape, an item's mnemonic letter,
+// underlined in its text) and captures the pointer while open: moving over an item selects it, a
+// press and release on an item chooses it, and a press anywhere else closes the menu. A chosen item
+// acts once the menu is closed, from a message of its own, so that a dialog or box it opens runs
+// outside the menu's handling.
 #include "hostui.h"
 
 #include "paneltext.h"
@@ -42,9 +43,15 @@ const char MenuClass[] = "KymoMenu";
 const ULONG MenuWindowId = 3;
 // Room beside the item texts, above and below the items and for a separator, grown with the
 // bar's scale.
-LONG PadX() { return ScaledPels(10); }
-LONG PadY() { return ScaledPels(3); }
-LONG SeparatorCy() { return ScaledPels(6); }
+LONG PadX() {
+    return ScaledPels(10);
+}
+LONG PadY() {
+    return ScaledPels(3);
+}
+LONG SeparatorCy() {
+    return ScaledPels(6);
+}
 const char RemoveTitle[] = "Remove widget";
 
 // One item of the open menu. '~' marks the mnemonic, as in PM's menu texts.
@@ -62,7 +69,7 @@ struct MenuState {
     WidgetRec *widget = nullptr; // the widget whose menu is open; null for the bar's menu
     std::vector<Entry> entries;
     int selected = -1;
-    bool pressedInside = false;  // a press on the menu came before the release that chooses
+    bool pressedInside = false; // a press on the menu came before the release that chooses
     HWND previousFocus = NULLHANDLE;
     LONG itemHeight = 16;
 } M;
@@ -70,9 +77,13 @@ struct MenuState {
 const char *const ItemNames[] = {"properties", "help", "remove", "add",   "left",
                                  "right",      "bar",  "close",  "hidden"};
 
-int Count() { return static_cast<int>(M.entries.size()); }
+int Count() {
+    return static_cast<int>(M.entries.size());
+}
 
-bool Enabled(int i) { return i >= 0 && i < Count() && M.entries[static_cast<size_t>(i)].enabled; }
+bool Enabled(int i) {
+    return i >= 0 && i < Count() && M.entries[static_cast<size_t>(i)].enabled;
+}
 
 // The items of a widget's menu (w not null) or of the bar's.
 std::vector<Entry> EntriesFor(WidgetRec *w) {
@@ -86,13 +97,13 @@ std::vector<Entry> EntriesFor(WidgetRec *w) {
                      index});
         e.push_back({MenuItem::Remove, "~Remove", true, false, index});
     }
-    e.push_back({MenuItem::Add, "~Add REXX Kymo widget", KymoClass() != nullptr, w != nullptr,
-                 index});
+    e.push_back(
+        {MenuItem::Add, "~Add REXX Kymo widget", KymoClass() != nullptr, w != nullptr, index});
     if (w != nullptr) {
-        e.push_back({MenuItem::MoveLeft, "Move ~left", NeighbourWidget(*w, -1) != nullptr, false,
-                     index});
-        e.push_back({MenuItem::MoveRight, "Move r~ight", NeighbourWidget(*w, 1) != nullptr, false,
-                     index});
+        e.push_back(
+            {MenuItem::MoveLeft, "Move ~left", NeighbourWidget(*w, -1) != nullptr, false, index});
+        e.push_back(
+            {MenuItem::MoveRight, "Move r~ight", NeighbourWidget(*w, 1) != nullptr, false, index});
     }
     e.push_back({MenuItem::BarProperties, "~Bar properties", true, false, index});
     e.push_back({MenuItem::CloseBar, "~Close bar", true, false, index});
@@ -353,8 +364,12 @@ MRESULT Mouse(ULONG msg, MPARAM mp1) {
             Select(item);
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         break;
-    case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
-    case WM_BUTTON1DBLCLK: case WM_BUTTON2DBLCLK: case WM_BUTTON3DBLCLK:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK:
     case WM_CONTEXTMENU:
         if (!inside) {
             LogMenu("close", "click elsewhere");
@@ -365,7 +380,8 @@ MRESULT Mouse(ULONG msg, MPARAM mp1) {
                 Select(item);
         }
         break;
-    case WM_BUTTON1UP: case WM_BUTTON2UP:
+    case WM_BUTTON1UP:
+    case WM_BUTTON2UP:
         if (inside && M.pressedInside && item >= 0)
             Choose(item);
         break;
@@ -384,7 +400,8 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return M.open ? Key(mp1, mp2) : MRFROMLONG(TRUE);
     case WM_COMMAND:
-        Act(static_cast<int>(LONGFROMMP(mp1)), static_cast<long>(static_cast<LONG>(LONGFROMMP(mp2))));
+        Act(static_cast<int>(LONGFROMMP(mp1)),
+            static_cast<long>(static_cast<LONG>(LONGFROMMP(mp2))));
         return 0;
     case WM_SETFOCUS:
         // Losing the keyboard to another window (not to a box the menu opened) closes it.
@@ -468,9 +485,13 @@ void OpenMenu(WidgetRec *w, POINTL at) {
 
 } // namespace
 
-void OpenWidgetMenu(WidgetRec &w, POINTL at) { OpenMenu(&w, at); }
+void OpenWidgetMenu(WidgetRec &w, POINTL at) {
+    OpenMenu(&w, at);
+}
 
-void OpenBarMenu(POINTL at) { OpenMenu(nullptr, at); }
+void OpenBarMenu(POINTL at) {
+    OpenMenu(nullptr, at);
+}
 
 void CloseWidgetMenu() {
     if (!M.open)
@@ -483,15 +504,21 @@ void CloseWidgetMenu() {
     HWND back = M.previousFocus;
     M.previousFocus = NULLHANDLE;
     if (WinQueryFocus(HWND_DESKTOP) == M.hwnd)
-        WinSetFocus(HWND_DESKTOP, back != NULLHANDLE && WinIsWindow(TheHost().hab, back) ? back
-                                                                                     : NULLHANDLE);
+        WinSetFocus(HWND_DESKTOP,
+                    back != NULLHANDLE && WinIsWindow(TheHost().hab, back) ? back : NULLHANDLE);
 }
 
-HWND WidgetMenuWindow() { return M.hwnd; }
+HWND WidgetMenuWindow() {
+    return M.hwnd;
+}
 
-bool WidgetMenuOpen() { return M.open; }
+bool WidgetMenuOpen() {
+    return M.open;
+}
 
-WidgetRec *WidgetMenuTarget() { return M.widget; }
+WidgetRec *WidgetMenuTarget() {
+    return M.widget;
+}
 
 bool WidgetMenuItemRect(MenuItem item, RECTL &rcl, int nth) {
     if (!M.open)
@@ -506,7 +533,9 @@ bool WidgetMenuItemRect(MenuItem item, RECTL &rcl, int nth) {
     return false;
 }
 
-const char *MenuItemName(MenuItem item) { return ItemNames[static_cast<size_t>(item)]; }
+const char *MenuItemName(MenuItem item) {
+    return ItemNames[static_cast<size_t>(item)];
+}
 
 ULONG OpenWidgetSettings(WidgetRec &w) {
     Host &h = TheHost();
@@ -542,8 +571,7 @@ void CloseHostUi() {
 
 bool IsHostUiWindow(HWND hwnd) {
     Host &h = TheHost();
-    return hwnd != NULLHANDLE &&
-           (hwnd == h.hwndTooltip || hwnd == M.hwnd || hwnd == HelpWindow());
+    return hwnd != NULLHANDLE && (hwnd == h.hwndTooltip || hwnd == M.hwnd || hwnd == HelpWindow());
 }
 
 } // namespace host

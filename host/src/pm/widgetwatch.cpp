@@ -46,9 +46,13 @@ MRESULT EXPENTRY WatchedWidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 } // namespace
 
-void AddWatchObserver(const WatchObserver &observer) { Observers.push_back(observer); }
+void AddWatchObserver(const WatchObserver &observer) {
+    Observers.push_back(observer);
+}
 
-void RemoveWatchObservers() { Observers.clear(); }
+void RemoveWatchObservers() {
+    Observers.clear();
+}
 
 void WatchWidget(WidgetRec &w) {
     if (w.hwnd == NULLHANDLE || w.widgetProc != nullptr)
@@ -56,6 +60,8 @@ void WatchWidget(WidgetRec &w) {
     w.widgetProc = WinSubclassWindow(w.hwnd, WatchedWidgetProc);
 }
 
-int WatchDepth() { return Depth; }
+int WatchDepth() {
+    return Depth;
+}
 
 } // namespace host

@@ -20,8 +20,8 @@ struct WatchObserver {
     void (*begin)(void *ctx, WidgetRec &w, ULONG msg, int depth) = nullptr;
     // After it; elapsed covers the whole handling, nested modal loops included. The record may
     // have lost its window meanwhile (w.alive false: the widget destroyed itself).
-    void (*end)(void *ctx, WidgetRec &w, ULONG msg, int depth, WatchClock::duration elapsed) =
-        nullptr;
+    void (*end)(void *ctx, WidgetRec &w, ULONG msg, int depth,
+                WatchClock::duration elapsed) = nullptr;
     void *ctx = nullptr;
 };
 

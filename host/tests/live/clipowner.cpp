@@ -78,9 +78,9 @@ std::vector<std::string> ForeignClipboard::Asked() const {
 
 std::string ForeignClipboard::Name(xcb_atom_t a) {
     xcb_get_atom_name_reply_t *r = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
-    std::string name = r ? std::string(xcb_get_atom_name_name(r),
-                                       size_t(xcb_get_atom_name_name_length(r)))
-                         : std::string();
+    std::string name =
+        r ? std::string(xcb_get_atom_name_name(r), size_t(xcb_get_atom_name_name_length(r)))
+          : std::string();
     std::free(r);
     return name;
 }
@@ -96,8 +96,8 @@ void ForeignClipboard::Serve(xcb_window_t requestor, xcb_atom_t property, xcb_at
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, requestor, XCB_CW_EVENT_MASK, &mask);
     const uint32_t size = uint32_t(text_.size());
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, Intern(c_, "INCR"), 32,
-                        1, &size);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, Intern(c_, "INCR"), 32, 1,
+                        &size);
 }
 
 void ForeignClipboard::Answer() {
@@ -152,8 +152,7 @@ void ForeignClipboard::Answer() {
             ++requests_; // once the answer has gone
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto *e = reinterpret_cast<xcb_property_notify_event_t *>(ev);
-            if (e->window == incrTo && e->atom == incrProperty &&
-                e->state == XCB_PROPERTY_DELETE) {
+            if (e->window == incrTo && e->atom == incrProperty && e->state == XCB_PROPERTY_DELETE) {
                 const size_t n = std::min(options_.pieceBytes, text_.size() - sent);
                 xcb_change_property(c_, XCB_PROP_MODE_REPLACE, incrTo, incrProperty, incrType, 8,
                                     uint32_t(n), text_.data() + sent);
@@ -181,11 +180,10 @@ bool ReadSelection(const std::string &display, const std::string &target, std::s
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t w = xcb_generate_id(c);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     const xcb_atom_t prop = Intern(c, "KYMO_TEST_PASTE"), incr = Intern(c, "INCR");
-    xcb_convert_selection(c, w, Intern(c, "CLIPBOARD"), Intern(c, target), prop,
-                          XCB_CURRENT_TIME);
+    xcb_convert_selection(c, w, Intern(c, "CLIPBOARD"), Intern(c, target), prop, XCB_CURRENT_TIME);
     xcb_flush(c);
     const uint64_t deadline = Ms() + uint64_t(timeoutMs);
     bool ok = false, pieces = false;

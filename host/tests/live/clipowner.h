@@ -19,17 +19,19 @@ struct OwnerOptions {
 };
 
 class ForeignClipboard {
-public:
+  public:
     ForeignClipboard(const std::string &display, std::string text, OwnerOptions options = {});
     ~ForeignClipboard();
     ForeignClipboard(const ForeignClipboard &) = delete;
     ForeignClipboard &operator=(const ForeignClipboard &) = delete;
     bool Owns() const { return owns_; }
-    int Requests() const { return requests_; } // SelectionRequests seen (and answered, unless silent)
-    std::vector<std::string> Asked() const;             // their targets, in order
-    int PiecesSent() const { return pieces_; }          // INCR pieces, the empty last one too
+    int Requests() const {
+        return requests_;
+    }                                       // SelectionRequests seen (and answered, unless silent)
+    std::vector<std::string> Asked() const; // their targets, in order
+    int PiecesSent() const { return pieces_; } // INCR pieces, the empty last one too
 
-private:
+  private:
     void Answer();
     void Serve(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type);
     std::string Name(xcb_atom_t a);
@@ -49,7 +51,6 @@ private:
 // the name of the type it came as, `incremental` whether it came in pieces. False when nobody
 // answered within timeoutMs or the owner refused.
 bool ReadSelection(const std::string &display, const std::string &target, std::string &text,
-                   std::string *type = nullptr, bool *incremental = nullptr,
-                   int timeoutMs = 5000);
+                   std::string *type = nullptr, bool *incremental = nullptr, int timeoutMs = 5000);
 
 } // namespace livetest

@@ -10,10 +10,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -33,7 +33,7 @@ size_t Lines(const std::string &path) {
 }
 
 class LiveBar : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!x_.StartDesktop(why))
@@ -243,7 +243,9 @@ struct ClickCase {
     int flags;
 };
 
-void PrintTo(const ClickCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ClickCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class LiveDoubleClick : public LiveBar, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -274,24 +276,23 @@ TEST_P(LiveDoubleClick, RunsTheScriptByPmsRule) {
     EXPECT_EQ(flags, c.flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LiveDoubleClick,
-    ::testing::Values(ClickCase{"quick and near", 80, 0, false, true, 0},
-                      ClickCase{"Shift held", 80, 2, true, true, 8},
-                      ClickCase{"too slow", 700, 0, false, false, 0},
-                      ClickCase{"too far", 80, 10, false, false, 0}),
-    [](const ::testing::TestParamInfo<ClickCase> &i) {
-        std::string n = i.param.what;
-        for (char &ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, LiveDoubleClick,
+                         ::testing::Values(ClickCase{"quick and near", 80, 0, false, true, 0},
+                                           ClickCase{"Shift held", 80, 2, true, true, 8},
+                                           ClickCase{"too slow", 700, 0, false, false, 0},
+                                           ClickCase{"too far", 80, 10, false, false, 0}),
+                         [](const ::testing::TestParamInfo<ClickCase> &i) {
+                             std::string n = i.param.what;
+                             for (char &ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
 
 TEST_F(LiveBar, AFailingScriptsBoxIsAWindowThatEnterClosesWhileOthersTick) {
     const std::string ticks = dir_.file("ticks");
-    const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
-                                "'\nkymr.1 = 10\n";
+    const std::string ticking =
+        "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks + "'\nkymr.1 = 10\n";
     // The second widget's first run fails while the bar starts: the box opens at once.
     ASSERT_TRUE(
         StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), {}, false));
@@ -454,7 +455,7 @@ TEST_F(LiveBar, SettingsOfAWidgetWithoutAWindowAreSaidAndTheBarRunsOn) {
 // The settings dialog of the first widget, opened with --settings: typing into the script
 // field and Apply store the new setup string; Escape and the window manager's close cancel.
 class LiveSettings : public LiveBar {
-protected:
+  protected:
     bool OpenDialog() {
         if (!StartLive(TestWidget("kymr.1 = 40\n", 60000, 100), {"--settings", "0"}))
             return false;
@@ -478,8 +479,8 @@ protected:
     }
     void TypeIntoScript(const XWin &d) {
         ClickAt(d, 120, 100); // the script editor, below its text: the end of it
-        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period,
-              XKB_KEY_2, XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
+        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period, XKB_KEY_2,
+              XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
     }
 };
 
@@ -491,8 +492,8 @@ TEST_F(LiveSettings, TypingAndApplyStoreTheScriptInTheBarFile) {
     EXPECT_EQ(x_.Cardinals(d.xid, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{Bar()[0].xid});
     TypeIntoScript(d);
     ClickAt(d, 69, 11); // Apply
-    EXPECT_TRUE(WaitUntil([&] { return SavedScript().find("kymr.2 %3D 77") != std::string::npos; },
-                          3000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return SavedScript().find("kymr.2 %3D 77") != std::string::npos; }, 3000))
         << SavedScript();
     EXPECT_NE(SavedScript().find("kymr.1 %3D 40"), std::string::npos) << SavedScript();
     x_.Key(XKB_KEY_Escape, true);
@@ -516,9 +517,9 @@ TEST_P(LiveSettingsKeys, ReturnInTheRefreshFieldPressesOk) {
     Type({XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_Tab, XKB_KEY_3, XKB_KEY_0, XKB_KEY_0, XKB_KEY_0,
           XKB_KEY_Return});
     EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "Return left it open";
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir_.file("live.bar")).find("REFRESH=3000;") !=
-                                       std::string::npos; },
-                          3000))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir_.file("live.bar")).find("REFRESH=3000;") != std::string::npos; },
+        3000))
         << ReadFile(dir_.file("live.bar"));
     const std::string bar = ReadFile(dir_.file("live.bar"));
     EXPECT_NE(bar.find("TITLE=Test;"), std::string::npos) << "Tab went into the title";
@@ -536,8 +537,9 @@ TEST_F(LiveSettings, AsksForNoDecorationAndKeepsItsSize) {
     const std::vector<uint32_t> hints = x_.Cardinals(d.xid, "WM_NORMAL_HINTS");
     ASSERT_GE(hints.size(), 9u);
     EXPECT_EQ(hints[0] & 48u, 48u) << "PMinSize and PMaxSize";
-    EXPECT_EQ((std::vector<uint32_t>(hints.begin() + 5, hints.begin() + 9)),
-              (std::vector<uint32_t>{uint32_t(d.cx), uint32_t(d.cy), uint32_t(d.cx), uint32_t(d.cy)}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>(hints.begin() + 5, hints.begin() + 9)),
+        (std::vector<uint32_t>{uint32_t(d.cx), uint32_t(d.cy), uint32_t(d.cx), uint32_t(d.cy)}));
 }
 
 TEST_F(LiveSettings, OpensCentredOnTheBarsMonitor) {
@@ -583,8 +585,8 @@ TEST_F(LiveSettings, TheWindowManagersCloseCancels) {
     x_.Sync();
     EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3000)) << "the close left it open";
     EXPECT_EQ(SavedScript(), before);
-    EXPECT_TRUE(WaitUntil([&] { return !Events(ReadLog(dir_.file("log")), "settings").empty(); },
-                          2000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return !Events(ReadLog(dir_.file("log")), "settings").empty(); }, 2000))
         << "the dialog did not end";
 }
 
@@ -613,8 +615,8 @@ TEST_F(LiveBar, ATopFillBarDocksAnewWhenRandrResizesTheScreen) {
     const std::string cmd = "DISPLAY=" + x_.Name() + " xrandr --fb 800x600 >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == 127 * 256)
         GTEST_SKIP() << "no xrandr (tools/setup installs x11-xserver-utils)";
-    EXPECT_TRUE(WaitUntil(
-        [&] { return !Bar().empty() && Bar()[0].y == 0 && Bar()[0].cx == 800; }, 5000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return !Bar().empty() && Bar()[0].y == 0 && Bar()[0].cx == 800; }, 5000))
         << (Bar().empty() ? std::string("no bar")
                           : std::to_string(Bar()[0].y) + " " + std::to_string(Bar()[0].cx));
     EXPECT_TRUE(WaitUntil(

@@ -67,10 +67,10 @@ class LiveClipboard : public ::testing::Test {
         holder_ = WinCreateWindow(HWND_DESKTOP, "ClipHolder", "clipboard", WS_VISIBLE, 100, 100,
                                   300, 200, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         ASSERT_NE(holder_, NULLHANDLE);
-        field_ = WinCreateWindow(holder_, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 150, 200, 20,
-                                 holder_, HWND_TOP, 2, nullptr, nullptr);
-        mle_ = WinCreateWindow(holder_, WC_MLE, "", WS_VISIBLE, 10, 10, 200, 100, holder_,
-                               HWND_TOP, 3, nullptr, nullptr);
+        field_ = WinCreateWindow(holder_, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 150, 200, 20, holder_,
+                                 HWND_TOP, 2, nullptr, nullptr);
+        mle_ = WinCreateWindow(holder_, WC_MLE, "", WS_VISIBLE, 10, 10, 200, 100, holder_, HWND_TOP,
+                               3, nullptr, nullptr);
         ASSERT_NE(field_, NULLHANDLE);
         ASSERT_NE(mle_, NULLHANDLE);
         WinSendMsg(field_, EM_SETTEXTLIMIT, MPFROMSHORT(200), MPVOID);

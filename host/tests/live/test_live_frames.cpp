@@ -309,42 +309,65 @@ TEST_P(LiveFrames, ADragOfASizeGripSizesTheWindowWithinItsLimits) {
     XWin d;
     // Without text of its own its X window is named "kymobar".
     ASSERT_TRUE(Pump(
-        s, [&] { d = Shown("kymobar"); return d.x == kLeft && d.y == 768 - kBottom - kCy; },
+        s,
+        [&] {
+            d = Shown("kymobar");
+            return d.x == kLeft && d.y == 768 - kBottom - kCy;
+        },
         5000))
         << "not shown where it asked: " << d.x << "," << d.y;
     const int fromX = d.x + kCx - 4, fromY = d.y + kCy - 4; // near the bottom-right corner
     x_.MoveTo(fromX, fromY);
     x_.Button(1, true);
-    Pump(s, [] { return false; }, 100);
+    Pump(
+        s, [] { return false; }, 100);
     for (int i = 1; i <= 10; ++i) {
         x_.MoveTo(fromX + 9 * i, fromY + 4 * i);
-        Pump(s, [] { return false; }, 30);
+        Pump(
+            s, [] { return false; }, 30);
     }
     const bool sized = Pump(
-        s, [&] { d = Shown("kymobar"); return d.cx == kCx + 90 && d.cy == kCy + 40; }, 3000);
+        s,
+        [&] {
+            d = Shown("kymobar");
+            return d.cx == kCx + 90 && d.cy == kCy + 40;
+        },
+        3000);
     x_.Button(1, false);
     EXPECT_TRUE(sized) << d.cx << " x " << d.cy;
     EXPECT_EQ(d.x, kLeft) << "the left edge stays";
     EXPECT_EQ(d.y, 768 - kBottom - kCy) << "the top edge stays";
     SWP swp{};
     EXPECT_TRUE(Pump(
-        s, [&] { WinQueryWindowPos(s, &swp); return swp.cx == kCx + 90 && swp.cy == kCy + 40; },
+        s,
+        [&] {
+            WinQueryWindowPos(s, &swp);
+            return swp.cx == kCx + 90 && swp.cy == kCy + 40;
+        },
         3000))
         << "PM has it " << swp.cx << " x " << swp.cy;
     EXPECT_EQ(swp.y, kBottom - 40) << "PM's bottom edge went down";
     // Far up and left: no smaller than its least size, 100 x 60. (A window manager's drag is
     // over once it lets go of the pointer.)
-    EXPECT_TRUE(Pump(s, [&] { return !x_.PointerHeldByAnother(); }, 3000));
+    EXPECT_TRUE(Pump(
+        s, [&] { return !x_.PointerHeldByAnother(); }, 3000));
     const int cornerX = d.x + d.cx - 4, cornerY = d.y + d.cy - 4;
     x_.MoveTo(cornerX, cornerY);
     x_.Button(1, true);
-    Pump(s, [] { return false; }, 100);
+    Pump(
+        s, [] { return false; }, 100);
     for (int i = 1; i <= 10; ++i) {
         x_.MoveTo(cornerX - 30 * i, cornerY - 20 * i);
-        Pump(s, [] { return false; }, 30);
+        Pump(
+            s, [] { return false; }, 30);
     }
-    const bool least =
-        Pump(s, [&] { d = Shown("kymobar"); return d.cx == 100 && d.cy == 60; }, 3000);
+    const bool least = Pump(
+        s,
+        [&] {
+            d = Shown("kymobar");
+            return d.cx == 100 && d.cy == 60;
+        },
+        3000);
     x_.Button(1, false);
     EXPECT_TRUE(least) << d.cx << " x " << d.cy;
     EXPECT_EQ(d.x, kLeft);
@@ -355,7 +378,12 @@ TEST_P(LiveFrames, ANewWindowTextRenamesTheXWindow) {
     ASSERT_NE(f, NULLHANDLE);
     XWin d;
     ASSERT_TRUE(Pump(
-        f, [&] { d = Shown("First"); return d.x == kLeft && d.y == 768 - kBottom - kCy; }, 5000));
+        f,
+        [&] {
+            d = Shown("First");
+            return d.x == kLeft && d.y == 768 - kBottom - kCy;
+        },
+        5000));
     // Renamed by the call itself: no event of the display is handled in between (a window
     // manager's configure would give a chance to notice the new text otherwise).
     ASSERT_TRUE(WinSetWindowText(f, "Second panel"));

@@ -56,7 +56,7 @@ std::string ReplaceAll(std::string text, const std::string &from, const std::str
 // A child in a process group of its own (so that what it starts ends with it), its output in
 // `log`; as `uid` when that is not ours.
 class Child {
-public:
+  public:
     bool Start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                const std::string &log, uid_t uid = getuid()) {
         pid_ = fork();
@@ -82,9 +82,7 @@ public:
             setpgid(pid_, pid_);
         return pid_ > 0;
     }
-    bool Running() {
-        return pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == 0;
-    }
+    bool Running() { return pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == 0; }
     void Stop() {
         if (pid_ <= 0)
             return;
@@ -98,7 +96,7 @@ public:
     }
     ~Child() { Stop(); }
 
-private:
+  private:
     int pid_ = -1;
     int status_ = 0;
 };
@@ -125,7 +123,7 @@ std::optional<std::pair<int, int>> Find(const std::vector<uint32_t> &screen, int
 // a minute away), in a folder that every user may read: the panels of the Wayland test run as
 // nobody.
 class PanelsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         chmod(dir_.path().c_str(), 0755);
         exp_ = dir_.file("exp");
@@ -137,9 +135,8 @@ protected:
                                               " kymr.2 = n * 11 // 100;"
                                               " kymr.text = 'CPU' kymr.1'% <&>'") +
                               ";\n");
-        Result r = RunBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--log",
-                           dir_.file("log"), "--bar", dir_.file("bar"), "--export", exp_,
-                           "--duration", "4000"});
+        Result r = RunBar({"--headless", "--plugins", QUAVLET_PLUGIN_DIR, "--log", dir_.file("log"),
+                           "--bar", dir_.file("bar"), "--export", exp_, "--duration", "4000"});
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(ReadPng(exp_ + "/0.png", png_)) << "no 0.png";
         ASSERT_EQ(png_.cx, 120);
@@ -166,12 +163,14 @@ TEST_F(PanelsTest, ConkyShowsThePngPelForPel) {
     dir_.write("conky.conf", ReplaceAll(recipe, "~/.cache/kymo", exp_));
     livetest::VirtualDisplay x;
     std::string why;
-    if (!x.Start({"-screen", "0", std::to_string(kScreenCx) + "x" + std::to_string(kScreenCy) + "x24"},
-                 why))
+    if (!x.Start(
+            {"-screen", "0", std::to_string(kScreenCx) + "x" + std::to_string(kScreenCy) + "x24"},
+            why))
         GTEST_SKIP() << "no virtual X server: " << why;
     Child conky;
     ASSERT_TRUE(conky.Start({"conky", "-c", dir_.file("conky.conf")},
-                            {"DISPLAY=" + x.Name(), "HOME=" + dir_.path()}, dir_.file("conky.log")));
+                            {"DISPLAY=" + x.Name(), "HOME=" + dir_.path()},
+                            dir_.file("conky.log")));
     std::optional<std::pair<int, int>> at;
     const bool shown = livetest::WaitUntil(
         [&] {
@@ -231,8 +230,9 @@ TEST_F(PanelsTest, GenmonShowsThePngPelForPel) {
 )");
     livetest::VirtualDisplay x;
     std::string why;
-    if (!x.Start({"-screen", "0", std::to_string(kScreenCx) + "x" + std::to_string(kScreenCy) + "x24"},
-                 why))
+    if (!x.Start(
+            {"-screen", "0", std::to_string(kScreenCx) + "x" + std::to_string(kScreenCy) + "x24"},
+            why))
         GTEST_SKIP() << "no virtual X server: " << why;
     Child panel;
     ASSERT_TRUE(panel.Start({"dbus-run-session", "--", "xfce4-panel", "--disable-wm-check"},
@@ -258,7 +258,7 @@ TEST_F(PanelsTest, GenmonShowsThePngPelForPel) {
 // Waybar at the top of a headless sway, as nobody, with the recipe's image module alone and
 // then with the recipe's custom module beside it.
 class WaybarTest : public PanelsTest {
-protected:
+  protected:
     // Starts Waybar with the modules in `modules` and the recipe's blocks; false with `why`.
     // `escape` false takes "escape": true out of the custom module's block.
     bool StartWaybar(Child &bar, const std::string &modules, const std::string &name,
@@ -269,7 +269,8 @@ protected:
         if (!escape)
             blocks = ReplaceAll(blocks, "\"escape\": true,", "");
         dir_.write(name + ".json", "{\n\"layer\": \"top\", \"position\": \"top\", \"height\": 30,\n"
-                                   "\"modules-left\": [" + modules + "],\n" + blocks + "}\n");
+                                   "\"modules-left\": [" +
+                                       modules + "],\n" + blocks + "}\n");
         return bar.Start({"waybar", "-c", dir_.file(name + ".json")},
                          {"XDG_RUNTIME_DIR=" + std::string(std::getenv("XDG_RUNTIME_DIR")),
                           "WAYLAND_DISPLAY=" + std::string(std::getenv("WAYLAND_DISPLAY")),
@@ -313,8 +314,7 @@ TEST_F(WaybarTest, ImageModuleShowsThePngAndTheCustomModuleItsText) {
     // it Waybar takes the text for broken markup and shows nothing.
     auto textBeside = [&](const std::string &name, bool escape, bool &text) {
         Child bar;
-        ASSERT_TRUE(StartWaybar(bar, "\"image/kymo-cpu\", \"custom/kymo-cpu\"", name, why,
-                                escape))
+        ASSERT_TRUE(StartWaybar(bar, "\"image/kymo-cpu\", \"custom/kymo-cpu\"", name, why, escape))
             << why;
         auto differs = [&] {
             for (int y = 0; y < 30; ++y)

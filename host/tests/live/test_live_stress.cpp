@@ -88,7 +88,9 @@ TEST(LiveStress, MonitorsAreListedAndAnUnknownNameShowsTheKnownOnes) {
 }
 
 // The lines of a file that may not exist yet.
-std::vector<std::string> FileLines(const std::string &path) { return LinesOf(ReadFile(path)); }
+std::vector<std::string> FileLines(const std::string &path) {
+    return LinesOf(ReadFile(path));
+}
 
 // Twenty clicks in a second on a widget whose double-click script takes 2 s: the first two
 // make the one run, the eighteen made during it are dropped when it ends (no run after run),
@@ -103,16 +105,17 @@ TEST(LiveStress, ClicksMadeDuringADoubleClickRunCostNoMoreRuns) {
     TempDir dir;
     const std::string slowRuns = dir.file("slow"), otherRuns = dir.file("other");
     const std::string slow = "call lineout '" + slowRuns + "', 'start'\ncall lineout '" + slowRuns +
-                             "'\n'sleep 2'\ncall lineout '" + slowRuns + "', 'end'\ncall lineout '" +
-                             slowRuns + "'\n";
-    const std::string other = "call lineout '" + otherRuns + "', 'ran'\ncall lineout '" +
-                              otherRuns + "'\n";
+                             "'\n'sleep 2'\ncall lineout '" + slowRuns +
+                             "', 'end'\ncall lineout '" + slowRuns + "'\n";
+    const std::string other =
+        "call lineout '" + otherRuns + "', 'ran'\ncall lineout '" + otherRuns + "'\n";
     dir.write("c.bar",
               TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(slow) + ";") +
                   TestWidget("kymr.1 = 1\n", 60000, 100, "DBLCLK=" + EscapeSetupText(other) + ";"));
     const int pid = StartBar({"--bar", dir.file("c.bar"), "--log", dir.file("log")}, dir);
     std::vector<XWin> bar;
-    ASSERT_TRUE(WaitUntil([&] { return !(bar = x.BarWindows()).empty(); }, 10000)) << ReadFile(dir.file("err"));
+    ASSERT_TRUE(WaitUntil([&] { return !(bar = x.BarWindows()).empty(); }, 10000))
+        << ReadFile(dir.file("err"));
     const int y = bar[0].y + 12;
     x.MoveTo(bar[0].x + 50, y);
     for (int i = 0; i < 20; ++i) { // 50 ms a click: 1 s
@@ -259,14 +262,14 @@ TEST_F(LiveResizedScreen, AFillBarFollowsEachResizeAtOnce) {
                 const std::vector<XWin> bar = Bar();
                 return !bar.empty() && bar[0].cx == s.cx && bar[0].y == s.cy - 24 &&
                        inner_.Cardinals(bar[0].xid, "_NET_WM_STRUT_PARTIAL") ==
-                           std::vector<uint32_t>{0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0,
-                                                 uint32_t(s.cx - 1)};
+                           std::vector<uint32_t>{0, 0, 0, 24, 0, 0,
+                                                 0, 0, 0, 0,  0, uint32_t(s.cx - 1)};
             },
             5000))
             << s.cx << "x" << s.cy << ": the bar is "
-            << (Bar().empty() ? std::string("gone")
-                              : std::to_string(Bar()[0].cx) + " wide at y " +
-                                    std::to_string(Bar()[0].y))
+            << (Bar().empty()
+                    ? std::string("gone")
+                    : std::to_string(Bar()[0].cx) + " wide at y " + std::to_string(Bar()[0].y))
             << ", the screen " << ScreenWidth() << " wide";
     }
 }
@@ -280,8 +283,9 @@ TEST_F(LiveResizedScreen, ADialogStaysInsideItsMonitorThroughResizes) {
         _exit(127);
     }
     wm_ = wm;
-    if (!WaitUntil([&] { return !inner_.Cardinals(inner_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
-                   5000))
+    if (!WaitUntil(
+            [&] { return !inner_.Cardinals(inner_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
+            5000))
         GTEST_SKIP() << "no window manager (openbox) started; tools/setup installs it";
     dir_.write("d.bar", TestWidget("kymr.1 = 1\n", 60000, 100));
     pid_ = StartBar({"--bar", dir_.file("d.bar"), "--settings", "0"}, dir_);

@@ -17,8 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kymotest;
@@ -27,8 +27,8 @@ using namespace livetest;
 namespace {
 
 xcb_atom_t AtomOf(xcb_connection_t *c, const char *name) {
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
@@ -45,8 +45,8 @@ std::string ReadClipboard(const VirtualDisplay &x) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_atom_t prop = AtomOf(c, "KYMO_TEST_PASTE");
     xcb_convert_selection(c, w, AtomOf(c, "CLIPBOARD"), AtomOf(c, "UTF8_STRING"), prop,
                           XCB_CURRENT_TIME);
@@ -76,7 +76,7 @@ std::string ReadClipboard(const VirtualDisplay &x) {
 // Another program that copied `text`: it owns the CLIPBOARD selection and answers requests
 // from a thread of its own until it is destroyed.
 class ClipboardOwner {
-public:
+  public:
     ClipboardOwner(const VirtualDisplay &x, std::string text) : text_(std::move(text)) {
         c_ = xcb_connect(x.Name().c_str(), nullptr);
         if (xcb_connection_has_error(c_))
@@ -103,7 +103,7 @@ public:
     }
     int Requests() const { return requests_; }
 
-private:
+  private:
     void Answer() {
         while (xcb_generic_event_t *ev = xcb_wait_for_event(c_)) {
             const uint8_t type = ev->response_type & 0x7F;
@@ -148,7 +148,7 @@ private:
 // Another program whose window holds the X keyboard focus, as a terminal does on a desktop;
 // it counts the key presses that reach it.
 class FocusedProgram {
-public:
+  public:
     explicit FocusedProgram(const VirtualDisplay &x) {
         c_ = xcb_connect(x.Name().c_str(), nullptr);
         if (xcb_connection_has_error(c_))
@@ -181,7 +181,7 @@ public:
         return presses_;
     }
 
-private:
+  private:
     void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t *c_ = nullptr;
     xcb_window_t w_ = 0;
@@ -189,7 +189,7 @@ private:
 };
 
 class LiveUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!x_.StartDesktop(why))
@@ -254,8 +254,8 @@ protected:
     // The end of the script editor's text, a new line, and "kymr.2 = 77"; then Apply.
     void TypeScriptAndApply(const XWin &d) {
         ClickInDialog(d, 120, 100);
-        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period,
-              XKB_KEY_2, XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
+        Type({XKB_KEY_Return, XKB_KEY_k, XKB_KEY_y, XKB_KEY_m, XKB_KEY_r, XKB_KEY_period, XKB_KEY_2,
+              XKB_KEY_space, XKB_KEY_equal, XKB_KEY_space, XKB_KEY_7, XKB_KEY_7});
         ClickInDialog(d, 69, 11);
     }
 
@@ -418,7 +418,9 @@ struct KeyChooseCase {
     const char *item;
 };
 
-void PrintTo(const KeyChooseCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const KeyChooseCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class LiveMenuKeys : public LiveUi, public ::testing::WithParamInterface<KeyChooseCase> {};
 
@@ -451,25 +453,23 @@ TEST_P(LiveMenuKeys, TheOpenMenuTakesTheKeysFromTheProgramThatHasTheFocus) {
         << "still held after the menu closed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LiveMenuKeys,
-                         ::testing::Values(KeyChooseCase{"DownAndReturn",
-                                                         {XKB_KEY_Down, XKB_KEY_Return},
-                                                         "properties"},
-                                           KeyChooseCase{"HomeDownAndReturn",
-                                                         {XKB_KEY_Home, XKB_KEY_Down, XKB_KEY_Return},
-                                                         "help"},
-                                           KeyChooseCase{"Mnemonic", {XKB_KEY_p}, "properties"},
-                                           KeyChooseCase{"MnemonicOfHelp", {XKB_KEY_h}, "help"}),
-                         [](const ::testing::TestParamInfo<KeyChooseCase> &i) {
-                             return std::string(i.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveMenuKeys,
+    ::testing::Values(
+        KeyChooseCase{"DownAndReturn", {XKB_KEY_Down, XKB_KEY_Return}, "properties"},
+        KeyChooseCase{"HomeDownAndReturn", {XKB_KEY_Home, XKB_KEY_Down, XKB_KEY_Return}, "help"},
+        KeyChooseCase{"Mnemonic", {XKB_KEY_p}, "properties"},
+        KeyChooseCase{"MnemonicOfHelp", {XKB_KEY_h}, "help"}),
+    [](const ::testing::TestParamInfo<KeyChooseCase> &i) { return std::string(i.param.what); });
 
 struct ChooseCase {
     const char *what;
     bool byKey;
 };
 
-void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ChooseCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class LiveMenuProperties : public LiveUi, public ::testing::WithParamInterface<ChooseCase> {};
 
@@ -489,8 +489,8 @@ TEST_P(LiveMenuProperties, OpensTheSettingsDialogWhoseApplyStoresTheScript) {
     EXPECT_EQ(d.name, "REXX Kymo - Settings");
     EXPECT_EQ(x_.Cardinals(d.xid, "WM_TRANSIENT_FOR"), std::vector<uint32_t>{bar.xid});
     TypeScriptAndApply(d);
-    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.2 %3D 77") != std::string::npos; },
-                          3000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Saved("SCRIPT").find("kymr.2 %3D 77") != std::string::npos; }, 3000))
         << Saved("SCRIPT");
     EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
     Type({XKB_KEY_Escape});
@@ -544,8 +544,8 @@ TEST_F(LiveUi, TheSettingsDialogCopiesToAndPastesFromOtherPrograms) {
     // The paste lands when the other program's answer comes: Apply after it has answered.
     ASSERT_TRUE(WaitUntil([&] { return other.Requests() >= 1; }, 3000)) << "never asked";
     ClickInDialog(d, 69, 11); // Apply
-    EXPECT_TRUE(WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; },
-                          3000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
         << Saved("SCRIPT");
     EXPECT_GE(other.Requests(), 1);
     EXPECT_NE(Saved("SCRIPT").find("kymr.1 %3D 40"), std::string::npos) << Saved("SCRIPT");
@@ -558,14 +558,16 @@ struct HelpCase {
     bool byKey; // F1, or a click on the box's Help button
 };
 
-void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const HelpCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class LiveBoxHelp : public LiveUi, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(LiveBoxHelp, ShowsTheHelpPanelAsAWindowNamedByItsTitle) {
     const std::string ticks = dir_.file("ticks");
-    const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
-                                "'\nkymr.1 = 10\n";
+    const std::string ticking =
+        "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks + "'\nkymr.1 = 10\n";
     ASSERT_TRUE(
         StartLive(TestWidget(ticking, 500, 80) + TestWidget("kymr.1 = (\n", 500, 80), false));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no message box";
@@ -828,8 +830,8 @@ TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
     x_.Button(1, true);
     for (int i = 1; i <= 10; ++i)
         x_.MoveTo(before.x + before.cx / 2 - 5 * i, before.y + 10 + 3 * i);
-    EXPECT_TRUE(WaitUntil([&] { return find() && help.x == before.x - 50 && help.y == before.y + 30; },
-                          3000))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return find() && help.x == before.x - 50 && help.y == before.y + 30; }, 3000))
         << "from " << before.x << "," << before.y << " to " << help.x << "," << help.y;
     x_.Button(1, false);
     // The move has ended once the bar lets the pointer go; a press before that is the move's.
@@ -842,8 +844,8 @@ TEST_F(LiveUi, TheHelpWindowIsUndecoratedTakesItsNewTitleAndScrollsByItsBar) {
         x_.MoveTo(moved.x + moved.cx - 1 - 8 + 6 * i, moved.y + moved.cy - 1 - 8 + 4 * i);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return find() && help.x == moved.x && help.y == moved.y &&
-                   help.cx == moved.cx + 60 && help.cy == moved.cy + 40;
+            return find() && help.x == moved.x && help.y == moved.y && help.cx == moved.cx + 60 &&
+                   help.cy == moved.cy + 40;
         },
         3000))
         << "now " << help.cx << " x " << help.cy << " at " << help.x << "," << help.y;
@@ -913,9 +915,12 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
     Type({XKB_KEY_c});
     x_.Key(XKB_KEY_Control_L, false);
     std::string copied;
-    ASSERT_TRUE(WaitUntil([&] { return ReadSelection(x_.Name(), "UTF8_STRING", copied, nullptr,
-                                                     nullptr, 1000) && copied == "60000"; },
-                          3000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ReadSelection(x_.Name(), "UTF8_STRING", copied, nullptr, nullptr, 1000) &&
+                   copied == "60000";
+        },
+        3000));
     {
         ForeignClipboard big(x_.Name(), std::string(2 << 20, 'x'), {{"UTF8_STRING"}, 64 << 10});
         ASSERT_TRUE(big.Owns());
@@ -959,8 +964,8 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
                return "asked for: " + asked + "; answered " + std::to_string(plain.Requests());
            }();
     ClickInDialog(d, 69, 11); // Apply
-    EXPECT_TRUE(WaitUntil(
-        [&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Saved("SCRIPT").find("kymr.3 %3D 12") != std::string::npos; }, 3000))
         << Saved("SCRIPT");
     EXPECT_EQ(Saved("SCRIPT").find("60000"), std::string::npos) << Saved("SCRIPT");
     EXPECT_EQ(plain.Asked().back(), "text/plain");
@@ -970,8 +975,8 @@ TEST_F(LiveUi, TheScriptEditorTakesLargeAndOldStyleClipboards) {
 // other widget keeps ticking, no gap above one REFRESH.
 TEST_F(LiveUi, AClipboardOwnerThatNeverAnswersLeavesTheWidgetsTicking) {
     const std::string ticks = dir_.file("ticks");
-    const std::string ticking = "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks +
-                                "'\nkymr.1 = 10\n";
+    const std::string ticking =
+        "call lineout '" + ticks + "', 'x'\ncall lineout '" + ticks + "'\nkymr.1 = 10\n";
     ASSERT_TRUE(StartLive(TestWidget("kymr.1 = 40\n", 60000, 100) + TestWidget(ticking, 500, 80),
                           true, {"--settings", "0"}));
     ASSERT_TRUE(WaitUntil([&] { return !Tops().empty(); }, 5000)) << "no settings dialog";
@@ -1027,7 +1032,7 @@ bool MergeResources(const std::string &display, const std::string &text, const T
 }
 
 class LiveScale : public LiveUi {
-protected:
+  protected:
     // The menu's height after a press of button 3 on the bar's first widget; 0 when none
     // opened.
     int MenuHeight() {
@@ -1081,7 +1086,7 @@ TEST_F(LiveScale, TheBarFilesScaleAndTheCommandLineWinOverTheDesktop) {
 // ---- the bar managed from its own menu, under a window manager ----------------------------
 
 class LiveBarMenuUnderWm : public LiveUi {
-protected:
+  protected:
     void TearDown() override {
         LiveUi::TearDown();
         if (wm_ > 0) {
@@ -1100,8 +1105,8 @@ protected:
             execvp("jwm", argv.data());
             _exit(127);
         }
-        return WaitUntil([&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); },
-                         5000);
+        return WaitUntil(
+            [&] { return !x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 5000);
     }
     std::vector<std::string> FileWidgetTitles() {
         return WidgetTitles(ReadFile(dir_.file("live.bar")));
@@ -1267,8 +1272,8 @@ TEST_F(LiveBarMenuUnderWm, WidgetsAddedMovedAndRemovedFromTheMenuWithTheBarFileF
         << ReadFile(dir_.file("live.bar"));
     EXPECT_TRUE(BarIs(24, 24)) << "not the handle again: " << BarCx();
 
-    EXPECT_EQ(Chosen(), (std::vector<std::string>{"add@bar", "add@0", "left@1", "remove@1",
-                                                  "remove@0"}));
+    EXPECT_EQ(Chosen(),
+              (std::vector<std::string>{"add@bar", "add@0", "left@1", "remove@1", "remove@0"}));
     std::vector<std::string> answers;
     for (const LogEvent &e : Log("msgbox"))
         answers.push_back(e["answer"]);

@@ -15,7 +15,9 @@
 
 namespace livetest {
 
-VirtualDisplay::~VirtualDisplay() { Stop(); }
+VirtualDisplay::~VirtualDisplay() {
+    Stop();
+}
 
 bool VirtualDisplay::Start(const std::vector<std::string> &args, std::string &why,
                            const std::string &server, const std::string &parentDisplay) {
@@ -204,11 +206,11 @@ std::vector<std::string> VirtualDisplay::AtomNames(xcb_window_t w, const std::st
 }
 
 std::vector<uint32_t> VirtualDisplay::Pels(int x, int y, int cx, int cy) {
-    xcb_get_image_reply_t *r = xcb_get_image_reply(
-        conn_,
-        xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(x), int16_t(y),
-                      uint16_t(cx), uint16_t(cy), 0xFFFFFFFF),
-        nullptr);
+    xcb_get_image_reply_t *r =
+        xcb_get_image_reply(conn_,
+                            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(x),
+                                          int16_t(y), uint16_t(cx), uint16_t(cy), 0xFFFFFFFF),
+                            nullptr);
     std::vector<uint32_t> pels;
     if (r && xcb_get_image_data_length(r) == cx * cy * 4) {
         const uint32_t *p = reinterpret_cast<const uint32_t *>(xcb_get_image_data(r));
@@ -250,8 +252,8 @@ uint8_t VirtualDisplay::Keycode(uint32_t keysym) {
 }
 
 void VirtualDisplay::Key(uint32_t keysym, bool down) {
-    xcb_test_fake_input(conn_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Keycode(keysym), 0,
-                        XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(conn_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Keycode(keysym), 0, XCB_NONE,
+                        0, 0, 0);
     Sync();
 }
 
@@ -275,11 +277,11 @@ bool VirtualDisplay::PointerHeldByAnother() {
 }
 
 bool VirtualDisplay::KeyboardHeldByAnother() {
-    xcb_grab_keyboard_reply_t *r = xcb_grab_keyboard_reply(
-        conn_,
-        xcb_grab_keyboard(conn_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC),
-        nullptr);
+    xcb_grab_keyboard_reply_t *r =
+        xcb_grab_keyboard_reply(conn_,
+                                xcb_grab_keyboard(conn_, 0, root_, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
     const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);

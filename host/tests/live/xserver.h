@@ -21,7 +21,7 @@ struct XWin {
 };
 
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay() = default;
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;
@@ -34,7 +34,7 @@ public:
     // The live tests' desktop: Xvfb with one 1024 x 768 screen of depth 24, named by DISPLAY
     // for this process and the programs it starts.
     bool StartDesktop(std::string &why);
-    void Stop();    // kills the server by its pid and waits for it
+    void Stop(); // kills the server by its pid and waits for it
     std::string Name() const { return ":" + std::to_string(number_); }
     xcb_connection_t *Conn() const { return conn_; }
     xcb_window_t Root() const { return root_; }
@@ -60,7 +60,7 @@ public:
     // The window that has the keyboard focus (XCB_NONE, or 1 for PointerRoot, when none has).
     xcb_window_t InputFocus();
 
-private:
+  private:
     xcb_atom_t Atom(const std::string &name);
     uint8_t Keycode(uint32_t keysym);
 

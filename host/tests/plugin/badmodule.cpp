@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-extern "C" __attribute__((visibility("default"))) ULONG EXPENTRY
-RwgtInitModule(HAB, HMODULE, HMODULE, PHostWidgetClass *, PSZ error) {
+extern "C" __attribute__((visibility("default"))) ULONG EXPENTRY RwgtInitModule(HAB, HMODULE,
+                                                                                HMODULE,
+                                                                                PHostWidgetClass *,
+                                                                                PSZ error) {
     std::snprintf(error, HOST_ERROR_BUFFER_SIZE, "HOSTBAD refuses to start.");
     return 0;
 }

@@ -66,18 +66,30 @@ struct Import {
 };
 
 const Import Imports[] = {
-    {"cmnQueryDefaultFont", &H.cmnQueryDefaultFont}, {"cmnSetControlsFont", &H.cmnSetControlsFont},
-    {"ctrDisplayHelp", &H.ctrDisplayHelp},           {"ctrFreeSetupValue", &H.ctrFreeSetupValue},
-    {"ctrParseColorString", &H.ctrParseColorString}, {"ctrScanSetupString", &H.ctrScanSetupString},
-    {"ctrSetSetupString", &H.ctrSetSetupString},     {"gpihDraw3DFrame", &H.gpihDraw3DFrame},
-    {"gpihSwitchToRGB", &H.gpihSwitchToRGB},         {"gpihCreateXBitmap", &H.gpihCreateXBitmap},
-    {"gpihBox", &H.gpihBox},                         {"gpihDestroyXBitmap", &H.gpihDestroyXBitmap},
-    {"tmrStartXTimer", &H.tmrStartXTimer},           {"tmrStopXTimer", &H.tmrStopXTimer},
-    {"winhFree", &H.winhFree},                       {"winhQueryPresColor", &H.winhQueryPresColor},
-    {"winhQueryWindowFont", &H.winhQueryWindowFont}, {"winhSetWindowFont", &H.winhSetWindowFont},
-    {"winhCenterWindow", &H.winhCenterWindow},       {"xstrcat", &H.xstrcat},
-    {"xstrClear", &H.xstrClear},                     {"xstrInit", &H.xstrInit},
-    {"xstrEncode", &H.xstrEncode},                   {"xstrDecode", &H.xstrDecode},
+    {"cmnQueryDefaultFont", &H.cmnQueryDefaultFont},
+    {"cmnSetControlsFont", &H.cmnSetControlsFont},
+    {"ctrDisplayHelp", &H.ctrDisplayHelp},
+    {"ctrFreeSetupValue", &H.ctrFreeSetupValue},
+    {"ctrParseColorString", &H.ctrParseColorString},
+    {"ctrScanSetupString", &H.ctrScanSetupString},
+    {"ctrSetSetupString", &H.ctrSetSetupString},
+    {"gpihDraw3DFrame", &H.gpihDraw3DFrame},
+    {"gpihSwitchToRGB", &H.gpihSwitchToRGB},
+    {"gpihCreateXBitmap", &H.gpihCreateXBitmap},
+    {"gpihBox", &H.gpihBox},
+    {"gpihDestroyXBitmap", &H.gpihDestroyXBitmap},
+    {"tmrStartXTimer", &H.tmrStartXTimer},
+    {"tmrStopXTimer", &H.tmrStopXTimer},
+    {"winhFree", &H.winhFree},
+    {"winhQueryPresColor", &H.winhQueryPresColor},
+    {"winhQueryWindowFont", &H.winhQueryWindowFont},
+    {"winhSetWindowFont", &H.winhSetWindowFont},
+    {"winhCenterWindow", &H.winhCenterWindow},
+    {"xstrcat", &H.xstrcat},
+    {"xstrClear", &H.xstrClear},
+    {"xstrInit", &H.xstrInit},
+    {"xstrEncode", &H.xstrEncode},
+    {"xstrDecode", &H.xstrDecode},
     {"excHandlerLoud", &H.excHandlerLoud},
 };
 
@@ -174,7 +186,8 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
     } else if (action == "beep") {
         DosBeep(440, 50);
     } else if (action == "help") {
-        H.ctrDisplayHelp(w->hw->pGlobals, HelpPath, static_cast<ULONG>(Number(w->setup, "PANEL", 1001)));
+        H.ctrDisplayHelp(w->hw->pGlobals, HelpPath,
+                         static_cast<ULONG>(Number(w->setup, "PANEL", 1001)));
     } else if (action == "fault") {
         HostExceptionRecord rec;
         std::memset(&rec, 0, sizeof rec);
@@ -225,7 +238,8 @@ void Action(HWND hwnd, Widget *w, const std::string &action) {
     } else if (action == "tipupdate") {
         if (w->tipShown) {
             std::string text = "tick " + std::to_string(w->ticks);
-            WinSendMsg(w->hw->pGlobals->hwndTooltip, HOSTM_TOOLTIPUPDATE, MPFROMP(text.c_str()), MPVOID);
+            WinSendMsg(w->hw->pGlobals->hwndTooltip, HOSTM_TOOLTIPUPDATE, MPFROMP(text.c_str()),
+                       MPVOID);
         }
     } else if (action == "recalc") {
         WinPostMsg(w->hw->pGlobals->hwndBar, HOSTM_RECALC, MPFROMLONG(9), MPVOID);
@@ -326,9 +340,10 @@ MRESULT EXPENTRY WidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_BUTTON1DBLCLK:
         if (w != nullptr) {
-            SaveSetup(hwnd, w, "CLICK=" + std::to_string(SHORT1FROMMP(mp1)) + "," +
-                                   std::to_string(SHORT2FROMMP(mp1)) + "," +
-                                   std::to_string(SHORT2FROMMP(mp2)) + ";");
+            SaveSetup(hwnd, w,
+                      "CLICK=" + std::to_string(SHORT1FROMMP(mp1)) + "," +
+                          std::to_string(SHORT2FROMMP(mp1)) + "," +
+                          std::to_string(SHORT2FROMMP(mp2)) + ";");
             Action(hwnd, w, Value(w->setup, "ONDBLCLK", ""));
         }
         return MRFROMLONG(TRUE);
@@ -336,11 +351,11 @@ MRESULT EXPENTRY WidgetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (w != nullptr) {
             char extra[160];
             PSZ font = H.winhQueryWindowFont(hwnd);
-            std::snprintf(extra, sizeof extra, "PP=%lu;FG=%06X;BGPP=%06X;PPFONT=%s;",
-                          static_cast<unsigned long>(LONGFROMMP(mp1)),
-                          H.winhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE, SYSCLR_WINDOWSTATICTEXT),
-                          H.winhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE, 0xABCDEF),
-                          font ? font : "");
+            std::snprintf(
+                extra, sizeof extra, "PP=%lu;FG=%06X;BGPP=%06X;PPFONT=%s;",
+                static_cast<unsigned long>(LONGFROMMP(mp1)),
+                H.winhQueryPresColor(hwnd, PP_FOREGROUNDCOLOR, FALSE, SYSCLR_WINDOWSTATICTEXT),
+                H.winhQueryPresColor(hwnd, PP_BACKGROUNDCOLOR, FALSE, 0xABCDEF), font ? font : "");
             H.winhFree(font);
             SaveSetup(hwnd, w, extra);
         }
@@ -386,7 +401,9 @@ struct DialogRun {
     ULONG result;
 } Dlg;
 
-void Record(const std::string &what) { Dlg.got += (Dlg.got.empty() ? "" : ",") + what; }
+void Record(const std::string &what) {
+    Dlg.got += (Dlg.got.empty() ? "" : ",") + what;
+}
 
 MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {

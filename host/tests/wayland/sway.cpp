@@ -128,8 +128,10 @@ bool HeadlessSway::Start(std::string &why) {
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             std::ifstream in(log);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            why = "sway ended at its start: " + text.substr(text.size() > 400 ? text.size() - 400 : 0);
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            why = "sway ended at its start: " +
+                  text.substr(text.size() > 400 ? text.size() - 400 : 0);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -179,8 +181,8 @@ Rect HeadlessSway::Workspace() {
 std::vector<uint32_t> HeadlessSway::Pels(int x, int y, int cx, int cy) {
     std::vector<uint32_t> pels;
     const std::string file = run_ + "/shot.png";
-    Run("grim -g '" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(cx) +
-        "x" + std::to_string(cy) + "' '" + file + "' 2>/dev/null");
+    Run("grim -g '" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(cx) + "x" +
+        std::to_string(cy) + "' '" + file + "' 2>/dev/null");
     kymotest::Picture shot;
     if (!kymotest::ReadPng(file, shot) || shot.cx != cx || shot.cy != cy)
         return pels;

@@ -14,7 +14,7 @@ struct Rect {
 };
 
 class HeadlessSway {
-public:
+  public:
     HeadlessSway() = default;
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway &) = delete;
@@ -24,8 +24,8 @@ public:
     // for its clients (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK; DISPLAY unset); false with
     // the reason in `why` when it cannot start.
     bool Start(std::string &why);
-    void Stop();  // ends it by its pid, waits, removes the runtime directory
-    void Kill();  // SIGKILL to sway itself, as a compositor that crashes
+    void Stop(); // ends it by its pid, waits, removes the runtime directory
+    void Kill(); // SIGKILL to sway itself, as a compositor that crashes
     // swaymsg's output for the arguments ("-t get_workspaces", "output HEADLESS-1 ...").
     std::string Msg(const std::string &args);
     // The usable area of the first workspace (its "rect").
@@ -33,10 +33,9 @@ public:
     // Pels 0x00RRGGBB of a rectangle of the layout, top row first (grim); empty on failure.
     std::vector<uint32_t> Pels(int x, int y, int cx, int cy);
 
-private:
+  private:
     int pid_ = -1; // timeout's, whose child is sway
     std::string run_;
 };
-
 
 } // namespace wltest

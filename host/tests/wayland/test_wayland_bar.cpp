@@ -22,7 +22,7 @@ const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hello'\n";
 const char kBarHead[] = "barflags 2\nframecolors 808080 FFFFFF\n";
 
 class WaylandBar : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -62,7 +62,7 @@ struct DockCase {
     std::vector<std::string> args;
     int barY;  // the bar's top row in the layout (its widgets from x 0, 180 wide)
     bool fill; // the bar spans the output
-    int workY;             // the workspace's top
+    int workY; // the workspace's top
 };
 
 TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
@@ -76,9 +76,9 @@ TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
     for (const DockCase &c : cases) {
         SCOPED_TRACE(c.what);
         dir_.write("headless.bar", c.barFile + widgets);
-        std::vector<std::string> headless{"--headless", "--bar", dir_.file("headless.bar"),
-                                          "--duration", "1500", "--snapshot",
-                                          dir_.file("headless.png")};
+        std::vector<std::string> headless{
+            "--headless", "--bar",      dir_.file("headless.bar"), "--duration",
+            "1500",       "--snapshot", dir_.file("headless.png")};
         headless.insert(headless.end(), c.args.begin(), c.args.end());
         const Result r = RunBar(headless);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -90,7 +90,8 @@ TEST_F(WaylandBar, DocksAtItsEdgeWithAnExclusiveZoneAndShowsTheHeadlessPels) {
         ASSERT_EQ(cy, 24);
 
         ASSERT_TRUE(StartLive(c.barFile + widgets, c.args))
-            << "workspace " << sway_.Workspace().cy << "\n" << ReadFile(dir_.file("err"));
+            << "workspace " << sway_.Workspace().cy << "\n"
+            << ReadFile(dir_.file("err"));
         const Rect work = sway_.Workspace();
         EXPECT_EQ(work.y, c.workY);
         EXPECT_EQ(work.cy, 744);

@@ -18,7 +18,7 @@ namespace {
 constexpr int kBarTop = 768 - 24; // the bottom bar's top row in the layout
 
 class WaylandKeyboardV3 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -60,11 +60,13 @@ protected:
 
 struct CloseCase {
     const char *what;
-    bool byKey; // Escape, else a click elsewhere
+    bool byKey;       // Escape, else a click elsewhere
     const char *item; // the menu's close event
 };
 
-void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const CloseCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class WaylandKeyboardV3Close : public WaylandKeyboardV3,
                                public ::testing::WithParamInterface<CloseCase> {};
@@ -91,7 +93,8 @@ TEST_P(WaylandKeyboardV3Close, TheMenuTakesKeysAndTheWorkspaceGetsTheFocusBack) 
             pointer_.Click(VirtualPointer::kLeft, 600, 300);
         }
         ASSERT_TRUE(WaitUntil([&] { return Count("close") == size_t(round); }, 3000))
-            << "the menu stayed open\n" << Err();
+            << "the menu stayed open\n"
+            << Err();
         EXPECT_TRUE(WaitUntil([&] { return FocusedNode(sway_) == before; }, 3000))
             << "the focus did not come back: " << FocusedNode(sway_);
     }
@@ -104,8 +107,7 @@ TEST_P(WaylandKeyboardV3Close, TheMenuTakesKeysAndTheWorkspaceGetsTheFocusBack) 
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaylandKeyboardV3Close,
                          ::testing::Values(CloseCase{"ByEscape", true, "escape"},
-                                           CloseCase{"ByClickElsewhere", false,
-                                                     "click elsewhere"}),
+                                           CloseCase{"ByClickElsewhere", false, "click elsewhere"}),
                          [](const ::testing::TestParamInfo<CloseCase> &i) {
                              return std::string(i.param.what);
                          });

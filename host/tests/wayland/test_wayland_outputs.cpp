@@ -33,7 +33,7 @@ Rect WorkspaceOn(HeadlessSway &sway, const std::string &output) {
 }
 
 class WaylandOutputs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -70,8 +70,8 @@ TEST_F(WaylandOutputs, MonitorNameMapsTheBarOnThatOutputOnly) {
         TestWidget("kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hi'\n", 60000, 100) +
         TestWidget("kymr.1 = 70\n", 60000, 80);
     dir_.write("headless.bar", kBarHead + widgets);
-    const Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration",
-                             "1500", "--snapshot", dir_.file("headless.png")});
+    const Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration", "1500",
+                             "--snapshot", dir_.file("headless.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     int bcx = 0, bcy = 0;
     const std::vector<uint32_t> expected = ReadPngPels(dir_.file("headless.png"), bcx, bcy);

@@ -33,7 +33,7 @@ const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Hello'\n";
 const char kBarHead[] = "barflags 2\nframecolors 808080 FFFFFF\n";
 
 class WaylandScale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -56,9 +56,9 @@ protected:
     // The headless picture of the bar file at --scale `scale`.
     std::vector<uint32_t> Headless(const std::string &bar, const char *scale, int &cx, int &cy) {
         dir_.write("headless.bar", bar);
-        const Result r = RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration",
-                                 "1500", "--scale", scale, "--snapshot",
-                                 dir_.file("headless.png")});
+        const Result r =
+            RunBar({"--headless", "--bar", dir_.file("headless.bar"), "--duration", "1500",
+                    "--scale", scale, "--snapshot", dir_.file("headless.png")});
         EXPECT_EQ(r.status, 0) << r.err;
         return ReadPngPels(dir_.file("headless.png"), cx, cy);
     }
@@ -74,10 +74,9 @@ protected:
     std::vector<uint32_t> Shot(const Rect &r, double scale, int &cx, int &cy) {
         const std::string file = dir_.file("shot.png");
         unlink(file.c_str());
-        const std::string cmd = "grim -s " + std::to_string(scale) + " -g '" +
-                                std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-                                std::to_string(r.cx) + "x" + std::to_string(r.cy) + "' '" + file +
-                                "' 2>/dev/null";
+        const std::string cmd = "grim -s " + std::to_string(scale) + " -g '" + std::to_string(r.x) +
+                                "," + std::to_string(r.y) + " " + std::to_string(r.cx) + "x" +
+                                std::to_string(r.cy) + "' '" + file + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) {
             cx = cy = 0;
             return {};
@@ -153,8 +152,8 @@ TEST_F(WaylandScale, AtScaleTwoTheBarShowsTheHeadlessPelsOfScaleTwoAndReservesIt
     };
     for (const EdgeCase &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(StartLive(bar, c.args))
-            << "workspace " << sway_.Workspace().cy << "\n" << ReadFile(dir_.file("err"));
+        ASSERT_TRUE(StartLive(bar, c.args)) << "workspace " << sway_.Workspace().cy << "\n"
+                                            << ReadFile(dir_.file("err"));
         const Rect work = sway_.Workspace();
         EXPECT_EQ(work.y, c.workY);
         EXPECT_EQ(work.cy, 744) << "the exclusive zone is 24 logical units";
@@ -195,7 +194,7 @@ TEST_F(WaylandScale, AtScaleTwoAClickLandsOnTheWidgetUnderThePointer) {
     ASSERT_TRUE(StartLive(kBarHead + Widget(kSteady, 200, 48) + Widget(kSteady, 160, 48)))
         << ReadFile(dir_.file("err"));
     struct ClickCase {
-        int x;          // logical
+        int x;              // logical
         const char *widget; // whose menu opens
     } const clicks[] = {{4, "0"}, {96, "0"}, {104, "1"}, {176, "1"}};
     size_t opened = 0;
@@ -213,7 +212,8 @@ TEST_F(WaylandScale, AtScaleTwoAClickLandsOnTheWidgetUnderThePointer) {
                 return open.size() == opened;
             },
             3000))
-            << "no menu\n" << ReadFile(dir_.file("err"));
+            << "no menu\n"
+            << ReadFile(dir_.file("err"));
         EXPECT_EQ(open.back()["widget"], c.widget);
         // The menu opens at the pointer: its left edge (desktop pels) within a few pels of
         // the click's place times the scale.

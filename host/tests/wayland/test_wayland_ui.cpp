@@ -32,7 +32,7 @@ bool Wtype(const std::string &args) {
 }
 
 class WaylandUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!sway_.Start(why))
@@ -123,8 +123,8 @@ protected:
         return WaitUntil(
             [&] {
                 ClickInDialog(d, 69, 11); // Apply
-                return WaitUntil(
-                    [&] { return Saved("SCRIPT").find(part) != std::string::npos; }, 700);
+                return WaitUntil([&] { return Saved("SCRIPT").find(part) != std::string::npos; },
+                                 700);
             },
             timeoutMs);
     }
@@ -156,7 +156,8 @@ TEST_F(WaylandUi, ButtonTwoOpensTheMenuAsAPopupThatEscapeAndAClickElsewhereClose
     // The click gave the bar the keyboard (on demand): Escape goes to the menu.
     ASSERT_TRUE(Wtype("-k Escape"));
     EXPECT_TRUE(WaitUntil([&] { return Count("menu", "close") == 1; }, 3000))
-        << "Escape left it open\n" << ReadFile(dir_.file("err"));
+        << "Escape left it open\n"
+        << ReadFile(dir_.file("err"));
     EXPECT_TRUE(WaitUntil([&] { return BackgroundPels(menu) == all; }, 3000))
         << "the popup stayed on the screen";
 
@@ -195,7 +196,9 @@ struct ChooseCase {
     bool byKey;
 };
 
-void PrintTo(const ChooseCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ChooseCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class WaylandProperties : public WaylandUi, public ::testing::WithParamInterface<ChooseCase> {};
 
@@ -271,8 +274,8 @@ TEST_F(WaylandUi, AHeldKeyRepeatsAtTheCompositorsRateAndStopsWhenReleased) {
     ASSERT_TRUE(Wtype("-k End -s 100 -k Return -s 100 -P x -s 1200 -p x -s 600"));
     ClickInDialog(d, 69, 11);
     std::string script;
-    ASSERT_TRUE(WaitUntil([&] { return (script = Saved("SCRIPT")).find("xx") != std::string::npos; },
-                          5000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return (script = Saved("SCRIPT")).find("xx") != std::string::npos; }, 5000))
         << script;
     const size_t first = script.find('x'), last = script.rfind('x');
     const size_t held = last - first + 1;
@@ -331,7 +334,9 @@ struct ClickCase {
     bool runs;
 };
 
-void PrintTo(const ClickCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ClickCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class WaylandDoubleClick : public WaylandUi, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -44,7 +44,7 @@ Spot Find(const std::vector<uint32_t> &all, int cx, int cy, const std::vector<ui
 const char kSteady[] = "kymr.1 = 40\nkymr.2 = 20\nkymr.text = 'Weston'\n";
 
 class WestonBar : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!weston_.Start(why))
@@ -94,7 +94,8 @@ TEST_F(WestonBar, WithoutDisplayTheBarIsAToplevelThatCannotDockAndShowsItsPels) 
         << Err();
     Spot at;
     EXPECT_TRUE(WaitUntil([&] { return (at = OnWeston()).x >= 0; }, 10000))
-        << "weston does not show the bar's pels\n" << Err();
+        << "weston does not show the bar's pels\n"
+        << Err();
     EXPECT_GE(at.y, 0);
     // It keeps running there: SIGTERM ends it as usual, the bar file intact.
     kill(pid_, SIGTERM);
@@ -117,7 +118,8 @@ TEST_F(WestonBar, WithDisplayTheBarSaysSoAndRunsOnX11) {
     unsetenv("DISPLAY");
     std::vector<livetest::XWin> bars;
     EXPECT_TRUE(WaitUntil([&] { return !(bars = x.BarWindows()).empty(); }, 10000))
-        << "no bar on the X server\n" << Err();
+        << "no bar on the X server\n"
+        << Err();
     EXPECT_NE(Err().find("the Wayland compositor has no layer shell (zwlr_layer_shell_v1): the "
                          "bar uses X11 through Xwayland"),
               std::string::npos)

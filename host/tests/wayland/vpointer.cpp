@@ -11,8 +11,7 @@
 namespace wltest {
 
 struct VirtualPointerGlobals {
-    static void Global(void *data, wl_registry *reg, uint32_t name, const char *iface,
-                       uint32_t) {
+    static void Global(void *data, wl_registry *reg, uint32_t name, const char *iface, uint32_t) {
         auto *p = static_cast<VirtualPointer *>(data);
         const std::string_view i = iface;
         if (i == wl_seat_interface.name && !p->seat_)

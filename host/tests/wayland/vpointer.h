@@ -15,7 +15,7 @@ struct zwlr_virtual_pointer_v1;
 namespace wltest {
 
 class VirtualPointer {
-public:
+  public:
     VirtualPointer() = default;
     ~VirtualPointer();
     VirtualPointer(const VirtualPointer &) = delete;
@@ -33,7 +33,7 @@ public:
 
     static constexpr uint32_t kLeft = 0x110, kRight = 0x111;
 
-private:
+  private:
     void Send();
     wl_display *display_ = nullptr;
     wl_registry *registry_ = nullptr;

@@ -85,7 +85,8 @@ bool HeadlessWeston::Start(std::string &why) {
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             std::ifstream in(log);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             why = "weston ended at its start: " +
                   text.substr(text.size() > 400 ? text.size() - 400 : 0);
             return false;

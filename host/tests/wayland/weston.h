@@ -11,7 +11,7 @@
 namespace wltest {
 
 class HeadlessWeston {
-public:
+  public:
     static constexpr char kSocket[] = "kymo-weston"; // WAYLAND_DISPLAY of its clients
 
     HeadlessWeston() = default;
@@ -28,7 +28,7 @@ public:
     // failure, with cx and cy 0.
     std::vector<uint32_t> Shot(int &cx, int &cy);
 
-private:
+  private:
     int pid_ = -1;
     std::string run_;
 };

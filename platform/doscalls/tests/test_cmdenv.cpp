@@ -95,7 +95,8 @@ void NoBrokenPipe(int) {}
 // caller's handler (or SIG_IGN) is in force again once the run returns.
 TEST(DoscallsCmdEnvironment, SigpipeOfTheCallerIsBackAfterTheInterpretersShell) {
     for (void (*handler)(int) : {SIG_IGN, &NoBrokenPipe}) {
-        struct sigaction mine {}, old{};
+        struct sigaction mine {
+        }, old{};
         mine.sa_handler = handler;
         sigemptyset(&mine.sa_mask);
         sigaction(SIGPIPE, &mine, &old);

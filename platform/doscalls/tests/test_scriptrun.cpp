@@ -178,9 +178,9 @@ TEST(DoscallsScriptRun, HaltEndsALoopACommandAndASleepAndLeavesNothingPending) {
 TEST(DoscallsScriptRun, HaltEndsTheProcessesThatLeftTheCommandsGroup) {
     ScratchDir dir;
     const std::string lost = dir.File("lost");
-    const std::vector<std::string> commands{
-        "setsid sh -c ''echo $$ >" + lost + "; exec sleep 31''",
-        "setsid sh -c ''sleep 32 & echo $! >" + lost + "; wait''"};
+    const std::vector<std::string> commands{"setsid sh -c ''echo $$ >" + lost + "; exec sleep 31''",
+                                            "setsid sh -c ''sleep 32 & echo $! >" + lost +
+                                                "; wait''"};
     for (const std::string &command : commands) {
         SCOPED_TRACE(command);
         unlink(lost.c_str());

@@ -156,8 +156,7 @@ OS2_API APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, 
                                 ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode,
                                 PEAOP2 peaop2);
 OS2_API APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
-OS2_API APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite,
-                                 PULONG pcbActual);
+OS2_API APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite, PULONG pcbActual);
 OS2_API APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 OS2_API APIRET APIENTRY DosClose(HFILE hFile);
 

@@ -82,7 +82,6 @@ typedef struct _CLASSINFO {
     ULONG cbWindowData;
 } CLASSINFO, *PCLASSINFO;
 
-
 /* WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS. */
 typedef struct _WNDPARAMS {
     ULONG fsStatus; /* WPM_* */
@@ -173,19 +172,19 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 
 /* ==== Messages =============================================================================== */
 #define WM_NULL 0x0000
-#define WM_CREATE 0x0001            /* mp1 pCtlData, mp2 PCREATESTRUCT; TRUE refuses creation */
+#define WM_CREATE 0x0001 /* mp1 pCtlData, mp2 PCREATESTRUCT; TRUE refuses creation */
 #define WM_DESTROY 0x0002
-#define WM_ENABLE 0x0004            /* mp1 BOOL enabled */
-#define WM_SHOW 0x0005              /* mp1 BOOL shown */
+#define WM_ENABLE 0x0004 /* mp1 BOOL enabled */
+#define WM_SHOW 0x0005   /* mp1 BOOL shown */
 #define WM_MOVE 0x0006
-#define WM_SIZE 0x0007              /* mp1 old (cx, cy), mp2 new (cx, cy) */
-#define WM_ADJUSTWINDOWPOS 0x0008   /* mp1 PSWP the proposed position (may be changed) */
+#define WM_SIZE 0x0007            /* mp1 old (cx, cy), mp2 new (cx, cy) */
+#define WM_ADJUSTWINDOWPOS 0x0008 /* mp1 PSWP the proposed position (may be changed) */
 #define WM_CALCVALIDRECTS 0x0009
 #define WM_SETWINDOWPARAMS 0x000a   /* mp1 PWNDPARAMS */
 #define WM_QUERYWINDOWPARAMS 0x000b /* mp1 PWNDPARAMS */
 #define WM_HITTEST 0x000c
 #define WM_ACTIVATE 0x000d
-#define WM_SETFOCUS 0x000f          /* mp1 the other window, mp2 BOOL receiving the focus */
+#define WM_SETFOCUS 0x000f /* mp1 the other window, mp2 BOOL receiving the focus */
 #define WM_SETSELECTION 0x0010
 #define WM_PPAINT 0x0011
 #define WM_PSETFOCUS 0x0012
@@ -193,11 +192,11 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_PSIZE 0x0014
 #define WM_PACTIVATE 0x0015
 #define WM_PCONTROL 0x0016
-#define WM_COMMAND 0x0020           /* mp1 command id, mp2 (CMDSRC_*, BOOL pointer) */
-#define WM_SYSCOMMAND 0x0021        /* mp1 SC_*, mp2 (CMDSRC_*, BOOL pointer) */
-#define WM_HELP 0x0022              /* mp1 id, mp2 (CMDSRC_*, BOOL pointer) */
+#define WM_COMMAND 0x0020    /* mp1 command id, mp2 (CMDSRC_*, BOOL pointer) */
+#define WM_SYSCOMMAND 0x0021 /* mp1 SC_*, mp2 (CMDSRC_*, BOOL pointer) */
+#define WM_HELP 0x0022       /* mp1 id, mp2 (CMDSRC_*, BOOL pointer) */
 #define WM_PAINT 0x0023
-#define WM_TIMER 0x0024             /* mp1 timer id */
+#define WM_TIMER 0x0024 /* mp1 timer id */
 #define WM_SEM1 0x0025
 #define WM_SEM2 0x0026
 #define WM_SEM3 0x0027
@@ -207,8 +206,8 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_SYSCOLORCHANGE 0x002b
 #define WM_SYSVALUECHANGED 0x002d
 #define WM_APPTERMINATENOTIFY 0x002e
-#define WM_PRESPARAMCHANGED 0x002f  /* mp1 the attribute id (PP_*) */
-#define WM_CONTROL 0x0030           /* mp1 (id, notification code), mp2 control data */
+#define WM_PRESPARAMCHANGED 0x002f /* mp1 the attribute id (PP_*) */
+#define WM_CONTROL 0x0030          /* mp1 (id, notification code), mp2 control data */
 #define WM_VSCROLL 0x0031
 #define WM_HSCROLL 0x0032
 #define WM_INITMENU 0x0033
@@ -217,10 +216,10 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_DRAWITEM 0x0036
 #define WM_MEASUREITEM 0x0037
 #define WM_CONTROLPOINTER 0x0038
-#define WM_QUERYDLGCODE 0x003a      /* result DLGC_* */
-#define WM_INITDLG 0x003b           /* mp1 focus window, mp2 creation parameter */
+#define WM_QUERYDLGCODE 0x003a /* result DLGC_* */
+#define WM_INITDLG 0x003b      /* mp1 focus window, mp2 creation parameter */
 #define WM_SUBSTITUTESTRING 0x003c
-#define WM_MATCHMNEMONIC 0x003d     /* mp1 the character; TRUE when it is the window's mnemonic */
+#define WM_MATCHMNEMONIC 0x003d /* mp1 the character; TRUE when it is the window's mnemonic */
 #define WM_SAVEAPPLICATION 0x003e
 #define WM_FLASHWINDOW 0x0040
 #define WM_FORMATFRAME 0x0041
@@ -248,7 +247,7 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_QUERYFOCUSCHAIN 0x0051
 #define WM_OWNERPOSCHANGE 0x0052
 #define WM_CALCFRAMERECT 0x0053
-#define WM_WINDOWPOSCHANGED 0x0055  /* mp1 PSWP: two records, new then old; mp2 AWP_* */
+#define WM_WINDOWPOSCHANGED 0x0055 /* mp1 PSWP: two records, new then old; mp2 AWP_* */
 #define WM_ADJUSTFRAMEPOS 0x0056
 #define WM_QUERYFRAMECTLCOUNT 0x0059
 #define WM_QUERYHELPINFO 0x005b
@@ -256,7 +255,7 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_ERROR 0x005d
 #define WM_REALIZEPALETTE 0x005e
 #define WM_MOUSEFIRST 0x0070
-#define WM_MOUSEMOVE 0x0070         /* mp1 (x, y) window coordinates, mp2 (hit test, KC_*) */
+#define WM_MOUSEMOVE 0x0070 /* mp1 (x, y) window coordinates, mp2 (hit test, KC_*) */
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
@@ -267,7 +266,7 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define WM_BUTTON3UP 0x0078
 #define WM_BUTTON3DBLCLK 0x0079
 #define WM_MOUSELAST 0x0079
-#define WM_CHAR 0x007a              /* mp1 (KC_*, repeat, scan code), mp2 (character, VK_*) */
+#define WM_CHAR 0x007a /* mp1 (KC_*, repeat, scan code), mp2 (character, VK_*) */
 #define WM_VIOCHAR 0x007b
 #define WM_JOURNALNOTIFY 0x007c
 #define WM_MOUSEMAP 0x007d
@@ -845,12 +844,12 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 #define BS_NOCURSORSELECT 0x2000L
 #define BS_AUTOSIZE 0x4000L
 
-#define BM_CLICK 0x0120        /* mp1 BOOL up (TRUE: as a click that ends) */
+#define BM_CLICK 0x0120           /* mp1 BOOL up (TRUE: as a click that ends) */
 #define BM_QUERYCHECKINDEX 0x0121 /* result: 0-based index of the checked radio button, -1 none */
 #define BM_QUERYHILITE 0x0122
 #define BM_SETHILITE 0x0123
-#define BM_QUERYCHECK 0x0124   /* result 0 unchecked, 1 checked, 2 indeterminate */
-#define BM_SETCHECK 0x0125     /* mp1 new state; result the previous one */
+#define BM_QUERYCHECK 0x0124 /* result 0 unchecked, 1 checked, 2 indeterminate */
+#define BM_SETCHECK 0x0125   /* mp1 new state; result the previous one */
 #define BM_SETDEFAULT 0x0126
 #define BM_AUTOSIZE 0x0128
 
@@ -884,8 +883,8 @@ typedef HELPHOOKPROC *PFNHELPHOOK;
 
 #define EM_QUERYCHANGED 0x0140
 #define EM_QUERYSEL 0x0141
-#define EM_SETSEL 0x0142         /* mp1 (first, last) */
-#define EM_SETTEXTLIMIT 0x0143   /* mp1 maximum characters */
+#define EM_SETSEL 0x0142       /* mp1 (first, last) */
+#define EM_SETTEXTLIMIT 0x0143 /* mp1 maximum characters */
 #define EM_CUT 0x0144
 #define EM_COPY 0x0145
 #define EM_CLEAR 0x0146
@@ -914,7 +913,7 @@ typedef struct _ENTRYFDATA {
 #define MLS_IGNORETAB 0x00000020L
 #define MLS_DISABLEUNDO 0x00000040L
 
-#define MLM_SETTEXTLIMIT 0x01b0      /* mp1 maximum characters */
+#define MLM_SETTEXTLIMIT 0x01b0 /* mp1 maximum characters */
 #define MLM_QUERYTEXTLIMIT 0x01b1
 #define MLM_SETFORMATRECT 0x01b2
 #define MLM_QUERYFORMATRECT 0x01b3
@@ -926,9 +925,9 @@ typedef struct _ENTRYFDATA {
 #define MLM_QUERYREADONLY 0x01b9
 #define MLM_QUERYCHANGED 0x01ba
 #define MLM_SETCHANGED 0x01bb
-#define MLM_QUERYLINECOUNT 0x01bc    /* result the number of lines */
-#define MLM_CHARFROMLINE 0x01bd      /* mp1 line (0-based, -1 the cursor's); result IPT */
-#define MLM_LINEFROMCHAR 0x01be      /* mp1 IPT (-1 the cursor); result 0-based line */
+#define MLM_QUERYLINECOUNT 0x01bc /* result the number of lines */
+#define MLM_CHARFROMLINE 0x01bd   /* mp1 line (0-based, -1 the cursor's); result IPT */
+#define MLM_LINEFROMCHAR 0x01be   /* mp1 IPT (-1 the cursor); result 0-based line */
 #define MLM_QUERYLINELENGTH 0x01bf
 #define MLM_QUERYTEXTLENGTH 0x01c0
 #define MLM_FORMAT 0x01c1
@@ -939,8 +938,8 @@ typedef struct _ENTRYFDATA {
 #define MLM_QUERYFORMATLINELENGTH 0x01c7
 #define MLM_QUERYFORMATTEXTLENGTH 0x01c8
 #define MLM_INSERT 0x01c9
-#define MLM_SETSEL 0x01ca            /* mp1 anchor IPT, mp2 cursor IPT */
-#define MLM_QUERYSEL 0x01cb          /* mp1 MLFQS_*; result IPT */
+#define MLM_SETSEL 0x01ca   /* mp1 anchor IPT, mp2 cursor IPT */
+#define MLM_QUERYSEL 0x01cb /* mp1 MLFQS_*; result IPT */
 #define MLM_QUERYSELTEXT 0x01cc
 #define MLM_QUERYUNDO 0x01cd
 #define MLM_UNDO 0x01ce
@@ -1001,17 +1000,17 @@ OS2_API HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
 OS2_API ULONG APIENTRY WinGetCurrentTime(HAB hab);
 
 /* Classes. */
-OS2_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc,
-                                       ULONG flStyle, ULONG cbWindowData);
+OS2_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                                       ULONG cbWindowData);
 OS2_API BOOL APIENTRY WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
 OS2_API LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
 OS2_API PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 
 /* Windows. */
-OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName,
-                                      ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                                      HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                                      PVOID pCtlData, PVOID pPresParams);
+OS2_API HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle,
+                                      LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner,
+                                      HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                                      PVOID pPresParams);
 OS2_API BOOL APIENTRY WinDestroyWindow(HWND hwnd);
 OS2_API BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 OS2_API HWND APIENTRY WinQueryWindow(HWND hwnd, LONG lCode);
@@ -1069,8 +1068,7 @@ OS2_API BOOL APIENTRY WinIsRectEmpty(HAB hab, PCRECTL prcl);
 OS2_API BOOL APIENTRY WinPtInRect(HAB hab, PCRECTL prcl, PPOINTL pptl);
 OS2_API BOOL APIENTRY WinOffsetRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 OS2_API BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
-OS2_API BOOL APIENTRY WinIntersectRect(HAB hab, PRECTL prclDst, PCRECTL prclSrc1,
-                                       PCRECTL prclSrc2);
+OS2_API BOOL APIENTRY WinIntersectRect(HAB hab, PRECTL prclDst, PCRECTL prclSrc1, PCRECTL prclSrc2);
 OS2_API BOOL APIENTRY WinUnionRect(HAB hab, PRECTL prclDst, PCRECTL prclSrc1, PCRECTL prclSrc2);
 OS2_API BOOL APIENTRY WinCopyRect(HAB hab, PRECTL prclDst, PCRECTL prclSrc);
 OS2_API BOOL APIENTRY WinEqualRect(HAB hab, PCRECTL prcl1, PCRECTL prcl2);
@@ -1092,8 +1090,8 @@ OS2_API BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 /* Presentation parameters. */
 OS2_API BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
-OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId,
-                                         ULONG cbBuf, PVOID pbBuf, ULONG fs);
+OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
+                                         PVOID pbBuf, ULONG fs);
 OS2_API BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id);
 
 /* System colours and values. */
@@ -1122,8 +1120,8 @@ OS2_API BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMOD
 OS2_API BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 
 /* Message boxes: a modal loop; the result is an MBID_* value (MBID_ERROR on failure). */
-OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText,
-                                     PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
+OS2_API ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                                     ULONG idWindow, ULONG flStyle);
 
 /* String resources: the length copied (without the NUL), 0 when the string is missing. */
 OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
@@ -1135,8 +1133,8 @@ OS2_API PCHAR APIENTRY WinNextChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR psz);
 OS2_API PCHAR APIENTRY WinPrevChar(HAB hab, ULONG idcp, ULONG idcc, PCHAR pszStart, PCHAR psz);
 
 /* Text and bitmaps (drawn in the presentation space's colours and font). */
-OS2_API LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl,
-                                  LONG clrFore, LONG clrBack, ULONG flCmd);
+OS2_API LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore,
+                                  LONG clrBack, ULONG flCmd);
 /* DBM_STRETCH: pptlDst points to a RECTL, the target rectangle. */
 OS2_API BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst,
                                     LONG clrFore, LONG clrBack, ULONG fl);
@@ -1178,8 +1176,7 @@ OS2_API BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText
 OS2_API ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax,
                                            PSZ pchBuffer);
 OS2_API LONG APIENTRY WinQueryDlgItemTextLength(HWND hwndDlg, ULONG idItem);
-OS2_API BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue,
-                                         BOOL fSigned);
+OS2_API BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
 OS2_API BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult,
                                            BOOL fSigned);
 OS2_API HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code);

@@ -4,8 +4,8 @@
  * Sections: resource types · error codes · lookup calls · the .os2res blob · dialog templates. */
 #ifndef KYMO_RESOURCES_H
 #define KYMO_RESOURCES_H
-#include "os2def.h"
 #include "bsedos.h"
+#include "os2def.h"
 
 /* ---- Resource types ----------------------------------------------------------------------- */
 #ifndef RT_POINTER
@@ -77,8 +77,7 @@ OS2_API APIRET APIENTRY DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG i
 /* Copies string resource id of hmod into pchBuffer: at most cchMax - 1 characters and a NUL.
  * Returns the number of characters copied; 0 when the string is missing (the buffer then holds
  * an empty string when cchMax > 0). Never writes beyond cchMax bytes. (Also in pmwin.h.) */
-OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax,
-                                    PSZ pchBuffer);
+OS2_API LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 
 OS2_EXTERN_C_END
 
@@ -95,7 +94,7 @@ OS2_EXTERN_C_END
  * Resource bytes: RT_STRING id = the string id, bytes = the text and its NUL (the script's
  * bytes, code page 437, not re-encoded); RT_BITMAP / RT_POINTER = the bytes of the file;
  * RT_DIALOG = a DLGTEMPLATE (below). */
-#define RESBLOB_MAGIC "OS2RES\x1A"    /* 7 characters and the string's NUL: 8 bytes */
+#define RESBLOB_MAGIC "OS2RES\x1A"   /* 7 characters and the string's NUL: 8 bytes */
 #define RESBLOB_MAXSIZE 0x04000000UL /* 64 MiB: larger sections are refused */
 
 typedef struct _RESBLOBHEADER {
@@ -169,7 +168,6 @@ typedef struct _FRAMECDATA {
 #endif
 
 #pragma pack(pop)
-
 
 #ifdef __cplusplus
 static_assert(sizeof(RESBLOBHEADER) == 16, "RESBLOBHEADER is 16 bytes");

@@ -37,8 +37,8 @@ Drawn Draw(ULONG cp, std::string_view text, const std::string &label) {
     gpi::TextFormat f;
     f.vAlign = gpi::TextVAlign::Center;
     Drawn d;
-    d.taken = gpi::DrawTextLine(canvas.hps(), LONG(text.size()), text.data(), &rect,
-                                LONG(kFore), 0, f);
+    d.taken =
+        gpi::DrawTextLine(canvas.hps(), LONG(text.size()), text.data(), &rect, LONG(kFore), 0, f);
     d.ink = canvas.PelsNot(kBack);
     POINTL box[TXTBOX_COUNT];
     EXPECT_TRUE(GpiQueryTextBox(canvas.hps(), LONG(text.size()), const_cast<PCH>(text.data()),
@@ -104,7 +104,8 @@ TEST(PmgpiCodePage, SingleByteTables) {
 }
 
 TEST(PmgpiCodePage, StepsAndCutsKeepCharactersWhole) {
-    const std::string text = "a\xC2\xB0" "b\xE2\x82\xAC"; // a ° b €
+    const std::string text = "a\xC2\xB0"
+                             "b\xE2\x82\xAC"; // a ° b €
     const ULONG u = gpi::kCodePageUtf8;
     EXPECT_EQ(gpi::NextChar(text, 1, u), 3u);
     EXPECT_EQ(gpi::PrevChar(text, 3, u), 1u);
@@ -132,8 +133,14 @@ TEST(PmgpiCodePage, ProcessCodePageFollowsTheLocale) {
 
 // A degree sign and a euro sign, written in UTF-8, are one glyph each.
 TEST(PmgpiCodePage, Utf8CharactersAreOneGlyphEach) {
-    const Drawn utf8Degree = Draw(gpi::kCodePageUtf8, "45\xC2\xB0" "C", "utf8_degree");
-    const Drawn cp850Degree = Draw(850, "45\xF8" "C", "cp850_degree");
+    const Drawn utf8Degree = Draw(gpi::kCodePageUtf8,
+                                  "45\xC2\xB0"
+                                  "C",
+                                  "utf8_degree");
+    const Drawn cp850Degree = Draw(850,
+                                   "45\xF8"
+                                   "C",
+                                   "cp850_degree");
     EXPECT_FALSE(utf8Degree.ink.empty());
     EXPECT_EQ(utf8Degree.ink, cp850Degree.ink) << "the same glyph as 850's degree sign";
     EXPECT_EQ(utf8Degree.taken, 5);
@@ -149,8 +156,13 @@ TEST(PmgpiCodePage, Utf8CharactersAreOneGlyphEach) {
 
 // Invalid UTF-8 is drawn byte by byte through the 850 table, never dropped.
 TEST(PmgpiCodePage, InvalidUtf8IsDrawnByteByByte) {
-    const char *texts[] = {"caf\xE9!", "\xB0\xB1\xB2", "a\xC0\xAF" "b", "\xED\xA0\x80x",
-                           "\xE2\x82x", "\xFF\xFE"};
+    const char *texts[] = {"caf\xE9!",
+                           "\xB0\xB1\xB2",
+                           "a\xC0\xAF"
+                           "b",
+                           "\xED\xA0\x80x",
+                           "\xE2\x82x",
+                           "\xFF\xFE"};
     for (const char *text : texts) {
         const Drawn utf8 = Draw(gpi::kCodePageUtf8, text, "invalid_utf8");
         const Drawn cp850 = Draw(850, text, "invalid_cp850");

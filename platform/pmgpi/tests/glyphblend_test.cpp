@@ -164,15 +164,15 @@ TEST(PmgpiGlyphBlend, ClippedCoverageMatchesTheReference) {
         gpi::Target tf{&fast, c.ox, c.oy, c.clip}, tr{&reference, c.ox, c.oy, c.clip};
         gpi::BlendCoverage(tf, gpi::CoverageView{cover.data(), kW, kRows}, c.left, c.top,
                            0x00E0F010);
-        gpi::BlendCoverageReference(tr, gpi::CoverageView{cover.data(), kW, kRows}, c.left,
-                                    c.top, 0x00E0F010);
+        gpi::BlendCoverageReference(tr, gpi::CoverageView{cover.data(), kW, kRows}, c.left, c.top,
+                                    0x00E0F010);
         size_t changed = 0;
         for (int64_t y = 0; y < 30; ++y)
             for (int64_t x = 0; x < 40; ++x) {
                 const size_t i = size_t(y * 40 + x);
                 ASSERT_EQ(fast.pels[i], reference.pels[i]) << "pel " << x << "," << y;
-                const bool inClip = x >= c.clip.left && x < c.clip.right &&
-                                    y >= c.clip.bottom && y < c.clip.top;
+                const bool inClip =
+                    x >= c.clip.left && x < c.clip.right && y >= c.clip.bottom && y < c.clip.top;
                 if (!inClip) {
                     ASSERT_EQ(fast.pels[i], before[i]) << "outside the clip: " << x << "," << y;
                 }
@@ -198,11 +198,11 @@ struct LineCase {
     const char *name;
     const char *font;
     const char *text;
-    LONG count;      // -1: up to the NUL
-    RECTL rect;      // space coordinates
-    POINTL origin;   // of the space on the 120 x 50 surface
-    RECTL clip;      // surface coordinates
-    ULONG flags;     // DT_ flags
+    LONG count;    // -1: up to the NUL
+    RECTL rect;    // space coordinates
+    POINTL origin; // of the space on the 120 x 50 surface
+    RECTL clip;    // surface coordinates
+    ULONG flags;   // DT_ flags
     ULONG fore;
 };
 
@@ -286,8 +286,8 @@ Drawn DrawCase(const LineCase &c, POINTL changed = {-1, -1}) {
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     Drawn d;
     d.rect = c.rect;
-    d.taken = gpi::DrawTextLine(hps, c.count, c.text, &d.rect, LONG(c.fore), 0x404040,
-                                FormatOf(c.flags));
+    d.taken =
+        gpi::DrawTextLine(hps, c.count, c.text, &d.rect, LONG(c.fore), 0x404040, FormatOf(c.flags));
     d.pels = surface->pels;
     gpi::DestroyWindowPS(hps);
     gpi::DestroySurface(surface);
@@ -374,8 +374,8 @@ TEST(PmgpiKeptLine, TextsBeyondWhatTheFontKeepsAreDrawnAlike) {
                         std::to_string(100 - i) + "%");
     for (int round = 0; round < 2; ++round)
         for (const std::string &text : texts) {
-            LineCase c{"changing", "9.DejaVu Sans", text.c_str(), -1, {1, 1, 99, 19}, {0, 0},
-                       kWhole, kCentre, 0xFFFFFF};
+            LineCase c{"changing", "9.DejaVu Sans", text.c_str(), -1,      {1, 1, 99, 19},
+                       {0, 0},     kWhole,          kCentre,      0xFFFFFF};
             Drawn reference;
             {
                 ReferenceDrawing on;
@@ -390,8 +390,8 @@ TEST(PmgpiKeptLine, TextsBeyondWhatTheFontKeepsAreDrawnAlike) {
 // A line drawn again takes its remembered result only where it finds the same pels, in the same
 // colour and the same part of its coverage visible.
 TEST(PmgpiKeptLine, WhatALineDrewBeforeIsReusedOnlyWhereNothingChanged) {
-    const LineCase base{"again", "9.DejaVu Sans", "Again 42", -1, {1, 1, 99, 19}, {0, 0},
-                        kWhole, kCentre, 0xFFFFFF};
+    const LineCase base{"again", "9.DejaVu Sans", "Again 42", -1,      {1, 1, 99, 19},
+                        {0, 0},  kWhole,          kCentre,    0xFFFFFF};
     LineCase otherColour = base, moved = base, clipped = base;
     otherColour.fore = 0xFFFF00;
     moved.rect = RECTL{2, 1, 100, 19};
@@ -432,8 +432,8 @@ TEST(PmgpiKeptLine, MeasuredAndLongLinesAreDrawnAlike) {
         longLine += "long line " + std::to_string(longLine.size()) + " ";
     const std::string texts[] = {"Measured 1", longLine, "Measured 1", "Widget 9%", longLine};
     for (const std::string &text : texts) {
-        LineCase measure{"measured", "9.DejaVu Sans", text.c_str(), -1, {1, 1, 99, 19}, {0, 0},
-                         kWhole, DT_QUERYEXTENT, 0xFFFFFF};
+        LineCase measure{"measured", "9.DejaVu Sans", text.c_str(),   -1,      {1, 1, 99, 19},
+                         {0, 0},     kWhole,          DT_QUERYEXTENT, 0xFFFFFF};
         LineCase draw = measure;
         draw.flags = kCentre;
         draw.rect = RECTL{-2000, 1, 99, 19};

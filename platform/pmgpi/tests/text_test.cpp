@@ -280,8 +280,7 @@ TEST(PmgpiFont, BoldFacesAreHeavier) {
     gpi::FontFace regularFace, boldFace;
     ASSERT_TRUE(gpi::DescribeFont("10.Helvetica", &regularFace));
     ASSERT_TRUE(gpi::DescribeFont("10.Helvetica Bold", &boldFace));
-    EXPECT_EQ(boldFace.family, regularFace.family)
-        << regularFace.file << " and " << boldFace.file;
+    EXPECT_EQ(boldFace.family, regularFace.family) << regularFace.file << " and " << boldFace.file;
     EXPECT_TRUE(boldFace.style.find("Bold") != std::string::npos || boldFace.emboldened)
         << boldFace.style;
     TextCanvas regular(200, 30, "10.Helvetica", "regular"),

@@ -119,8 +119,8 @@ TEST(PmgpiWinDrawText, WordBreakLoopDrawsTheWholeText) {
                                       0xFFFFFF, 0, DT_WORDBREAK);
         ASSERT_GT(used, 0) << "line " << lines;
         std::string piece = text.substr(at, size_t(used));
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\n' ||
-                                  piece.back() == '\r'))
+        while (!piece.empty() &&
+               (piece.back() == ' ' || piece.back() == '\n' || piece.back() == '\r'))
             piece.pop_back();
         EXPECT_LE(WidthOf(hps, piece, piece.size()), 140) << piece;
         joined += (joined.empty() ? "" : " ") + piece;

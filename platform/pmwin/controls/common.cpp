@@ -211,8 +211,8 @@ const Metrics &MetricsOf(HWND hwnd) {
             break;
         m.advance[static_cast<size_t>(c)] =
             c < 0x80 ? box[TXTBOX_CONCAT].x
-                     : gpi::CharAdvance(font.c_str(), gpi::SingleByteUnicode(
-                                                          static_cast<uint8_t>(c), single));
+                     : gpi::CharAdvance(font.c_str(),
+                                        gpi::SingleByteUnicode(static_cast<uint8_t>(c), single));
         if (c == 'M') {
             m.ascender = box[TXTBOX_TOPLEFT].y;
             m.descender = -box[TXTBOX_BOTTOMLEFT].y;
@@ -435,11 +435,17 @@ ClipboardKey ClipboardKeyOf(const Key &k) {
     if (k.ctrl() && !k.shift() && (k.chr() || !k.virt())) {
         // The character of Ctrl+letter is the letter or its control code.
         switch (k.ch) {
-        case 'c': case 'C': case 0x03:
+        case 'c':
+        case 'C':
+        case 0x03:
             return ClipboardKey::Copy;
-        case 'x': case 'X': case 0x18:
+        case 'x':
+        case 'X':
+        case 0x18:
             return ClipboardKey::Cut;
-        case 'v': case 'V': case 0x16:
+        case 'v':
+        case 'V':
+        case 0x16:
             return ClipboardKey::Paste;
         default:
             break;

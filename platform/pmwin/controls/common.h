@@ -106,10 +106,10 @@ LONG Foreground(HWND hwnd, LONG sysDefault);
 // Texts are measured character by character in the process code page: one byte each under
 // code pages 850 and 437, UTF-8 sequences under 1208.
 struct Metrics {
-    LONG ascender = 0;  // pels above the base line
-    LONG descender = 0; // pels below it
-    LONG height = 0;    // ascender + descender: one line
-    LONG avgWidth = 0;  // average width of the letters
+    LONG ascender = 0;               // pels above the base line
+    LONG descender = 0;              // pels below it
+    LONG height = 0;                 // ascender + descender: one line
+    LONG avgWidth = 0;               // average width of the letters
     std::array<LONG, 256> advance{}; // of each byte drawn alone
     std::string font;                // PP_FONTNAMESIZE, "" for the default
     ULONG codePage = 0;

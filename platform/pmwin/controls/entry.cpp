@@ -107,8 +107,8 @@ bool Insert(HWND hwnd, EntryRec &e, std::string_view what) {
     const LONG room = std::max<LONG>(e.limit - (static_cast<LONG>(e.text.size()) - (to - from)), 0);
     std::string_view fits = what;
     if (static_cast<LONG>(what.size()) > room) {
-        fits = what.substr(0, gpi::WholeChars(what, static_cast<size_t>(room),
-                                              gpi::ProcessCodePage()));
+        fits = what.substr(
+            0, gpi::WholeChars(what, static_cast<size_t>(room), gpi::ProcessCodePage()));
         Notify(hwnd, EN_OVERFLOW, MPFROMHWND(hwnd));
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         if (fits.empty())
@@ -259,8 +259,8 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const CREATESTRUCT *cs = static_cast<const CREATESTRUCT *>(PVOIDFROMMP(mp2));
     if (cs && cs->pszText) {
         e->text.assign(cs->pszText, strnlen(cs->pszText, static_cast<size_t>(e->limit) + 1));
-        e->text.resize(gpi::WholeChars(e->text, static_cast<size_t>(e->limit),
-                                       gpi::ProcessCodePage()));
+        e->text.resize(
+            gpi::WholeChars(e->text, static_cast<size_t>(e->limit), gpi::ProcessCodePage()));
     }
     e->readOnly = cs && (cs->flStyle & ES_READONLY);
     e->anchor = e->cursor = static_cast<LONG>(e->text.size());

@@ -1,7 +1,7 @@
 // frame.cpp: the frame class ("#1") as dialogs use it: a border, a title bar with the
 // window text (a drag on it moves the window: WM_TRACKFRAME), the system-menu mark and a close
-// button that sends SC_CLOSE; the area inside is filled with the dialog background. The frame also carries the dialog state that
-// WinLoadDlg, WinProcessDlg and WinDismissDlg keep.
+// button that sends SC_CLOSE; the area inside is filled with the dialog background. The frame also
+// carries the dialog state that WinLoadDlg, WinProcessDlg and WinDismissDlg keep.
 #include "common.h"
 
 #include <cstring>

@@ -20,7 +20,7 @@ namespace pmwin::ctl {
 namespace {
 
 struct MleRec : EditText { // line breaks in text are '\n'
-    LONG limit = -1; // characters of the exported text; -1: none
+    LONG limit = -1;       // characters of the exported text; -1: none
     bool wrap = false, readOnly = false, changed = false, focused = false;
     LONG firstLine = 0;       // first line shown
     LONG xScroll = 0;         // pels scrolled out to the left

@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickCase{"4 pels off both ways", {50, 20, 0}, {54, 16, 100}, true},
                       DoubleClickCase{"5 pels across", {50, 20, 0}, {55, 20, 100}, false},
                       DoubleClickCase{"5 pels up", {50, 20, 0}, {50, 25, 100}, false},
-                      DoubleClickCase{"clock wrapped", {50, 20, 0xFFFFFFF0u}, {50, 20, 0x40},
-                                      true}),
+                      DoubleClickCase{
+                          "clock wrapped", {50, 20, 0xFFFFFFF0u}, {50, 20, 0x40}, true}),
     [](const ::testing::TestParamInfo<DoubleClickCase> &i) {
         std::string n = i.param.what;
         for (char &ch : n)
@@ -119,8 +119,7 @@ TEST_F(PmwinButtons, TheWheelScrollsTheWindowUnderThePointer) {
     DrvProcessPending();
     ASSERT_EQ(TheLog().Entries().size(), 2u);
     EXPECT_EQ(TheLog().Entries()[0].mp2, reinterpret_cast<uintptr_t>(MPFROM2SHORT(0, SB_LINEUP)));
-    EXPECT_EQ(TheLog().Entries()[1].mp2,
-              reinterpret_cast<uintptr_t>(MPFROM2SHORT(0, SB_LINEDOWN)));
+    EXPECT_EQ(TheLog().Entries()[1].mp2, reinterpret_cast<uintptr_t>(MPFROM2SHORT(0, SB_LINEDOWN)));
     EXPECT_EQ(DrvPostButton(7, TRUE, 20, 20, 0, 0), NULLHANDLE) << "no such button";
 }
 

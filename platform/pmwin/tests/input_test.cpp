@@ -88,8 +88,8 @@ TEST_F(PmwinInput, QueuedButtonsOfABusyWindowAreDiscarded) {
         ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, busy));
         DrvProcessPending();
         TheLog().Clear();
-        TheLog().Only({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON2DOWN,
-                       WM_BUTTON2UP, WM_CONTEXTMENU, WM_MOUSEMOVE, WM_CHAR});
+        TheLog().Only({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON2DOWN, WM_BUTTON2UP,
+                       WM_CONTEXTMENU, WM_MOUSEMOVE, WM_CHAR});
         const ULONG t0 = 10000;
         DrvPostButton(1, TRUE, 10, 5, 0, t0); // a double-click: down, up, dblclk, up
         DrvPostButton(1, FALSE, 10, 5, 0, t0 + 20);

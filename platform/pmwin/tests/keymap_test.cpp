@@ -15,10 +15,12 @@ struct KeyCase {
     USHORT ch, vk;
 };
 
-void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const KeyCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class PmwinKeymap : public ::testing::TestWithParam<KeyCase> {
-protected:
+  protected:
     void TearDown() override { DosSetProcessCp(850); }
 };
 

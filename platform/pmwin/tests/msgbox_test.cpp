@@ -205,8 +205,8 @@ TEST_F(PmwinMsgBox, HeldBoxIsOnTheScreen) {
 
 // What a held box shows, read through its pels while its loop runs.
 struct BoxPicture {
-    RECTL rect{};          // the box's window rectangle
-    RECTL onDesktop{};     // where it is
+    RECTL rect{};                // the box's window rectangle
+    RECTL onDesktop{};           // where it is
     std::map<ULONG, int> counts; // pels by colour in `area`
 };
 
@@ -287,7 +287,8 @@ TEST_F(PmwinMsgBox, TheStyleChoosesTheIcon) {
         {MB_OK, {}, "no icon"},
     };
     auto iconArea = [](const RECTL &r) {
-        return RECTL{r.xLeft + 11, r.yTop - 1 - 20 - 8 - 32, r.xLeft + 11 + 32, r.yTop - 1 - 20 - 8};
+        return RECTL{r.xLeft + 11, r.yTop - 1 - 20 - 8 - 32, r.xLeft + 11 + 32,
+                     r.yTop - 1 - 20 - 8};
     };
     const ULONG back = WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0);
     for (const Case &c : cases) {
@@ -323,7 +324,9 @@ TEST_F(PmwinMsgBox, KeysMoveTheFocusAndPressItsButton) {
         {MB_YESNOCANCEL, {VK_ESC}, MBID_CANCEL, "Escape: Cancel"},
         {MB_YESNO, {VK_ESC}, MBID_NO, "Escape: No where there is no Cancel"},
         {MB_OK, {VK_ESC}, MBID_OK, "Escape: the only button"},
-        {MB_ABORTRETRYIGNORE, {VK_ESC, VK_TAB, VK_ENTER}, MBID_RETRY,
+        {MB_ABORTRETRYIGNORE,
+         {VK_ESC, VK_TAB, VK_ENTER},
+         MBID_RETRY,
          "Escape leaves Abort, Retry, Ignore open"},
     };
     for (const Case &c : cases) {

@@ -14,8 +14,12 @@ TEST_F(PmwinPointer, SystemPointersAreTheirNumbersAndOthersAreRefused) {
         HPOINTER expected;
     };
     const Case cases[] = {
-        {SPTR_ARROW, SPTR_ARROW}, {SPTR_SIZEWE, SPTR_SIZEWE}, {SPTR_SIZENS, SPTR_SIZENS},
-        {SPTR_TEXT, SPTR_TEXT},   {0, NULLHANDLE},            {1000, NULLHANDLE},
+        {SPTR_ARROW, SPTR_ARROW},
+        {SPTR_SIZEWE, SPTR_SIZEWE},
+        {SPTR_SIZENS, SPTR_SIZENS},
+        {SPTR_TEXT, SPTR_TEXT},
+        {0, NULLHANDLE},
+        {1000, NULLHANDLE},
         {-1, NULLHANDLE},
     };
     for (const Case &c : cases) {

@@ -39,8 +39,8 @@ TEST_F(PmwinScale, TakesHalfToFourTimesFractionsToo) {
     struct {
         double scale;
         bool taken;
-    } cases[] = {{1, true}, {2, true}, {1.5, true}, {0.5, true}, {4, true},
-                 {0.49, false}, {4.01, false}, {0, false}, {-2, false}, {NAN, false}};
+    } cases[] = {{1, true},     {2, true},     {1.5, true}, {0.5, true}, {4, true},
+                 {0.49, false}, {4.01, false}, {0, false},  {-2, false}, {NAN, false}};
     for (const auto &c : cases) {
         ASSERT_TRUE(DrvSetScale(1.25));
         EXPECT_EQ(DrvSetScale(c.scale) != FALSE, c.taken) << c.scale;
@@ -57,10 +57,10 @@ TEST_F(PmwinScale, SystemValuesOfSizesGrowTheOthersStay) {
         LONG sv;
         LONG atOne, atTwo;
     } rows[] = {
-        {SV_CYTITLEBAR, 20, 40},  {SV_CXDLGFRAME, 3, 6},     {SV_CXBORDER, 1, 2},
-        {SV_CXSIZEBORDER, 4, 8},  {SV_CXVSCROLL, 16, 32},    {SV_CXICON, 32, 64},
-        {SV_CYMENU, 20, 40},      {SV_CXDBLCLK, 4, 8},       {SV_DBLCLKTIME, 500, 500},
-        {SV_CXSCREEN, 320, 320},  {SV_CYSCREEN, 240, 240},   {SV_CURSORRATE, 500, 500},
+        {SV_CYTITLEBAR, 20, 40},     {SV_CXDLGFRAME, 3, 6},   {SV_CXBORDER, 1, 2},
+        {SV_CXSIZEBORDER, 4, 8},     {SV_CXVSCROLL, 16, 32},  {SV_CXICON, 32, 64},
+        {SV_CYMENU, 20, 40},         {SV_CXDBLCLK, 4, 8},     {SV_DBLCLKTIME, 500, 500},
+        {SV_CXSCREEN, 320, 320},     {SV_CYSCREEN, 240, 240}, {SV_CURSORRATE, 500, 500},
         {SV_CYFULLSCREEN, 220, 200},
     };
     for (const Row &r : rows)

@@ -59,7 +59,7 @@ struct Output {
     int32_t x = 0, y = 0, cx = 0, cy = 0;
     int32_t modeCx = 0, modeCy = 0;
     bool logical = false;
-    int32_t scale = 1; // wl_output.scale (v2), 1 before it comes
+    int32_t scale = 1;      // wl_output.scale (v2), 1 before it comes
     int32_t shownScale = 0; // the scale at the last done (0 before the first)
 };
 
@@ -93,9 +93,9 @@ struct TopSurface {
     // no horizontal margins on every compositor); pels outside `placed` are transparent then.
     RECTL shown{};
     bool clear = false;
-    RECTL damage{};               // changed pels not shown yet (desktop coordinates)
-    bool barMenu = false;         // a menu popup whose parent is the bar's layer surface
-    uint32_t interactivity = 0;   // the layer surface's keyboard interactivity asked for
+    RECTL damage{};             // changed pels not shown yet (desktop coordinates)
+    bool barMenu = false;       // a menu popup whose parent is the bar's layer surface
+    uint32_t interactivity = 0; // the layer surface's keyboard interactivity asked for
     std::vector<std::unique_ptr<Buffer>> buffers;
     // Scale: the outputs the surface is on (wl_surface.enter / leave), the scale the compositor
     // prefers for it (wp_fractional_scale_v1, numerator over 120; 0 before it comes), and how
@@ -104,8 +104,8 @@ struct TopSurface {
     wp_viewport *viewport = nullptr;
     wp_fractional_scale_v1 *fractional = nullptr;
     uint32_t preferred120 = 0;
-    bool framed = false; // a buffer was committed (a later preferred scale redraws it)
-    int32_t bufferScale = 1; // as set on the surface
+    bool framed = false;            // a buffer was committed (a later preferred scale redraws it)
+    int32_t bufferScale = 1;        // as set on the surface
     int32_t viewCx = 0, viewCy = 0; // the viewport's destination as set; 0: none
     // How `shown` is shown (wl_scale.h's choice for its size) and the pels of one logical unit
     // across and down (the pointer's surface-local places times these).
@@ -140,17 +140,17 @@ struct Connection {
     bool lost = false;
     bool xrgb = false; // wl_shm offers XRGB8888 (every compositor must)
     // Pointer
-    wl_surface *pointerOn = nullptr; // the surface the pointer is over
+    wl_surface *pointerOn = nullptr;   // the surface the pointer is over
     double pointerX = 0, pointerY = 0; // surface-local
     uint32_t pressSerial = 0;          // of the last button press (a menu's grab)
     uint32_t enterSerial = 0;
-    uint32_t inputSerial = 0;          // of the last press of a button or key (the clipboard)
+    uint32_t inputSerial = 0; // of the last press of a button or key (the clipboard)
     // The cursor: PM's pointer shape (SPTR_*) from the theme of XCURSOR_THEME at XCURSOR_SIZE
     // times the bar's scale, shown on a surface of its own while the pointer is over ours.
     wl_cursor_theme *cursorTheme = nullptr;
-    int32_t cursorThemeSize = 0;             // the size it was loaded at (pels)
-    int32_t cursorFailedSize = 0;            // a size whose theme did not load (said once)
-    bool cursorMissingSaid = false;          // a shape the theme lacks was said
+    int32_t cursorThemeSize = 0;    // the size it was loaded at (pels)
+    int32_t cursorFailedSize = 0;   // a size whose theme did not load (said once)
+    bool cursorMissingSaid = false; // a shape the theme lacks was said
     wl_surface *cursorSurface = nullptr;
     ULONG modifiers = 0; // KC_SHIFT, KC_CTRL, KC_ALT from the keyboard
     // Keyboard (xkbcommon, from the keymap the compositor sends with every keyboard)
@@ -161,8 +161,8 @@ struct Connection {
     uint32_t keySerial = 0;           // of the last key press
     // Client-side repeat (repeat_info): keys a second, the delay before the first in ms.
     int32_t repeatRate = 0, repeatDelay = 0;
-    uint32_t repeatKey = 0;   // the key code (xkb) repeating; 0: none
-    uint64_t repeatDue = 0;   // when its next repeat is due (the display's clock)
+    uint32_t repeatKey = 0; // the key code (xkb) repeating; 0: none
+    uint64_t repeatDue = 0; // when its next repeat is due (the display's clock)
 };
 
 Connection &W();

@@ -26,8 +26,8 @@ constexpr size_t kMaxPasteBytes = size_t(64) << 20;
 // A reader that takes nothing of a copy for this long is dropped.
 constexpr uint64_t kServeGiveUpMs = 10000;
 
-const char *const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
-                                  "TEXT", "STRING"};
+const char *const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT",
+                                  "STRING"};
 
 struct Offer {
     wl_data_offer *offer = nullptr;
@@ -42,11 +42,11 @@ struct Write {
 };
 
 struct Clip {
-    std::vector<Offer> offers;          // announced, not yet the selection (or dropped)
-    Offer selection;                    // another program's text, while we have the focus
-    wl_data_source *source = nullptr;   // ours, while we hold the selection
-    std::string copied;                 // its text (UTF-8)
-    int readFd = -1;                    // a paste being read
+    std::vector<Offer> offers;        // announced, not yet the selection (or dropped)
+    Offer selection;                  // another program's text, while we have the focus
+    wl_data_source *source = nullptr; // ours, while we hold the selection
+    std::string copied;               // its text (UTF-8)
+    int readFd = -1;                  // a paste being read
     std::string read;
     uint64_t readDue = 0;
     std::vector<Write> writes;
@@ -67,7 +67,8 @@ void DropOffer(Offer &o) {
     o = Offer{};
 }
 
-// ---- offers --------------------------------------------------------------------------------------
+// ---- offers
+// --------------------------------------------------------------------------------------
 void OfferType(void *, wl_data_offer *offer, const char *type) {
     for (Offer &o : C().offers)
         if (o.offer == offer)
@@ -112,9 +113,10 @@ void DeviceSelection(void *, wl_data_device *, wl_data_offer *offer) {
     PMWIN_TRACE("wayland: selection %s", c.selection.offer ? "offered" : "cleared");
 }
 const wl_data_device_listener deviceListener{DeviceDataOffer, DeviceEnter, DeviceLeave,
-                                             DeviceMotion, DeviceDrop, DeviceSelection};
+                                             DeviceMotion,    DeviceDrop,  DeviceSelection};
 
-// ---- our copy ------------------------------------------------------------------------------------
+// ---- our copy
+// ------------------------------------------------------------------------------------
 void SourceTarget(void *, wl_data_source *, const char *) {}
 void SourceSend(void *, wl_data_source *, const char *, int32_t fd) {
     Clip &c = C();
@@ -137,9 +139,9 @@ void SourceCancelled(void *, wl_data_source *source) {
 void SourceDndDropPerformed(void *, wl_data_source *) {}
 void SourceDndFinished(void *, wl_data_source *) {}
 void SourceAction(void *, wl_data_source *, uint32_t) {}
-const wl_data_source_listener sourceListener{SourceTarget,           SourceSend,
-                                             SourceCancelled,        SourceDndDropPerformed,
-                                             SourceDndFinished,      SourceAction};
+const wl_data_source_listener sourceListener{SourceTarget,      SourceSend,
+                                             SourceCancelled,   SourceDndDropPerformed,
+                                             SourceDndFinished, SourceAction};
 
 void TextCopied(void *, std::string_view utf8) {
     Connection &w = W();
@@ -160,7 +162,8 @@ void TextCopied(void *, std::string_view utf8) {
     PMWIN_TRACE("wayland: selection set (%zu bytes, serial %u)", utf8.size(), w.inputSerial);
 }
 
-// ---- pastes --------------------------------------------------------------------------------------
+// ---- pastes
+// --------------------------------------------------------------------------------------
 void EndRead(bool given) {
     Clip &c = C();
     if (c.readFd >= 0)
@@ -299,9 +302,9 @@ bool ClipboardPolled(const pollfd *fds, size_t count, uint64_t now) {
         if (wr.fd >= 0 && now >= wr.lastMs + kServeGiveUpMs)
             CloseWrite(wr);
     }
-    c.writes.erase(std::remove_if(c.writes.begin(), c.writes.end(),
-                                  [](const Write &wr) { return wr.fd < 0; }),
-                   c.writes.end());
+    c.writes.erase(
+        std::remove_if(c.writes.begin(), c.writes.end(), [](const Write &wr) { return wr.fd < 0; }),
+        c.writes.end());
     return reading && c.readFd < 0;
 }
 

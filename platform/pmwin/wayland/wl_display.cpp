@@ -59,8 +59,8 @@ void OutName(void *data, wl_output *, const char *name) {
         o->connector = name;
 }
 void OutDescription(void *, wl_output *, const char *) {}
-const wl_output_listener outputListener{OutGeometry, OutMode,        OutDone,
-                                        OutScale,    OutName,        OutDescription};
+const wl_output_listener outputListener{OutGeometry, OutMode, OutDone,
+                                        OutScale,    OutName, OutDescription};
 
 void XoPosition(void *data, zxdg_output_v1 *, int32_t x, int32_t y) {
     auto *o = static_cast<Output *>(data);
@@ -81,8 +81,7 @@ void XoName(void *data, zxdg_output_v1 *, const char *name) {
     static_cast<Output *>(data)->connector = name;
 }
 void XoDescription(void *, zxdg_output_v1 *, const char *) {}
-const zxdg_output_v1_listener xdgOutputListener{XoPosition, XoSize, XoDone, XoName,
-                                                XoDescription};
+const zxdg_output_v1_listener xdgOutputListener{XoPosition, XoSize, XoDone, XoName, XoDescription};
 
 void WatchOutput(Output &o) {
     Connection &w = W();
@@ -92,9 +91,10 @@ void WatchOutput(Output &o) {
     }
 }
 
-// ---- globals -------------------------------------------------------------------------------------
-// The highest layer-shell version bound: 4, or lower through KYMO_TEST_LAYER_SHELL_VERSION (the
-// tests play an older compositor with it, such as KDE 5.27's v3).
+// ---- globals
+// ------------------------------------------------------------------------------------- The highest
+// layer-shell version bound: 4, or lower through KYMO_TEST_LAYER_SHELL_VERSION (the tests play an
+// older compositor with it, such as KDE 5.27's v3).
 uint32_t LayerShellCeiling() {
     const char *v = std::getenv("KYMO_TEST_LAYER_SHELL_VERSION");
     const unsigned long n = v && *v ? std::strtoul(v, nullptr, 10) : 0;
@@ -136,14 +136,14 @@ void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t
         w.layerShell = static_cast<zwlr_layer_shell_v1 *>(
             wl_registry_bind(reg, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
     } else if (i == wp_viewporter_interface.name && !w.viewporter) {
-        w.viewporter = static_cast<wp_viewporter *>(
-            wl_registry_bind(reg, name, &wp_viewporter_interface, 1));
+        w.viewporter =
+            static_cast<wp_viewporter *>(wl_registry_bind(reg, name, &wp_viewporter_interface, 1));
     } else if (i == wp_fractional_scale_manager_v1_interface.name && !w.fractionalManager) {
         w.fractionalManager = static_cast<wp_fractional_scale_manager_v1 *>(
             wl_registry_bind(reg, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (i == zxdg_output_manager_v1_interface.name && !w.outputManager) {
-        w.outputManager = static_cast<zxdg_output_manager_v1 *>(wl_registry_bind(
-            reg, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+        w.outputManager = static_cast<zxdg_output_manager_v1 *>(
+            wl_registry_bind(reg, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
         for (auto &o : w.outputs)
             WatchOutput(*o);
     } else if (i == wl_seat_interface.name && !w.seat) {
@@ -152,8 +152,8 @@ void Global(void *, wl_registry *reg, uint32_t name, const char *iface, uint32_t
         wl_seat_add_listener(w.seat, &seatListener, nullptr);
         ClipboardSetUp();
     } else if (i == wl_data_device_manager_interface.name && !w.dataDeviceManager) {
-        w.dataDeviceManager = static_cast<wl_data_device_manager *>(wl_registry_bind(
-            reg, name, &wl_data_device_manager_interface, std::min(version, 3u)));
+        w.dataDeviceManager = static_cast<wl_data_device_manager *>(
+            wl_registry_bind(reg, name, &wl_data_device_manager_interface, std::min(version, 3u)));
         ClipboardSetUp();
     } else if (i == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
@@ -185,13 +185,18 @@ void GlobalRemove(void *, wl_registry *, uint32_t name) {
 }
 const wl_registry_listener registryListener{Global, GlobalRemove};
 
-// ---- the desktop ---------------------------------------------------------------------------------
+// ---- the desktop
+// ---------------------------------------------------------------------------------
 struct Layout {
     int32_t x = 0, y = 0, cx = 0, cy = 0;
 };
 
-int32_t OutCx(const Output &o) { return o.logical ? o.cx : o.modeCx / std::max(o.scale, 1); }
-int32_t OutCy(const Output &o) { return o.logical ? o.cy : o.modeCy / std::max(o.scale, 1); }
+int32_t OutCx(const Output &o) {
+    return o.logical ? o.cx : o.modeCx / std::max(o.scale, 1);
+}
+int32_t OutCy(const Output &o) {
+    return o.logical ? o.cy : o.modeCy / std::max(o.scale, 1);
+}
 
 Layout CurrentLayout() {
     Layout l;
@@ -221,8 +226,12 @@ Layout CurrentLayout() {
 }
 
 // The desktop's size in pels.
-int32_t DesktopCx(const Layout &l) { return PelsOf(l.cx, PelScale()); }
-int32_t DesktopCy(const Layout &l) { return PelsOf(l.cy, PelScale()); }
+int32_t DesktopCx(const Layout &l) {
+    return PelsOf(l.cx, PelScale());
+}
+int32_t DesktopCy(const Layout &l) {
+    return PelsOf(l.cy, PelScale());
+}
 
 bool Open(LONG, LONG, LONG, ULONG fill) {
     Connection &w = W();
@@ -550,8 +559,8 @@ bool Connect(bool &dockable) {
     w.registry = wl_display_get_registry(d);
     wl_registry_add_listener(w.registry, &registryListener, nullptr);
     // The globals, then what the outputs and xdg-outputs say of themselves.
-    if (wl_display_roundtrip(d) < 0 || wl_display_roundtrip(d) < 0 || !w.compositor ||
-        !w.shm || !w.wmBase || !w.xrgb) {
+    if (wl_display_roundtrip(d) < 0 || wl_display_roundtrip(d) < 0 || !w.compositor || !w.shm ||
+        !w.wmBase || !w.xrgb) {
         std::fprintf(stderr, "pmwin: the Wayland compositor lacks %s\n",
                      !w.compositor ? "wl_compositor"
                      : !w.shm      ? "wl_shm"

@@ -171,8 +171,7 @@ void Motion(void *, wl_pointer *, uint32_t, wl_fixed_t sx, wl_fixed_t sy) {
         DrvPostMouse(WM_MOUSEMOVE, x, y, w.modifiers);
 }
 
-void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t button,
-            uint32_t state) {
+void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
     Connection &w = W();
     const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (down)
@@ -183,10 +182,17 @@ void Button(void *, wl_pointer *, uint32_t serial, uint32_t time, uint32_t butto
     // Linux's buttons; PM's: 1 left, 2 right, 3 middle.
     ULONG pm = 0;
     switch (button) {
-    case BTN_LEFT: pm = 1; break;
-    case BTN_RIGHT: pm = 2; break;
-    case BTN_MIDDLE: pm = 3; break;
-    default: return;
+    case BTN_LEFT:
+        pm = 1;
+        break;
+    case BTN_RIGHT:
+        pm = 2;
+        break;
+    case BTN_MIDDLE:
+        pm = 3;
+        break;
+    default:
+        return;
     }
     DrvPostButton(pm, down ? TRUE : FALSE, x, y, w.modifiers, time);
 }
@@ -206,9 +212,8 @@ void AxisStop(void *, wl_pointer *, uint32_t, uint32_t) {}
 void AxisDiscrete(void *, wl_pointer *, uint32_t, int32_t) {}
 void AxisValue120(void *, wl_pointer *, uint32_t, int32_t) {}
 
-const wl_pointer_listener pointerListener{Enter,      Leave,    Motion,       Button,
-                                          Axis,       Frame,    AxisSource,   AxisStop,
-                                          AxisDiscrete, AxisValue120};
+const wl_pointer_listener pointerListener{Enter, Leave,      Motion,   Button,       Axis,
+                                          Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
 
 void ReleasePointer() {
     Connection &w = W();

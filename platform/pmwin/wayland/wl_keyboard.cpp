@@ -78,11 +78,11 @@ void Keymap(void *, wl_keyboard *, uint32_t format, int32_t fd, uint32_t size) {
     if (!w.xkbContext)
         w.xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     // The text ends with a NUL that the size counts.
-    xkb_keymap *map = w.xkbContext ? xkb_keymap_new_from_buffer(
-                                         w.xkbContext, static_cast<const char *>(text),
-                                         size - 1, XKB_KEYMAP_FORMAT_TEXT_V1,
-                                         XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                   : nullptr;
+    xkb_keymap *map =
+        w.xkbContext
+            ? xkb_keymap_new_from_buffer(w.xkbContext, static_cast<const char *>(text), size - 1,
+                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+            : nullptr;
     munmap(text, size);
     xkb_state *state = map ? xkb_state_new(map) : nullptr;
     if (!state) {

@@ -13,7 +13,8 @@ double Valid(double scale) {
 }
 
 int32_t Clamp(double v) {
-    return static_cast<int32_t>(std::clamp(std::lround(v), long(INT32_MIN / 2), long(INT32_MAX / 2)));
+    return static_cast<int32_t>(
+        std::clamp(std::lround(v), long(INT32_MIN / 2), long(INT32_MAX / 2)));
 }
 
 // The whole number `scale` is (within a rounding error of the command line's text), else 0.

@@ -31,17 +31,21 @@ namespace {
 constexpr size_t kMaxBuffers = 3;
 
 bool SameRect(const RECTL &a, const RECTL &b) {
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight &&
-           a.yTop == b.yTop;
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }
 
-LONG Cx(const RECTL &r) { return r.xRight - r.xLeft; }
-LONG Cy(const RECTL &r) { return r.yTop - r.yBottom; }
+LONG Cx(const RECTL &r) {
+    return r.xRight - r.xLeft;
+}
+LONG Cy(const RECTL &r) {
+    return r.yTop - r.yBottom;
+}
 
 void Present(TopSurface &t);
 
-// ---- scale ---------------------------------------------------------------------------------------
-// How the surface's pels (`shown`) are to be shown at the bar's scale.
+// ---- scale
+// --------------------------------------------------------------------------------------- How the
+// surface's pels (`shown`) are to be shown at the bar's scale.
 void ChooseScale(TopSurface &t) {
     const Connection &w = W();
     const int32_t cx = static_cast<int32_t>(Cx(t.shown)), cy = static_cast<int32_t>(Cy(t.shown));
@@ -108,7 +112,8 @@ void PreferredScale(void *data, wp_fractional_scale_v1 *, uint32_t scale) {
 }
 const wp_fractional_scale_v1_listener fractionalListener{PreferredScale};
 
-// ---- buffers -------------------------------------------------------------------------------------
+// ---- buffers
+// -------------------------------------------------------------------------------------
 void BufferRelease(void *data, wl_buffer *) {
     auto *b = static_cast<Buffer *>(data);
     b->busy = false;
@@ -188,8 +193,8 @@ Buffer *FreeBufferOf(TopSurface &t) {
 // rest of a wider surface transparent.
 void CopyPels(const TopSurface &t, Buffer &b) {
     gpi::Surface *screen = W().surface;
-    const RECTL src = Intersect(t.placed, RECTL{0, 0, gpi::SurfaceWidth(screen),
-                                                gpi::SurfaceHeight(screen)});
+    const RECTL src =
+        Intersect(t.placed, RECTL{0, 0, gpi::SurfaceWidth(screen), gpi::SurfaceHeight(screen)});
     const uint32_t outside = t.clear ? 0u : 0xFF000000u;
     for (int32_t row = 0; row < b.cy; ++row) {
         uint32_t *dst = b.pels + size_t(row) * size_t(b.cx);
@@ -251,7 +256,8 @@ void Present(TopSurface &t) {
         Commit(t, true);
 }
 
-// ---- roles ---------------------------------------------------------------------------------------
+// ---- roles
+// ---------------------------------------------------------------------------------------
 void Configured(TopSurface &t) {
     const bool first = !t.configured;
     t.configured = true;
@@ -338,8 +344,8 @@ wl_output *OutputFor(const RECTL &r, RECTL &monitor) {
         return nullptr;
     monitor = m[best].rcl;
     for (auto &o : W().outputs)
-        if (o->connector == m[best].szName || (m[best].szName == std::string("wayland") &&
-                                               o->connector.empty()))
+        if (o->connector == m[best].szName ||
+            (m[best].szName == std::string("wayland") && o->connector.empty()))
             return o->output;
     return nullptr;
 }
@@ -364,8 +370,8 @@ void MakeLayer(TopSurface &t) {
     ChooseScale(t);
     zwlr_layer_surface_v1_set_size(t.layer, static_cast<uint32_t>(t.logicalCx),
                                    static_cast<uint32_t>(t.logicalCy));
-    const int32_t vertical = Logical(t, top ? mon.yTop - t.placed.yTop
-                                            : t.placed.yBottom - mon.yBottom);
+    const int32_t vertical =
+        Logical(t, top ? mon.yTop - t.placed.yTop : t.placed.yBottom - mon.yBottom);
     zwlr_layer_surface_v1_set_margin(t.layer, top ? vertical : 0, 0, top ? 0 : vertical, 0);
     if (t.clear) {
         // Input and opaque regions: the bar only; clicks beside it go to the windows below.
@@ -469,8 +475,8 @@ bool MakePopup(TopSurface &t, const Window *w) {
     t.parent = parent->hwnd;
     t.xdg = xdg_wm_base_get_xdg_surface(wc.wmBase, t.surface);
     xdg_surface_add_listener(t.xdg, &xdgListener, &t);
-    t.popup = xdg_surface_get_popup(t.xdg, parent->role == Role::Layer ? nullptr : parent->xdg,
-                                    pos);
+    t.popup =
+        xdg_surface_get_popup(t.xdg, parent->role == Role::Layer ? nullptr : parent->xdg, pos);
     xdg_positioner_destroy(pos);
     if (parent->role == Role::Layer)
         zwlr_layer_surface_v1_get_popup(parent->layer, t.popup);
@@ -518,8 +524,8 @@ void Map(TopSurface &t, HWND hwnd) {
     if (w.viewporter)
         t.viewport = wp_viewporter_get_viewport(w.viewporter, t.surface);
     if (w.fractionalManager) {
-        t.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(w.fractionalManager,
-                                                                           t.surface);
+        t.fractional =
+            wp_fractional_scale_manager_v1_get_fractional_scale(w.fractionalManager, t.surface);
         wp_fractional_scale_v1_add_listener(t.fractional, &fractionalListener, &t);
     }
     ChooseScale(t); // the layer's role chooses again for its wider surface
@@ -536,7 +542,9 @@ void Map(TopSurface &t, HWND hwnd) {
     wl_surface_commit(t.surface);
     PMWIN_TRACE("wayland: window %08lx mapped as %s at %ld,%ld %ldx%ld",
                 static_cast<unsigned long>(hwnd),
-                t.role == Role::Layer ? "layer" : t.role == Role::Popup ? "popup" : "toplevel",
+                t.role == Role::Layer   ? "layer"
+                : t.role == Role::Popup ? "popup"
+                                        : "toplevel",
                 static_cast<long>(t.placed.xLeft), static_cast<long>(t.placed.yBottom),
                 static_cast<long>(Cx(t.placed)), static_cast<long>(Cy(t.placed)));
 }

@@ -31,11 +31,10 @@ struct TopWindow {
 };
 
 struct Atoms {
-    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, netWmName, utf8String, wmClass,
-        netWmWindowType, netWmWindowTypeDock, netWmWindowTypeDialog, netWmWindowTypeTooltip,
+    xcb_atom_t wmProtocols, wmDeleteWindow, wmName, netWmName, utf8String, wmClass, netWmWindowType,
+        netWmWindowTypeDock, netWmWindowTypeDialog, netWmWindowTypeTooltip,
         netWmWindowTypePopupMenu, netWmState, netWmStateSticky, netWmStateAbove, netWmDesktop,
-        netWmStrut, netWmStrutPartial, wmTransientFor, motifWmHints, netSupported,
-        netWmMoveresize;
+        netWmStrut, netWmStrutPartial, wmTransientFor, motifWmHints, netSupported, netWmMoveresize;
 };
 
 struct Connection {
@@ -59,7 +58,7 @@ struct Connection {
     // Pointer shapes by SPTR_* value, made when first needed
     std::map<HPOINTER, xcb_cursor_t> cursors;
     HPOINTER pointer = SPTR_ARROW;
-    bool grabbed = false; // the pointer is grabbed for PM's capture window
+    bool grabbed = false;         // the pointer is grabbed for PM's capture window
     bool keyboardGrabbed = false; // and the keyboard with it, for a menu
     // The capture window's X window when capture came before it was mapped: the grab is taken
     // when it maps, in the same batch of requests, so no click falls between the two.
@@ -123,6 +122,8 @@ void ApplyPointer(xcb_window_t xid);
 void FreeCursors();
 
 // Desktop y of an X row (and back): PM's origin is the bottom-left corner.
-inline LONG FlipY(LONG xTop, LONG height) { return Driver().cy - xTop - height; }
+inline LONG FlipY(LONG xTop, LONG height) {
+    return Driver().cy - xTop - height;
+}
 
 } // namespace pmwin::x11

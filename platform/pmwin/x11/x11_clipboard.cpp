@@ -35,7 +35,7 @@ enum Target { Utf8, PlainUtf8, Plain, String, Text, TargetCount };
 struct Paste {
     bool active = false;
     xcb_window_t owner = XCB_WINDOW_NONE; // asked
-    uint16_t since = 0; // sequence number of the request that found the owner
+    uint16_t since = 0;                   // sequence number of the request that found the owner
 
     int target = 0;
     bool incremental = false; // INCR: pieces come as the property is deleted
@@ -60,7 +60,7 @@ struct Selection {
                incr = XCB_ATOM_NONE;
     xcb_atom_t wanted[TargetCount] = {};
     uint8_t xfixesEvent = 0; // first event code of XFixes; 0 without it
-    std::string text; // UTF-8 with LF line ends, what the bar copied
+    std::string text;        // UTF-8 with LF line ends, what the bar copied
     bool owned = false;
     Paste paste;
     std::vector<Serve> serving;
@@ -105,8 +105,8 @@ bool Ready() {
         // has gone or given it away.
         if (const xcb_query_extension_reply_t *e = xcb_get_extension_data(x.conn, &xcb_xfixes_id);
             e && e->present) {
-            std::free(xcb_xfixes_query_version_reply(
-                x.conn, xcb_xfixes_query_version(x.conn, 5, 0), nullptr));
+            std::free(xcb_xfixes_query_version_reply(x.conn, xcb_xfixes_query_version(x.conn, 5, 0),
+                                                     nullptr));
             s.xfixesEvent = e->first_event;
             xcb_xfixes_select_selection_input(
                 x.conn, s.window, s.clipboard,
@@ -156,8 +156,11 @@ std::string FromLatin1(std::string_view latin1) {
 bool ValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                                     : (b & 0xF8) == 0xF0 ? 4 : 0;
+        const size_t n = b < 0x80             ? 1
+                         : (b & 0xE0) == 0xC0 ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 0;
         if (n == 0 || (n > 1 && b < 0xC2) || i + n > text.size())
             return false;
         for (size_t k = 1; k < n; ++k)
@@ -209,11 +212,11 @@ bool TakeProperty(size_t *taken) {
     *taken = 0;
     uint32_t offset = 0; // in 32-bit units, as the request counts
     for (;;) {
-        xcb_get_property_reply_t *p = xcb_get_property_reply(
-            x.conn,
-            xcb_get_property(x.conn, 0, s.window, s.transfer, XCB_GET_PROPERTY_TYPE_ANY, offset,
-                             1 << 20),
-            nullptr);
+        xcb_get_property_reply_t *p =
+            xcb_get_property_reply(x.conn,
+                                   xcb_get_property(x.conn, 0, s.window, s.transfer,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, offset, 1 << 20),
+                                   nullptr);
         if (!p)
             return false;
         if (p->type == s.incr) {
@@ -466,7 +469,8 @@ bool PropertyChanged(const xcb_property_notify_event_t *e) {
 
 bool HandleSelection(const xcb_generic_event_t *ev) {
     Selection &s = Sel();
-    if (s.xfixesEvent && (ev->response_type & 0x7F) == s.xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+    if (s.xfixesEvent &&
+        (ev->response_type & 0x7F) == s.xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(ev);
         if (e->window == s.window && e->selection == s.clipboard)
             OwnerChanged(e);

@@ -59,9 +59,8 @@ bool VisualSuits(const xcb_setup_t *setup, const xcb_screen_t *screen, std::stri
     for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
             if (v.data->visual_id == screen->root_visual) {
-                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                    v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 &&
-                    v.data->blue_mask == 0xFF)
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+                    v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF)
                     return true;
                 why = "its root visual is not TrueColor with 8 bits each of red, green, blue";
                 return false;
@@ -90,8 +89,8 @@ std::vector<uint32_t> FrameExtents(xcb_window_t xid) {
     std::vector<uint32_t> e(4, 0);
     xcb_get_property_reply_t *r = xcb_get_property_reply(
         x.conn,
-        xcb_get_property(x.conn, 0, xid, Intern(x.conn, "_NET_FRAME_EXTENTS"),
-                         XCB_ATOM_CARDINAL, 0, 4),
+        xcb_get_property(x.conn, 0, xid, Intern(x.conn, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0,
+                         4),
         nullptr);
     if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
         const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
@@ -221,7 +220,8 @@ void HandleEvent(const xcb_generic_event_t *ev) {
     }
     if (x.randrEvent && type == x.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
         const auto *e = reinterpret_cast<const xcb_randr_screen_change_notify_event_t *>(ev);
-        const bool turned = e->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+        const bool turned =
+            e->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
         ScreenChanged(turned ? e->height : e->width, turned ? e->width : e->height);
         return;
     }
@@ -395,8 +395,8 @@ double DesktopScale() {
     // At most 1 MiB of resources, in 4-byte units.
     xcb_get_property_reply_t *r = xcb_get_property_reply(
         x.conn,
-        xcb_get_property(x.conn, 0, x.screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
-                         0, 1 << 18),
+        xcb_get_property(x.conn, 0, x.screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                         1 << 18),
         nullptr);
     double dpi = 0;
     if (r && r->format == 8)
@@ -408,10 +408,9 @@ double DesktopScale() {
 }
 
 const Backend liveBackend{
-    "x11",     Open,         Close,         Screen,     Resize,     Now,
-    nullptr,   Wait,         Flush,         TopLevel,   Monitors,   Track,
-    PointerAt, DesktopScale, TakeSentInput, SetPointer, SetCapture, &clipboardBridge,
-    FlushWindow, Lost};
+    "x11",         Open,       Close,      Screen,           Resize,      Now,       nullptr,
+    Wait,          Flush,      TopLevel,   Monitors,         Track,       PointerAt, DesktopScale,
+    TakeSentInput, SetPointer, SetCapture, &clipboardBridge, FlushWindow, Lost};
 
 DRVMONITOR MonitorAt(const char *name, int x, int y, int cx, int cy, bool primary) {
     DRVMONITOR m{};
@@ -454,7 +453,8 @@ std::vector<DRVMONITOR> QueryMonitors() {
                 if (n)
                     name.assign(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
                 std::free(n);
-                list.push_back(MonitorAt(name.c_str(), m->x, m->y, m->width, m->height, m->primary));
+                list.push_back(
+                    MonitorAt(name.c_str(), m->x, m->y, m->width, m->height, m->primary));
             }
             std::free(r);
         }

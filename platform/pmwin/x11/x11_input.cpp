@@ -79,10 +79,9 @@ bool SetUpKeyboard() {
     if (x.xkbContext)
         return true;
     uint8_t firstEvent = 0;
-    if (!xkb_x11_setup_xkb_extension(x.conn, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     &firstEvent, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            x.conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr))
         return false;
     x.xkbEvent = firstEvent;
     x.xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -146,12 +145,23 @@ bool HandleInput(const xcb_generic_event_t *ev) {
         // 3 middle.
         ULONG button = 0;
         switch (e->detail) {
-        case 1: button = 1; break;
-        case 2: button = 3; break;
-        case 3: button = 2; break;
-        case 4: button = DRV_WHEEL_UP; break;
-        case 5: button = DRV_WHEEL_DOWN; break;
-        default: return true;
+        case 1:
+            button = 1;
+            break;
+        case 2:
+            button = 3;
+            break;
+        case 3:
+            button = 2;
+            break;
+        case 4:
+            button = DRV_WHEEL_UP;
+            break;
+        case 5:
+            button = DRV_WHEEL_DOWN;
+            break;
+        default:
+            return true;
         }
         // The control under a click takes the focus itself when it handles the press (as in
         // PM), in the order of the queue: keys typed before the click still go to the window
@@ -178,8 +188,7 @@ bool HandleInput(const xcb_generic_event_t *ev) {
         // moves here: PM learns where it went, so that hovering ends (the tooltip hides).
         const auto *e = reinterpret_cast<const xcb_leave_notify_event_t *>(ev);
         if (e->mode == XCB_NOTIFY_MODE_NORMAL && e->detail != XCB_NOTIFY_DETAIL_INFERIOR)
-            DrvPostMouse(WM_MOUSEMOVE, e->root_x, Driver().cy - 1 - e->root_y,
-                         KeyFlags(e->state));
+            DrvPostMouse(WM_MOUSEMOVE, e->root_x, Driver().cy - 1 - e->root_y, KeyFlags(e->state));
         return true;
     }
     default:
@@ -187,8 +196,8 @@ bool HandleInput(const xcb_generic_event_t *ev) {
     }
 }
 
-const uint16_t GrabMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                         XCB_EVENT_MASK_POINTER_MOTION;
+const uint16_t GrabMask =
+    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
 void SetPointer(HPOINTER sptr) {
     Connection &x = X();
@@ -231,8 +240,8 @@ void GrabPointer(xcb_window_t xid) {
     // they come to the capturing window. A refused grab (another client holds one) leaves
     // the mouse as it was.
     xcb_discard_reply(x.conn, xcb_grab_pointer(x.conn, 1, xid, GrabMask, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                                               CursorFor(x.pointer), XCB_CURRENT_TIME)
+                                               XCB_GRAB_MODE_ASYNC, XCB_NONE, CursorFor(x.pointer),
+                                               XCB_CURRENT_TIME)
                                   .sequence);
     x.grabbed = true;
     // A menu takes the keyboard with the pointer (PM's menus do): another program may hold

@@ -55,8 +55,8 @@ void SetTitle(HWND hwnd, TopWindow &t) {
     Connection &x = X();
     xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.wmName, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(title.size()), title.data());
-    xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.netWmName,
-                        x.atoms.utf8String, 8, static_cast<uint32_t>(title.size()), title.data());
+    xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.netWmName, x.atoms.utf8String,
+                        8, static_cast<uint32_t>(title.size()), title.data());
 }
 
 // The X window of the top-level window that owns w (directly or through its owners).
@@ -80,7 +80,8 @@ std::vector<RootRect> MonitorsInRoot() {
     std::vector<RootRect> list;
     for (ULONG i = 0; i < n; ++i)
         list.push_back(RootRect{m[i].rcl.xLeft, Driver().cy - m[i].rcl.yTop,
-                                m[i].rcl.xRight - m[i].rcl.xLeft, m[i].rcl.yTop - m[i].rcl.yBottom});
+                                m[i].rcl.xRight - m[i].rcl.xLeft,
+                                m[i].rcl.yTop - m[i].rcl.yBottom});
     return list;
 }
 
@@ -186,17 +187,16 @@ void Create(HWND hwnd) {
                                    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
                                    XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_LEAVE_WINDOW |
                                    XCB_EVENT_MASK_ENTER_WINDOW};
-    xcb_create_window(x.conn, XCB_COPY_FROM_PARENT, t.xid, x.screen->root,
-                      static_cast<int16_t>(t.placed.xLeft),
-                      static_cast<int16_t>(Driver().cy - t.placed.yTop), static_cast<uint16_t>(cx),
-                      static_cast<uint16_t>(cy), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      x.screen->root_visual,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(
+        x.conn, XCB_COPY_FROM_PARENT, t.xid, x.screen->root, static_cast<int16_t>(t.placed.xLeft),
+        static_cast<int16_t>(Driver().cy - t.placed.yTop), static_cast<uint16_t>(cx),
+        static_cast<uint16_t>(cy), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     static const char wmClass[] = "kymobar\0kymobar";
     xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.wmClass, XCB_ATOM_STRING, 8,
                         sizeof wmClass, wmClass);
-    xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.wmProtocols,
-                        XCB_ATOM_ATOM, 32, 1, &x.atoms.wmDeleteWindow);
+    xcb_change_property(x.conn, XCB_PROP_MODE_REPLACE, t.xid, x.atoms.wmProtocols, XCB_ATOM_ATOM,
+                        32, 1, &x.atoms.wmDeleteWindow);
     ApplyPointer(t.xid);
     x.windows[hwnd] = t;
     PMWIN_TRACE("x11: window %08lx is X window 0x%x", static_cast<unsigned long>(hwnd), t.xid);
@@ -257,8 +257,8 @@ void PutArea(const TopWindow &t, RECTL area) {
     const RECTL r = Intersect(area, t.placed);
     if (RectEmpty(r) || !x.surface)
         return;
-    const RECTL onScreen = Intersect(r, RECTL{0, 0, gpi::SurfaceWidth(x.surface),
-                                              gpi::SurfaceHeight(x.surface)});
+    const RECTL onScreen =
+        Intersect(r, RECTL{0, 0, gpi::SurfaceWidth(x.surface), gpi::SurfaceHeight(x.surface)});
     if (RectEmpty(onScreen))
         return;
     const LONG cx = onScreen.xRight - onScreen.xLeft;
@@ -275,11 +275,11 @@ void PutArea(const TopWindow &t, RECTL area) {
             const uint32_t *row = gpi::SurfaceRow(x.surface, onScreen.yTop - 1 - done - i);
             std::memcpy(&band[size_t(i) * size_t(cx)], row + onScreen.xLeft, size_t(cx) * 4);
         }
-        xcb_put_image(x.conn, XCB_IMAGE_FORMAT_Z_PIXMAP, t.xid, Gc(), static_cast<uint16_t>(cx),
-                      static_cast<uint16_t>(n), static_cast<int16_t>(onScreen.xLeft - t.placed.xLeft),
-                      static_cast<int16_t>(t.placed.yTop - onScreen.yTop + done), 0, 24,
-                      static_cast<uint32_t>(band.size() * 4),
-                      reinterpret_cast<const uint8_t *>(band.data()));
+        xcb_put_image(
+            x.conn, XCB_IMAGE_FORMAT_Z_PIXMAP, t.xid, Gc(), static_cast<uint16_t>(cx),
+            static_cast<uint16_t>(n), static_cast<int16_t>(onScreen.xLeft - t.placed.xLeft),
+            static_cast<int16_t>(t.placed.yTop - onScreen.yTop + done), 0, 24,
+            static_cast<uint32_t>(band.size() * 4), reinterpret_cast<const uint8_t *>(band.data()));
     }
     PMWIN_TRACE("x11: upload 0x%x %ld,%ld %ldx%ld", t.xid, static_cast<long>(onScreen.xLeft),
                 static_cast<long>(onScreen.yBottom), static_cast<long>(cx),
@@ -430,9 +430,13 @@ bool Track(HWND hwnd, ULONG tf, POINTL from) {
     if ((tf & TF_MOVE) != TF_MOVE) {
         const bool left = tf & TF_LEFT, right = tf & TF_RIGHT, top = tf & TF_TOP,
                    bottom = tf & TF_BOTTOM;
-        direction = top ? (left ? 0 : right ? 2 : 1)
-                        : bottom ? (left ? 6 : right ? 4 : 5)
-                                 : (left ? 7 : 3);
+        direction = top      ? (left    ? 0
+                                : right ? 2
+                                        : 1)
+                    : bottom ? (left    ? 6
+                                : right ? 4
+                                        : 5)
+                             : (left ? 7 : 3);
     }
     // The window manager grabs the pointer itself: the press's grab (and a capture's) go.
     if (WinQueryCapture(HWND_DESKTOP) != NULLHANDLE)

@@ -149,8 +149,8 @@ TEST(RcErrors, SyntaxErrorsNameTheLine) {
             << c.name << ": " << r.diagnostics.substr(0, 200);
     }
     // Nesting a real script uses still compiles.
-    auto nested = compile("STRINGTABLE BEGIN\n " + std::string(64, '(') + "7" + std::string(64, ')') +
-                          " \"a\" END\n");
+    auto nested = compile("STRINGTABLE BEGIN\n " + std::string(64, '(') + "7" +
+                          std::string(64, ')') + " \"a\" END\n");
     EXPECT_TRUE(nested.ok) << nested.diagnostics;
     for (const auto &c : cases) {
         auto r = compile(c.script);

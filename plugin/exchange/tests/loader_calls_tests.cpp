@@ -28,7 +28,7 @@ struct CallSeen {
 struct Injection {
     bool active = false;
     Call failing = Call::Close;
-    APIRET code = 0;       // 0: nothing fails
+    APIRET code = 0;        // 0: nothing fails
     ULONG pathInfoSize = 0; // when not 0: the size DosQueryPathInfo reports instead
     std::vector<CallSeen> seen;
 };

@@ -15,10 +15,10 @@ using namespace exchange_test;
 namespace {
 
 struct PoolRequestSeen {
-    int code;         // RXSHV_PRIV, RXSHV_FETCH, RXSHV_SET
-    std::string name; // as offered
+    int code;              // RXSHV_PRIV, RXSHV_FETCH, RXSHV_SET
+    std::string name;      // as offered
     unsigned long offered; // shvvaluelen on entry: the capacity the buffer offers
-    bool single;      // one block, no chain
+    bool single;           // one block, no chain
     bool operator==(const PoolRequestSeen &) const = default;
 };
 
@@ -96,9 +96,9 @@ const OrderCase kOrderCases[] = {
       Fetch("KYMR.TOOLTIP"), Fetch("KYMR.BITMAP"), kUser}},
     {"every sample and a text: every colour, in series order",
      "/* */ kymr.1 = 1; kymr.2 = -2; kymr.3 = 3; kymr.text = 'x'",
-     {Fetch("KYMR.1"), Fetch("KYMR.COLOR1"), Fetch("KYMR.2"), Fetch("KYMR.COLOR2"),
-      Fetch("KYMR.3"), Fetch("KYMR.COLOR3"), Fetch("KYMR.BACKGROUND"), kText,
-      Fetch("KYMR.FOREGROUND"), Fetch("KYMR.TOOLTIP"), Fetch("KYMR.BITMAP"), kUser}},
+     {Fetch("KYMR.1"), Fetch("KYMR.COLOR1"), Fetch("KYMR.2"), Fetch("KYMR.COLOR2"), Fetch("KYMR.3"),
+      Fetch("KYMR.COLOR3"), Fetch("KYMR.BACKGROUND"), kText, Fetch("KYMR.FOREGROUND"),
+      Fetch("KYMR.TOOLTIP"), Fetch("KYMR.BITMAP"), kUser}},
     {"samples of 0 and below 1: their colours are not read",
      "/* */ kymr.1 = 0; kymr.2 = 0.9; kymr.3 = 'word'; kymr.color1 = 'FF0000'",
      {Fetch("KYMR.1"), Fetch("KYMR.2"), Fetch("KYMR.3"), Fetch("KYMR.BACKGROUND"), kText,

@@ -230,7 +230,8 @@ TEST(ExchangeScenario, Utf8TextsAreShownAsWritten) {
     const char *saved = std::getenv("LC_ALL");
     const std::string savedValue = saved ? saved : "";
     setenv("LC_ALL", "C.UTF-8", 1);
-    ScenarioRun locale = RunScenario("locale", scenario("'45\xC2\xB0" "C'"));
+    ScenarioRun locale = RunScenario("locale", scenario("'45\xC2\xB0"
+                                                        "C'"));
     if (saved)
         setenv("LC_ALL", savedValue.c_str(), 1);
     else
@@ -364,13 +365,12 @@ TEST(ExchangeScenario, ADoubleClickScriptSetsOnlyTheUserValue) {
 // -----------------------------------------------------------------------------
 
 TEST(ExchangeScenario, TheExampleBarRuns) {
-    ScenarioRun run =
-        RunScenario("examples", "",
-                    {"--bar", "my.bar", "--duration", "12000", "--snapshot", "bar.png"},
-                    [](const std::filesystem::path &dir) {
-                        std::filesystem::copy_file(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
-                                                   dir / "my.bar");
-                    });
+    ScenarioRun run = RunScenario(
+        "examples", "", {"--bar", "my.bar", "--duration", "12000", "--snapshot", "bar.png"},
+        [](const std::filesystem::path &dir) {
+            std::filesystem::copy_file(std::string(KYMO_EXAMPLES_DIR) + "/desktop.bar",
+                                       dir / "my.bar");
+        });
     ExpectCleanRun(run);
     EXPECT_EQ(run.Values("size", "cx"), (std::vector<std::string>{"120", "120", "120", "120"}));
     Picture bar = run.Snapshot("bar.png");

@@ -38,7 +38,9 @@ std::vector<std::string> SetSetups(const ScenarioRun &run) {
 }
 
 // Whether the dialog was still open at the block's end (and so cancelled by it).
-bool OpenAtEnd(const ScenarioRun &run) { return !Events(run, "end-cancel").empty(); }
+bool OpenAtEnd(const ScenarioRun &run) {
+    return !Events(run, "end-cancel").empty();
+}
 
 // The control ids that `focused` logged, in order.
 std::vector<int> FocusTrail(const ScenarioRun &run) {
@@ -171,8 +173,10 @@ TEST(QuavletDialogKeys, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
     const struct {
         const char *key;
         const std::vector<int> &order;
-    } cases[] = {{"tab", untilTheEditor}, {"ctrl+tab", kTabOrder},
-                 {"backtab", backward}, {"shift+tab", backward}};
+    } cases[] = {{"tab", untilTheEditor},
+                 {"ctrl+tab", kTabOrder},
+                 {"backtab", backward},
+                 {"shift+tab", backward}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         std::string name = c.key;

@@ -49,8 +49,8 @@ size_t FindKey(const std::string &setup, const std::string &key) {
 } // namespace
 
 ScenarioRun RunScenario(const std::string &name, const std::string &extraArgs) {
-    return Run(RunFolder(name, extraArgs),
-               std::string(KYMO_DIALOG_SCENARIOS) + "/" + name + ".scn", extraArgs);
+    return Run(RunFolder(name, extraArgs), std::string(KYMO_DIALOG_SCENARIOS) + "/" + name + ".scn",
+               extraArgs);
 }
 
 ScenarioRun RunScenarioText(const std::string &name, const std::string &text) {

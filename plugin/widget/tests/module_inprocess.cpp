@@ -21,12 +21,15 @@ const char *const kAlreadyRunningText =
     "running it again.";
 
 namespace {
-BOOL EXPENTRY NoHelp(PCHostGlobals, PCSZ, ULONG) { return TRUE; }
-BOOL EXPENTRY NoSettings(LHANDLE, PCSZ) { return TRUE; }
+BOOL EXPENTRY NoHelp(PCHostGlobals, PCSZ, ULONG) {
+    return TRUE;
+}
+BOOL EXPENTRY NoSettings(LHANDLE, PCSZ) {
+    return TRUE;
+}
 } // namespace
 
-HAB InstallModuleInProcess(const HostParts &parts)
-{
+HAB InstallModuleInProcess(const HostParts &parts) {
     pcmnQueryDefaultFont = cmnQueryDefaultFont;
     pcmnSetControlsFont = cmnSetControlsFont;
     pctrDisplayHelp = NoHelp;

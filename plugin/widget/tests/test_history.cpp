@@ -9,17 +9,15 @@ using namespace wt;
 namespace {
 
 class WidgetHistory : public WidgetTest {
-protected:
+  protected:
     // A widget whose script never runs: only the tests append.
-    Widget *Make(LONG cx = 100, LONG cy = 10)
-    {
+    Widget *Make(LONG cx = 100, LONG cy = 10) {
         Widget *w = CreateWidget("", cx, cy);
         EXPECT_NE(w, nullptr);
         return w;
     }
 
-    void Append(Widget *w, LONG a, LONG b = 0, LONG c = 0)
-    {
+    void Append(Widget *w, LONG a, LONG b = 0, LONG c = 0) {
         PRwgtPrivate p = w->Private();
         p->currentSample[0] = a;
         p->currentSample[1] = b;
@@ -27,8 +25,7 @@ protected:
         RwgtAppendSamples(w->hwnd, p);
     }
 
-    MRESULT PosChanged(Widget *w, ULONG fl, LONG cxNew, LONG cyNew, LONG cxOld, LONG cyOld)
-    {
+    MRESULT PosChanged(Widget *w, ULONG fl, LONG cxNew, LONG cyNew, LONG cxOld, LONG cyOld) {
         SWP aswp[2] = {};
         aswp[0].fl = fl;
         aswp[0].cx = cxNew;
@@ -40,15 +37,13 @@ protected:
         return WinSendMsg(w->hwnd, WM_WINDOWPOSCHANGED, MPFROMP(aswp), 0);
     }
 
-    static std::vector<LONG> Array(Widget *w, int k, int iKind)
-    {
+    static std::vector<LONG> Array(Widget *w, int k, int iKind) {
         PRwgtPrivate p = w->Private();
         const LONG *pl = p->seriesHistory[k][iKind];
         return pl ? std::vector<LONG>(pl, pl + p->historyLength) : std::vector<LONG>();
     }
 
-    static bool AllArraysHaveLength(Widget *w, ULONG n)
-    {
+    static bool AllArraysHaveLength(Widget *w, ULONG n) {
         PRwgtPrivate p = w->Private();
         for (auto &pair : p->seriesHistory)
             for (PLONG pl : pair)
@@ -60,8 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(WidgetHistory, FirstAppendTakesTheGraphAreaWidthAndHalvesTheSample)
-{
+TEST_F(WidgetHistory, FirstAppendTakesTheGraphAreaWidthAndHalvesTheSample) {
     Widget *w = Make(100);
     EXPECT_TRUE(AllArraysHaveLength(w, 0));
     Append(w, 7, -7, 0);
@@ -77,14 +71,16 @@ TEST_F(WidgetHistory, FirstAppendTakesTheGraphAreaWidthAndHalvesTheSample)
     }
 }
 
-TEST_F(WidgetHistory, MeansTruncateTowardZeroWithoutOverflow)
-{
+TEST_F(WidgetHistory, MeansTruncateTowardZeroWithoutOverflow) {
     struct Case {
         LONG previous, sample, mean;
     } cases[] = {
-        {0, -3, -1},          {4, 5, 4},
-        {5, 4, 4},            {2000000000, 2000000000, 2000000000},
-        {INT_MIN, INT_MIN, INT_MIN}, {INT_MAX, INT_MIN, 0},
+        {0, -3, -1},
+        {4, 5, 4},
+        {5, 4, 4},
+        {2000000000, 2000000000, 2000000000},
+        {INT_MIN, INT_MIN, INT_MIN},
+        {INT_MAX, INT_MIN, 0},
         {-2000000000, -2000000001, -2000000000},
     };
     for (const Case &c : cases) {
@@ -99,8 +95,7 @@ TEST_F(WidgetHistory, MeansTruncateTowardZeroWithoutOverflow)
     }
 }
 
-TEST_F(WidgetHistory, SamplesShiftTowardTheOldestSlot)
-{
+TEST_F(WidgetHistory, SamplesShiftTowardTheOldestSlot) {
     Widget *w = Make(7); // 5 samples
     for (LONG v = 1; v <= 7; v++)
         Append(w, v, 10 * v, -v);
@@ -111,8 +106,7 @@ TEST_F(WidgetHistory, SamplesShiftTowardTheOldestSlot)
     EXPECT_EQ(Array(w, 2, 1), (std::vector<LONG>{-2, -3, -4, -5, -6}));
 }
 
-TEST_F(WidgetHistory, WidthChangesKeepTheNewestSamples)
-{
+TEST_F(WidgetHistory, WidthChangesKeepTheNewestSamples) {
     struct Case {
         LONG cxNew;
         ULONG n;
@@ -154,8 +148,7 @@ TEST_F(WidgetHistory, WidthChangesKeepTheNewestSamples)
     }
 }
 
-TEST_F(WidgetHistory, HeightChangeRebuildsOnlyTheBitmap)
-{
+TEST_F(WidgetHistory, HeightChangeRebuildsOnlyTheBitmap) {
     Widget *w = Make(100, 10);
     Append(w, 50);
     Paint(w);
@@ -181,8 +174,7 @@ TEST_F(WidgetHistory, HeightChangeRebuildsOnlyTheBitmap)
     EXPECT_EQ(Rec().boxes[0].hps, p->memoryBitmap->hpsMem);
 }
 
-TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing)
-{
+TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing) {
     Widget *w = Make(100, 10);
     Append(w, 50);
     Paint(w);
@@ -201,8 +193,7 @@ TEST_F(WidgetHistory, MoveWithoutSizeDoesNothing)
     EXPECT_EQ(Rec().frames.size(), cPaints) << "not repainted";
 }
 
-TEST_F(WidgetHistory, WidthChangeBeforeTheFirstRunOnlyStoresTheWidth)
-{
+TEST_F(WidgetHistory, WidthChangeBeforeTheFirstRunOnlyStoresTheWidth) {
     Widget *w = Make(100, 10);
     Rec().barMessages.clear();
     Resize(w, 130, 10);
@@ -214,8 +205,7 @@ TEST_F(WidgetHistory, WidthChangeBeforeTheFirstRunOnlyStoresTheWidth)
     EXPECT_EQ(w->Private()->historyLength, 128u) << "the first append uses the width then";
 }
 
-TEST_F(WidgetHistory, NarrowWindowsKeepOneSample)
-{
+TEST_F(WidgetHistory, NarrowWindowsKeepOneSample) {
     for (LONG cx : {0, 1, 2, 3}) {
         Widget *w = Make(cx, 10);
         Append(w, 10);
@@ -237,8 +227,7 @@ TEST_F(WidgetHistory, NarrowWindowsKeepOneSample)
     EXPECT_EQ(Array(w, 0, 0), (std::vector<LONG>{0, 0, 0, 98}));
 }
 
-TEST_F(WidgetHistory, FailedAllocationLeavesNoHistoryOrTheOldOne)
-{
+TEST_F(WidgetHistory, FailedAllocationLeavesNoHistoryOrTheOldOne) {
     Widget *w = Make(100, 10);
     // The fourth of the six arrays cannot be had: none is kept.
     FailCallocAfter(4);
@@ -261,8 +250,7 @@ TEST_F(WidgetHistory, FailedAllocationLeavesNoHistoryOrTheOldOne)
     Paint(w); // a history longer than the graph area is drawn only as far as the area goes
 }
 
-TEST_F(WidgetHistory, ThroughTheWindowManager)
-{
+TEST_F(WidgetHistory, ThroughTheWindowManager) {
     Widget *w = Make(100, 10);
     Append(w, 42);
     Rec().barMessages.clear();

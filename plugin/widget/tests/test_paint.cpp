@@ -16,17 +16,15 @@ const std::string kColours =
     "BGNDCOL=000080;TEXTCOL=FFFFFF;COLOR1=00FF00;COLOR2=FFFF00;COLOR3=FF0000;";
 
 class WidgetPaint : public WidgetTest {
-protected:
-    Widget *Make(const std::string &flags, LONG cx, LONG cy)
-    {
+  protected:
+    Widget *Make(const std::string &flags, LONG cx, LONG cy) {
         Widget *w = CreateWidget(kColours + flags, cx, cy);
         EXPECT_NE(w, nullptr);
         return w;
     }
 
     // Gives series k the values (index 0 oldest) in both arrays; the rest stays 0.
-    void SetSeries(Widget *w, int k, const std::vector<LONG> &values, int iKind = -1)
-    {
+    void SetSeries(Widget *w, int k, const std::vector<LONG> &values, int iKind = -1) {
         PRwgtPrivate p = w->Private();
         if (p->historyLength == 0)
             RwgtAppendSamples(w->hwnd, p);
@@ -41,8 +39,7 @@ protected:
     }
 
     // The pels of column x of the memory bitmap, bottom to top.
-    std::vector<ULONG> Column(Widget *w, LONG x)
-    {
+    std::vector<ULONG> Column(Widget *w, LONG x) {
         std::vector<ULONG> v;
         LONG cy = w->Private()->memoryBitmap->szl.cy;
         for (LONG y = 0; y < cy; y++)
@@ -51,8 +48,7 @@ protected:
     }
 
     // A column holding colour c from y0 to y1 (inclusive), base elsewhere.
-    static std::vector<ULONG> Bar(LONG cy, LONG y0, LONG y1, ULONG c, ULONG base = kBack)
-    {
+    static std::vector<ULONG> Bar(LONG cy, LONG y0, LONG y1, ULONG c, ULONG base = kBack) {
         std::vector<ULONG> v((size_t)cy, base);
         for (LONG y = std::max(0L, (long)std::min(y0, y1)); y <= std::max(y0, y1) && y < cy; y++)
             v[(size_t)y] = c;
@@ -62,8 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(WidgetPaint, LineModeDrawsAPolylineAndSkipsRunsOfZeros)
-{
+TEST_F(WidgetPaint, LineModeDrawsAPolylineAndSkipsRunsOfZeros) {
     Widget *w = Make("FILLED=0;", 12, 22); // W 10, H 20
     SetSeries(w, 0, {0, 50, 0, 0, 0});
     Paint(w);
@@ -83,8 +78,7 @@ TEST_F(WidgetPaint, LineModeDrawsAPolylineAndSkipsRunsOfZeros)
         EXPECT_EQ(Column(w, x), Bar(20, 0, -1, kBack)) << "zeros after the return: x " << x;
 }
 
-TEST_F(WidgetPaint, FilledModeDrawsBarsFromTheBaseline)
-{
+TEST_F(WidgetPaint, FilledModeDrawsBarsFromTheBaseline) {
     Widget *w = Make("", 12, 22); // FILLED defaults to 1
     SetSeries(w, 0, {0, 50, 0});
     Paint(w);
@@ -93,8 +87,7 @@ TEST_F(WidgetPaint, FilledModeDrawsBarsFromTheBaseline)
     EXPECT_EQ(Column(w, 2), Bar(20, 0, -1, kBack));
 }
 
-TEST_F(WidgetPaint, ScaledHeightsWithoutBaselineMode)
-{
+TEST_F(WidgetPaint, ScaledHeightsWithoutBaselineMode) {
     struct Case {
         const char *name;
         LONG cy;
@@ -121,14 +114,13 @@ TEST_F(WidgetPaint, ScaledHeightsWithoutBaselineMode)
     }
 }
 
-TEST_F(WidgetPaint, BaselineModeWithEvenAndOddHeights)
-{
+TEST_F(WidgetPaint, BaselineModeWithEvenAndOddHeights) {
     struct Case {
         LONG H;
         LONG value;
         LONG y0, y1; // the bar's rows (the baseline row is the zero line's)
     } cases[] = {
-        {20, 100, 11, 19}, {20, 50, 11, 15}, {20, -50, 5, 9},  {20, -100, 0, 9},
+        {20, 100, 11, 19}, {20, 50, 11, 15},  {20, -50, 5, 9},  {20, -100, 0, 9},
         {21, -100, 0, 9},  {21, 100, 11, 20}, {21, 50, 11, 15}, {8, -100, 0, 3},
     };
     for (const Case &c : cases) {
@@ -143,7 +135,8 @@ TEST_F(WidgetPaint, BaselineModeWithEvenAndOddHeights)
                 expected = kZeroLine;
             else if (y >= c.y0 && y <= c.y1)
                 expected = kSeries[0];
-            ASSERT_EQ(col[(size_t)y], expected) << "H " << c.H << " value " << c.value << " y " << y;
+            ASSERT_EQ(col[(size_t)y], expected)
+                << "H " << c.H << " value " << c.value << " y " << y;
         }
         // The zero line runs over the whole history; columns without samples show only it.
         EXPECT_EQ(Column(w, 5), Bar(c.H, b, b, kZeroLine)) << c.H;
@@ -152,12 +145,13 @@ TEST_F(WidgetPaint, BaselineModeWithEvenAndOddHeights)
     }
 }
 
-TEST_F(WidgetPaint, AllZerosDrawNoSeries)
-{
+TEST_F(WidgetPaint, AllZerosDrawNoSeries) {
     struct Case {
         std::string flags;
         bool fZeroLine;
-    } cases[] = {{"AUTOSCALE=1;", false}, {"AUTOSCALE=1;BLMODE=1;", true}, {"", false},
+    } cases[] = {{"AUTOSCALE=1;", false},
+                 {"AUTOSCALE=1;BLMODE=1;", true},
+                 {"", false},
                  {"FILLED=0;", false}};
     for (const Case &c : cases) {
         Widget *w = Make(c.flags, 12, 12);
@@ -170,8 +164,7 @@ TEST_F(WidgetPaint, AllZerosDrawNoSeries)
     }
 }
 
-TEST_F(WidgetPaint, AverageSelectsTheAveragedArrays)
-{
+TEST_F(WidgetPaint, AverageSelectsTheAveragedArrays) {
     for (bool fAverage : {false, true}) {
         Widget *w = Make(fAverage ? "AVERAGE=1;AUTOSCALE=1;" : "AUTOSCALE=1;", 12, 10);
         SetSeries(w, 0, {4000, 1000}, 0); // raw
@@ -188,8 +181,7 @@ TEST_F(WidgetPaint, AverageSelectsTheAveragedArrays)
     }
 }
 
-TEST_F(WidgetPaint, SeriesOneLiesOnTopAndOverridesWin)
-{
+TEST_F(WidgetPaint, SeriesOneLiesOnTopAndOverridesWin) {
     Widget *w = Make("", 12, 22);
     SetSeries(w, 0, {50, 50, 0});
     SetSeries(w, 1, {100, 20, 0});
@@ -210,8 +202,7 @@ TEST_F(WidgetPaint, SeriesOneLiesOnTopAndOverridesWin)
     EXPECT_EQ(MemoryPel(w, 5, 5), 0x0A0B0Cu) << "the script's background";
 }
 
-TEST_F(WidgetPaint, ScaleMaximumLooksOnlyAtTheDrawnColumns)
-{
+TEST_F(WidgetPaint, ScaleMaximumLooksOnlyAtTheDrawnColumns) {
     Widget *w = Make("AUTOSCALE=1;", 100, 10);
     PRwgtPrivate p = w->Private();
     RwgtAppendSamples(w->hwnd, p);
@@ -229,8 +220,7 @@ TEST_F(WidgetPaint, ScaleMaximumLooksOnlyAtTheDrawnColumns)
     EXPECT_EQ(Column(w, 0), Bar(8, 0, 7, kSeries[0])) << "400 is the largest value shown";
 }
 
-TEST_F(WidgetPaint, FrameColoursFollowTheHostsFrameBit)
-{
+TEST_F(WidgetPaint, FrameColoursFollowTheHostsFrameBit) {
     struct Case {
         ULONG flDisplay;
         LONG lOverride;
@@ -259,8 +249,7 @@ TEST_F(WidgetPaint, FrameColoursFollowTheHostsFrameBit)
 
 // What a paint costs; where the copy and the text land, and in which colours, the pel tests
 // below say.
-TEST_F(WidgetPaint, APaintCostsOneFrameOneCopyAndOneText)
-{
+TEST_F(WidgetPaint, APaintCostsOneFrameOneCopyAndOneText) {
     Widget *w = Make("", 40, 12);
     PRwgtPrivate p = w->Private();
     SetSeries(w, 0, {30});
@@ -290,8 +279,7 @@ TEST_F(WidgetPaint, APaintCostsOneFrameOneCopyAndOneText)
     EXPECT_TRUE(Rec().drawTexts.empty()) << "an empty text makes no text call";
 }
 
-TEST_F(WidgetPaint, TheCopyShowsTheGraphInsideTheFrame)
-{
+TEST_F(WidgetPaint, TheCopyShowsTheGraphInsideTheFrame) {
     Widget *w = Make("", 20, 12);
     SetSeries(w, 0, {0, 100});
     Paint(w);
@@ -303,8 +291,7 @@ TEST_F(WidgetPaint, TheCopyShowsTheGraphInsideTheFrame)
     EXPECT_EQ(ScreenPel(w, 19, 11), kBack);
 }
 
-TEST_F(WidgetPaint, TextIsCentred)
-{
+TEST_F(WidgetPaint, TextIsCentred) {
     Widget *w = Make("FONT=8.DejaVu Sans;", 60, 20); // one face, whatever else is installed
     PRwgtPrivate p = w->Private();
     strcpy(p->displayText, "HH");
@@ -327,8 +314,7 @@ TEST_F(WidgetPaint, TextIsCentred)
 
 // The text is drawn in the text colour, or in its override, over the graph: its rectangle is not
 // erased around the glyphs.
-TEST_F(WidgetPaint, TextColourAndTheGraphAroundIt)
-{
+TEST_F(WidgetPaint, TextColourAndTheGraphAroundIt) {
     for (LONG lOverride : {-1L, 0x00FFFFL}) {
         Widget *w = Make("FONT=8.DejaVu Sans;", 60, 20);
         PRwgtPrivate p = w->Private();
@@ -357,8 +343,7 @@ TEST_F(WidgetPaint, TextColourAndTheGraphAroundIt)
 
 namespace {
 // A 2 x 2 picture: bottom row red, green; top row blue, white.
-HBITMAP MakePicture(HWND hwnd)
-{
+HBITMAP MakePicture(HWND hwnd) {
     static const BYTE abPels[2][8] = {{0, 0, 0xFF, 0, 0xFF, 0, 0, 0},
                                       {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0}};
     BITMAPINFO2 bmi{};
@@ -374,8 +359,7 @@ HBITMAP MakePicture(HWND hwnd)
 }
 } // namespace
 
-TEST_F(WidgetPaint, BackgroundPictureScaledOrClipped)
-{
+TEST_F(WidgetPaint, BackgroundPictureScaledOrClipped) {
     for (bool fScale : {true, false}) {
         Widget *w = Make(fScale ? "BMPSCALE=1;" : "", 22, 12); // W 20, H 10
         PRwgtPrivate p = w->Private();
@@ -410,11 +394,12 @@ TEST_F(WidgetPaint, BackgroundPictureScaledOrClipped)
 }
 
 namespace {
-PHostMemoryBitmap EXPENTRY NoBitmap(HAB, LONG, LONG) { return NULL; }
+PHostMemoryBitmap EXPENTRY NoBitmap(HAB, LONG, LONG) {
+    return NULL;
+}
 } // namespace
 
-TEST_F(WidgetPaint, WithoutMemoryBitmapTheGraphAreaShowsTheBackground)
-{
+TEST_F(WidgetPaint, WithoutMemoryBitmapTheGraphAreaShowsTheBackground) {
     Widget *w = Make("", 20, 12);
     SetSeries(w, 0, {100, 100});
     pgpihDestroyXBitmap(&w->Private()->memoryBitmap); // as a size change does
@@ -432,8 +417,7 @@ TEST_F(WidgetPaint, WithoutMemoryBitmapTheGraphAreaShowsTheBackground)
             ASSERT_EQ(ScreenPel(w, x, y), kBack) << x << "," << y;
 }
 
-TEST_F(WidgetPaint, WindowsWithoutGraphAreaDrawNoGraph)
-{
+TEST_F(WidgetPaint, WindowsWithoutGraphAreaDrawNoGraph) {
     struct Case {
         LONG cx, cy;
     } cases[] = {{2, 10}, {1, 10}, {0, 10}, {100, 2}, {100, 1}, {100, 0}, {2, 2}};
@@ -456,8 +440,7 @@ namespace {
 
 // A sample for series k at a step: runs of equal values, zeros, negatives and values beyond
 // the scale, from a small generator.
-LONG SampleAt(uint32_t &seed, int k)
-{
+LONG SampleAt(uint32_t &seed, int k) {
     seed = seed * 1103515245u + 12345u + (uint32_t)k;
     uint32_t r = seed >> 16;
     if (r % 5 == 0)
@@ -468,8 +451,7 @@ LONG SampleAt(uint32_t &seed, int k)
 }
 
 // Marks pel (x, y) of the memory bitmap with a colour no render draws.
-void Mark(Widget *w, LONG x, LONG y, LONG colour)
-{
+void Mark(Widget *w, LONG x, LONG y, LONG colour) {
     HPS hps = w->Private()->memoryBitmap->hpsMem;
     POINTL ptl = {x, y};
     GpiSetColor(hps, colour);
@@ -480,15 +462,18 @@ void Mark(Widget *w, LONG x, LONG y, LONG colour)
 
 // After every new sample, the picture kept from the render before (moved one pel on, or left
 // as it is) has the pels of a render from scratch, whatever the settings.
-TEST_F(WidgetPaint, KeptPictureEqualsAFreshRender)
-{
+TEST_F(WidgetPaint, KeptPictureEqualsAFreshRender) {
     struct Case {
         const char *flags;
         LONG cx, cy;
-    } cases[] = {{"", 22, 12},          {"BLMODE=1;", 22, 13},
-                 {"AVERAGE=1;", 20, 10}, {"AUTOSCALE=1;", 24, 11},
-                 {"FILLED=0;", 22, 12},  {"FILLED=0;BLMODE=1;AUTOSCALE=1;", 21, 15},
-                 {"BLMODE=1;AVERAGE=1;AUTOSCALE=1;", 30, 20}, {"", 3, 12}};
+    } cases[] = {{"", 22, 12},
+                 {"BLMODE=1;", 22, 13},
+                 {"AVERAGE=1;", 20, 10},
+                 {"AUTOSCALE=1;", 24, 11},
+                 {"FILLED=0;", 22, 12},
+                 {"FILLED=0;BLMODE=1;AUTOSCALE=1;", 21, 15},
+                 {"BLMODE=1;AVERAGE=1;AUTOSCALE=1;", 30, 20},
+                 {"", 3, 12}};
     for (const Case &c : cases) {
         Widget *kept = Make(c.flags, c.cx, c.cy);
         Widget *fresh = Make(c.flags, c.cx, c.cy);
@@ -530,8 +515,7 @@ TEST_F(WidgetPaint, KeptPictureEqualsAFreshRender)
 
 // Bars that moved on by one sample: the kept picture moves one pel to the left (a mark moves
 // with it) and only the new column is drawn; a render with nothing new draws nothing.
-TEST_F(WidgetPaint, OneNewSampleMovesTheKeptBarsAndNothingNewDrawsNothing)
-{
+TEST_F(WidgetPaint, OneNewSampleMovesTheKeptBarsAndNothingNewDrawsNothing) {
     Widget *w = Make("", 22, 12); // W 20, H 10
     SetSeries(w, 0, std::vector<LONG>(20, 50));
     Paint(w);

@@ -10,9 +10,8 @@ using namespace wt;
 namespace {
 
 class WidgetSamples : public WidgetTest {
-protected:
-    void Append(Widget *w, LONG a, LONG b = 0, LONG c = 0)
-    {
+  protected:
+    void Append(Widget *w, LONG a, LONG b = 0, LONG c = 0) {
         PRwgtPrivate p = w->Private();
         p->currentSample[0] = a;
         p->currentSample[1] = b;
@@ -21,8 +20,7 @@ protected:
     }
 
     // Sends the query with a history buffer of `cMax` entries; the record and its answer.
-    MRESULT Query(Widget *w, HostWidgetSamples &s, std::vector<LONG> &history, ULONG cMax)
-    {
+    MRESULT Query(Widget *w, HostWidgetSamples &s, std::vector<LONG> &history, ULONG cMax) {
         std::memset(&s, 0x5A, sizeof s);
         history.assign(cMax + 1, -7); // one sentinel past the end
         s.cb = sizeof s;
@@ -33,8 +31,7 @@ protected:
     }
 };
 
-TEST_F(WidgetSamples, NewestSamplesScaleTextAndColours)
-{
+TEST_F(WidgetSamples, NewestSamplesScaleTextAndColours) {
     struct Case {
         const char *name;
         const char *setup;
@@ -82,8 +79,7 @@ TEST_F(WidgetSamples, NewestSamplesScaleTextAndColours)
     }
 }
 
-TEST_F(WidgetSamples, ColoursTheScriptOverridesAreTheOnesDrawn)
-{
+TEST_F(WidgetSamples, ColoursTheScriptOverridesAreTheOnesDrawn) {
     Widget *w = CreateWidget("COLOR1=FF0000;TEXTCOL=000000;", 12, 10);
     ASSERT_NE(w, nullptr);
     w->Private()->seriesColorOverride[0] = 0x00AA00;
@@ -98,8 +94,7 @@ TEST_F(WidgetSamples, ColoursTheScriptOverridesAreTheOnesDrawn)
 
 // A history shorter than the buffer gives what it has; a buffer shorter than the history gets
 // the newest; before any sample, the current (zero) samples and no history.
-TEST_F(WidgetSamples, HistoryBoundsBothWays)
-{
+TEST_F(WidgetSamples, HistoryBoundsBothWays) {
     Widget *w = CreateWidget("", 6, 10); // 4 entries of history
     ASSERT_NE(w, nullptr);
     HostWidgetSamples s;
@@ -120,8 +115,7 @@ TEST_F(WidgetSamples, HistoryBoundsBothWays)
 
 // A record of a host that knows a shorter one, or none, is left alone and the answer is 0, as a
 // widget without the query answers.
-TEST_F(WidgetSamples, ShortOrMissingRecordIsNotAnswered)
-{
+TEST_F(WidgetSamples, ShortOrMissingRecordIsNotAnswered) {
     Widget *w = CreateWidget("", 12, 10);
     ASSERT_NE(w, nullptr);
     HostWidgetSamples s;

@@ -22,9 +22,8 @@ using namespace wt;
 namespace {
 
 class WidgetScript : public WidgetTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         WidgetTest::SetUp();
         calls.clear();
         RegisterRexxFunction("TESTRECORD", [this](const std::vector<std::string> &args) {
@@ -34,8 +33,7 @@ protected:
     }
 
     // Text of a message box as the widget formats it.
-    static std::string Formatted(const char *fmt, int n)
-    {
+    static std::string Formatted(const char *fmt, int n) {
         std::string s = fmt;
         s.replace(s.find("%d"), 2, std::to_string(n));
         return s;
@@ -43,10 +41,10 @@ protected:
 
     BOOL Tick(Widget *w) { return RwgtTimer(w->hwnd, &w->host); }
 
-    void DoubleClick(Widget *w, USHORT x, USHORT y, USHORT fsKeys = 0)
-    {
-        EXPECT_EQ(WinSendMsg(w->hwnd, WM_BUTTON1DBLCLK, MPFROM2SHORT(x, y), MPFROM2SHORT(0, fsKeys)),
-                  (MRESULT)TRUE);
+    void DoubleClick(Widget *w, USHORT x, USHORT y, USHORT fsKeys = 0) {
+        EXPECT_EQ(
+            WinSendMsg(w->hwnd, WM_BUTTON1DBLCLK, MPFROM2SHORT(x, y), MPFROM2SHORT(0, fsKeys)),
+            (MRESULT)TRUE);
     }
 
     // Paints so far: the class paints at once when the widget invalidates itself.
@@ -59,13 +57,16 @@ const std::string kRecordScript = "SCRIPT=/* sample */ call testrecord arg(), ar
 
 } // namespace
 
-TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun)
-{
+TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun) {
     struct Case {
         const char *setup;
         bool fRun;
-    } cases[] = {{"", false}, {"SCRIPT=a;", false}, {"SCRIPT=nop ;", false},
-                 {"SCRIPT=abcd;", false}, {"SCRIPT=/**/x;", true}, {"SCRIPT=x %3D 1;", true}};
+    } cases[] = {{"", false},
+                 {"SCRIPT=a;", false},
+                 {"SCRIPT=nop ;", false},
+                 {"SCRIPT=abcd;", false},
+                 {"SCRIPT=/**/x;", true},
+                 {"SCRIPT=x %3D 1;", true}};
     RegisterRexxFunction("X", [](const std::vector<std::string> &) { return std::string(); });
     for (const Case &c : cases) {
         Widget *w = CreateWidget(c.setup);
@@ -83,8 +84,7 @@ TEST_F(WidgetScript, ScriptsOfFourCharactersOrFewerAreNotRun)
     }
 }
 
-TEST_F(WidgetScript, ScriptsRunAsWrittenAndTheSettingsKeepThem)
-{
+TEST_F(WidgetScript, ScriptsRunAsWrittenAndTheSettingsKeepThem) {
     // A script that does not begin with a comment is neither changed nor broken.
     Widget *w = CreateWidget("SCRIPT=call testrecord 'ran';DBLCLK=call testrecord 'clicked';");
     ASSERT_NE(w, nullptr);
@@ -109,8 +109,7 @@ TEST_F(WidgetScript, ScriptsRunAsWrittenAndTheSettingsKeepThem)
         << Rec().barMessages[0].text;
 }
 
-TEST_F(WidgetScript, SamplingRunParametersAndTheKeptImage)
-{
+TEST_F(WidgetScript, SamplingRunParametersAndTheKeptImage) {
     Widget *w = CreateWidget(kRecordScript + "REFRESH=2000;");
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -144,8 +143,7 @@ TEST_F(WidgetScript, SamplingRunParametersAndTheKeptImage)
     EXPECT_EQ(calls.size(), 4u) << "the kept image runs like the first";
 }
 
-TEST_F(WidgetScript, CommandsBehaveAlikeWithAndWithoutTheImage)
-{
+TEST_F(WidgetScript, CommandsBehaveAlikeWithAndWithoutTheImage) {
     Widget *w = CreateWidget("SCRIPT=/* cmd */ 'exit 3'%3B call testrecord rc;");
     ASSERT_NE(w, nullptr);
     Tick(w);
@@ -156,8 +154,7 @@ TEST_F(WidgetScript, CommandsBehaveAlikeWithAndWithoutTheImage)
     EXPECT_TRUE(Rec().msgBoxes.empty());
 }
 
-TEST_F(WidgetScript, ErrorInTheFirstRunShowsTheBoxAndStartsNoTimer)
-{
+TEST_F(WidgetScript, ErrorInTheFirstRunShowsTheBoxAndStartsNoTimer) {
     struct Case {
         const char *setup;
         int error;
@@ -192,8 +189,7 @@ TEST_F(WidgetScript, ErrorInTheFirstRunShowsTheBoxAndStartsNoTimer)
     }
 }
 
-TEST_F(WidgetScript, ErrorTextsFillOnlyTheirNumber)
-{
+TEST_F(WidgetScript, ErrorTextsFillOnlyTheirNumber) {
     // A text of the string table is never read as a format beyond its first "%d": the text
     // that stands in for a missing string, say, holds a "%s" too.
     struct Case {
@@ -217,8 +213,7 @@ TEST_F(WidgetScript, ErrorTextsFillOnlyTheirNumber)
     ScriptErrorText = pszSaved;
 }
 
-TEST_F(WidgetScript, AnErrorOnATickStopsTheTimer)
-{
+TEST_F(WidgetScript, AnErrorOnATickStopsTheTimer) {
     RegisterRexxFunction("TESTCOUNT", [this](const std::vector<std::string> &) {
         calls.push_back({});
         return std::to_string(calls.size());
@@ -250,8 +245,7 @@ TEST_F(WidgetScript, AnErrorOnATickStopsTheTimer)
     EXPECT_NE(p->timerId, 0u);
 }
 
-TEST_F(WidgetScript, ARunBehindAnotherRunOfTheWidgetIsSkipped)
-{
+TEST_F(WidgetScript, ARunBehindAnotherRunOfTheWidgetIsSkipped) {
     Widget *w = nullptr;
     bool fNested = false;
     size_t cRunsInside = 0;
@@ -284,8 +278,7 @@ TEST_F(WidgetScript, ARunBehindAnotherRunOfTheWidgetIsSkipped)
     EXPECT_FALSE(w->Private()->ScriptRunGuard);
 }
 
-TEST_F(WidgetScript, WhileTheErrorBoxIsOpen)
-{
+TEST_F(WidgetScript, WhileTheErrorBoxIsOpen) {
     // Inside the sampling error box: a double-click gets the "already running" box, a tick is
     // skipped, a setup change restarts the timer without a run, and the box's help owner is
     // given up by the inner box.
@@ -331,8 +324,7 @@ TEST_F(WidgetScript, WhileTheErrorBoxIsOpen)
     EXPECT_EQ(calls[0][0], "good");
 }
 
-TEST_F(WidgetScript, AnotherWidgetsBoxKeepsTheHelpOwner)
-{
+TEST_F(WidgetScript, AnotherWidgetsBoxKeepsTheHelpOwner) {
     Widget *w = CreateWidget("SCRIPT=/* */ nop;");
     Widget *other = CreateWidget("");
     ASSERT_NE(w, nullptr);
@@ -347,8 +339,7 @@ TEST_F(WidgetScript, AnotherWidgetsBoxKeepsTheHelpOwner)
     EXPECT_EQ(HelpOwnerWindow, other->hwnd);
 }
 
-TEST_F(WidgetScript, DestructionWhileTheErrorBoxIsOpen)
-{
+TEST_F(WidgetScript, DestructionWhileTheErrorBoxIsOpen) {
     Widget *w = CreateWidget("SCRIPT=/* */ nop;");
     ASSERT_NE(w, nullptr);
     SetMsgBoxHook([&](const MsgBoxCall &) {
@@ -363,8 +354,7 @@ TEST_F(WidgetScript, DestructionWhileTheErrorBoxIsOpen)
     EXPECT_EQ(HelpOwnerWindow, NULLHANDLE);
 }
 
-TEST_F(WidgetScript, DoubleClickArguments)
-{
+TEST_F(WidgetScript, DoubleClickArguments) {
     struct Case {
         LONG cx, cy;
         USHORT x, y, fsKeys;
@@ -374,7 +364,7 @@ TEST_F(WidgetScript, DoubleClickArguments)
         {100, 10, 99, 9, KC_SHIFT | KC_CTRL, {"99", "90", "24"}},
         {100, 10, 50, 5, KC_ALT, {"50", "50", "32"}},
         {30, 20, 29, 1, KC_SHIFT | KC_CTRL | KC_ALT, {"96", "5", "56"}},
-        {0, 10, 0, 3, 0, {"0", "30", "0"}},  // no width: no division by zero
+        {0, 10, 0, 3, 0, {"0", "30", "0"}},   // no width: no division by zero
         {100, 0, 10, 0, 0, {"10", "0", "0"}}, // no height
     };
     for (const Case &c : cases) {
@@ -404,8 +394,7 @@ TEST_F(WidgetScript, DoubleClickArguments)
     }
 }
 
-TEST_F(WidgetScript, DoubleClickChangesNothingOnTheScreen)
-{
+TEST_F(WidgetScript, DoubleClickChangesNothingOnTheScreen) {
     for (const char *dblclk : {"DBLCLK=/* */ call testrecord;", "DBLCLK=/* */ x = 1 / 0;"}) {
         Rec() = Record{};
         Widget *w = CreateWidget(std::string("SCRIPT=/* */ nop;TITLE=T;") + dblclk);
@@ -440,8 +429,7 @@ TEST_F(WidgetScript, DoubleClickChangesNothingOnTheScreen)
     }
 }
 
-TEST_F(WidgetScript, ShortDoubleClickScriptsAreNotRun)
-{
+TEST_F(WidgetScript, ShortDoubleClickScriptsAreNotRun) {
     for (const char *setup : {"", "DBLCLK=nop ;", "DBLCLK=abcd;"}) {
         Widget *w = CreateWidget(setup);
         ASSERT_NE(w, nullptr);
@@ -453,8 +441,7 @@ TEST_F(WidgetScript, ShortDoubleClickScriptsAreNotRun)
     }
 }
 
-TEST_F(WidgetScript, TooltipFollowsEveryRunWhileShown)
-{
+TEST_F(WidgetScript, TooltipFollowsEveryRunWhileShown) {
     // The script hands back a tooltip from its third run on.
     Widget *w = CreateWidget("SCRIPT=/* */ if testrecord() > 2 then kymr.tooltip %3D 'free' "
                              "testrecord();TITLE=Mem;");
@@ -470,8 +457,7 @@ TEST_F(WidgetScript, TooltipFollowsEveryRunWhileShown)
     EXPECT_EQ(Rec().tooltipUpdates, (std::vector<std::string>{"free 4", "free 8"}));
 }
 
-TEST_F(WidgetScript, TooltipFallsBackToTheTitle)
-{
+TEST_F(WidgetScript, TooltipFallsBackToTheTitle) {
     Widget *w = CreateWidget("SCRIPT=/* */ nop;TITLE=Mem;");
     ASSERT_NE(w, nullptr);
     WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(7001, 1001), 0);
@@ -479,8 +465,7 @@ TEST_F(WidgetScript, TooltipFallsBackToTheTitle)
     EXPECT_EQ(Rec().tooltipUpdates, (std::vector<std::string>{"Mem"}));
 }
 
-TEST_F(WidgetScript, LongResultsAreReleased)
-{
+TEST_F(WidgetScript, LongResultsAreReleased) {
     Widget *w = CreateWidget("SCRIPT=/* */ return copies('x', 300);");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(Tick(w));
@@ -488,8 +473,7 @@ TEST_F(WidgetScript, LongResultsAreReleased)
     // A leak of the interpreter's result block shows in the sanitizer build.
 }
 
-TEST_F(WidgetScript, FailedGuardRegistrationBeepsAndRunsUnguarded)
-{
+TEST_F(WidgetScript, FailedGuardRegistrationBeepsAndRunsUnguarded) {
     FailExceptionRegistration(true);
     Widget *w = CreateWidget(kRecordScript);
     FailExceptionRegistration(false);
@@ -506,15 +490,13 @@ namespace {
 // A page that may not be written: the store faults like a wild pointer in the interpreter. The
 // function holds nothing that the jump out of it would leave behind.
 void *g_pvGuardPage;
-REXXULONG APIENTRY CrashingFunction(PCSZ, REXXULONG, PRXSTRING, PCSZ, PRXSTRING)
-{
+REXXULONG APIENTRY CrashingFunction(PCSZ, REXXULONG, PRXSTRING, PCSZ, PRXSTRING) {
     *(volatile int *)g_pvGuardPage = 1;
     return 0;
 }
 } // namespace
 
-TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
-{
+TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun) {
     g_pvGuardPage = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(g_pvGuardPage, MAP_FAILED);
     RexxRegisterFunctionExe("TESTCRASH", CrashingFunction);
@@ -545,11 +527,10 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
     // After each fault the exits were registered again (the interpreter was reset), and the
     // interpreter goes on working with them: the script's sample reaches the history.
     using Reg = std::pair<std::string, std::string>;
-    EXPECT_EQ(Rec().exitRegistrations,
-              (std::vector<Reg>{{"KYMRINIT", "RwgtInitializeKymrStem"},
-                                {"KYMRSTEM", "RwgtExtractKymrStem"},
-                                {"KYMRINIT", "RwgtInitializeKymrStem"},
-                                {"KYMRSTEM", "RwgtExtractKymrStem"}}));
+    EXPECT_EQ(Rec().exitRegistrations, (std::vector<Reg>{{"KYMRINIT", "RwgtInitializeKymrStem"},
+                                                         {"KYMRSTEM", "RwgtExtractKymrStem"},
+                                                         {"KYMRINIT", "RwgtInitializeKymrStem"},
+                                                         {"KYMRSTEM", "RwgtExtractKymrStem"}}));
     RegisterRexxFunction("TESTRECORD", [this](const std::vector<std::string> &args) {
         calls.push_back(args);
         return std::to_string(calls.size());
@@ -565,14 +546,12 @@ TEST_F(WidgetScript, AFaultInsideTheInterpreterCountsAsAFailedRun)
 
 namespace {
 // The widget window named by a script's handle argument (8 hexadecimal digits).
-HWND WindowOfArgument(const std::vector<std::string> &args)
-{
+HWND WindowOfArgument(const std::vector<std::string> &args) {
     return args.empty() ? NULLHANDLE : (HWND)strtoul(args[0].c_str(), nullptr, 16);
 }
 } // namespace
 
-TEST_F(WidgetScript, ASetupChangeDuringTheRunHoldsForTheNextRun)
-{
+TEST_F(WidgetScript, ASetupChangeDuringTheRunHoldsForTheNextRun) {
     // A message dispatched inside the interpreter call (here: by a function of the script)
     // changes the settings. The run still sees its own text (SOURCELINE), and the image that
     // comes back, tokenised from the old text, is not kept for the new one.
@@ -620,8 +599,7 @@ TEST_F(WidgetScript, ASetupChangeDuringTheRunHoldsForTheNextRun)
     }
 }
 
-TEST_F(WidgetScript, DestructionDuringTheRun)
-{
+TEST_F(WidgetScript, DestructionDuringTheRun) {
     // The window is destroyed by a message dispatched inside the interpreter call: the run
     // ends without touching the released instance and starts no timer.
     for (bool fDoubleClick : {false, true}) {

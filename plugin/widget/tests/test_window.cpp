@@ -15,14 +15,12 @@ class WidgetWindow : public WidgetTest {};
 
 // A host default procedure that logs what reaches it.
 std::vector<ULONG> g_defaultMessages;
-MRESULT EXPENTRY RecordingDefProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY RecordingDefProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     g_defaultMessages.push_back(msg);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT Control(Widget *w, USHORT usSender, USHORT usCode, PVOID pv)
-{
+MRESULT Control(Widget *w, USHORT usSender, USHORT usCode, PVOID pv) {
     return WinSendMsg(w->hwnd, WM_CONTROL, MPFROM2SHORT(usSender, usCode), MPFROMP(pv));
 }
 
@@ -30,8 +28,7 @@ const char *kQuietScript = "SCRIPT=/* quiet */ x = 1;";
 
 } // namespace
 
-TEST_F(WidgetWindow, CreationWithoutHostRecordIsRefused)
-{
+TEST_F(WidgetWindow, CreationWithoutHostRecordIsRefused) {
     HWND hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", WS_VISIBLE, 0, 0, 100, 10,
                                 NULLHANDLE, HWND_TOP, 50, NULL, NULL);
     EXPECT_EQ(hwnd, NULLHANDLE);
@@ -39,23 +36,21 @@ TEST_F(WidgetWindow, CreationWithoutHostRecordIsRefused)
     HostWidget host{};
     host.pGlobals = &globals;
     host.pcszSetupString = "";
-    hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", WS_VISIBLE, 0, 0, 100, 10,
-                           NULLHANDLE, HWND_TOP, 51, &host, NULL);
+    hwnd = WinCreateWindow(HWND_DESKTOP, QUAVLET_PMCLASS, "", WS_VISIBLE, 0, 0, 100, 10, NULLHANDLE,
+                           HWND_TOP, 51, &host, NULL);
     EXPECT_EQ(hwnd, NULLHANDLE);
     EXPECT_EQ(host.pUser, nullptr) << "nothing is allocated for a refused window";
     EXPECT_TRUE(Rec().timers.empty());
 }
 
-TEST_F(WidgetWindow, CreationIsRefusedWhenTheInstanceCannotBeAllocated)
-{
+TEST_F(WidgetWindow, CreationIsRefusedWhenTheInstanceCannotBeAllocated) {
     FailCallocAfter(1);
     EXPECT_EQ(CreateWidget(kQuietScript), nullptr);
     EXPECT_TRUE(Rec().rexxStarts.empty());
     EXPECT_TRUE(Rec().timers.empty());
 }
 
-TEST_F(WidgetWindow, CreationLinksTheInstanceAndFillsTheHostRecord)
-{
+TEST_F(WidgetWindow, CreationLinksTheInstanceAndFillsTheHostRecord) {
     Widget *w = CreateWidget("TITLE=Load;SIZEABLE=1;REFRESH=1500;", 100, 10);
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -86,8 +81,7 @@ TEST_F(WidgetWindow, CreationLinksTheInstanceAndFillsTheHostRecord)
     EXPECT_EQ(p->historyLength, 0u);
 }
 
-TEST_F(WidgetWindow, FontComesFromTheSettingOrTheHostDefault)
-{
+TEST_F(WidgetWindow, FontComesFromTheSettingOrTheHostDefault) {
     struct Case {
         const char *setup;
         const char *font;
@@ -112,8 +106,7 @@ TEST_F(WidgetWindow, FontComesFromTheSettingOrTheHostDefault)
     }
 }
 
-TEST_F(WidgetWindow, SizeQueryAnswersWidthAndHeight)
-{
+TEST_F(WidgetWindow, SizeQueryAnswersWidthAndHeight) {
     struct Case {
         const char *setup;
         LONG cx, cy;
@@ -128,8 +121,7 @@ TEST_F(WidgetWindow, SizeQueryAnswersWidthAndHeight)
     }
 }
 
-TEST_F(WidgetWindow, OtherNotificationsAnswerZero)
-{
+TEST_F(WidgetWindow, OtherNotificationsAnswerZero) {
     Widget *w = CreateWidget("");
     ASSERT_NE(w, nullptr);
     struct Case {
@@ -143,8 +135,7 @@ TEST_F(WidgetWindow, OtherNotificationsAnswerZero)
     }
 }
 
-TEST_F(WidgetWindow, TooltipGetsTheScriptsTextOrTheTitle)
-{
+TEST_F(WidgetWindow, TooltipGetsTheScriptsTextOrTheTitle) {
     Widget *w = CreateWidget("TITLE=CPU load;");
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -167,8 +158,7 @@ TEST_F(WidgetWindow, TooltipGetsTheScriptsTextOrTheTitle)
     EXPECT_FALSE(p->tooltipShown);
 }
 
-TEST_F(WidgetWindow, TooltipWithoutTitleIsEmpty)
-{
+TEST_F(WidgetWindow, TooltipWithoutTitleIsEmpty) {
     Widget *w = CreateWidget("");
     ASSERT_NE(w, nullptr);
     HostToolTipText ttt{};
@@ -177,8 +167,7 @@ TEST_F(WidgetWindow, TooltipWithoutTitleIsEmpty)
     EXPECT_STREQ(ttt.pszText, "");
 }
 
-TEST_F(WidgetWindow, SetupChangeRereadsSettingsAndRestartsTheTimer)
-{
+TEST_F(WidgetWindow, SetupChangeRereadsSettingsAndRestartsTheTimer) {
     Widget *w = CreateWidget(std::string(kQuietScript) + "REFRESH=1000;");
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -210,8 +199,7 @@ TEST_F(WidgetWindow, SetupChangeRereadsSettingsAndRestartsTheTimer)
     EXPECT_EQ(Rec().barMessages[0].mp1, 9u);
 }
 
-TEST_F(WidgetWindow, SetupChangeKeepsWhatTheScriptLeft)
-{
+TEST_F(WidgetWindow, SetupChangeKeepsWhatTheScriptLeft) {
     Widget *w = CreateWidget(kQuietScript);
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();
@@ -231,8 +219,7 @@ TEST_F(WidgetWindow, SetupChangeKeepsWhatTheScriptLeft)
     EXPECT_NE(p->timerId, 0u);
 }
 
-TEST_F(WidgetWindow, WidgetStartedWithoutTimerStartsOnAGoodSetupChange)
-{
+TEST_F(WidgetWindow, WidgetStartedWithoutTimerStartsOnAGoodSetupChange) {
     Widget *w = CreateWidget("SCRIPT=say 'x' +;");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Private()->timerId, 0u);
@@ -245,8 +232,7 @@ TEST_F(WidgetWindow, WidgetStartedWithoutTimerStartsOnAGoodSetupChange)
     EXPECT_NE(w->Private()->timerId, 0u);
 }
 
-TEST_F(WidgetWindow, TimerMessagesRunTheScriptWhateverTheirId)
-{
+TEST_F(WidgetWindow, TimerMessagesRunTheScriptWhateverTheirId) {
     Widget *w = CreateWidget(kQuietScript);
     ASSERT_NE(w, nullptr);
     for (ULONG id : {1u, 7u, 0xFFFFu}) {
@@ -259,15 +245,14 @@ TEST_F(WidgetWindow, TimerMessagesRunTheScriptWhateverTheirId)
 namespace {
 struct PresParamCase {
     const char *name;
-    ULONG ulSet;    // parameter set on the window before the message (0: none)
+    ULONG ulSet; // parameter set on the window before the message (0: none)
     LONG lValue;
-    ULONG ulAttr;   // attribute id of WM_PRESPARAMCHANGED
+    ULONG ulAttr; // attribute id of WM_PRESPARAMCHANGED
     bool fText, fBackground, fFont, fHandled;
 };
 } // namespace
 
-TEST_F(WidgetWindow, PresentationParameterChanges)
-{
+TEST_F(WidgetWindow, PresentationParameterChanges) {
     const PresParamCase cases[] = {
         {"foreground", PP_FOREGROUNDCOLOR, 0x123456, PP_FOREGROUNDCOLOR, true, false, false, true},
         {"background", PP_BACKGROUNDCOLOR, 0x654321, PP_BACKGROUNDCOLOR, false, true, false, true},
@@ -317,8 +302,7 @@ TEST_F(WidgetWindow, PresentationParameterChanges)
     }
 }
 
-TEST_F(WidgetWindow, HandledMessagesDoNotReachTheDefaultProcedure)
-{
+TEST_F(WidgetWindow, HandledMessagesDoNotReachTheDefaultProcedure) {
     g_defaultMessages.clear();
     auto w = std::make_unique<Widget>();
     std::string setup = "";
@@ -354,8 +338,7 @@ TEST_F(WidgetWindow, HandledMessagesDoNotReachTheDefaultProcedure)
     EXPECT_EQ(w->host.pUser, nullptr);
 }
 
-TEST_F(WidgetWindow, DestructionReleasesWhatTheInstanceOwns)
-{
+TEST_F(WidgetWindow, DestructionReleasesWhatTheInstanceOwns) {
     Widget *w = CreateWidget(kQuietScript);
     ASSERT_NE(w, nullptr);
     PRwgtPrivate p = w->Private();

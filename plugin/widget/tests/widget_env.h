@@ -112,7 +112,7 @@ struct Widget {
 };
 
 class WidgetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

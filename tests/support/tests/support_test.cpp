@@ -170,9 +170,10 @@ TEST(SupportExpectations, DefinedValuesOfHeaderLines) {
 // words, and a header that cannot be read is an error of its line.
 TEST(SupportExpectations, NamesOfHeadersStandForTheirNumbers) {
     TempDir dir;
-    WriteFile(dir.file("ids.h"), "#define IDH_ERROR 1004 /* the box */\n#define MB_HELP 0x2000\n"
-                                 "#define MB_MOVEABLE 0x4000\n#define MB_BOTH (MB_HELP | MB_MOVEABLE)\n"
-                                 "#define TEXTISH \"x\"\n");
+    WriteFile(dir.file("ids.h"),
+              "#define IDH_ERROR 1004 /* the box */\n#define MB_HELP 0x2000\n"
+              "#define MB_MOVEABLE 0x4000\n#define MB_BOTH (MB_HELP | MB_MOVEABLE)\n"
+              "#define TEXTISH \"x\"\n");
     const std::vector<LogEvent> log =
         Log({R"({"ev":"msgbox","id":1004,"style":24576,"title":"MB_HELP"})"});
     struct Case {
@@ -183,8 +184,8 @@ TEST(SupportExpectations, NamesOfHeadersStandForTheirNumbers) {
         {"#names ids.h\n#expect-seq msgbox style=MB_BOTH\n", true},
         {"#names ids.h\n#expect-seq msgbox style=MB_HELP\n", false},
         {"#names ids.h\n#expect-seq msgbox title~=MB_HELP\n", true}, // ~= keeps its text
-        {"#names ids.h\n#expect-seq msgbox id=IDH_NOSUCH\n", false},  // a word, not a name
-        {"#expect-seq msgbox id=IDH_ERROR\n", false},                  // no #names, no names
+        {"#names ids.h\n#expect-seq msgbox id=IDH_NOSUCH\n", false}, // a word, not a name
+        {"#expect-seq msgbox id=IDH_ERROR\n", false},                // no #names, no names
         {"#names ids.h\n#expect-count 1 msgbox id=IDH_ERROR\n", true},
         {"#names ids.h\n#expect-none msgbox id=IDH_ERROR\n", false},
     };

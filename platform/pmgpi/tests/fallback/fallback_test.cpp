@@ -78,7 +78,8 @@ TEST_F(PmgpiFallback, MissingCharactersComeFromAFaceThatHasThem) {
 // Characters the main face has are drawn from it as before: a Latin text is the same with
 // CJK after it as alone (its pels left of the CJK part).
 TEST_F(PmgpiFallback, CharactersOfTheMainFaceAreUntouched) {
-    const Drawn alone("10.Helv", "Kymo", "alone"), followed("10.Helv", "Kymo\xE6\xBC\xA2", "followed");
+    const Drawn alone("10.Helv", "Kymo", "alone"),
+        followed("10.Helv", "Kymo\xE6\xBC\xA2", "followed");
     const InkBox box = alone.BoxNot(kBack);
     ASSERT_FALSE(box.empty);
     for (LONG y = 0; y < 40; ++y)

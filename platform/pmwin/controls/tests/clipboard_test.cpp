@@ -149,8 +149,10 @@ TEST_F(PmwinClipboard, EntryFieldKeys) {
         {"Ctrl+V", {{0, 'v', KC_CTRL}}, "abXYef", "XY"},
         {"Shift+Insert", {{VK_INSERT, 0, KC_SHIFT}}, "abXYef", "XY"},
         {"Ctrl+V as a control code", {{0, 0x16, KC_CTRL}}, "abXYef", "XY"},
-        {"cut then paste twice", {{0, 'x', KC_CTRL}, {0, 'v', KC_CTRL}, {0, 'v', KC_CTRL}},
-         "abcdcdef", "cd"},
+        {"cut then paste twice",
+         {{0, 'x', KC_CTRL}, {0, 'v', KC_CTRL}, {0, 'v', KC_CTRL}},
+         "abcdcdef",
+         "cd"},
         {"copy without a selection", {{VK_END, 0, 0}, {0, 'c', KC_CTRL}}, "abcdef", "XY"},
     };
     HWND dlg = Open();

@@ -34,7 +34,8 @@ TEST_F(PmwinTextEdit, EntryFieldCursorStepsOverATwoByteCharacter) {
     ASSERT_EQ(DosSetProcessCp(1208), NO_ERROR);
     HWND dlg = Open();
     HWND field = Item(dlg, 102);
-    WinSetWindowText(field, "a\xC2\xB0" "b");
+    WinSetWindowText(field, "a\xC2\xB0"
+                            "b");
     WinSetFocus(HWND_DESKTOP, field);
     EXPECT_EQ(Sel(field), MAKEULONG(4, 4));
     Key(VK_LEFT);
@@ -53,7 +54,8 @@ TEST_F(PmwinTextEdit, EntryFieldCursorStepsOverATwoByteCharacter) {
     Key(VK_DELETE);
     EXPECT_EQ(TextOf(field), "b");
     Key(0, 0x20AC); // a typed euro sign arrives as its Unicode value
-    EXPECT_EQ(TextOf(field), "\xE2\x82\xAC" "b");
+    EXPECT_EQ(TextOf(field), "\xE2\x82\xAC"
+                             "b");
     EXPECT_EQ(Sel(field), MAKEULONG(3, 3));
     Key(VK_LEFT);
     Key(VK_DELETE);
@@ -65,13 +67,15 @@ TEST_F(PmwinTextEdit, EntryFieldStepsByBytesUnderASingleByteCodePage) {
     ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
     HWND dlg = Open();
     HWND field = Item(dlg, 102);
-    WinSetWindowText(field, "a\xC2\xB0" "b");
+    WinSetWindowText(field, "a\xC2\xB0"
+                            "b");
     WinSetFocus(HWND_DESKTOP, field);
     Key(VK_LEFT);
     Key(VK_LEFT);
     EXPECT_EQ(Sel(field), MAKEULONG(2, 2));
     Key(0, 0xF8); // 850's degree sign
-    EXPECT_EQ(TextOf(field), "a\xC2\xF8\xB0" "b");
+    EXPECT_EQ(TextOf(field), "a\xC2\xF8\xB0"
+                             "b");
     WinDestroyWindow(dlg);
 }
 
@@ -135,13 +139,15 @@ TEST_F(PmwinTextEdit, SetSelHoldsToCharacterBoundaries) {
     HWND field = Item(dlg, 102), mle = Item(dlg, 104);
     for (const Case &c : cases) {
         ASSERT_EQ(DosSetProcessCp(c.cp), NO_ERROR);
-        WinSetWindowText(field, "a\xC2\xB0\xE2\x82\xAC" "b");
+        WinSetWindowText(field, "a\xC2\xB0\xE2\x82\xAC"
+                                "b");
         WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(c.anchor, c.cursor), MPVOID);
         const LONG lo = std::min(c.wantAnchor, c.wantCursor),
                    hi = std::max(c.wantAnchor, c.wantCursor);
         EXPECT_EQ(Sel(field), MAKEULONG(lo, hi))
             << "entry field, " << c.cp << " " << c.anchor << "," << c.cursor;
-        WinSetWindowText(mle, "a\xC2\xB0\xE2\x82\xAC" "b");
+        WinSetWindowText(mle, "a\xC2\xB0\xE2\x82\xAC"
+                              "b");
         WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(c.anchor), MPFROMLONG(c.cursor));
         EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_QUERYSEL, MPFROMLONG(MLFQS_ANCHORSEL), MPVOID)),
                   c.wantAnchor)
@@ -186,8 +192,7 @@ TEST_F(PmwinTextEdit, EditorExportsWholeCharacters) {
         EXPECT_TRUE(LONGFROMMR(WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(c.format), MPVOID)));
         IPT from = c.from;
         ULONG count = c.count;
-        const LONG got =
-            LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&from), MPFROMP(&count)));
+        const LONG got = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&from), MPFROMP(&count)));
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<LONG>(got, 0))), c.out)
             << c.name;
         EXPECT_EQ(buffer[std::strlen(c.out)], '#') << c.name << ": written past the text";
@@ -241,10 +246,12 @@ TEST_F(PmwinTextEdit, EntryFieldDrawsUtf8AsTheSingleByteText) {
     WinQueryWindowRect(field, &r);
     const ULONG text = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0));
     ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
-    WinSetWindowText(field, "45\xF8" "C");
+    WinSetWindowText(field, "45\xF8"
+                            "C");
     const int cp850 = CountPels(field, r, text);
     ASSERT_EQ(DosSetProcessCp(1208), NO_ERROR);
-    WinSetWindowText(field, "45\xC2\xB0" "C");
+    WinSetWindowText(field, "45\xC2\xB0"
+                            "C");
     const int utf8 = CountPels(field, r, text);
     EXPECT_GT(cp850, 0);
     EXPECT_EQ(utf8, cp850);
@@ -258,9 +265,15 @@ TEST_F(PmwinTextEdit, TemplateTextsTakeTheProcessCodePage) {
         const char *title, *text;
     };
     const Case cases[] = {
-        {437, "M\x84rz", "45\xF8" "C"},
-        {850, "M\x84rz", "45\xF8" "C"}, // the same bytes in 850
-        {1208, "M\xC3\xA4rz", "45\xC2\xB0" "C"},
+        {437, "M\x84rz",
+         "45\xF8"
+         "C"},
+        {850, "M\x84rz",
+         "45\xF8"
+         "C"}, // the same bytes in 850
+        {1208, "M\xC3\xA4rz",
+         "45\xC2\xB0"
+         "C"},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(DosSetProcessCp(c.cp), NO_ERROR);

@@ -142,9 +142,12 @@ TEST_F(PmwinDlgKeys, WithoutABsDefaultButtonEnterPressesDidOk) {
         bool disableOk;
         ULONG result; // 0: the dialog stays open
     } cases[] = {
-        {"entry field", 102, false, DID_OK},   {"check box", 110, false, DID_OK},
-        {"radio button", 120, false, DID_OK},  {"editor ignoring tabs", 104, false, 0},
-        {"editor", 105, false, 0},             {"Cancel focused", DID_CANCEL, false, DID_CANCEL},
+        {"entry field", 102, false, DID_OK},
+        {"check box", 110, false, DID_OK},
+        {"radio button", 120, false, DID_OK},
+        {"editor ignoring tabs", 104, false, 0},
+        {"editor", 105, false, 0},
+        {"Cancel focused", DID_CANCEL, false, DID_CANCEL},
         {"OK disabled", 102, true, 0},
     };
     for (const auto &c : cases) {
