@@ -336,10 +336,13 @@ void ComplainNoDisplay(ULONG backend) {
                  "; run with --headless to go without one");
 }
 
-// The scale before any window or font: the command line's, the bar file's, the desktop's.
+// The scale before any window or font: the command line's, the bar file's, the desktop's on
+// the monitor the bar will dock on (named as the dock takes it: --monitor, else the bar file's).
 void ChooseBarScale(const Options &o, const BarFileData &bar) {
     Host &h = TheHost();
-    h.scale = ChooseScale(o.scale, bar.scale, o.headless ? 1.0 : DrvQueryDesktopScale());
+    const std::string &monitor = o.monitor.empty() ? bar.monitor : o.monitor;
+    h.scale =
+        ChooseScale(o.scale, bar.scale, o.headless ? 1.0 : DrvQueryMonitorScale(monitor.c_str()));
     if (!DrvSetScale(h.scale))
         h.scale = DrvQueryScale();
     if (h.scale != 1)

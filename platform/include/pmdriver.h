@@ -70,6 +70,10 @@ OS2_API double DrvQueryScale(VOID);
  * of the screen (the root window's RESOURCE_MANAGER), held to DRV_SCALE_MIN..DRV_SCALE_MAX;
  * 1 headless and where the desktop names no dpi. */
 OS2_API double DrvQueryDesktopScale(VOID);
+/* The scale the desktop asks for on the monitor named pszMonitor (a name DrvQueryMonitors
+ * gives): where the outputs have scales of their own (Wayland) that output's, before a window
+ * is shown on it; elsewhere, and for a null, empty or unknown name, DrvQueryDesktopScale's. */
+OS2_API double DrvQueryMonitorScale(PCSZ pszMonitor);
 
 /* ---- Clock (milliseconds) ---------------------------------------------------------------- */
 /* Headless: virtual time since WinInitialize, moved only by DrvAdvanceClock. */

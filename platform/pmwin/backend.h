@@ -76,9 +76,11 @@ struct Backend {
     // Where the pointer is now, in desktop coordinates, and whether button 1 is down; false
     // when the display cannot tell. Null: the positions of the mouse messages are taken.
     bool (*pointerAt)(POINTL *pt, bool *button1);
-    // The scale the desktop asks for (its font resolution / 96); 0 when it names none. Null
-    // when the display has no desktop of its own.
-    double (*desktopScale)();
+    // The scale the desktop asks for (its font resolution / 96), on the monitor of that name
+    // where monitors have scales of their own (null or a name it does not know: the one its
+    // windows are on, else the primary's); 0 when it names none. Null when the display has no
+    // desktop of its own.
+    double (*desktopScale)(const char *monitor);
     // Handles every event the display has sent until now (a round trip to its server), so
     // that all input made before the call is queued. Null: input comes only from the driver.
     void (*takeSentInput)();

@@ -1,6 +1,6 @@
 // scale.cpp: the display's scale (DrvSetScale): the font resolution it gives the graphics
 // library, the sizes the window manager owns multiplied by it, and the scale the desktop asks
-// for (DrvQueryDesktopScale, from the backend).
+// for (DrvQueryDesktopScale, DrvQueryMonitorScale: from the backend).
 #include "backend.h"
 #include "wm.h"
 
@@ -42,12 +42,17 @@ OS2_API double DrvQueryScale(VOID) {
     return g_scale;
 }
 
-OS2_API double DrvQueryDesktopScale(VOID) {
+OS2_API double DrvQueryMonitorScale(PCSZ pszMonitor) {
     const Backend &b = Display();
-    const double s = b.desktopScale ? b.desktopScale() : 0.0;
+    const char *name = pszMonitor && *pszMonitor ? pszMonitor : nullptr;
+    const double s = b.desktopScale ? b.desktopScale(name) : 0.0;
     if (!(s > 0))
         return 1.0;
     return std::clamp(s, DRV_SCALE_MIN, DRV_SCALE_MAX);
+}
+
+OS2_API double DrvQueryDesktopScale(VOID) {
+    return DrvQueryMonitorScale(nullptr);
 }
 
 } // extern "C"

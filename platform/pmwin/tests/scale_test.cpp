@@ -50,6 +50,8 @@ TEST_F(PmwinScale, TakesHalfToFourTimesFractionsToo) {
 
 TEST_F(PmwinScale, HeadlessDesktopAsksForNone) {
     EXPECT_DOUBLE_EQ(DrvQueryDesktopScale(), 1.0);
+    for (PCSZ monitor : {static_cast<PCSZ>(nullptr), "", "HEADLESS-2", "headless"})
+        EXPECT_DOUBLE_EQ(DrvQueryMonitorScale(monitor), 1.0) << (monitor ? monitor : "null");
 }
 
 TEST_F(PmwinScale, SystemValuesOfSizesGrowTheOthersStay) {

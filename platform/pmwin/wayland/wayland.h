@@ -194,9 +194,10 @@ TopSurface *Top(HWND hwnd);
 // it (DrvFlushWindow).
 void PresentNow(HWND hwnd);
 void ForgetWindows();
-// The scale the desktop asks for: the bar surface's (the fractional scale the compositor
-// prefers for it, else the largest of its outputs'), before the bar shows the first output's.
-double SurfaceDesktopScale();
+// The scale the desktop asks for: the output's of that connector name (the monitor the bar is
+// to go on), else the bar surface's (the fractional scale the compositor prefers for it, else
+// the largest of its outputs'), before the bar shows the primary output's.
+double SurfaceDesktopScale(const char *monitor);
 // The layout changed: a bar whose monitor has another width now is made anew.
 void LayersFollowLayout();
 // An output's scale changed (or it went): surfaces on it are shown anew.

@@ -446,8 +446,8 @@ void TakeSentInput() {
     FlushOut();
 }
 
-double DesktopScale() {
-    return SurfaceDesktopScale();
+double DesktopScale(const char *monitor) {
+    return SurfaceDesktopScale(monitor);
 }
 
 Backend MakeTable() {

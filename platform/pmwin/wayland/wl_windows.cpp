@@ -725,8 +725,12 @@ void LayersFollowLayout() {
     }
 }
 
-double SurfaceDesktopScale() {
+double SurfaceDesktopScale(const char *monitor) {
     Connection &w = W();
+    if (monitor)
+        for (auto &o : w.outputs)
+            if (o->connector == monitor)
+                return OutputScale(o->output);
     for (auto &[hwnd, t] : w.windows) {
         if (t->role != Role::Layer)
             continue;

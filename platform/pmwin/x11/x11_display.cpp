@@ -387,8 +387,8 @@ ULONG Monitors(DRVMONITOR *out, ULONG max) {
 }
 
 // Xft.dpi / 96 of the screen's X resources (RESOURCE_MANAGER on the root, as xrdb sets it),
-// read when asked; 0 when it names none.
-double DesktopScale() {
+// read when asked, one for every monitor; 0 when it names none.
+double DesktopScale(const char *) {
     Connection &x = X();
     if (!x.conn || x.lost)
         return 0;
