@@ -169,6 +169,18 @@ std::string HeadlessSway::Msg(const std::string &args) {
     return Run("swaymsg " + args + " 2>&1");
 }
 
+Rect HeadlessSway::WorkspaceOn(const std::string &output) {
+    const std::string json = Msg("-t get_workspaces");
+    const size_t on = json.find("\"output\": \"" + output + "\"");
+    if (on == std::string::npos)
+        return Rect{-1, -1, -1, -1};
+    // Each workspace object starts with its id; its rect follows within it.
+    const size_t start = json.rfind("\"id\":", on);
+    const size_t rect = json.find("\"rect\"", start);
+    return Rect{NumberAfter(json, rect, "x"), NumberAfter(json, rect, "y"),
+                NumberAfter(json, rect, "width"), NumberAfter(json, rect, "height")};
+}
+
 Rect HeadlessSway::Workspace() {
     const std::string json = Msg("-t get_workspaces");
     const size_t at = json.find("\"rect\"");

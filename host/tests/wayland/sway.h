@@ -30,6 +30,8 @@ class HeadlessSway {
     std::string Msg(const std::string &args);
     // The usable area of the first workspace (its "rect").
     Rect Workspace();
+    // The usable area of the workspace shown on `output` ("HEADLESS-2"); all -1 when none is.
+    Rect WorkspaceOn(const std::string &output);
     // Pels 0x00RRGGBB of a rectangle of the layout, top row first (grim); empty on failure.
     std::vector<uint32_t> Pels(int x, int y, int cx, int cy);
 

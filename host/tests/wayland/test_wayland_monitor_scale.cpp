@@ -16,23 +16,6 @@ using namespace wltest;
 
 namespace {
 
-int NumberAfter(const std::string &text, size_t from, const std::string &key) {
-    const size_t at = text.find("\"" + key + "\"", from);
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + text.find(':', at) + 1);
-}
-
-// The usable area of the workspace shown on `output`.
-Rect WorkspaceOn(HeadlessSway &sway, const std::string &output) {
-    const std::string json = sway.Msg("-t get_workspaces");
-    const size_t on = json.find("\"output\": \"" + output + "\"");
-    if (on == std::string::npos)
-        return Rect{-1, -1, -1, -1};
-    const size_t start = json.rfind("\"id\":", on);
-    const size_t rect = json.find("\"rect\"", start);
-    return Rect{NumberAfter(json, rect, "x"), NumberAfter(json, rect, "y"),
-                NumberAfter(json, rect, "width"), NumberAfter(json, rect, "height")};
-}
-
 // Widget sizes are pels: 48 high is 24 logical units at scale 2, 48 at scale 1.
 std::string Widget(const std::string &script, int width) {
     return "widget RexxKymr BGNDCOL=202020;TEXTCOL=FFFFFF;SCRIPT=" + EscapeSetupText(script) +
@@ -49,7 +32,7 @@ class WaylandMonitorScale : public ::testing::Test {
             GTEST_SKIP() << "no headless sway: " << why;
         sway_.Msg("create_output");
         sway_.Msg("output HEADLESS-2 mode 1600x1200 position 1024 0 scale 2");
-        ASSERT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy == 600; }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy == 600; }, 5000))
             << "no second output at scale 2: " << sway_.Msg("-t get_outputs");
     }
     void TearDown() override {
@@ -131,13 +114,13 @@ TEST_F(WaylandMonitorScale, OnTheOutputOfScaleTwoTheBarIsDrawnAtScaleTwo) {
         std::vector<std::string> args{"--bar", dir_.file("live.bar"), "--log", dir_.file("log")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         pid_ = StartBar(args, dir_);
-        EXPECT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy != 600; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy != 600; }, 10000))
             << ReadFile(dir_.file("err"));
-        const Rect second = WorkspaceOn(sway_, "HEADLESS-2");
+        const Rect second = sway_.WorkspaceOn("HEADLESS-2");
         EXPECT_EQ(second.cy, 600 - 24) << "the exclusive zone is not 24 logical units";
         EXPECT_EQ(second.y, 0);
         EXPECT_EQ(second.cx, 800);
-        EXPECT_EQ(WorkspaceOn(sway_, "HEADLESS-1").cy, 768) << "the other output lost height";
+        EXPECT_EQ(sway_.WorkspaceOn("HEADLESS-1").cy, 768) << "the other output lost height";
         const std::vector<LogEvent> scale = Log("scale");
         ASSERT_EQ(scale.size(), 1u) << "the bar took no scale of its own";
         EXPECT_EQ(scale[0]["scale"], "2");
@@ -153,7 +136,7 @@ TEST_F(WaylandMonitorScale, OnTheOutputOfScaleTwoTheBarIsDrawnAtScaleTwo) {
             5000))
             << differ << " pels differ from the headless picture at scale 2";
         EXPECT_EQ(EndBar(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy == 600; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy == 600; }, 5000));
     }
 }
 
@@ -166,10 +149,10 @@ TEST_F(WaylandMonitorScale, OnTheOutputOfScaleOneTheBarStaysAtScaleOne) {
 
     dir_.write("live.bar", std::string(kBarHead) + "monitor HEADLESS-1\n" + widgets);
     pid_ = StartBar({"--bar", dir_.file("live.bar"), "--log", dir_.file("log")}, dir_);
-    EXPECT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-1").cy != 768; }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-1").cy != 768; }, 10000))
         << ReadFile(dir_.file("err"));
-    EXPECT_EQ(WorkspaceOn(sway_, "HEADLESS-1").cy, 768 - 48);
-    EXPECT_EQ(WorkspaceOn(sway_, "HEADLESS-2").cy, 600) << "the other output lost height";
+    EXPECT_EQ(sway_.WorkspaceOn("HEADLESS-1").cy, 768 - 48);
+    EXPECT_EQ(sway_.WorkspaceOn("HEADLESS-2").cy, 600) << "the other output lost height";
     EXPECT_TRUE(Log("scale").empty()) << "the bar took scale " << Log("scale")[0]["scale"];
 
     size_t differ = 0;

@@ -14,24 +14,6 @@ using namespace wltest;
 
 namespace {
 
-int NumberAfter(const std::string &text, size_t from, const std::string &key) {
-    const size_t at = text.find("\"" + key + "\"", from);
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + text.find(':', at) + 1);
-}
-
-// The usable area of the workspace shown on `output`.
-Rect WorkspaceOn(HeadlessSway &sway, const std::string &output) {
-    const std::string json = sway.Msg("-t get_workspaces");
-    const size_t on = json.find("\"output\": \"" + output + "\"");
-    if (on == std::string::npos)
-        return Rect{-1, -1, -1, -1};
-    // Each workspace object starts with its id; its rect follows within it.
-    const size_t start = json.rfind("\"id\":", on);
-    const size_t rect = json.find("\"rect\"", start);
-    return Rect{NumberAfter(json, rect, "x"), NumberAfter(json, rect, "y"),
-                NumberAfter(json, rect, "width"), NumberAfter(json, rect, "height")};
-}
-
 class WaylandOutputs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,7 +22,7 @@ class WaylandOutputs : public ::testing::Test {
             GTEST_SKIP() << "no headless sway: " << why;
         sway_.Msg("create_output");
         sway_.Msg("output HEADLESS-2 mode 800x600 position 1024 0");
-        ASSERT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy == 600; }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy == 600; }, 5000))
             << "no second output: " << sway_.Msg("-t get_outputs");
     }
     void TearDown() override {
@@ -80,14 +62,14 @@ TEST_F(WaylandOutputs, MonitorNameMapsTheBarOnThatOutputOnly) {
 
     dir_.write("live.bar", std::string(kBarHead) + "monitor HEADLESS-2\n" + widgets);
     pid_ = StartBar({"--bar", dir_.file("live.bar"), "--log", dir_.file("log")}, dir_);
-    ASSERT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy == 600 - 24; }, 10000))
-        << "HEADLESS-2's workspace " << WorkspaceOn(sway_, "HEADLESS-2").cy << "\n"
+    ASSERT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy == 600 - 24; }, 10000))
+        << "HEADLESS-2's workspace " << sway_.WorkspaceOn("HEADLESS-2").cy << "\n"
         << ReadFile(dir_.file("err"));
-    const Rect second = WorkspaceOn(sway_, "HEADLESS-2");
+    const Rect second = sway_.WorkspaceOn("HEADLESS-2");
     EXPECT_EQ(second.x, 1024);
     EXPECT_EQ(second.y, 0);
     EXPECT_EQ(second.cx, 800);
-    const Rect first = WorkspaceOn(sway_, "HEADLESS-1");
+    const Rect first = sway_.WorkspaceOn("HEADLESS-1");
     EXPECT_EQ(first.cy, 768) << "the other output's workspace lost height";
     EXPECT_EQ(first.y, 0);
 
@@ -126,7 +108,7 @@ TEST_F(WaylandOutputs, MonitorNameMapsTheBarOnThatOutputOnly) {
     kill(pid_, SIGTERM);
     EXPECT_EQ(WaitBar(pid_), 0);
     pid_ = -1;
-    EXPECT_TRUE(WaitUntil([&] { return WorkspaceOn(sway_, "HEADLESS-2").cy == 600; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return sway_.WorkspaceOn("HEADLESS-2").cy == 600; }, 5000));
 }
 
 } // namespace
